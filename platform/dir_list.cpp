@@ -1,0 +1,40 @@
+// Directory listing: the POSIX implementation.
+#include "platform/dir_list.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "platform/paths.h"
+
+namespace lyr::platform {
+
+DirListing::DirListing(const std::string& directory)
+    : directory_(WithSeparator(directory)), dir_(::opendir(directory.c_str())) {}
+
+DirListing::~DirListing() {
+  if (dir_) ::closedir(dir_);
+}
+
+bool DirListing::next(DirEntry& entry) {
+  if (!dir_) return false;
+  const dirent* d = ::readdir(dir_);
+  if (!d) return false;
+  entry.name = d->d_name;
+  if (d->d_type == DT_DIR) {
+    entry.isDirectory = true;
+  } else if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {
+    // A link to a directory carries the attribute of what it points to.
+    struct stat st;
+    entry.isDirectory = ::stat((directory_ + entry.name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  } else {
+    entry.isDirectory = false;
+  }
+  return true;
+}
+
+bool CanListDirectory(const std::string& directory) {
+  DirListing listing(directory);
+  return listing.ok();
+}
+
+}  // namespace lyr::platform

@@ -1,0 +1,69 @@
+// Where files are: the POSIX implementation.
+#include "platform/paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+namespace lyr::platform {
+
+namespace {
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+std::string ProgramFile() {
+  std::vector<char> buf(PATH_MAX + 1);
+  const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n <= 0) return {};
+  return std::string(buf.data(), static_cast<size_t>(n));
+}
+
+std::string ProgramDirectory() {
+  std::string file = ProgramFile();
+  const size_t slash = file.rfind(kSeparator);
+  if (slash == std::string::npos) return {};
+  return file.substr(0, slash + 1);
+}
+
+std::string CurrentDirectory() {
+  std::vector<char> buf(PATH_MAX + 1);
+  if (!::getcwd(buf.data(), buf.size())) return {};
+  return std::string(buf.data());
+}
+
+std::string WithSeparator(std::string directory) {
+  if (directory.empty() || directory.back() != kSeparator) directory.push_back(kSeparator);
+  return directory;
+}
+
+std::string SearchPath(const std::string& fileName) {
+  if (fileName.empty()) return {};
+  std::vector<std::string> dirs;
+  if (std::string d = ProgramDirectory(); !d.empty()) dirs.push_back(d);
+  if (std::string d = CurrentDirectory(); !d.empty()) dirs.push_back(WithSeparator(d));
+  if (const char* path = std::getenv("PATH")) {
+    std::string all(path);
+    size_t start = 0;
+    while (start <= all.size()) {
+      size_t colon = all.find(':', start);
+      if (colon == std::string::npos) colon = all.size();
+      if (colon > start) dirs.push_back(WithSeparator(all.substr(start, colon - start)));
+      start = colon + 1;
+    }
+  }
+  for (const std::string& dir : dirs) {
+    std::string candidate = dir + fileName;
+    if (IsRegularFile(candidate)) return candidate;
+  }
+  return {};
+}
+
+}  // namespace lyr::platform

@@ -1,0 +1,23 @@
+// Where files are: the running program, the current directory and the search path for files.
+#pragma once
+
+#include <string>
+
+namespace lyr::platform {
+
+// The platform's directory separator; a directory path handed to a walk always ends with it.
+constexpr char kSeparator = '/';
+
+// Full path of the running program's own file; empty when it cannot be told.
+std::string ProgramFile();
+// Directory of the running program, ending with the separator; empty when unknown.
+std::string ProgramDirectory();
+// The current directory, without a final separator (except for the root); empty on failure.
+std::string CurrentDirectory();
+// Looks a bare file name up in the program's directory, the current directory, then each
+// directory of PATH. Returns the full path of the first regular file found, or empty.
+std::string SearchPath(const std::string& fileName);
+// Appends the separator unless the text already ends with it.
+std::string WithSeparator(std::string directory);
+
+}  // namespace lyr::platform
