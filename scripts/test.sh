@@ -1,7 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test. Exits non-zero when any test fails.
+# Installs what is needed, builds, and runs every test; then builds the engines and their tests
+# again under AddressSanitizer and UndefinedBehaviorSanitizer and runs those too.
+# Exits non-zero when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
 ctest --test-dir "${LYR_BUILD_DIR:-build}" --output-on-failure -j"$(nproc)"
+if [ "${LYR_SKIP_SANITIZERS:-0}" != 1 ]; then
+  LYR_BUILD_DIR=build-asan LYR_BUILD_TYPE=Debug bash scripts/build.sh \
+    -DLYR_SANITIZE=address,undefined -DLYR_BUILD_GUI=OFF
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
+    ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -LE gui
+fi
