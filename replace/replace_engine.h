@@ -1,0 +1,46 @@
+// The replace engine: finding a rule's word in a line, and the rewrite of one file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "replace/replace_request.h"
+
+namespace lyr::replace {
+
+// Word characters: the ASCII letters, the digits and "_"; every other byte separates words.
+bool IsWordChar(unsigned char c);
+
+// The offset of the first acceptable occurrence of rule.word1 in `text` at or after `from`, or -1.
+// kIgnoreCase: ASCII letters compare without case. kWholeWord: the byte before the occurrence (the
+// real one, also when `from` is inside the text) and the byte after it are not word characters;
+// the start and the end of `text` count as non-word bytes. Zero bytes are ordinary bytes.
+int32_t FindWord(std::string_view text, const ReplaceRule& rule, uint32_t options,
+                 size_t from = 0);
+
+// Outcome of MakeBackup.
+enum class BackupResult { GoOn, Skip, Report };
+
+// Moves `path` to `backupPath`. When that name is taken by something that can't be replaced, it is
+// removed and the move tried again; failing that: Skip (the file keeps its name and content). Any
+// other failure: Report (nothing moved).
+BackupResult MakeBackup(const char* path, const char* backupPath);
+
+// Rewrites the bytes of `input` by the request's rules and mode into `output` (replacing what it
+// held) and returns the number of changes, exactly as ReplaceInFile rewrites a file. `cut` (if not
+// null) tells whether a rewritten line was cut at 1024 bytes.
+uint32_t ReplaceInText(ReplaceRequest& request, std::string_view input, std::string& output,
+                       bool* cut = nullptr);
+
+// Processes the file `name` of `directory` (which ends with the separator): the status text shows
+// "processing DIR NAME"; when something changed the file is rewritten whole (through a temporary
+// file beside it, moved into place only once complete), the log gets its path and
+// "   N word(s) replaced", `wordCount` grows by N, and its old content stays in NAME.bak when
+// request.keepBackup says so (or when a line had to be cut). When nothing changed the file is not
+// touched at all: content, dates and any older NAME.bak stay. A file that can't be read or
+// rewritten gets the log line "   unable to process" and keeps its name and content.
+// Zero bytes and line ends (LF or CR LF) are carried through unchanged.
+void ReplaceInFile(ReplaceRequest& request, const char* directory, const char* name);
+
+}  // namespace lyr::replace

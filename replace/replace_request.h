@@ -1,0 +1,81 @@
+// ReplaceRequest: the whole state of one replace run, its option bits and its status codes.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "replace/script.h"
+
+namespace lyr::replace {
+
+class ReplaceSink;
+
+// ReplaceOptions: the option bits of `ReplaceRequest::options`.
+enum ReplaceOptions : uint32_t {
+  kIgnoreCase = 0x1,
+  kRecurse = 0x2,
+  kWholeWord = 0x4,
+};
+
+// ReplaceStatus: the stop value and the result of a run. NotStarted is the value of a request
+// whose run has not begun (a stop asked for before the start is kept).
+enum class ReplaceStatus : int32_t {
+  NotStarted = 0,
+  Running = 1,
+  DirNotFound = 2,  // a directory of the run does not exist
+  NoMemory = 3,     // a directory can't be listed for lack of memory
+  DirError = 4,     // a directory can't be listed for any other reason
+  UserStop = 5,     // StopReplace was called (or the sink asked to stop)
+};
+
+constexpr size_t kBufferSize = 1024;       // lineBuffer, outBuffer, messageBuffer, baseDir
+constexpr size_t kFileMaskSize = 50;       // at most 49 characters and the NUL
+constexpr size_t kMaxFileMask = kFileMaskSize - 1;
+constexpr size_t kExcludeMaskSize = 1024;  // room for the whole exclusion mask of the settings
+constexpr size_t kPathBufferSize = 4096;   // a file's path and its backup path
+constexpr size_t kReadBufferSize = 1 << 16;
+constexpr size_t kWriteBufferSize = 1 << 16;
+
+// Texts are NUL-terminated byte strings. The dialog (or the command line) fills the fields above
+// `status`; the run owns the rest. The request is large (its working buffers live inside it, so
+// that a run allocates nothing per line or per file): make it with CreateReplaceRequest.
+// `status`, `fileCount` and `wordCount` may be read from any thread while the run goes on.
+struct ReplaceRequest {
+  char lineBuffer[kBufferSize] = {};     // after the run: the final message
+  char outBuffer[kBufferSize] = {};      // the rewritten line
+  char messageBuffer[kBufferSize] = {};  // texts for the status text and the log
+  char fileMask[kFileMaskSize] = {};     // empty: every file
+  char excludeMask[kExcludeMaskSize] = {};  // empty: every file is excluded
+  char baseDir[kBufferSize] = {};        // ends with the separator '/' (the run adds it if not)
+  uint32_t ruleCount = 0;
+  std::unique_ptr<ReplaceRule[]> rules;  // null when its allocation failed
+  uint32_t options = 0;                  // ReplaceOptions
+  uint32_t mode = 0;                     // ReplaceMode
+
+  // Where the run reports; null: nowhere. Not owned; must outlive the run.
+  ReplaceSink* sink = nullptr;
+  // Read at the end of each changed file: true keeps its ".bak" copy (bit 0 of the general
+  // options). Called on the run's thread; empty: no copy is kept.
+  std::function<bool()> keepBackup;
+
+  std::atomic<ReplaceStatus> status{ReplaceStatus::NotStarted};
+  std::atomic<uint32_t> fileCount{0};  // files selected by the masks so far
+  std::atomic<uint32_t> wordCount{0};  // changes in all files so far
+
+  // The run's working storage.
+  char path[kPathBufferSize] = {};
+  char backupPath[kPathBufferSize] = {};
+  char foldBuffer[kBufferSize] = {};                // a line with letters lower-cased
+  char readBuffer[kReadBufferSize] = {};
+  char writeBuffer[kWriteBufferSize] = {};
+};
+
+// Makes a request for `ruleCount` rules with `options`: empty masks and texts, no sink, status
+// NotStarted. Null when the request itself can't be had; `rules` is null when only the rule array
+// can't be had.
+std::unique_ptr<ReplaceRequest> CreateReplaceRequest(uint32_t options, uint32_t ruleCount);
+
+}  // namespace lyr::replace

@@ -1,0 +1,43 @@
+// The narrow sink through which a replace run reports: title, status text, log lines, messages.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace lyr::replace {
+
+// Message box styles and answers (the values of the native platform's constants).
+enum : uint32_t {
+  kMbOk = 0x0,
+  kMbOkCancel = 0x1,
+  kMbIconError = 0x10,
+  kMbIconWarning = 0x30,
+};
+enum : int {
+  kIdOk = 1,
+  kIdCancel = 2,
+};
+
+// Receives the events of one run on the run's thread (and the script check's message on the
+// caller's). Only logLine() must be written; the others default to doing nothing (messageBox
+// answers OK). A call that returns false asks the run to stop: it ends after the file being
+// processed, like a user stop. A sink that forwards to another thread must have carried a call
+// out (or dropped it) before it returns.
+class ReplaceSink {
+ public:
+  virtual ~ReplaceSink() = default;
+
+  // Appends one line at the end of the run's log.
+  virtual bool logLine(std::string_view line) = 0;
+  // The replace window's title.
+  virtual bool setTitle(std::string_view /*text*/) { return true; }
+  // Overwrites the status text.
+  virtual bool setStatusText(std::string_view /*text*/) { return true; }
+  // Shows a message box with `style` (kMb... bits) and returns the answer (kIdOk, kIdCancel).
+  virtual int messageBox(std::string_view /*text*/, std::string_view /*caption*/,
+                         uint32_t /*style*/) {
+    return kIdOk;
+  }
+};
+
+}  // namespace lyr::replace
