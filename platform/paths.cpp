@@ -1,6 +1,7 @@
 // Where files are: the POSIX implementation.
 #include "platform/paths.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +38,21 @@ std::string CurrentDirectory() {
   std::vector<char> buf(PATH_MAX + 1);
   if (!::getcwd(buf.data(), buf.size())) return {};
   return std::string(buf.data());
+}
+
+bool SetCurrentDirectory(const std::string& directory) {
+  return !directory.empty() && ::chdir(directory.c_str()) == 0;
+}
+
+std::string HomeDirectory() {
+  std::string home;
+  if (const char* env = std::getenv("HOME"); env && *env) {
+    home = env;
+  } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) {
+    home = pw->pw_dir;
+  }
+  while (home.size() > 1 && home.back() == kSeparator) home.pop_back();
+  return home;
 }
 
 std::string WithSeparator(std::string directory) {

@@ -19,5 +19,10 @@ std::string CurrentDirectory();
 std::string SearchPath(const std::string& fileName);
 // Appends the separator unless the text already ends with it.
 std::string WithSeparator(std::string directory);
+// Makes `directory` the process's current directory; false (and nothing changed) on failure.
+bool SetCurrentDirectory(const std::string& directory);
+// The user's home directory (HOME, else the password database), without a final separator
+// unless it is the root; empty when unknown.
+std::string HomeDirectory();
 
 }  // namespace lyr::platform
