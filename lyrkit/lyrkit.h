@@ -35,7 +35,7 @@ struct SettingsEntry {
 
 struct SettingsSection {
   const char* sectionName;  // null ends the table
-  SettingsEntry* entries;
+  const SettingsEntry* entries;  // the library only reads the table
 };
 
 // Every entry's variable receives the file's value or the entry's default. The file is looked up

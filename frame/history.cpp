@@ -1,0 +1,111 @@
+// The four history lists: loading, saving, adding and offering their texts.
+#include "frame/history.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/ini.h"
+#include "platform/paths.h"
+#include "platform/ui/dialog.h"
+
+namespace lyr::frame {
+
+HistoryList DirHistory;
+HistoryList MaskHistory;
+HistoryList Word1History;
+HistoryList Word2History;
+
+namespace {
+
+std::string SlotKey(size_t slot) { return "string" + std::to_string(slot); }
+
+bool HasSeparator(std::string_view name) {
+  return name.find(platform::kSeparator) != std::string_view::npos;
+}
+
+size_t Capacity(const HistoryList& list) {
+  return std::min<size_t>(list.capacity, list.slots.size());
+}
+
+}  // namespace
+
+int HistoryList::count() const {
+  int n = 0;
+  while (static_cast<size_t>(n) < Capacity(*this) && !slots[n].empty()) ++n;
+  return n;
+}
+
+void LoadHistory(HistoryList& list, const char* fileName, const char* section) {
+  list.insertion = 0;
+  for (std::string& slot : list.slots) slot.clear();
+  if (!fileName || !*fileName || !section) return;
+  const std::string path = HasSeparator(fileName) ? std::string(fileName)
+                                                  : platform::SearchPath(fileName);
+  if (path.empty()) return;
+  const platform::Profile profile = platform::Profile::Read(path);
+  const size_t capacity = Capacity(list);
+  for (size_t n = 0; n < capacity; ++n) {
+    std::string text = profile.get(section, SlotKey(n)).value_or("");
+    if (text.empty()) break;
+    if (text.size() > kHistoryTextMax) text.resize(kHistoryTextMax);
+    list.slots[n] = std::move(text);
+    list.insertion = static_cast<uint16_t>(n + 1);
+  }
+  if (list.insertion >= capacity) list.insertion = 0;
+}
+
+void StoreHistory(const HistoryList& list, platform::Profile& profile, const char* section) {
+  const int n = list.count();
+  for (int i = 0; i < n; ++i) profile.set(section, SlotKey(static_cast<size_t>(i)), list.slots[i]);
+}
+
+void SaveHistory(const HistoryList& list, const char* fileName, const char* section) {
+  if (!fileName || !*fileName || !section) return;
+  std::string path;
+  if (HasSeparator(fileName)) {
+    path = fileName;
+  } else {
+    const std::string dir = platform::ProgramDirectory();
+    if (dir.empty()) return;
+    path = dir + fileName;
+  }
+  platform::Profile profile = platform::Profile::Read(path);
+  StoreHistory(list, profile, section);
+  profile.write(path);  // a refused write is not reported
+}
+
+void AddHistory(HistoryList& list, const char* text) {
+  if (!text || !*text) return;
+  std::string_view t(text);
+  if (t.size() > kHistoryTextMax) t = t.substr(0, kHistoryTextMax);
+  const size_t capacity = Capacity(list);
+  if (capacity == 0) return;
+  for (size_t i = 0; i < capacity; ++i)
+    if (list.slots[i] == t) return;
+  if (list.insertion >= capacity) list.insertion = 0;
+  list.slots[list.insertion].assign(t);
+  list.insertion = static_cast<uint16_t>((list.insertion + 1) % capacity);
+}
+
+int FillHistoryCombo(const HistoryList& list, ui::Dialog* dialog, int control) {
+  if (!dialog) return 0;
+  const int n = list.count();
+  for (int i = 0; i < n; ++i) dialog->addItem(control, list.slots[i]);
+  return n;
+}
+
+void LoadHistories(const char* fileName) {
+  LoadHistory(DirHistory, fileName, kDirHistorySection);
+  LoadHistory(MaskHistory, fileName, kMaskHistorySection);
+  LoadHistory(Word1History, fileName, kWord1HistorySection);
+  LoadHistory(Word2History, fileName, kWord2HistorySection);
+}
+
+void SaveHistories(const char* fileName) {
+  SaveHistory(DirHistory, fileName, kDirHistorySection);
+  SaveHistory(MaskHistory, fileName, kMaskHistorySection);
+  SaveHistory(Word1History, fileName, kWord1HistorySection);
+  SaveHistory(Word2History, fileName, kWord2HistorySection);
+}
+
+}  // namespace lyr::frame

@@ -1,0 +1,119 @@
+// The program's persistent settings: the program-wide variables, their table and the results font.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "lyrkit/lyrkit.h"
+
+namespace lyr::frame {
+
+// The settings file, a bare name looked up along the search path (see LoadIni).
+inline constexpr const char* kSettingsFileName = "Lyrgrep.ini";
+
+// Capacity, NUL included, of the text settings; "WordSeparator" holds one character.
+inline constexpr int kSettingTextSize = 1024;
+inline constexpr int kWordSeparatorSize = 2;
+
+// Section "last search" or "default search".
+struct SearchSettings {
+  char mask[kSettingTextSize];   // "mask"
+  int32_t option;                // "option": SearchFlags
+  int32_t wordLink;              // "word link": WordLink
+  char word1[kSettingTextSize];  // "word1"
+  char word2[kSettingTextSize];  // "word2"
+  char dir[kSettingTextSize];    // "dir": base directory; empty means the current directory
+};
+
+// Section "last replace".
+struct ReplaceSettings {
+  char mask[kSettingTextSize];                // "mask"
+  char dir[kSettingTextSize];                 // "dir"
+  int32_t option;                             // "option": ignore case, recurse, whole word
+  int32_t mode;                               // "mode": ReplaceMode
+  char wordSeparator[kWordSeparatorSize];     // "WordSeparator": separates a rule's two sides
+};
+
+// Section "general options", except "gow" (GeneralOptions below).
+struct GeneralSettings {
+  char editor[kSettingTextSize];    // "editor": the external editor, a program name or path
+  int32_t lastX;                    // "LastX", "LastCx", "LastY", "LastCy": the frame window's
+  int32_t lastCx;                   //   restored rectangle (left, width, top, height)
+  int32_t lastY;
+  int32_t lastCy;
+  char grepFont[kSettingTextSize];  // "GrepFont": the text form of ResultsFont
+  char exMask[kSettingTextSize];    // "ExMask": the exclude mask, a MaskList
+};
+
+// The settings variables. They live for the whole run; the main thread alone reads and changes
+// them (dialogs change them in memory; LoadSettings and SaveSettings move them to and from the
+// file).
+extern SearchSettings LastSearch;
+extern SearchSettings DefaultSearch;
+extern ReplaceSettings LastReplace;
+extern GeneralSettings General;
+
+// GeneralOptions, key "gow". The one setting that worker threads read (the keep-backup bit, read
+// by the replace engine at the end of each file), hence atomic: a worker may be handed its
+// address. Only LoadSettings and SaveSettings move it to and from the table's "gow" entry.
+extern std::atomic<uint32_t> GeneralOptions;
+
+enum : uint32_t {
+  kKeepBackup = 0x1,          // keep the ".bak" copy of a file the program rewrites
+  kSyntaxHighlight = 0x2,     // C keyword highlighting in editor windows
+  kStartReplace = 0x20000000, // at start-up, open the replace configuration dialog
+  kStartSearch = 0x40000000,  // at start-up, open the search configuration dialog
+  kStartNone = 0x80000000,    // at start-up, open nothing
+  kStartMask = 0xE0000000,    // the start-up action bits
+};
+
+// The word after the fix-up made right after loading: with none of the start-up bits set, the
+// start-up action "none" is set; any other word is returned as it is.
+uint32_t FixGeneralOptions(uint32_t word);
+
+// ProgramSettings: sections "last search", "default search", "last replace", "general options"
+// with every key, kind, default and capacity, over the variables above. Ends with a null section.
+extern const SettingsSection ProgramSettings[];
+
+// The description of the results font: the three persisted fields and the two fixed ones of a
+// logical font. The font object made from it belongs to the frame (a port object).
+struct FontDescription {
+  static constexpr size_t kFaceNameMax = 31;  // characters, a longer face name is cut
+  std::string face;      // empty: none
+  int32_t weight = 0;    // positive; 400 is normal
+  int32_t height = 0;    // negative: the character height in logical units
+  uint8_t quality = 1;   // draft quality
+  uint8_t pitch = 1;     // fixed pitch
+};
+
+// The results font's description. Its font object exists only when a complete description was
+// loaded (LoadSettings returned true) or the user chose a font.
+extern FontDescription ResultsFont;
+
+// Reads a "GrepFont" text ("face,weight,height", items in any order) into `font`: an item that
+// begins with an ASCII letter is the face name (trailing blanks kept, cut to kFaceNameMax), any
+// other item a decimal number: positive the weight, negative the height, 0 ignored; a later item
+// of the same sort replaces an earlier one. The fields seen are set even when others are missing.
+// True only when a face name, a weight and a height were all seen: then the font object is made.
+bool ParseFontText(std::string_view text, FontDescription& font);
+
+// The "GrepFont" text of a description: "%s,%i,%i" of face, weight, height.
+std::string FormFontText(const FontDescription& font);
+
+// Start-up: LoadIni of the settings file with ProgramSettings, the GeneralOptions fix-up, then
+// ResultsFont from "GrepFont" (reset first). Returns true when the font text was complete, that
+// is when the frame is to create the font object. `fileName` may be a path, for tests.
+bool LoadSettings(const char* fileName = kSettingsFileName);
+
+// Shutdown, after the frame has stored its rectangle into General: forms "GrepFont" from
+// ResultsFont (whether or not a font object exists), then UpdateIni of the settings file. The
+// frame deletes its font object itself. A refused write is not reported.
+void SaveSettings(const char* fileName = kSettingsFileName);
+
+// Moves GeneralOptions into the table's "gow" entry; SaveSettings does this before UpdateIni.
+// For callers that form the file's text themselves (lyrsettings).
+void StageGeneralOptions();
+
+}  // namespace lyr::frame

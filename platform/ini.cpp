@@ -1,0 +1,251 @@
+// Private-profile (ini) files: the implementation over standard files and POSIX.
+#include "platform/ini.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/file_output.h"
+#include "platform/paths.h"
+
+namespace lyr::platform {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// What one line of the file is.
+struct Parsed {
+  enum Kind { kOther, kSection, kKey } kind = kOther;
+  std::string_view name;   // section or key name, trimmed
+  size_t valueStart = 0;   // kKey: offset of the value's first non-blank character
+};
+
+Parsed ParseLine(std::string_view line) {
+  Parsed p;
+  size_t i = 0;
+  while (i < line.size() && IsBlank(line[i])) ++i;
+  if (i == line.size() || line[i] == ';' || line[i] == '#') return p;
+  if (line[i] == '[') {
+    const size_t close = line.find(']', i + 1);
+    const size_t end = close == std::string_view::npos ? line.size() : close;
+    p.kind = Parsed::kSection;
+    p.name = Trim(line.substr(i + 1, end - i - 1));
+    return p;
+  }
+  const size_t eq = line.find('=', i);
+  if (eq == std::string_view::npos) return p;
+  p.name = Trim(line.substr(i, eq - i));
+  if (p.name.empty()) return p;
+  p.kind = Parsed::kKey;
+  size_t v = eq + 1;
+  while (v < line.size() && IsBlank(line[v])) ++v;
+  p.valueStart = v;
+  return p;
+}
+
+std::string DecodeValue(std::string_view raw) {
+  raw = Trim(raw);
+  if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"') raw = raw.substr(1, raw.size() - 2);
+  return std::string(raw);
+}
+
+std::string EncodeValue(std::string_view value) {
+  const size_t brk = value.find_first_of("\r\n");
+  if (brk != std::string_view::npos) value = value.substr(0, brk);
+  const bool quote =
+      !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) ||
+                         (value.size() >= 2 && value.front() == '"' && value.back() == '"'));
+  if (!quote) return std::string(value);
+  std::string out;
+  out.reserve(value.size() + 2);
+  out.push_back('"');
+  out.append(value);
+  out.push_back('"');
+  return out;
+}
+
+}  // namespace
+
+std::string LocateProfile(const std::string& name) {
+  if (name.find(kSeparator) != std::string::npos) return name;
+  if (std::string found = SearchPath(name); !found.empty()) return found;
+  const std::string cwd = CurrentDirectory();
+  if (cwd.empty()) return name;
+  return WithSeparator(cwd) + name;
+}
+
+int32_t ParseProfileInt(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  uint32_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = value * 10u + static_cast<uint32_t>(text[i] - '0');
+  if (negative) value = 0u - value;
+  return static_cast<int32_t>(value);
+}
+
+Profile::Profile(std::string_view text) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t lf = text.find('\n', pos);
+    Line line;
+    if (lf == std::string_view::npos) {
+      line.text.assign(text.substr(pos));
+      pos = text.size();
+    } else {
+      line.text.assign(text.substr(pos, lf - pos));
+      line.end = "\n";
+      pos = lf + 1;
+    }
+    if (!line.text.empty() && line.text.back() == '\r') {
+      line.text.pop_back();
+      line.end.insert(0, "\r");
+    }
+    lines_.push_back(std::move(line));
+  }
+}
+
+Profile Profile::Read(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return Profile();
+  Profile unusable;
+  unusable.source_ = Source::kUnusable;
+  if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > kMaxFileSize) return unusable;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return unusable;
+  std::string text;
+  char buf[8192];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    text.append(buf, n);
+    if (text.size() > kMaxFileSize) break;
+  }
+  const bool bad = std::ferror(f) || text.size() > kMaxFileSize;
+  std::fclose(f);
+  if (bad) return unusable;
+  Profile p(text);
+  p.source_ = Source::kFile;
+  p.path_ = path;
+  return p;
+}
+
+size_t Profile::find(std::string_view section, std::string_view key, size_t* sectionLine) const {
+  constexpr size_t npos = std::string::npos;
+  if (sectionLine) *sectionLine = npos;
+  bool inSection = false;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const Parsed p = ParseLine(lines_[i].text);
+    if (p.kind == Parsed::kSection) {
+      inSection = SameName(p.name, section);
+      if (inSection && sectionLine && *sectionLine == npos) *sectionLine = i;
+    } else if (p.kind == Parsed::kKey && inSection && SameName(p.name, key)) {
+      return i;
+    }
+  }
+  return npos;
+}
+
+std::optional<std::string> Profile::get(std::string_view section, std::string_view key) const {
+  const size_t i = find(section, key, nullptr);
+  if (i == std::string::npos) return std::nullopt;
+  const std::string& text = lines_[i].text;
+  return DecodeValue(std::string_view(text).substr(ParseLine(text).valueStart));
+}
+
+std::string Profile::newLineEnd() const {
+  for (const Line& line : lines_)
+    if (!line.end.empty()) return line.end;
+  return "\n";
+}
+
+void Profile::set(std::string_view section, std::string_view key, std::string_view value) {
+  const std::string encoded = EncodeValue(value);
+  size_t header;
+  const size_t at = find(section, key, &header);
+  if (at != std::string::npos) {
+    Line& line = lines_[at];
+    std::string text = line.text.substr(0, ParseLine(line.text).valueStart) + encoded;
+    if (text != line.text) {
+      line.text = std::move(text);
+      changed_ = true;
+    }
+    return;
+  }
+  const std::string end = newLineEnd();
+  Line added{std::string(key) + "=" + encoded, end};
+  changed_ = true;
+  if (header == std::string::npos) {
+    if (!lines_.empty()) {
+      if (lines_.back().end.empty()) lines_.back().end = end;
+      if (!Trim(lines_.back().text).empty()) lines_.push_back(Line{"", end});
+    }
+    lines_.push_back(Line{"[" + std::string(section) + "]", end});
+    lines_.push_back(std::move(added));
+    return;
+  }
+  // After the last key of the section's first occurrence, else right after its header.
+  size_t after = header;
+  for (size_t i = header + 1; i < lines_.size(); ++i) {
+    const Parsed p = ParseLine(lines_[i].text);
+    if (p.kind == Parsed::kSection) break;
+    if (p.kind == Parsed::kKey) after = i;
+  }
+  if (lines_[after].end.empty()) lines_[after].end = end;
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after + 1), std::move(added));
+}
+
+std::string Profile::text() const {
+  std::string out;
+  for (const Line& line : lines_) {
+    out += line.text;
+    out += line.end;
+  }
+  return out;
+}
+
+bool Profile::write(const std::string& path) const {
+  if (source_ == Source::kUnusable) return false;
+  std::string target = path;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) {
+      char* resolved = ::realpath(path.c_str(), nullptr);
+      if (!resolved) return false;
+      target = resolved;
+      std::free(resolved);
+      if (::stat(target.c_str(), &st) != 0) return false;
+    }
+    if (!S_ISREG(st.st_mode)) return false;
+    // The permission bits decide, also for a user whom the system would let write anyway.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0)
+      return false;
+    if (source_ == Source::kFile && !changed_ && path == path_) return true;
+  }
+  FileOutput out(target);
+  if (!out.ok()) return false;
+  out.write(text());
+  return out.commit();
+}
+
+}  // namespace lyr::platform
