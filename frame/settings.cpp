@@ -55,7 +55,7 @@ const SettingsEntry kLastReplace[] = {
 
 const SettingsEntry kGeneralOptions[] = {
     {"gow", kWord, &gowStorage, 0, 0},
-    {"editor", kText, General.editor, Text("notepad.exe"), kSettingTextSize},
+    {"editor", kText, General.editor, Text("xdg-open"), kSettingTextSize},
     {"LastX", kWord, &General.lastX, 10, 0},
     {"LastCx", kWord, &General.lastCx, 620, 0},
     {"LastY", kWord, &General.lastY, 10, 0},

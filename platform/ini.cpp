@@ -196,11 +196,7 @@ void Profile::set(std::string_view section, std::string_view key, std::string_vi
   Line added{std::string(key) + "=" + encoded, end};
   changed_ = true;
   if (header == std::string::npos) {
-    if (!lines_.empty()) {
-      if (lines_.back().end.empty()) lines_.back().end = end;
-      if (!Trim(lines_.back().text).empty()) lines_.push_back(Line{"", end});
-    }
-    lines_.push_back(Line{"[" + std::string(section) + "]", end});
+    appendSection(section);
     lines_.push_back(std::move(added));
     return;
   }
@@ -213,6 +209,22 @@ void Profile::set(std::string_view section, std::string_view key, std::string_vi
   }
   if (lines_[after].end.empty()) lines_[after].end = end;
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after + 1), std::move(added));
+}
+
+void Profile::appendSection(std::string_view section) {
+  const std::string end = newLineEnd();
+  if (!lines_.empty()) {
+    if (lines_.back().end.empty()) lines_.back().end = end;
+    if (!Trim(lines_.back().text).empty()) lines_.push_back(Line{"", end});
+  }
+  lines_.push_back(Line{"[" + std::string(section) + "]", end});
+  changed_ = true;
+}
+
+void Profile::addSection(std::string_view section) {
+  size_t header;
+  find(section, {}, &header);
+  if (header == std::string::npos) appendSection(section);
 }
 
 std::string Profile::text() const {
@@ -242,6 +254,12 @@ bool Profile::write(const std::string& path) const {
       return false;
     if (source_ == Source::kFile && !changed_ && path == path_) return true;
   }
+  // The new file is made in the target's directory: a directory without write permission
+  // refuses, whoever asks.
+  const size_t slash = target.rfind(kSeparator);
+  const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  if (::stat(dir.c_str(), &st) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    return false;
   FileOutput out(target);
   if (!out.ok()) return false;
   out.write(text());

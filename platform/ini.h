@@ -60,13 +60,17 @@ class Profile {
   // enclosed in quotes); a value is cut at its first line break, which a line cannot hold.
   void set(std::string_view section, std::string_view key, std::string_view value);
 
+  // Adds the section, with no keys, when the profile has no such section yet.
+  void addSection(std::string_view section);
+
   // The whole file text as it would be written.
   std::string text() const;
 
   // Writes the text to `path` whole or not at all (a new file moved over the old one; a symbolic
   // link is followed, so the file it names is replaced). Refused, with the file left as it was,
   // when this profile came from an unusable file, when `path` names something other than a
-  // regular file, when the file has no write permission, or when any step of the write fails.
+  // regular file, when the file or its directory has no write permission (judged by the
+  // permission bits, also for a user the system would let write), or when any step fails.
   // Returns true when the file holds the text afterwards (no write is made when the profile was
   // read from `path` and nothing was changed since).
   bool write(const std::string& path) const;
@@ -80,6 +84,7 @@ class Profile {
   // of the section, or npos.
   size_t find(std::string_view section, std::string_view key, size_t* sectionLine) const;
   std::string newLineEnd() const;
+  void appendSection(std::string_view section);
 
   std::vector<Line> lines_;
   Source source_ = Source::kNone;
