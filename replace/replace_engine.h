@@ -1,23 +1,14 @@
-// The replace engine: finding a rule's word in a line, and the rewrite of one file.
+// The replace engine: the rewrite of one file (or of one text) by the rules of a request.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "replace/find_word.h"
 #include "replace/replace_request.h"
 
 namespace lyr::replace {
-
-// Word characters: the ASCII letters, the digits and "_"; every other byte separates words.
-bool IsWordChar(unsigned char c);
-
-// The offset of the first acceptable occurrence of rule.word1 in `text` at or after `from`, or -1.
-// kIgnoreCase: ASCII letters compare without case. kWholeWord: the byte before the occurrence (the
-// real one, also when `from` is inside the text) and the byte after it are not word characters;
-// the start and the end of `text` count as non-word bytes. Zero bytes are ordinary bytes.
-int32_t FindWord(std::string_view text, const ReplaceRule& rule, uint32_t options,
-                 size_t from = 0);
 
 // Outcome of MakeBackup.
 enum class BackupResult { GoOn, Skip, Report };

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "replace/script.h"
 
@@ -71,6 +74,8 @@ struct ReplaceRequest {
   char foldBuffer[kBufferSize] = {};                // a line with letters lower-cased
   char readBuffer[kReadBufferSize] = {};
   char writeBuffer[kWriteBufferSize] = {};
+  std::string walkNames;  // the entries of the directories being walked, one after the other
+  std::vector<std::pair<uint64_t, uint64_t>> walkStack;  // device and inode of each of them
 };
 
 // Makes a request for `ruleCount` rules with `options`: empty masks and texts, no sink, status

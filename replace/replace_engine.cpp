@@ -1,0 +1,324 @@
+// The replace engine: the four modes over the lines of one text or file, and the file's rewrite.
+#include "replace/replace_engine.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/file_output.h"
+#include "replace/line_reader.h"
+#include "replace/replace_sink.h"
+
+namespace lyr::replace {
+
+namespace {
+
+constexpr size_t kMaxRewrittenLine = 1024;  // a rewritten line is cut to this many bytes
+constexpr const char* kUnableToProcess = "   unable to process";
+
+// Where the rewritten bytes go: a text, or a file through the request's write buffer.
+class Output {
+ public:
+  explicit Output(std::string& text) : text_(&text) {}
+  Output(std::FILE* file, char* buffer, size_t size) : file_(file), buffer_(buffer), size_(size) {}
+
+  void write(std::string_view bytes) {
+    if (text_) {
+      text_->append(bytes);
+      return;
+    }
+    if (used_ + bytes.size() > size_) {
+      flush();
+      if (bytes.size() > size_) {
+        put(bytes);
+        return;
+      }
+    }
+    std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
+  // Writes the buffered bytes; false when any write failed.
+  bool flush() {
+    if (file_ && used_ > 0) put(std::string_view(buffer_, used_));
+    used_ = 0;
+    return !failed_;
+  }
+
+ private:
+  void put(std::string_view bytes) {
+    if (!failed_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+      failed_ = true;
+  }
+
+  std::string* text_ = nullptr;
+  std::FILE* file_ = nullptr;
+  char* buffer_ = nullptr;
+  size_t size_ = 0;
+  size_t used_ = 0;
+  bool failed_ = false;
+};
+
+// The lines of one input through the request's rules: one object per text or file, on the stack.
+class Rewriter {
+ public:
+  Rewriter(ReplaceRequest& request, LineReader& reader, Output& out)
+      : rq_(request), reader_(reader), out_(out), eol_(reader.lineEnd()) {}
+
+  // Runs the request's mode over every line; returns the number of changes.
+  uint32_t run() {
+    switch (rq_.mode) {
+      case ReplaceWords: replaceWords(); break;
+      case RemoveLine: removeLines(); break;
+      case AddLineAfter: addLinesAfter(); break;
+      case AddAtOffset: addAtOffsets(); break;
+      default: break;  // nothing written, nothing counted: the file stays as it is
+    }
+    return changes_;
+  }
+  bool cut() const { return cut_; }
+
+ private:
+  bool ignoreCase() const { return (rq_.options & kIgnoreCase) != 0; }
+  bool wholeWord() const { return (rq_.options & kWholeWord) != 0; }
+
+  // Finds rule's word in `line` from `from`; `folded` is the line's lower-cased copy when ignoring
+  // case (made by the caller), unused otherwise.
+  int32_t find(std::string_view line, const char* folded, size_t from, const ReplaceRule& rule) {
+    if (rule.length1 == 0) return -1;
+    if (!ignoreCase())
+      return FindFolded(line, from, std::string_view(rule.word1, rule.length1), wholeWord());
+    return FindFolded(std::string_view(folded, line.size()), from,
+                      std::string_view(rule.folded1, rule.length1), wholeWord());
+  }
+  const char* fold(std::string_view line) {
+    if (!ignoreCase()) return nullptr;
+    FoldCase(line, rq_.foldBuffer);
+    return rq_.foldBuffer;
+  }
+  bool foundIn(std::string_view line, const char* folded, const ReplaceRule& rule) {
+    return find(line, folded, 0, rule) >= 0;
+  }
+
+  void writeLine(std::string_view line) {
+    out_.write(line);
+    lastLineOpen_ = line.empty() || line.back() != '\n';
+  }
+  // A text a rule writes, followed by the input's line end. After a last line that has no line
+  // break, the break comes first, so that the text stands on a line of its own.
+  void writeAdded(const char* text) {
+    if (lastLineOpen_ && reader_.atEnd()) out_.write(eol_);
+    lastLineOpen_ = false;
+    out_.write(text);
+    out_.write(eol_);
+    ++changes_;
+  }
+  void writeMarker() {
+    out_.write("<!--");
+    out_.write(eol_);
+    out_.write("LIGNE TRONQUEE PAR REPLACE");
+    out_.write(eol_);
+    out_.write("-->");
+    out_.write(eol_);
+  }
+
+  void replaceWords() {
+    std::string_view line;
+    while (reader_.next(line)) {
+      std::string_view cur = line;
+      const char* folded = fold(cur);
+      for (uint32_t r = 0; r < rq_.ruleCount; ++r) {
+        const ReplaceRule& rule = rq_.rules[r];
+        int32_t pos = find(cur, folded, 0, rule);
+        if (pos < 0) continue;
+        char* to = cur.data() == rq_.lineBuffer ? rq_.outBuffer : rq_.lineBuffer;
+        size_t built = 0;  // bytes kept (at most kMaxRewrittenLine)
+        size_t total = 0;  // length of the whole new line
+        auto append = [&](std::string_view bytes) {
+          const size_t room = kMaxRewrittenLine - built;
+          const size_t n = bytes.size() < room ? bytes.size() : room;
+          std::memcpy(to + built, bytes.data(), n);
+          built += n;
+          total += bytes.size();
+        };
+        size_t start = 0;
+        while (pos >= 0) {
+          ++changes_;
+          append(cur.substr(start, static_cast<size_t>(pos) - start));
+          append(std::string_view(rule.word2, rule.length2));
+          start = static_cast<size_t>(pos) + rule.length1;
+          pos = find(cur, folded, start, rule);
+        }
+        append(cur.substr(start));
+        if (total >= kMaxRewrittenLine) {
+          writeMarker();
+          cut_ = true;
+        }
+        cur = std::string_view(to, built);
+        folded = fold(cur);
+      }
+      writeLine(cur);
+    }
+  }
+
+  void removeLines() {
+    std::string_view line;
+    while (reader_.next(line)) {
+      const char* folded = fold(line);
+      bool found = false;
+      for (uint32_t r = 0; r < rq_.ruleCount && !found; ++r) found = foundIn(line, folded, rq_.rules[r]);
+      if (found)
+        ++changes_;
+      else
+        writeLine(line);
+    }
+  }
+
+  void addLinesAfter() {
+    std::string_view line;
+    while (reader_.next(line)) {
+      writeLine(line);
+      const char* folded = fold(line);
+      for (uint32_t r = 0; r < rq_.ruleCount; ++r)
+        if (foundIn(line, folded, rq_.rules[r])) writeAdded(rq_.rules[r].insertText);
+    }
+  }
+
+  void addAtOffsets() {
+    uint32_t n = 0;
+    uint32_t k = 0;
+    std::string_view line;
+    for (;;) {
+      while (k < rq_.ruleCount && static_cast<uint32_t>(rq_.rules[k].offset) == n)
+        writeAdded(rq_.rules[k++].insertText);
+      if (!reader_.next(line)) break;
+      writeLine(line);
+      ++n;
+    }
+    while (k < rq_.ruleCount) writeAdded(rq_.rules[k++].insertText);
+  }
+
+  ReplaceRequest& rq_;
+  LineReader& reader_;
+  Output& out_;
+  std::string_view eol_;
+  uint32_t changes_ = 0;
+  bool cut_ = false;
+  bool lastLineOpen_ = false;
+};
+
+// Hands a text to the sink; a sink that declines asks the run to stop.
+void Tell(ReplaceRequest& request, bool ok) {
+  if (!ok) request.status.store(ReplaceStatus::UserStop);
+}
+void Log(ReplaceRequest& request, std::string_view line) {
+  if (request.sink) Tell(request, request.sink->logLine(line));
+}
+
+// Writes `a` then `b` into `to` (NUL-terminated); false when they don't fit.
+bool Join(char* to, size_t size, std::string_view a, std::string_view b) {
+  if (a.size() + b.size() >= size) return false;
+  std::memcpy(to, a.data(), a.size());
+  std::memcpy(to + a.size(), b.data(), b.size());
+  to[a.size() + b.size()] = '\0';
+  return true;
+}
+
+}  // namespace
+
+BackupResult MakeBackup(const char* path, const char* backupPath) {
+  if (::rename(path, backupPath) == 0) return BackupResult::GoOn;
+  struct stat st;
+  if (::lstat(backupPath, &st) != 0) return BackupResult::Report;
+  if (!platform::RemoveFile(backupPath) || ::rename(path, backupPath) != 0)
+    return BackupResult::Skip;
+  return BackupResult::GoOn;
+}
+
+uint32_t ReplaceInText(ReplaceRequest& request, std::string_view input, std::string& output,
+                       bool* cut) {
+  output.clear();
+  LineReader reader(input);
+  Output out(output);
+  Rewriter rewriter(request, reader, out);
+  const uint32_t changes = rewriter.run();
+  if (cut) *cut = rewriter.cut();
+  return changes;
+}
+
+void ReplaceInFile(ReplaceRequest& request, const char* directory, const char* name) {
+  const std::string_view dir(directory);
+  const std::string_view file(name);
+  std::snprintf(request.messageBuffer, sizeof request.messageBuffer, "processing %s%s", directory,
+                name);
+  if (request.sink) Tell(request, request.sink->setStatusText(request.messageBuffer));
+
+  char* path = request.path;
+  char* backup = request.backupPath;
+  if (!Join(path, sizeof request.path, dir, file) ||
+      !Join(backup, sizeof request.backupPath, path, ".bak")) {
+    Log(request, kUnableToProcess);
+    return;
+  }
+  // O_NONBLOCK: opening a FIFO must not wait for a writer; such files are not rewritten.
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd >= 0) ::close(fd);
+    Log(request, kUnableToProcess);
+    return;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  platform::FileOutput target(path);
+  if (!target.ok()) {
+    ::close(fd);
+    Log(request, kUnableToProcess);
+    return;
+  }
+  std::FILE* stream = target.stream();
+  ::fchmod(::fileno(stream), st.st_mode & 07777);
+  std::setvbuf(stream, nullptr, _IONBF, 0);  // the request's write buffer does the buffering
+
+  LineReader reader(fd, request.readBuffer, sizeof request.readBuffer);
+  Output out(stream, request.writeBuffer, sizeof request.writeBuffer);
+  Rewriter rewriter(request, reader, out);
+  const uint32_t changes = rewriter.run();
+  const bool written = out.flush();
+  ::close(fd);
+  if (reader.failed() || !written) {
+    target.discard();
+    Log(request, kUnableToProcess);
+    return;
+  }
+  if (changes == 0) {
+    target.discard();  // the file was never touched
+    return;
+  }
+  // A file with a cut line keeps its old content beside it whatever the option says.
+  const bool keep = rewriter.cut() || (request.keepBackup && request.keepBackup());
+  if (keep) {
+    switch (MakeBackup(path, backup)) {
+      case BackupResult::GoOn: break;
+      case BackupResult::Skip: target.discard(); return;
+      case BackupResult::Report:
+        target.discard();
+        Log(request, kUnableToProcess);
+        return;
+    }
+  }
+  if (!target.commit()) {
+    if (keep) platform::RenameFile(backup, path);  // the old content back under its own name
+    Log(request, kUnableToProcess);
+    return;
+  }
+  request.wordCount.fetch_add(changes);
+  Log(request, path);
+  std::snprintf(request.messageBuffer, sizeof request.messageBuffer, "   %u word(s) replaced",
+                changes);
+  Log(request, request.messageBuffer);
+}
+
+}  // namespace lyr::replace

@@ -1,0 +1,60 @@
+// Script files: loading into the script box in chunks, saving its text unchanged.
+#include "replace/script_file.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/file_output.h"
+#include "platform/ui/script_box.h"
+
+namespace lyr::replace {
+
+namespace {
+
+constexpr size_t kChunk = 255;     // the most bytes one read of a script file returns
+constexpr size_t kMinLimit = 256;  // a box that holds no more than this gets nothing
+constexpr size_t kRoom = 259;      // room kept for one more chunk and its line break
+
+// Reads up to kChunk bytes, stopping after a line feed; returns how many were read.
+size_t ReadChunk(std::FILE* file, char* chunk) {
+  size_t n = 0;
+  while (n < kChunk) {
+    const int c = std::getc(file);
+    if (c == EOF) break;
+    chunk[n++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  return n;
+}
+
+}  // namespace
+
+void LoadScriptFile(const std::string& fileName, ui::ScriptBox& box) {
+  const size_t limit = box.textLimit();
+  if (limit <= kMinLimit) return;
+  std::FILE* file = std::fopen(fileName.c_str(), "r");
+  if (!file) return;
+  std::string gathered;
+  char chunk[kChunk];
+  const long long room = static_cast<long long>(limit) - static_cast<long long>(kRoom);
+  while (static_cast<long long>(gathered.size()) <= room) {
+    size_t n = ReadChunk(file, chunk);
+    if (n == 0) break;
+    while (n > 0 && static_cast<unsigned char>(chunk[n - 1]) < 0x20) --n;
+    gathered.append(chunk, n);
+    gathered.append("\r\r\n");
+  }
+  std::fclose(file);
+  box.setText(gathered);
+}
+
+bool SaveScriptFile(const ui::ScriptBox& box, const std::string& fileName) {
+  std::string text = box.text();
+  const size_t limit = box.textLimit();
+  if (limit == 0) return false;
+  if (text.size() > limit - 1) text.resize(limit - 1);
+  platform::FileOutput out(fileName);
+  return out.ok() && out.write(text) && out.commit();
+}
+
+}  // namespace lyr::replace
