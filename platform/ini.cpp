@@ -185,11 +185,10 @@ void Profile::set(std::string_view section, std::string_view key, std::string_vi
   const size_t at = find(section, key, &header);
   if (at != std::string::npos) {
     Line& line = lines_[at];
-    std::string text = line.text.substr(0, ParseLine(line.text).valueStart) + encoded;
-    if (text != line.text) {
-      line.text = std::move(text);
-      changed_ = true;
-    }
+    const size_t start = ParseLine(line.text).valueStart;
+    if (DecodeValue(std::string_view(line.text).substr(start)) == DecodeValue(encoded)) return;
+    line.text = line.text.substr(0, start) + encoded;
+    changed_ = true;
     return;
   }
   const std::string end = newLineEnd();
@@ -238,6 +237,7 @@ std::string Profile::text() const {
 
 bool Profile::write(const std::string& path) const {
   if (source_ == Source::kUnusable) return false;
+  if (source_ == Source::kNone && lines_.empty()) return true;  // no file, nothing to put in one
   std::string target = path;
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0) {

@@ -71,8 +71,8 @@ class Profile {
   // when this profile came from an unusable file, when `path` names something other than a
   // regular file, when the file or its directory has no write permission (judged by the
   // permission bits, also for a user the system would let write), or when any step fails.
-  // Returns true when the file holds the text afterwards (no write is made when the profile was
-  // read from `path` and nothing was changed since).
+  // Returns true when the file holds the text afterwards. No write is made when the profile was
+  // read from `path` and nothing was changed since, nor for an empty profile of no file.
   bool write(const std::string& path) const;
 
  private:
