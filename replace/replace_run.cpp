@@ -37,7 +37,7 @@ bool IsSelected(const ReplaceRequest& request, const char* name) {
 
 ReplaceStatus ListingFailure(int error, const std::string& directory) {
   if (error == ENOMEM) return ReplaceStatus::NoMemory;
-  if (error == ENOENT || error == ENOTDIR || !platform::FileExists(directory))
+  if (error == ENOENT || error == ENOTDIR || (error == 0 && !platform::FileExists(directory)))
     return ReplaceStatus::DirNotFound;
   return ReplaceStatus::DirError;
 }

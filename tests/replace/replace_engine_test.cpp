@@ -1,0 +1,277 @@
+// The replace engine: every mode through a text and through a file, and what happens to the file.
+#include "replace/replace_engine.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "replace/support/replace_fixture.h"
+
+namespace lyr::replace {
+namespace {
+
+using namespace std::string_literals;
+using testing::Exists;
+using testing::ListDir;
+using testing::MakeRequest;
+using testing::ReadFile;
+using testing::RecordingSink;
+using testing::TempDir;
+using testing::WriteFile;
+
+const std::string kMarker = "<!--\nLIGNE TRONQUEE PAR REPLACE\n-->\n";
+
+struct EngineCase {
+  const char* name;
+  uint32_t mode;
+  uint32_t options;
+  std::vector<std::string> script;
+  std::string input;
+  std::string output;
+  uint32_t changes;
+};
+
+std::vector<EngineCase> Cases() {
+  const std::string x1022(1022, 'x');
+  const std::string y475(475, 'y');
+  const std::string b128(128, 'b');
+  return {
+      {"inserted text is not searched again", ReplaceWords, 0, {"a>aa"}, "aaa\n", "aaaaaa\n", 3},
+      {"each rule works on the result of the one before", ReplaceWords, 0, {"a>b", "b>c"},
+       "ab\n", "cc\n", 3},
+      {"whole word", ReplaceWords, kWholeWord, {"foo>X"}, "foo_bar foo\nfoo\n",
+       "foo_bar X\nX\n", 2},
+      {"ignore case writes the replacement as typed", ReplaceWords, kIgnoreCase, {"Foo>Bar"},
+       "FOO foo fOo\n", "Bar Bar Bar\n", 3},
+      {"whole word after a rejected occurrence sees the real byte before", ReplaceWords,
+       kWholeWord, {"aa>X"}, "aaa aaaa aa\n", "aaa aaaa X\n", 1},
+      {"whole word after a replacement sees the real byte before", ReplaceWords, kWholeWord,
+       {"-x>Y"}, "-x-x\n", "Y-x\n", 1},
+      {"bytes from 0x80 separate words", ReplaceWords, kWholeWord, {"caf>X"}, "caf\xc3\xa9\n",
+       "X\xc3\xa9\n", 1},
+      {"whole word at the end of a last line without a break", ReplaceWords, kWholeWord,
+       {"foo>Y"}, "x foo", "x Y", 1},
+      {"an empty replacement deletes", ReplaceWords, 0, {"->"}, "a-b-c\n", "abc\n", 2},
+      {"a long line is read in parts: no match across the cut", ReplaceWords, 0, {"ab>Z"},
+       x1022 + "ab" + y475 + "\n", x1022 + "ab" + y475 + "\n", 0},
+      {"a long line is read in parts that are written back joined", ReplaceWords, 0, {"y>z"},
+       x1022 + "ab" + y475 + "\n", x1022 + "ab" + std::string(475, 'z') + "\n", 475},
+      {"a line grown past 1024 bytes is cut after a marker", ReplaceWords, 0, {"a>" + b128},
+       "aaaaaaaaaa\nnext\n", kMarker + std::string(1024, 'b') + "next\n", 10},
+      {"a rewritten line of exactly 1024 bytes keeps its break, after a marker", ReplaceWords,
+       0, {"a>ab"}, std::string(1021, 'x') + "a\n", kMarker + std::string(1021, 'x') + "ab\n",
+       1},
+      {"CR LF line ends stay", ReplaceWords, 0, {"a>x"}, "a\r\nb\r\n", "x\r\nb\r\n", 1},
+      {"zero bytes are carried through and searched past", ReplaceWords, 0, {"foo>bar"},
+       "a\0b foo\0\nfoo\n\0\n"s, "a\0b bar\0\nbar\n\0\n"s, 2},
+      {"a line found by two rules is removed once", RemoveLine, 0, {"foo", "bar"},
+       "keep\nfoo bar\nkeep2\n", "keep\nkeep2\n", 1},
+      {"remove line with ignore case and whole word", RemoveLine, kIgnoreCase | kWholeWord,
+       {"foo"}, "FOO.\nfood\nx Foo\n", "food\n", 2},
+      {"remove line with zero bytes", RemoveLine, 0, {"b"}, "a\0b foo\0\nfoo\n\0\n"s,
+       "foo\n\0\n"s, 1},
+      {"lines added after in rule order", AddLineAfter, 0, {"a>1", "b>2"}, "ab\nc\n",
+       "ab\n1\n2\nc\n", 2},
+      {"an empty text adds an empty line", AddLineAfter, 0, {"x>"}, "x\n", "x\n\n", 1},
+      {"a line added after a last line without a break stands on its own", AddLineAfter, 0,
+       {"a>NEW"}, "ab", "ab\nNEW\n", 1},
+      {"added lines take the CR LF of the file", AddLineAfter, 0, {"a>N"}, "a\r\nb\r\n",
+       "a\r\nN\r\nb\r\n", 1},
+      {"add after with zero bytes", AddLineAfter, 0, {"foo>X"}, "a\0b foo\0\nfoo\n\0\n"s,
+       "a\0b foo\0\nX\nfoo\nX\n\0\n"s, 2},
+      {"offsets 0 and 2", AddAtOffset, 0, {"2>B", "0>A"}, "l1\nl2\nl3\n",
+       "A\nl1\nl2\nB\nl3\n", 2},
+      {"offsets beyond the end and negative go after the last line", AddAtOffset, 0,
+       {"-1>N", "10>T"}, "l1\nl2\nl3\n", "l1\nl2\nl3\nT\nN\n", 2},
+      {"offsets in an empty file", AddAtOffset, 0, {"0>A", "5>B"}, "", "A\nB\n", 2},
+      {"offset after a last line without a break", AddAtOffset, 0, {"9>T"}, "l1\nl2",
+       "l1\nl2\nT\n", 1},
+      {"offset with zero bytes", AddAtOffset, 0, {"1>X"}, "a\0b foo\0\nfoo\n\0\n"s,
+       "a\0b foo\0\nX\nfoo\n\0\n"s, 1},
+  };
+}
+
+std::string Escaped(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c < 0x20 || c >= 0x7f) out += "\\x" + std::to_string(c);
+    else out += static_cast<char>(c);
+  }
+  return out.size() > 200 ? out.substr(0, 200) + "..." : out;
+}
+
+TEST(ReplaceInText, Table) {
+  for (const auto& c : Cases()) {
+    auto request = MakeRequest(c.mode, c.options, c.script);
+    ASSERT_TRUE(request) << c.name;
+    std::string output;
+    EXPECT_EQ(ReplaceInText(*request, c.input, output), c.changes) << c.name;
+    EXPECT_EQ(output, c.output) << c.name << "\n got: " << Escaped(output)
+                                << "\nwant: " << Escaped(c.output);
+  }
+}
+
+TEST(ReplaceInFile, TableGivesTheSameBytesAsTheText) {
+  for (const auto& c : Cases()) {
+    TempDir dir;
+    WriteFile(dir / "f.txt", c.input);
+    auto request = MakeRequest(c.mode, c.options, c.script);
+    ASSERT_TRUE(request) << c.name;
+    RecordingSink sink;
+    request->sink = &sink;
+    ReplaceInFile(*request, dir.path().c_str(), "f.txt");
+    const std::string want = c.changes > 0 ? c.output : c.input;
+    EXPECT_EQ(ReadFile(dir / "f.txt"), want) << c.name;
+    EXPECT_EQ(request->wordCount.load(), c.changes) << c.name;
+    std::string events = "status: processing " + dir.path() + "f.txt\n";
+    if (c.changes > 0)
+      events += "log: " + dir.path() + "f.txt\nlog:    " + std::to_string(c.changes) +
+                " word(s) replaced\n";
+    EXPECT_EQ(sink.all(), events) << c.name;
+    // Only a cut line leaves a backup when the option is off.
+    const bool cut = c.output.find("LIGNE TRONQUEE") != std::string::npos;
+    std::vector<std::string> files = {"f.txt"};
+    if (cut) files.push_back("f.txt.bak");
+    EXPECT_EQ(ListDir(dir.path()), files) << c.name;
+    if (cut) EXPECT_EQ(ReadFile(dir / "f.txt.bak"), c.input) << c.name;
+  }
+}
+
+struct FileFixture : ::testing::Test {
+  FileFixture() {
+    WriteFile(dir / "f.txt", "one foo\ntwo\n");
+    request = MakeRequest(ReplaceWords, 0, {"foo>bar"});
+    request->sink = &sink;
+  }
+  void Run(const char* name = "f.txt") { ReplaceInFile(*request, dir.path().c_str(), name); }
+
+  TempDir dir;
+  RecordingSink sink;
+  std::unique_ptr<ReplaceRequest> request;
+};
+
+struct stat Stat(const std::string& path) {
+  struct stat st = {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+TEST_F(FileFixture, AFileWithoutChangeIsNotTouched) {
+  WriteFile(dir / "f.txt.bak", "older backup");
+  const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "f.txt").c_str(), old, 0), 0);
+  const struct stat before = Stat(dir / "f.txt");
+  request = MakeRequest(ReplaceWords, 0, {"absent>x"});
+  request->sink = &sink;
+  request->keepBackup = [] { return true; };
+  Run();
+  const struct stat after = Stat(dir / "f.txt");
+  EXPECT_EQ(ReadFile(dir / "f.txt"), "one foo\ntwo\n");
+  EXPECT_EQ(after.st_mtim.tv_sec, 1000000000);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(ReadFile(dir / "f.txt.bak"), "older backup");
+  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"f.txt", "f.txt.bak"}));
+  EXPECT_EQ(sink.logs(), "");
+}
+
+TEST_F(FileFixture, KeepBackupIsReadAtTheEndOfTheFileAndReplacesAnOlderBackup) {
+  WriteFile(dir / "f.txt.bak", "older backup");
+  int asked = 0;
+  request->keepBackup = [&] { return ++asked > 0; };
+  Run();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(ReadFile(dir / "f.txt"), "one bar\ntwo\n");
+  EXPECT_EQ(ReadFile(dir / "f.txt.bak"), "one foo\ntwo\n");
+  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"f.txt", "f.txt.bak"}));
+}
+
+TEST_F(FileFixture, WithoutKeepBackupNoCopyStaysAndThePermissionsDo) {
+  ASSERT_EQ(::chmod((dir / "f.txt").c_str(), 0640), 0);
+  request->keepBackup = [] { return false; };
+  Run();
+  EXPECT_EQ(ReadFile(dir / "f.txt"), "one bar\ntwo\n");
+  EXPECT_EQ(Stat(dir / "f.txt").st_mode & 07777, 0640u);
+  EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"f.txt"});
+  EXPECT_EQ(sink.logs(), "log: " + dir.path() + "f.txt\nlog:    1 word(s) replaced\n");
+}
+
+TEST_F(FileFixture, WhenTheNewFileCantBeMadeAfterTheBackupTheFileIsPutBack) {
+  // The keep-backup question comes just before the backup is made: removing the temporary file
+  // there makes the final move fail once the file has been moved to its backup name.
+  request->keepBackup = [&] {
+    for (const auto& name : ListDir(dir.path()))
+      if (name != "f.txt") std::filesystem::remove(dir / name);
+    return true;
+  };
+  Run();
+  EXPECT_EQ(ReadFile(dir / "f.txt"), "one foo\ntwo\n");
+  EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"f.txt"});
+  EXPECT_EQ(sink.logs(), "log:    unable to process\n");
+  EXPECT_EQ(request->wordCount.load(), 0u);
+}
+
+TEST_F(FileFixture, WhenNoNewFileCanBeMadeTheFileStaysAsItWas) {
+  const std::string name(250, 'n');  // no room for the temporary file's longer name
+  WriteFile(dir / name, "foo\n");
+  Run(name.c_str());
+  EXPECT_EQ(ReadFile(dir / name), "foo\n");
+  EXPECT_EQ(sink.logs(), "log:    unable to process\n");
+  EXPECT_EQ(ListDir(dir.path()).size(), 2u);
+}
+
+TEST_F(FileFixture, ABackupNameThatCantBeFreedSkipsTheFileSilently) {
+  testing::MakeDir(dir / "f.txt.bak");
+  WriteFile(dir / "f.txt.bak/inside", "x");
+  request->keepBackup = [] { return true; };
+  Run();
+  EXPECT_EQ(ReadFile(dir / "f.txt"), "one foo\ntwo\n");
+  EXPECT_EQ(ReadFile(dir / "f.txt.bak/inside"), "x");
+  EXPECT_EQ(sink.logs(), "");
+  EXPECT_EQ(request->wordCount.load(), 0u);
+  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"f.txt", "f.txt.bak"}));
+}
+
+TEST_F(FileFixture, FilesThatCantBeReadAreReported) {
+  ASSERT_EQ(::symlink("nowhere", (dir / "dangling").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  Run("dangling");
+  Run("fifo");
+  Run("missing");
+  EXPECT_EQ(sink.logs(), "log:    unable to process\nlog:    unable to process\n"
+                         "log:    unable to process\n");
+  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"dangling", "f.txt", "fifo"}));
+}
+
+TEST_F(FileFixture, AnUnknownModeLeavesTheFileAlone) {
+  request->mode = 16;
+  Run();
+  EXPECT_EQ(ReadFile(dir / "f.txt"), "one foo\ntwo\n");
+  EXPECT_EQ(sink.logs(), "");
+}
+
+TEST(MakeBackup, MovesReplacesOrTellsWhatToDo) {
+  TempDir dir;
+  WriteFile(dir / "a", "A");
+  WriteFile(dir / "a.bak", "old");
+  EXPECT_EQ(MakeBackup((dir / "a").c_str(), (dir / "a.bak").c_str()), BackupResult::GoOn);
+  EXPECT_EQ(ReadFile(dir / "a.bak"), "A");
+  EXPECT_FALSE(Exists(dir / "a"));
+
+  WriteFile(dir / "b", "B");
+  testing::MakeDir(dir / "b.bak");  // a directory in the way is not removed
+  EXPECT_EQ(MakeBackup((dir / "b").c_str(), (dir / "b.bak").c_str()), BackupResult::Skip);
+  EXPECT_EQ(ReadFile(dir / "b"), "B");
+
+  EXPECT_EQ(MakeBackup((dir / "missing").c_str(), (dir / "missing.bak").c_str()),
+            BackupResult::Report);
+}
+
+}  // namespace
+}  // namespace lyr::replace
