@@ -1,0 +1,103 @@
+// An in-memory results tree: file items at the root in sorted order, line items under them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "search/search_sink.h"
+
+namespace lyr::results {
+
+using ItemId = search::ItemId;  // kNoItem (0) is never an item
+using search::kNoItem;
+
+// Items are added at the root in the order of platform/ui/tree_order.h or after the last child
+// of a parent; texts are byte strings. Handles stay valid until the item is removed; a removed
+// item's handle is never reused. Not thread-safe. Item texts live in large shared blocks, so
+// adding an item costs no allocation of its own.
+class ResultsModel {
+ public:
+  ResultsModel() = default;
+  ResultsModel(const ResultsModel&) = delete;
+  ResultsModel& operator=(const ResultsModel&) = delete;
+
+  // `parent` kNoItem: a root item at its sorted position; otherwise the parent's last child.
+  // Returns kNoItem when `parent` is not a live item.
+  ItemId add(ItemId parent, std::string_view text, bool hasChildren);
+  void setText(ItemId item, std::string_view text);
+  // Removes an item and its children. Unknown or removed items are ignored.
+  void remove(ItemId item);
+
+  bool contains(ItemId item) const;
+  std::string_view text(ItemId item) const;
+  ItemId parent(ItemId item) const;
+  bool hasChildren(ItemId item) const;
+  bool expanded(ItemId item) const;
+  void setExpanded(ItemId item, bool expanded);
+  bool bold(ItemId item) const;
+  void setBold(ItemId item, bool bold);
+
+  size_t rootCount() const { return roots_.size(); }
+  ItemId root(size_t index) const { return roots_[index]; }
+  ItemId firstChild(ItemId item) const;
+  ItemId nextSibling(ItemId item) const;
+  // Display order: the first root item, then each next visible item (children of expanded
+  // items only); kNoItem at the end.
+  ItemId firstVisible() const { return roots_.empty() ? kNoItem : roots_.front(); }
+  ItemId nextVisible(ItemId item) const;
+
+ private:
+  struct Node {
+    const char* text = nullptr;
+    uint32_t length = 0;
+    ItemId parent = kNoItem;
+    ItemId firstChild = kNoItem;
+    ItemId lastChild = kNoItem;
+    ItemId next = kNoItem;  // next sibling (children only; roots use roots_)
+    ItemId prev = kNoItem;
+    bool hasChildren = false;
+    bool expanded = false;
+    bool bold = false;
+    bool live = false;
+  };
+  const Node* node(ItemId item) const;
+  Node* node(ItemId item);
+  const char* store(std::string_view text);
+  void removeChildren(Node& n);
+
+  std::vector<Node> nodes_;
+  std::vector<ItemId> roots_;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t blockUsed_ = 0;
+  size_t blockSize_ = 0;
+};
+
+// A search sink that fills a ResultsModel (file items expanded, as lyrgrep shows them) and
+// keeps the caption and the status text. Message boxes answer `answer` and are kept in
+// messages() as "caption: text".
+class ModelSink : public search::SearchSink {
+ public:
+  explicit ModelSink(ResultsModel& model) : model_(model) {}
+  search::ItemId addItem(search::ItemId parent, std::string_view text, bool hasChildren) override;
+  void setItemText(search::ItemId item, std::string_view text) override;
+  void setCaption(std::string_view text) override { caption_ = text; }
+  void setStatusText(std::string_view text) override { status_ = text; }
+  int messageBox(std::string_view text, std::string_view caption, uint32_t style) override;
+
+  const std::string& caption() const { return caption_; }
+  const std::string& status() const { return status_; }
+  const std::vector<std::string>& messages() const { return messages_; }
+  int answer = search::kIdOk;
+
+ private:
+  ResultsModel& model_;
+  std::string caption_;
+  std::string status_;
+  std::vector<std::string> messages_;
+};
+
+}  // namespace lyr::results

@@ -1,0 +1,127 @@
+// Binary search: blocks of bytes searched with the comparison loop of line matching.
+#include "search/binary_search.h"
+
+// Texts longer than their fixed buffers are cut on purpose.
+#pragma GCC diagnostic ignored "-Wformat-truncation"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "search/line_match.h"
+#include "search/search_sink.h"
+
+namespace lyr::search {
+
+int MatchBlock(const SearchRequest* request, const char* data, const char* word,
+               const uint8_t* table, uint32_t options, size_t count) {
+  return FindWordBytes(request, data, count, word, ::strnlen(word, kMaxWordLength), table,
+                       options);
+}
+
+namespace {
+
+// One file's occurrences and items.
+class Occurrences {
+ public:
+  Occurrences(SearchRequest* request, const char* path) : request_(request), path_(path) {}
+
+  bool add(uint64_t offset) {
+    SearchSink& sink = *request_->sink;
+    if (count_ == 0) {
+      ++request_->matchFileCount;
+      item_ = sink.addItem(kNoItem, path_, true);
+      if (item_ == kNoItem) return false;
+    }
+    ++count_;
+    ++request_->matchCount;
+    char text[40];
+    std::snprintf(text, sizeof text, "offset :%6" PRIX64 "h", offset);
+    return sink.addItem(item_, text, false) != kNoItem;
+  }
+
+  void finish() {
+    if (count_ == 0) return;
+    char text[kTextBufferSize + 300];
+    std::snprintf(text, sizeof text, "%s, %i occurence(s).", path_, count_);
+    request_->sink->setItemText(item_, text);
+  }
+
+ private:
+  SearchRequest* request_;
+  const char* path_;
+  ItemId item_ = kNoItem;
+  int32_t count_ = 0;
+};
+
+// Searches one block; `pos` is where the search goes on and comes back past the last occurrence.
+bool SearchBlock(SearchRequest* request, Occurrences& found, const char* block, size_t valid,
+                 uint64_t blockOffset, size_t& pos) {
+  const size_t n = std::strlen(request->word1);
+  while (valid - pos >= n) {
+    const int at = MatchBlock(request, block + pos, request->word1, request->shift1,
+                              request->flags, valid - pos);
+    if (at < 0) break;
+    if (!found.add(blockOffset + pos + static_cast<size_t>(at))) return false;
+    pos += static_cast<size_t>(at) + n;
+  }
+  return true;
+}
+
+// The carried tail of a block: what may still begin an occurrence that the next bytes complete.
+size_t CarryFrom(size_t valid, size_t pos, size_t n) {
+  const size_t tail = valid > n - 1 ? valid - (n - 1) : 0;
+  return std::max(pos, tail);
+}
+
+}  // namespace
+
+bool SearchBinaryFile(SearchRequest* request, int fd, const char* path, char* buffer) {
+  const size_t n = std::strlen(request->word1);
+  if (n == 0) return true;
+  Occurrences found(request, path);
+  uint64_t offset = 0;  // file offset of buffer[0]
+  size_t kept = 0;
+  bool go = true;
+  while (go) {
+    if (request->stopRequested.load(std::memory_order_relaxed) == kAbandon) return false;
+    const ssize_t got = ::read(fd, buffer + kept, kBinaryBlockSize - kept);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    const size_t valid = kept + static_cast<size_t>(got);
+    size_t pos = 0;
+    go = SearchBlock(request, found, buffer, valid, offset, pos);
+    const size_t from = CarryFrom(valid, pos, n);
+    kept = valid - from;
+    std::memmove(buffer, buffer + from, kept);
+    offset += from;
+  }
+  found.finish();
+  return go;
+}
+
+bool SearchBinaryBuffer(SearchRequest* request, const char* data, size_t size, const char* path,
+                        size_t blockSize) {
+  const size_t n = std::strlen(request->word1);
+  if (n == 0 || blockSize < n) return true;
+  Occurrences found(request, path);
+  // Blocks in place: each starts where the previous one's carried tail began.
+  size_t start = 0;
+  size_t pos = 0;  // relative to start
+  while (start < size) {
+    const size_t valid = std::min(blockSize, size - start);
+    if (!SearchBlock(request, found, data + start, valid, start, pos)) return false;
+    if (start + valid >= size) break;
+    const size_t from = CarryFrom(valid, pos, n);
+    start += from;
+    pos = 0;
+  }
+  found.finish();
+  return true;
+}
+
+}  // namespace lyr::search

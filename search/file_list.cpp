@@ -1,0 +1,74 @@
+// The walk of the base directory into the list of matching files.
+#include "search/file_list.h"
+
+#include <cstring>
+
+#include "lyrkit/lyrkit.h"
+#include "platform/dir_list.h"
+#include "search/search_sink.h"
+
+namespace lyr::search {
+
+namespace {
+
+class QuietSink : public SearchSink {
+ public:
+  ItemId addItem(ItemId, std::string_view, bool) override { return 1; }
+};
+
+int32_t Walk(SearchRequest* request, SearchSink& sink, const char* directory) {
+  platform::DirListing listing(directory);
+  if (!listing.ok()) return 0;
+  const size_t dirLength = std::strlen(directory);
+  int32_t count = 0;
+  platform::DirEntry entry;
+  while (listing.next(entry)) {
+    if (entry.isDirectory) {
+      sink.stepProgress(1);
+      if (!(request->flags & kRecurse) || entry.name[0] == '.') continue;
+      if (dirLength + entry.name.size() >= kPathSize - 1) {
+        sink.messageBox("file name too long", "Lyrgrep error", kMbOk | kMbIconError);
+        continue;
+      }
+      char sub[kPathSize];
+      std::memcpy(sub, directory, dirLength);
+      std::memcpy(sub + dirLength, entry.name.data(), entry.name.size());
+      sub[dirLength + entry.name.size()] = '/';
+      sub[dirLength + entry.name.size() + 1] = '\0';
+      count += Walk(request, sink, sub);
+      continue;
+    }
+    const char* name = entry.name.c_str();
+    if (DoesStrMatchMask(name, request->fileMask, 1) != 0 &&
+        DoesStrMatchMask(name, request->excludeMask, 1) == 0) {
+      std::fwrite(directory, 1, dirLength, request->listFile);
+      std::fwrite(name, 1, entry.name.size() + 1, request->listFile);  // with its NUL
+      ++count;
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+int32_t BuildFileList(SearchRequest* request, const char* directory) {
+  if (!request->listFile) return 0;
+  QuietSink quiet;
+  return Walk(request, request->sink ? *request->sink : quiet, directory);
+}
+
+bool ReadListedPath(std::FILE* list, char* buffer, size_t size) {
+  size_t n = 0;
+  int c;
+  while ((c = std::getc(list)) != EOF) {
+    if (c == '\0') {
+      buffer[n] = '\0';
+      return true;
+    }
+    if (n + 1 < size) buffer[n++] = static_cast<char>(c);
+  }
+  buffer[n] = '\0';
+  return n > 0;
+}
+
+}  // namespace lyr::search

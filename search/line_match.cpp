@@ -1,0 +1,157 @@
+// Text line matching: Boyer-Moore search of one word in one line under the search options.
+#include "search/line_match.h"
+
+#include <cstring>
+
+namespace lyr::search {
+
+unsigned char FoldLower(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+}
+
+unsigned char FoldNone(unsigned char c) { return c; }
+
+void BuildShiftTable(const SearchRequest* request, uint8_t* table, const char* word) {
+  const size_t n = ::strnlen(word, kMaxWordLength);
+  std::memset(table, static_cast<int>(n), kShiftTableSize);
+  for (size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(word[i]);
+    if (c != 255) table[c] = static_cast<uint8_t>(n - 1 - i);
+  }
+  if (request->flags & kIgnoreCase) {
+    for (int c = 'a'; c <= 'z'; ++c) table[c - 32] = table[c];
+  }
+  if (request->flags & kJoker) {
+    if (std::memchr(word, '*', n)) {
+      std::memset(table, 1, kShiftTableSize);
+    } else {
+      const uint8_t limit = table[static_cast<unsigned char>('?')];
+      for (size_t c = 0; c < kShiftTableSize; ++c)
+        if (table[c] > limit) table[c] = limit;
+    }
+  }
+}
+
+namespace {
+
+// The empty word: the first index where the whole-word bits in force hold.
+int MatchEmpty(const unsigned char* line, size_t length, uint32_t options) {
+  for (size_t s = 0; s <= length; ++s) {
+    if ((options & kWholeWordStart) && s > 0 && IsWordChar(line[s - 1])) continue;
+    if ((options & kWholeWordEnd) && s < length && IsWordChar(line[s])) continue;
+    return static_cast<int>(s);
+  }
+  return -1;
+}
+
+// The comparison loop with whole-word checks; kFold selects lower-casing of the line bytes.
+template <int kFold>
+int Search(const SearchRequest* request, const unsigned char* line, size_t length,
+           const unsigned char* word, size_t n, const uint8_t* table, uint32_t options) {
+  const bool joker = (options & kJoker) != 0;
+  auto fold = [request](unsigned char c) {
+    if constexpr (kFold == 1) return FoldLower(c);
+    if constexpr (kFold == 0) return c;
+    return request->foldChar(c);
+  };
+  const ptrdiff_t last = static_cast<ptrdiff_t>(length);
+  const ptrdiff_t wn = static_cast<ptrdiff_t>(n);
+  ptrdiff_t d = wn - 1;
+  for (;;) {
+    ptrdiff_t e = wn - 1;
+    while (e >= 0 && (fold(line[d]) == word[e] || (joker && word[e] == '?'))) {
+      --e;
+      --d;
+    }
+    if (e < 0) {
+      const ptrdiff_t s = d + 1;
+      const bool badStart = (options & kWholeWordStart) && s > 0 && IsWordChar(line[s - 1]);
+      const bool badEnd = (options & kWholeWordEnd) && s + wn < last && IsWordChar(line[s + wn]);
+      if (!badStart && !badEnd) return static_cast<int>(s);
+      d = s + wn;
+      if (d >= last) return -1;
+      continue;
+    }
+    const unsigned char c = line[d];
+    const ptrdiff_t skip = c == 255 ? wn : table[c];
+    d += skip > wn - e ? skip : wn - e;
+    if (d >= last) return -1;
+  }
+}
+
+int MatchSegment(const SearchRequest* request, const unsigned char* line, size_t length,
+                 const unsigned char* word, size_t n, const uint8_t* table, uint32_t options) {
+  if ((options & kJoker) && n > 0) {
+    if (const void* star = std::memchr(word, '*', n)) {
+      const size_t first = static_cast<size_t>(static_cast<const unsigned char*>(star) - word);
+      const int at = MatchSegment(request, line, length, word, first, table,
+                                  options & ~uint32_t{kWholeWordEnd});
+      if (at < 0) return -1;
+      const size_t from = static_cast<size_t>(at) + first;
+      const unsigned char* rest = word + first + 1;
+      const size_t restLength = n - first - 1;
+      uint32_t restOptions = options & ~uint32_t{kWholeWord};
+      if (!std::memchr(rest, '*', restLength)) restOptions |= kLastJokerSegment;
+      return MatchSegment(request, line + from, length - from, rest, restLength, table,
+                          restOptions);
+    }
+  }
+  if ((options & kLastJokerSegment) && (request->flags & kWholeWordEnd)) options |= kWholeWordEnd;
+  if (n > length) return -1;
+  if (n == 0) return MatchEmpty(line, length, options);
+  if (request->foldChar == nullptr || request->foldChar == FoldNone)
+    return Search<0>(request, line, length, word, n, table, options);
+  if (request->foldChar == FoldLower)
+    return Search<1>(request, line, length, word, n, table, options);
+  return Search<2>(request, line, length, word, n, table, options);
+}
+
+}  // namespace
+
+int MatchSpan(const SearchRequest* request, const char* line, size_t length, const char* word,
+              size_t wordLength, const uint8_t* table, uint32_t options) {
+  return MatchSegment(request, reinterpret_cast<const unsigned char*>(line), length,
+                      reinterpret_cast<const unsigned char*>(word), wordLength, table, options);
+}
+
+int FindWordBytes(const SearchRequest* request, const char* data, size_t count, const char* word,
+                  size_t n, const uint8_t* table, uint32_t options) {
+  if (n == 0 || n > count) return -1;
+  const auto* line = reinterpret_cast<const unsigned char*>(data);
+  const auto* w = reinterpret_cast<const unsigned char*>(word);
+  options &= ~uint32_t{kWholeWord};
+  if (request->foldChar == nullptr || request->foldChar == FoldNone)
+    return Search<0>(request, line, count, w, n, table, options);
+  if (request->foldChar == FoldLower) return Search<1>(request, line, count, w, n, table, options);
+  return Search<2>(request, line, count, w, n, table, options);
+}
+
+int MatchLine(const SearchRequest* request, const char* line, const char* word,
+              const uint8_t* table, uint32_t options) {
+  return MatchSpan(request, line, std::strlen(line), word, ::strnlen(word, kMaxWordLength),
+                   table, options);
+}
+
+void LowerCaseText(char* text) {
+  for (; *text; ++text)
+    *text = static_cast<char>(FoldLower(static_cast<unsigned char>(*text)));
+}
+
+void NormalizeJokerWord(char* text) {
+  const char* from = text;
+  while (*from == '*') ++from;
+  char* to = text;
+  while (*from) {
+    if (*from == '*') {
+      *to++ = '*';
+      while (*from == '*') ++from;
+    } else {
+      *to++ = *from++;
+    }
+  }
+  if (to == text) return;  // empty, or only stars: unchanged
+  while (to > text && to[-1] == '*') --to;
+  *to = '\0';
+}
+
+}  // namespace lyr::search

@@ -1,0 +1,52 @@
+// Text line matching: the Boyer-Moore shift table, MatchLine, and the word preparations.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "search/search_request.h"
+
+namespace lyr::search {
+
+// The two folds a run puts into `foldChar`: ASCII lower-casing, and the identity.
+unsigned char FoldLower(unsigned char c);
+unsigned char FoldNone(unsigned char c);
+
+// A word character is an ASCII letter, an ASCII digit or '_'; every other byte separates words.
+inline bool IsWordChar(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Fills the shift table (kShiftTableSize entries) of `word` (at most 50 bytes) under the
+// request's ignore-case and joker bits.
+void BuildShiftTable(const SearchRequest* request, uint8_t* table, const char* word);
+
+// Whether `word` occurs in the NUL-terminated `line` under `options` (SearchFlags, normally the
+// request's flags): -1 when it does not; otherwise 0 or more, for a word without a joker star
+// the index of the first byte of the leftmost match. Uses the request's foldChar and its
+// whole-word-end bit. With joker, '?' matches one byte and '*' any run; each star segment is
+// taken at its leftmost occurrence after the previous one. An empty word (or an empty last
+// segment) matches at the first index where the whole-word bits in force are satisfied, the
+// end of the line included. Neither the line nor the word is changed; nothing is allocated.
+int MatchLine(const SearchRequest* request, const char* line, const char* word,
+              const uint8_t* table, uint32_t options);
+
+// MatchLine on a counted line of `length` bytes (no NUL inside; the byte after it counts as the
+// end of the line) and a counted word.
+int MatchSpan(const SearchRequest* request, const char* line, size_t length, const char* word,
+              size_t wordLength, const uint8_t* table, uint32_t options);
+
+// The comparison loop alone, without whole-word checks and without star split ('?' still matches
+// any byte with joker): the index of the first occurrence of the `n`-byte word (n >= 1) in the
+// `count` bytes of `data` (NUL bytes included), or -1.
+int FindWordBytes(const SearchRequest* request, const char* data, size_t count, const char* word,
+                  size_t n, const uint8_t* table, uint32_t options);
+
+// Lower-cases the ASCII letters of `text` in place.
+void LowerCaseText(char* text);
+
+// Joker words: drops leading and trailing stars and writes one star for each run of stars, in
+// place. A text that is empty or holds only stars stays unchanged.
+void NormalizeJokerWord(char* text);
+
+}  // namespace lyr::search

@@ -1,0 +1,86 @@
+// Reading text lines from a stream and finding the same lines in blocks of bytes.
+#include "search/text_line.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace lyr::search {
+
+char* ReadTextLine(char* buffer, int size, std::FILE* file) {
+  if (size < 2 || !std::fgets(buffer, size, file)) return nullptr;
+  size_t n = std::strlen(buffer);
+  while (n > 0 && static_cast<unsigned char>(buffer[n - 1]) < 32) buffer[--n] = '\0';
+  return buffer;
+}
+
+const char* RecordEnd(const char* begin, const char* end) {
+  const size_t room = static_cast<size_t>(end - begin) < kRecordLimit
+                          ? static_cast<size_t>(end - begin)
+                          : kRecordLimit;
+  const void* lf = std::memchr(begin, '\n', room);
+  return lf ? static_cast<const char*>(lf) + 1 : begin + room;
+}
+
+size_t RecordTextLength(const char* record, size_t size) {
+  if (const void* nul = std::memchr(record, '\0', size))
+    size = static_cast<size_t>(static_cast<const char*>(nul) - record);
+  while (size > 0 && static_cast<unsigned char>(record[size - 1]) < 32) --size;
+  return size;
+}
+
+namespace {
+
+size_t PartsOf(size_t length) { return (length + kRecordLimit - 1) / kRecordLimit; }
+
+// Exact count, line by line.
+size_t CountRecordsSlowly(const char* begin, const char* end) {
+  size_t count = 0;
+  while (begin < end) {
+    const void* lf = std::memchr(begin, '\n', static_cast<size_t>(end - begin));
+    const char* next = lf ? static_cast<const char*>(lf) + 1 : end;
+    count += PartsOf(static_cast<size_t>(next - begin));
+    begin = next;
+  }
+  return count;
+}
+
+}  // namespace
+
+size_t CountRecords(const char* begin, const char* end) {
+  // Counts line feeds; a line longer than a record sends the whole range to the exact count.
+  size_t count = 0;
+  const char* lineStart = begin;
+  const char* p = begin;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (end - p >= 16) {
+    const unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf)));
+    if (mask) {
+      if (p + __builtin_ctz(mask) - lineStart >= static_cast<ptrdiff_t>(kRecordLimit))
+        return CountRecordsSlowly(begin, end);
+      count += static_cast<size_t>(__builtin_popcount(mask));
+      lineStart = p + (32 - __builtin_clz(mask));
+    }
+    p += 16;
+  }
+#endif
+  for (; p < end; ++p) {
+    if (*p != '\n') continue;
+    if (p - lineStart >= static_cast<ptrdiff_t>(kRecordLimit)) return CountRecordsSlowly(begin, end);
+    ++count;
+    lineStart = p + 1;
+  }
+  return count + PartsOf(static_cast<size_t>(end - lineStart));
+}
+
+size_t CompleteRecordsSize(const char* data, size_t size) {
+  const void* lf = ::memrchr(data, '\n', size);
+  const size_t tailStart = lf ? static_cast<size_t>(static_cast<const char*>(lf) - data) + 1 : 0;
+  return tailStart + (size - tailStart) / kRecordLimit * kRecordLimit;
+}
+
+}  // namespace lyr::search

@@ -1,0 +1,98 @@
+// Test helpers: a sink that records every event as a line of text, and temporary directories.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "search/search_sink.h"
+
+namespace lyr::search::testing {
+
+// Items get handles 1, 2, ... in order; events read e.g. "add 1 <0> path", "text 1 path, 2 ...".
+class RecordingSink : public SearchSink {
+ public:
+  ItemId addItem(ItemId parent, std::string_view text, bool hasChildren) override {
+    if (refuseAfter >= 0 && added_ >= refuseAfter) return kNoItem;
+    ++added_;
+    log("add " + std::to_string(added_) + " <" + std::to_string(parent) + ">" +
+        (hasChildren ? "+ " : " ") + std::string(text));
+    return static_cast<ItemId>(added_);
+  }
+  void setItemText(ItemId item, std::string_view text) override {
+    log("text " + std::to_string(item) + " " + std::string(text));
+  }
+  void setCaption(std::string_view text) override { log("caption " + std::string(text)); }
+  void setStatusText(std::string_view text) override {
+    status = std::string(text);
+    if (recordStatus) log("status " + status);
+  }
+  void setProgressRange(int low, int high) override {
+    log("range " + std::to_string(low) + ".." + std::to_string(high));
+  }
+  void setProgressPosition(int position) override { log("pos " + std::to_string(position)); }
+  void stepProgress(int delta) override { steps += delta; }
+  int messageBox(std::string_view text, std::string_view caption, uint32_t style) override {
+    log("box " + std::string(caption) + " " + std::to_string(style) + " " + std::string(text));
+    return answer;
+  }
+  void focusTree() override { log("focus"); }
+
+  std::string text() const {
+    std::string all;
+    for (const std::string& line : events) all += line + "\n";
+    return all;
+  }
+  // Only the item events (add, text), one per line.
+  std::string items() const {
+    std::string all;
+    for (const std::string& line : events)
+      if (line.rfind("add ", 0) == 0 || line.rfind("text ", 0) == 0) all += line + "\n";
+    return all;
+  }
+
+  std::vector<std::string> events;
+  std::string status;
+  bool recordStatus = true;
+  int answer = kIdOk;
+  int steps = 0;
+  int refuseAfter = -1;  // refuse items once this many were added
+
+ private:
+  void log(std::string line) { events.push_back(std::move(line)); }
+  int added_ = 0;
+};
+
+// A fresh directory under the system's temporary directory, removed with everything in it.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "lyrtest-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+  }
+  // The directory with a final '/'.
+  std::string dir() const { return path_ + "/"; }
+  std::string write(const std::string& relative, std::string_view bytes) const {
+    const std::filesystem::path p = std::filesystem::path(path_) / relative;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return p.string();
+  }
+  void mkdir(const std::string& relative) const {
+    std::filesystem::create_directories(std::filesystem::path(path_) / relative);
+  }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace lyr::search::testing

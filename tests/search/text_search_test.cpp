@@ -1,0 +1,139 @@
+// The text search of one file: line by line, in memory and by blocks give the same items.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+#include "search/line_match.h"
+#include "search/search_run.h"
+#include "support/recording_sink.h"
+
+namespace lyr::search {
+namespace {
+
+using namespace std::string_literals;
+using testing::RecordingSink;
+using testing::TempDir;
+
+constexpr uint32_t I = kIgnoreCase, W = kWholeWord, J = kJoker;
+
+struct Query {
+  const char* word1;
+  const char* word2;
+  uint8_t link;
+  uint32_t flags;
+};
+
+std::unique_ptr<SearchRequest> Request(const Query& q, RecordingSink& sink) {
+  auto r = std::make_unique<SearchRequest>();
+  InitSearchRequest(r.get());
+  r->flags = q.flags;
+  r->link = q.link;
+  CopyText(r->word1, sizeof r->word1, q.word1);
+  CopyText(r->word2, sizeof r->word2, q.word2);
+  r->sink = &sink;
+  PrepareMatching(r.get());
+  return r;
+}
+
+// The items and counters of one search of `bytes`, by `way`: 0 line by line, 1 in memory,
+// 2 from a file by blocks of `block` bytes.
+std::string Search(const Query& q, const std::string& bytes, int way, size_t block = 0) {
+  RecordingSink sink;
+  auto r = Request(q, sink);
+  TextSearch text;
+  EXPECT_TRUE(text.prepare(r.get(), block ? block : TextSearch::kDefaultBlockSize));
+  if (way == 0) {
+    std::FILE* f = bytes.empty() ? std::tmpfile()
+                                 : ::fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+    SearchTextStream(r.get(), f, "/d/f");
+    std::fclose(f);
+  } else if (way == 1) {
+    SearchTextBuffer(r.get(), bytes.data(), bytes.size(), "/d/f", text);
+  } else {
+    TempDir dir;
+    const int fd = ::open(dir.write("f", bytes).c_str(), O_RDONLY);
+    SearchTextFile(r.get(), fd, "/d/f", text);
+    ::close(fd);
+  }
+  return sink.items() + "counts " + std::to_string(r->matchCount) + " " +
+         std::to_string(r->matchFileCount) + "\n";
+}
+
+TEST(TextSearch, MatchesOnLinesThreeAndTen) {
+  std::string bytes;
+  for (int i = 1; i <= 12; ++i)
+    bytes += (i == 3 ? "the cat sat"s : i == 10 ? "cat\tfood\r"s : "dog"s) + "\r\n";
+  EXPECT_EQ(Search({"cat", "", 0, 0}, bytes, 2),
+            "add 1 <0>+ /d/f\n"
+            "add 2 <1> ligne    3: the cat sat\n"
+            "add 3 <1> ligne   10: cat\tfood\n"
+            "text 1 /d/f, 2 ligne(s).\n"
+            "counts 2 1\n");
+}
+
+TEST(TextSearch, LinksOfTwoWords) {
+  const std::string bytes = "alpha beta\nalpha\nbeta\ngamma\n";
+  const std::pair<uint8_t, const char*> cases[] = {
+      {kLinkAnd, "ligne    1: alpha beta\n"},
+      {0, "ligne    1: alpha beta\n"},
+      {kLinkOr, "ligne    1: alpha beta\nligne    2: alpha\nligne    3: beta\n"},
+      {kLinkXor, "ligne    2: alpha\nligne    3: beta\n"},
+  };
+  for (const auto& [link, lines] : cases) {
+    std::string got = Search({"alpha", "beta", link, 0}, bytes, 1);
+    std::string shown;
+    for (size_t at = got.find("> ligne"); at != std::string::npos; at = got.find("> ligne", at + 1))
+      shown += got.substr(at + 2, got.find('\n', at) - at - 1);
+    EXPECT_EQ(shown, lines) << "link " << int(link);
+  }
+}
+
+TEST(TextSearch, LongLinesNumberTheLinesAfterThem) {
+  // 2500 bytes and the line feed: three parts, lines 2 to 4.
+  const std::string bytes = "x\n" + std::string(2500, 'y') + "\nneedle\n";
+  EXPECT_NE(Search({"needle", "", 0, 0}, bytes, 2).find("ligne    5: needle"), std::string::npos);
+}
+
+TEST(TextSearch, NoMatchAddsNothing) {
+  EXPECT_EQ(Search({"zebra", "", 0, 0}, "no such animal\n", 2), "counts 0 0\n");
+}
+
+// Every way of reading gives the same items, whatever the words, options and awkward bytes.
+TEST(TextSearch, AllWaysAgree) {
+  const Query queries[] = {
+      {"cat", "", 0, 0},          {"cat", "", 0, I},         {"cat", "", 0, W},
+      {"cat", "", 0, I | W},      {"c?t", "", 0, J},          {"c*t", "", 0, J | W},
+      {"cat", "dog", kLinkAnd, 0}, {"cat", "dog", kLinkOr, I}, {"cat", "dog", kLinkXor, W},
+      {"", "", 0, 0},             {"", "", 0, W},             {"a", "", 0, 0},
+      {"\xff" "c", "", 0, 0},     {"?", "", 0, J},            {"cat\r", "", 0, 0},
+      {"ca", "", 0, I | J},       {"***", "", 0, J},
+  };
+  const std::string pieces[] = {"cat", "CAT", "dog", " ", "_", "\n", "\r\n", "\t", "Cat.",
+                                "concat", std::string(1, '\0'), "\xff", "x",
+                                std::string(1020, 'p'), std::string(1500, 'q') + "cat"};
+  std::mt19937 random(11);
+  for (int round = 0; round < 120; ++round) {
+    std::string bytes;
+    const int count = static_cast<int>(random() % 60);
+    for (int i = 0; i < count; ++i) {
+      const size_t pick = random() % 100 < 95 ? random() % 13 : 13 + random() % 2;
+      bytes += pieces[pick];
+    }
+    for (const Query& q : queries) {
+      const std::string expected = Search(q, bytes, 0);
+      ASSERT_EQ(Search(q, bytes, 1), expected) << "round " << round << " word " << q.word1;
+      ASSERT_EQ(Search(q, bytes, 2, 2048), expected) << "round " << round << " word " << q.word1;
+      if (round % 10 == 0) {
+        ASSERT_EQ(Search(q, bytes, 2), expected) << "round " << round;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lyr::search
