@@ -1,42 +1,25 @@
-// The window and dialog ports: what the program's logic asks of a window and of a dialog whose
-// controls are addressed by control number. Adapters: platform/qt (Qt Widgets), platform/headless.
+// The dialog port: a dialog built from a template whose controls are addressed by control number.
+// Adapters: platform/qt (Qt Widgets), platform/headless (in memory, for tests).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/ui/window.h"
+
 namespace lyr::ui {
 
-class Adapter;
-
-// Messages a dialog procedure receives. A command's wParam is the control number in the low 16
-// bits and the notification code in the high 16 bits (0 for a button click, Enter = command 1,
-// Escape or the close box = command 2).
-enum : uint32_t {
-  WM_INITDIALOG = 0x0110,
-  WM_COMMAND = 0x0111,
-};
-enum : uint16_t {
-  BN_CLICKED = 0,
-  LBN_DBLCLK = 2,
-};
-constexpr uintptr_t MakeCommand(uint16_t control, uint16_t notification = 0) {
-  return static_cast<uintptr_t>(control) | (static_cast<uintptr_t>(notification) << 16);
-}
-
-// A top-level or child window. Texts are byte strings (see the adapters for how they are shown).
-class Window {
- public:
-  virtual ~Window() = default;
-  // The adapter that made this window; windows and dialogs it owns are made by the same one.
-  virtual Adapter& adapter() = 0;
-  virtual void setCaption(std::string_view text) = 0;
-  virtual std::string caption() const = 0;
-};
+class ScriptBox;
 
 // A dialog built from a template; controls are addressed by their control number. Calls naming a
-// control the dialog does not have do nothing and read as empty / unchecked.
+// control the dialog does not have do nothing and read as empty / unchecked. When two controls
+// share a number, the first of the template answers.
+//
+// Commands reach the dialog procedure as WM_COMMAND with MakeCommand(id, notification): a click
+// on a button gives its number; Enter gives 1 and Escape or the close box give 2, whether or not
+// the template has such a button. Check boxes and radio buttons of the template toggle by
+// themselves (automatic); a click also sends their command.
 class Dialog : public Window {
  public:
   virtual bool isChecked(int control) const = 0;
@@ -54,8 +37,22 @@ class Dialog : public Window {
   virtual std::string itemText(int control, int index) const = 0;
   virtual int selection(int control) const = 0;
   virtual void setSelection(int control, int index) = 0;
-  // Ends a modal dialog with `result`, or closes a modeless one.
+  // Ends a modal dialog with `result`, or closes a modeless one. The dialog object stays valid
+  // until the procedure call that ended it has returned.
   virtual void end(intptr_t result) = 0;
+
+  // Gives the keyboard focus to a control (or to the dialog's first focusable control when the
+  // control is 0).
+  virtual void setControlFocus(int control) { (void)control; }
+  // The multi-line edit `control` as a script box; null when the dialog has no such control.
+  virtual ScriptBox* scriptBox(int control) {
+    (void)control;
+    return nullptr;
+  }
+  // The name of the template the dialog was built from ("dlgGenOpt", ...).
+  virtual std::string templateName() const { return {}; }
+  // True for a modal dialog.
+  virtual bool isModal() const { return false; }
 };
 
 // A dialog procedure: returns non-zero when it handled the message.

@@ -1,0 +1,142 @@
+// The child controls of a window: status text, progress bar, list box, tree, rich text view and
+// status bar. All are made by their window (Window::create...) and die with it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/font.h"
+#include "platform/ui/window.h"
+
+namespace lyr::ui {
+
+// What every control offers. Threads: see Window.
+class Control {
+ public:
+  virtual ~Control() = default;
+  virtual void move(const Rect& place) = 0;
+  virtual Rect place() const = 0;
+  // The font of the control; null gives back the system font. The description is copied.
+  virtual void setFont(const FontDescription* font) = 0;
+  virtual void setFocus() = 0;
+  virtual bool hasFocus() const = 0;
+};
+
+// A one-line bordered text (the status text of the results and replace windows).
+class StaticText : public Control {
+ public:
+  virtual void setText(std::string_view text) = 0;
+  virtual std::string text() const = 0;
+};
+
+class ProgressBar : public Control {
+ public:
+  virtual void setRange(int low, int high) = 0;
+  virtual void setPosition(int position) = 0;
+  virtual int position() const = 0;
+  virtual int rangeLow() const = 0;
+  virtual int rangeHigh() const = 0;
+};
+
+// A list of lines, not sorted, lines always added at the end.
+class ListBox : public Control {
+ public:
+  virtual void addString(std::string_view text) = 0;
+  virtual void clear() = 0;
+  virtual int count() const = 0;
+  virtual std::string itemText(int index) const = 0;
+  // Adds all lines in one call (a worker hands a batch over at once).
+  virtual void addStrings(const std::vector<std::string>& lines) {
+    for (const auto& l : lines) addString(l);
+  }
+};
+
+// A tree item handle: 0 is no item. A deleted item's handle never names another item later, so
+// a stale handle is harmless: operations on it do nothing and reads give empty / 0.
+using TreeItem = uint64_t;
+constexpr TreeItem kNoItem = 0;
+
+// A tree of text items with a bold state. Notifications go to the parent window's procedure as
+// WM_NOTIFY: TVN_KEYDOWN (key), NM_DBLCLK and NM_RETURN (after the tree's own reaction: a double
+// click or Enter toggles a parent item's expanded state).
+class Tree : public Control {
+ public:
+  // Inserts at the root, placed by the order of platform/ui/tree_order.h.
+  virtual TreeItem insertSorted(std::string_view text) = 0;
+  // Inserts as the last child of `parent` (kNoItem: last at the root). A parent that no longer
+  // exists gives kNoItem and inserts nothing.
+  virtual TreeItem insertLast(TreeItem parent, std::string_view text) = 0;
+  // A root item placed sorted with `children` under it in their order, in one call.
+  virtual TreeItem insertSortedWithChildren(std::string_view text,
+                                            const std::vector<std::string>& children) {
+    TreeItem item = insertSorted(text);
+    if (item != kNoItem)
+      for (const auto& c : children) insertLast(item, c);
+    return item;
+  }
+  virtual std::string itemText(TreeItem item) const = 0;
+  virtual void setItemText(TreeItem item, std::string_view text) = 0;
+  virtual bool isBold(TreeItem item) const = 0;
+  virtual void setBold(TreeItem item, bool bold) = 0;
+  virtual TreeItem root() const = 0;  // the first item at the root
+  virtual TreeItem parent(TreeItem item) const = 0;
+  virtual TreeItem firstChild(TreeItem item) const = 0;
+  virtual TreeItem nextSibling(TreeItem item) const = 0;
+  // The item below `item` as shown: its first child when expanded, else the next sibling of it or
+  // of the nearest ancestor that has one.
+  virtual TreeItem nextVisible(TreeItem item) const = 0;
+  virtual bool isExpanded(TreeItem item) const = 0;
+  virtual void setExpanded(TreeItem item, bool expanded) = 0;
+  virtual TreeItem selection() const = 0;
+  virtual void select(TreeItem item) = 0;
+  // Deletes the item with all its children; the selection moves as the platform's tree does.
+  virtual void deleteItem(TreeItem item) = 0;
+  virtual void deleteAll() = 0;
+  virtual int count() const = 0;  // all items
+};
+
+// A run of formatted text for the rich text view.
+struct TextRun {
+  std::string text;  // bytes; "\n" breaks lines
+  std::string face;  // empty: the view's font
+  int pointSize = 0; // 0: the view's size
+  uint32_t color = 0;  // 0xRRGGBB
+  bool bold = false;
+  friend bool operator==(const TextRun&, const TextRun&) = default;
+};
+
+// An editable multi-line formatted text (the editor window).
+class RichText : public Control {
+ public:
+  // Replaces the content; clears the modified flag and puts the caret at the start.
+  virtual void setContent(const std::vector<TextRun>& runs) = 0;
+  // The whole text as plain bytes, lines separated as they were given.
+  virtual std::string plainText() const = 0;
+  // The first line shown, counted from 0.
+  virtual int firstVisibleLine() const = 0;
+  // Scrolls by `lines` (negative: up), clamped to the text.
+  virtual void scrollLines(int lines) = 0;
+  // The caret's character index.
+  virtual int caretPosition() const = 0;
+  virtual void setCaretPosition(int index) = 0;
+  // The character index nearest to a point of the client area.
+  virtual int charFromPoint(int x, int y) const = 0;
+  virtual bool isModified() const = 0;
+  virtual void setModified(bool modified) = 0;
+  // The user typed `text` at the caret (for tests and adapters: an edit by the user).
+  virtual void typeText(std::string_view text) = 0;
+};
+
+// A bar of text parts along the bottom edge of its window.
+class StatusBar : public Control {
+ public:
+  // Right edges of the parts in pixels; -1 reaches the window's right border.
+  virtual void setParts(const std::vector<int>& rightEdges) = 0;
+  virtual void setText(int part, std::string_view text) = 0;
+  virtual std::string text(int part) const = 0;
+  virtual int height() const = 0;
+};
+
+}  // namespace lyr::ui

@@ -1,0 +1,46 @@
+// The MDI client port: the area of the frame that holds the child windows, and window classes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/window.h"
+
+namespace lyr::ui {
+
+// A window class: its name, procedure and icon file (empty or missing: no icon).
+struct WindowClass {
+  std::string name;
+  WindowProc proc = nullptr;
+  std::string iconFile;
+};
+
+// The children are kept in MDI order: the active child first, then the others from the most
+// recently active on (the z-order).
+class MdiClient {
+ public:
+  virtual ~MdiClient() = default;
+  // Creates a child of a registered class: the child's procedure receives WM_CREATE with
+  // `createData`, then the child is shown and becomes active. Null when the class is not
+  // registered (the creation data is then the caller's to release).
+  virtual Window* createChild(std::string_view className, intptr_t createData) = 0;
+  virtual Window* activeChild() const = 0;
+  virtual void activate(Window* child) = 0;
+  // Activates the next child in MDI order (`previous` false: the active child goes to the end),
+  // or the child at the end of the order (`previous` true).
+  virtual void next(bool previous) = 0;
+  virtual void tile() = 0;
+  virtual void cascade() = 0;
+  virtual void arrangeIcons() = 0;
+  // Destroys a child (WM_DESTROY to its procedure first); the next in MDI order becomes active.
+  virtual void destroyChild(Window* child) = 0;
+  virtual std::vector<Window*> children() const = 0;
+};
+
+// The child that next(previous) activates in `order` (active first); null for an empty order.
+// `order` becomes the new MDI order.
+Window* MdiNext(std::vector<Window*>& order, bool previous);
+
+}  // namespace lyr::ui

@@ -1,0 +1,22 @@
+// Dialog template "dlgAbout": the version texts.
+#include "platform/ui/templates.h"
+#include "resources/registry.h"
+
+namespace lyr::res {
+namespace {
+
+using ui::ControlKind;
+
+constexpr ui::ControlTemplate kControls[] = {
+    {ControlKind::Static, 101, nullptr, 9, 7, 115, 103, ui::kCentered | ui::kSunken},
+    {ControlKind::PushButton, 1, "OK", 42, 127, 45, 25, ui::kDefaultButton},
+};
+
+constexpr ui::DialogTemplate kDlgAbout{
+    "dlgAbout", "About", "Helv", 8, 54, 62, 134, 164,
+    ui::kModalFrame | ui::kCaption | ui::kSysMenu, kControls};
+
+const DialogRegistrar kRegister{kDlgAbout};
+
+}  // namespace
+}  // namespace lyr::res
