@@ -1,14 +1,26 @@
-// The replace configuration dialog (dlgConfRepl).
+// The replace configuration dialog (dlgConfRepl) and the replace options dialog (dlgReplOpt).
 #include "replace/replace_dialog.h"
 
+#include <cstring>
+#include <memory>
 #include <string_view>
 
+#include "frame/child_kinds.h"
+#include "frame/history.h"
+#include "frame/services.h"
+#include "frame/settings.h"
+#include "platform/dir_list.h"
+#include "platform/ui/adapter.h"
+#include "platform/ui/script_box.h"
+#include "replace/replace_request.h"
+#include "replace/replace_sink.h"
 #include "replace/script.h"
+#include "replace/script_file.h"
 
 namespace lyr::replace {
 
 const TabButton ReplaceOptionTable[] = {
-    {0x1, kIgnoreCaseBox}, {0x2, kRecurseBox}, {0x4, kWholeWordBox}, {0, 0}};
+    {kIgnoreCase, kIgnoreCaseBox}, {kRecurse, kRecurseBox}, {kWholeWord, kWholeWordBox}, {0, 0}};
 const TabButton ReplaceModeTable[] = {{RemoveLine, kRemoveLineButton},
                                       {ReplaceWords, kReplaceWordsButton},
                                       {AddLineAfter, kAddLineAfterButton},
@@ -16,7 +28,7 @@ const TabButton ReplaceModeTable[] = {{RemoveLine, kRemoveLineButton},
                                       {0, 0}};
 
 std::string ModeHelpLine(int modeButton, char separator) {
-  // Each text is split where its %c stands.
+  // Each text is split where the separator stands in it.
   std::string_view head, tail;
   switch (modeButton) {
     case kRemoveLineButton:
@@ -46,5 +58,203 @@ int ModeButton(uint32_t mode) {
     if (b->mask == mode) return b->control;
   return 0;
 }
+
+namespace {
+
+constexpr const char* kErrorCaption = "Replace ERROR";
+constexpr size_t kMaxFieldText = kBufferSize - 1;  // texts read from the two combo boxes
+
+// Shows the script check's message in a box owned by the dialog.
+class DialogMessages : public ReplaceSink {
+ public:
+  explicit DialogMessages(ui::Dialog* dialog) : dialog_(dialog) {}
+  bool logLine(std::string_view) override { return true; }
+  int messageBox(std::string_view text, std::string_view caption, uint32_t style) override {
+    return dialog_->adapter().messageBox(dialog_, text, caption, style);
+  }
+
+ private:
+  ui::Dialog* dialog_;
+};
+
+char Separator() { return frame::LastReplace.wordSeparator[0]; }
+
+// Copies `text` into a NUL-terminated buffer of `size` bytes, cut to fit.
+void CopyText(char* out, size_t size, std::string_view text) {
+  const size_t n = std::min(text.size(), size - 1);
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+}
+
+std::string FieldText(ui::Dialog* dialog, int control, size_t max = kMaxFieldText) {
+  std::string text = dialog->text(control);
+  if (text.size() > max) text.resize(max);
+  return text;
+}
+
+void ShowHelpLine(ui::Dialog* dialog, int modeButton) {
+  dialog->setText(kHelpLine, ModeHelpLine(modeButton, Separator()));
+}
+
+// A click on a mode button: the four buttons are one group, so it alone stays checked.
+void ChooseMode(ui::Dialog* dialog, int modeButton) {
+  for (const TabButton* b = ReplaceModeTable; b->mask != 0; ++b)
+    dialog->setChecked(b->control, b->control == modeButton);
+  ShowHelpLine(dialog, modeButton);
+}
+
+void InitConfigDialog(ui::Dialog* dialog) {
+  frame::FillHistoryCombo(frame::DirHistory, dialog, kDirCombo);
+  frame::FillHistoryCombo(frame::MaskHistory, dialog, kMaskCombo);
+  dialog->setText(kDirCombo, frame::LastReplace.dir);
+  dialog->setText(kMaskCombo, frame::LastReplace.mask);
+  if (ui::ScriptBox* box = dialog->scriptBox(kScriptBoxControl))
+    LoadScriptFile(kLastScriptFile, *box);
+  InitTabButton(ReplaceOptionTable, dialog, static_cast<uint32_t>(frame::LastReplace.option));
+  InitTabButton(ReplaceModeTable, dialog, static_cast<uint32_t>(frame::LastReplace.mode));
+  if (const int button = ModeButton(static_cast<uint32_t>(frame::LastReplace.mode)))
+    ShowHelpLine(dialog, button);
+}
+
+// Load (121) and Save (122) through the frame's shared file record, owned by this dialog.
+void LoadOrSaveScript(ui::Dialog* dialog, bool load) {
+  ui::ScriptBox* box = dialog->scriptBox(kScriptBoxControl);
+  if (!box) return;
+  ui::FileNameRecord& record = frame::SharedFileDialog();
+  record.owner = dialog;
+  record.title = load ? "Load" : "Save";
+  ui::Adapter& adapter = dialog->adapter();
+  if (load) {
+    if (adapter.openFileName(record)) LoadScriptFile(record.fileName, *box);
+  } else {
+    if (adapter.saveFileName(record)) SaveScriptFile(*box, record.fileName);
+  }
+}
+
+}  // namespace
+
+bool StartReplaceRun(ui::Dialog* dialog) {
+  ui::Adapter& adapter = dialog->adapter();
+  const std::string dir = FieldText(dialog, kDirCombo);
+  if (!platform::CanListDirectory(dir)) {
+    adapter.messageBox(dialog, "can't open directory", kErrorCaption, ui::MB_ICONWARNING);
+    return false;
+  }
+  frame::AddHistory(frame::DirHistory, dir.c_str());
+  frame::AddHistory(frame::MaskHistory, FieldText(dialog, kMaskCombo).c_str());
+
+  const uint32_t options = CheckTabButton(ReplaceOptionTable, dialog);
+  const uint32_t mode = CheckTabButton(ReplaceModeTable, dialog);
+  if (mode == 0) {
+    adapter.messageBox(dialog, "You must select a MODE !!!", kErrorCaption, ui::MB_ICONERROR);
+    return false;
+  }
+  ui::ScriptBox* box = dialog->scriptBox(kScriptBoxControl);
+  if (!box) return false;
+  const char separator = Separator();
+  DialogMessages messages(dialog);
+  const uint32_t count = CheckReplaceScript(*box, mode, separator, messages);
+  if (count == 0) return false;
+
+  std::unique_ptr<ReplaceRequest> request = CreateReplaceRequest(options, count);
+  if (!request) {
+    adapter.messageBox(dialog, "not Enough memory", kErrorCaption, ui::MB_ICONWARNING);
+    return false;
+  }
+  SaveScriptFile(*box, kLastScriptFile);
+  frame::LastReplace.option = static_cast<int32_t>(options);
+  frame::LastReplace.mode = static_cast<int32_t>(mode);
+  request->mode = mode;
+
+  CopyText(request->fileMask, kFileMaskSize, FieldText(dialog, kMaskCombo, kMaxFileMask));
+  CopyText(frame::LastReplace.mask, sizeof frame::LastReplace.mask, request->fileMask);
+
+  // Room is kept for the final separator.
+  std::string baseDir = FieldText(dialog, kDirCombo, kBufferSize - 2);
+  if (baseDir.empty() || baseDir.back() != '/') baseDir += '/';
+  CopyText(request->baseDir, kBufferSize, baseDir);
+  CopyText(frame::LastReplace.dir, sizeof frame::LastReplace.dir, baseDir);
+
+  // A failed rule array is the window's to report.
+  if (request->rules) ParseReplaceScript(*box, mode, separator, request->rules.get(), count);
+  CopyText(request->excludeMask, kExcludeMaskSize, frame::General.exMask);
+  request->keepBackup = [] {
+    return (frame::GeneralOptions.load(std::memory_order_relaxed) & frame::kKeepBackup) != 0;
+  };
+
+  ui::MdiClient* client = frame::MdiClient();
+  if (!client) return false;
+  ReplaceRequest* handed = request.release();
+  if (!client->createChild(frame::kReplaceClass, reinterpret_cast<intptr_t>(handed))) {
+    delete handed;  // no window took it
+    return false;
+  }
+  return true;
+}
+
+intptr_t dlgConfRepl(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, intptr_t) {
+  if (message == ui::WM_INITDIALOG) {
+    InitConfigDialog(dialog);
+    return 1;
+  }
+  if (message != ui::WM_COMMAND) return 0;
+  switch (const int command = ui::CommandId(wParam)) {
+    case kRemoveLineButton:
+    case kReplaceWordsButton:
+    case kAddLineAfterButton:
+    case kAddAtOffsetButton:
+      ChooseMode(dialog, command);
+      return 1;
+    case kStartButton:
+    case ui::IDOK:
+      if (StartReplaceRun(dialog)) dialog->end(ui::IDOK);
+      return 1;
+    case ui::IDCANCEL:
+      dialog->end(ui::IDCANCEL);
+      return 1;
+    case kLoadButton:
+      LoadOrSaveScript(dialog, true);
+      return 1;
+    case kSaveButton:
+      LoadOrSaveScript(dialog, false);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+intptr_t dlgReplOpt(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, intptr_t) {
+  constexpr int kSeparatorEdit = 100;
+  if (message == ui::WM_INITDIALOG) {
+    const char separator = Separator();
+    dialog->setText(kSeparatorEdit, separator ? std::string(1, separator) : std::string());
+    return 1;
+  }
+  if (message != ui::WM_COMMAND) return 0;
+  switch (ui::CommandId(wParam)) {
+    case ui::IDOK: {
+      const std::string text = dialog->text(kSeparatorEdit);
+      if (text.empty() || text[0] == '\0') {
+        dialog->adapter().messageBox(dialog, kEmptySeparatorMessage, kErrorCaption,
+                                     ui::MB_ICONERROR);
+        return 1;
+      }
+      frame::LastReplace.wordSeparator[0] = text[0];
+      frame::LastReplace.wordSeparator[1] = '\0';
+      dialog->end(ui::IDOK);
+      return 1;
+    }
+    case ui::IDCANCEL:
+      dialog->end(ui::IDCANCEL);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+namespace {
+const frame::FrameDialogRegistrar kConfigDialog{"dlgConfRepl", dlgConfRepl};
+const frame::FrameDialogRegistrar kOptionsDialog{"dlgReplOpt", dlgReplOpt};
+}  // namespace
 
 }  // namespace lyr::replace

@@ -41,4 +41,28 @@ std::string ModeHelpLine(int modeButton, char separator);
 // The mode button of a ReplaceMode value; 0 for a value that is not one of the four modes.
 int ModeButton(uint32_t mode);
 
+// Starts a run from the dialog's fields, in this order: the base directory must be listable
+// ("can't open directory"); the directory and mask texts go into their histories; a mode must be
+// chosen ("You must select a MODE !!!"); the script must pass its check; then the request is made
+// ("not Enough memory" when it can't be), the script box is saved to "lastrep.txt", the options,
+// mode, mask (cut to 49 characters) and base directory (with its final separator) become the last
+// ones, the rules are parsed, the exclusion mask of the general options is copied, and a replace
+// window is created on the request. Messages are boxes owned by the dialog, caption
+// "Replace ERROR". True when a replace window was created (the caller then ends the dialog).
+bool StartReplaceRun(ui::Dialog* dialog);
+
+// The procedure of "dlgConfRepl": WM_INITDIALOG fills the combo boxes from the histories and the
+// fields from the last replace settings and "lastrep.txt"; commands (on the low 16 bits): 110 to
+// 113 show their help line, 120 and 1 start a run (and end the dialog when a window was made), 2
+// ends it, 121 loads and 122 saves a script file through the frame's shared file record.
+intptr_t dlgConfRepl(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// The procedure of "dlgReplOpt": edit box 100 shows the separator; OK (1) stores the first
+// character typed, or refuses an empty entry with a message and stays open; 2 ends unchanged.
+intptr_t dlgReplOpt(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// The message an empty separator is refused with.
+inline constexpr const char* kEmptySeparatorMessage =
+    "The word separator can't be empty: type one character, such as >";
+
 }  // namespace lyr::replace

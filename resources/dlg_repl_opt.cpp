@@ -1,0 +1,26 @@
+// Dialog template "dlgReplOpt": the replace options (the separator of a rule's two sides).
+#include "platform/ui/templates.h"
+#include "resources/registry.h"
+
+namespace lyr::res {
+namespace {
+
+using ui::ControlKind;
+using ui::kNoControl;
+
+constexpr ui::ControlTemplate kControls[] = {
+    {ControlKind::Static, kNoControl, "Word separator :", 9, 10, 59, 10},
+    {ControlKind::Edit, 100, nullptr, 74, 9, 9, 11, ui::kBorder | ui::kAutoHScroll},
+    {ControlKind::PushButton, 1, "OK", 105, 7, 20, 17},
+};
+
+// clang-format off
+constexpr ui::DialogTemplate kDlgReplOpt{
+    "dlgReplOpt", "Replace options", "Helv", 8, 70, 71, 145, 34,
+    ui::kVisible | ui::kCaption | ui::kSysMenu, kControls};
+// clang-format on
+
+const DialogRegistrar kRegister{kDlgReplOpt};
+
+}  // namespace
+}  // namespace lyr::res
