@@ -1,0 +1,109 @@
+// The stream callbacks of an editor window: the highlighting reader, the plain reader and the
+// writer.
+#include "editor/editor_stream.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "editor/c_highlight.h"
+#include "editor/editor_window.h"
+
+namespace lyr::editor {
+
+namespace {
+
+void CloseStream(EditorWindow& e) {
+  if (e.stream) std::fclose(e.stream);
+  e.stream = nullptr;
+}
+
+// Reads the next piece of a line (at most kMaxLinePiece bytes, its line end included) and tells
+// whether the reading reached the end of the file.
+bool ReadLinePiece(std::FILE* f, std::string& piece, bool& atEnd, bool& failed) {
+  piece.clear();
+  int c = 0;
+  while (piece.size() < kMaxLinePiece && (c = std::getc(f)) != EOF) {
+    piece += static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  failed = std::ferror(f) != 0;
+  atEnd = failed || std::feof(f) != 0;
+  return !piece.empty();
+}
+
+// Produces the next text to hand over into `pending`; false when the document is out.
+bool NextPending(EditorWindow& e) {
+  e.pending.clear();
+  e.pendingAt = 0;
+  switch (e.streamState) {
+    case 0:
+      e.pending = RtfPrologue;
+      e.streamState = 1;
+      return true;
+    case 1: {
+      std::string piece;
+      bool atEnd = true;
+      bool failed = false;
+      const bool got = e.stream && ReadLinePiece(e.stream, piece, atEnd, failed);
+      if (failed) e.loadFailed = true;
+      if (got) {
+        if (e.firstLineRead) e.pending = RtfLineSeparator;
+        e.firstLineRead = true;
+        ConvertLine(piece, e.pending);
+      }
+      if (!got || atEnd) {
+        e.pending += RtfEpilogue;
+        e.streamState = 2;
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+int HighlightReader(void* cookie, char* buffer, long size, long* done) {
+  auto& e = *static_cast<EditorWindow*>(cookie);
+  *done = 0;
+  if (size <= 0) return 0;
+  while (e.pendingAt >= e.pending.size()) {
+    if (!NextPending(e)) {
+      CloseStream(e);
+      return 0;
+    }
+  }
+  const size_t n = std::min(e.pending.size() - e.pendingAt, static_cast<size_t>(size));
+  std::memcpy(buffer, e.pending.data() + e.pendingAt, n);
+  e.pendingAt += n;
+  *done = static_cast<long>(n);
+  return 0;
+}
+
+int PlainReader(void* cookie, char* buffer, long size, long* done) {
+  auto& e = *static_cast<EditorWindow*>(cookie);
+  *done = 0;
+  if (!e.stream || size <= 0) return 0;
+  const size_t n = std::fread(buffer, 1, static_cast<size_t>(size), e.stream);
+  if (n == 0) {
+    if (std::ferror(e.stream)) e.loadFailed = true;
+    CloseStream(e);
+    return 0;
+  }
+  *done = static_cast<long>(n);
+  return 0;
+}
+
+int FileWriter(void* cookie, char* buffer, long size, long* done) {
+  auto& e = *static_cast<EditorWindow*>(cookie);
+  *done = 0;
+  if (!e.stream) return 1;
+  const size_t n = std::fwrite(buffer, 1, static_cast<size_t>(size), e.stream);
+  *done = static_cast<long>(n);
+  return n == static_cast<size_t>(size) ? 0 : 1;
+}
+
+}  // namespace lyr::editor

@@ -1,0 +1,77 @@
+// The editor window of master mode: one text file in a rich text view, loaded with C keyword
+// highlighting or as plain text, saved back by the frame's Update command.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/window.h"
+
+namespace lyr::editor {
+
+// The record of one editor window, owned by the window from its creation to its destruction and
+// kept in its user data; it also stands in editorList.
+struct EditorWindow {
+  std::string fileName;         // path of the file, also the window caption
+  std::FILE* stream = nullptr;  // open only while the file is being loaded or saved
+  uint8_t streamState = 0;      // highlighted load: 0 prologue not yet sent, 1 lines, 2 done
+  ui::Window* window = nullptr;
+  ui::RichText* richEdit = nullptr;
+  ui::StatusBar* statusBar = nullptr;
+  uint16_t statusHeight = 0;    // height of the status bar
+  EditorWindow* next = nullptr;  // the next record of editorList
+
+  // Of the highlighting reader: converted text not yet handed over, from `pendingAt` on, and
+  // whether the first line of the file has been read.
+  std::string pending;
+  size_t pendingAt = 0;
+  bool firstLineRead = false;
+  // The file could not be read whole: saving it would lose the part not shown.
+  bool loadFailed = false;
+  // The file holds bytes the view cannot keep (see EditorWindowKeepsBytes): shown read-only.
+  bool refused = false;
+};
+
+// The open editor windows, the most recently opened first.
+extern EditorWindow* editorList;
+
+// The window class of editor windows.
+inline constexpr const char* kEditorClassName = "MdiEdit";
+
+// Texts of the status bar: part 0 holds the position display, part 1 the save messages.
+inline constexpr std::string_view kPositionLabel = "(l:c) =";
+inline constexpr std::string_view kUpdatingText = "Updating file...";
+inline constexpr std::string_view kUpdatedText = "File updated.";
+inline constexpr std::string_view kNotUpdatedText = "File not updated: it could not be written.";
+inline constexpr std::string_view kBackupFailedText =
+    "File not updated: its .bak copy could not be written.";
+inline constexpr std::string_view kNotLoadedText =
+    "File not updated: it could not be read whole when it was opened.";
+
+// Makes a record for `fileName` at the head of editorList and creates an editor window on it in
+// the frame's MDI client (the window loads the file). Null, with nothing left behind, when there
+// is no MDI client or the window cannot be made.
+EditorWindow* OpenEditorWindow(std::string_view fileName);
+
+// The first record of editorList whose file is `fileName`: the same name, or the same existing
+// file under another name (names are compared as the file system does). Null when none.
+EditorWindow* FindEditorWindow(std::string_view fileName);
+
+// Writes the view's text to the file, byte for byte. The new text goes to a new file that
+// replaces the old one only once it was written whole; with "&keep .bak file" on, the ".bak" copy
+// gets the content the file had before (an older ".bak" is replaced). Part 1 of the status bar
+// shows "Updating file...", then "File updated." or why the file was not updated. True when the
+// file was updated.
+bool SaveEditorWindow(EditorWindow* editor);
+
+// The window procedure of class "MdiEdit".
+intptr_t MdiEditProc(ui::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// The position display: "(l:c) =" followed by the line and the column (both from 1) of the caret
+// at character index `caret` of `text`, as "%s%i:%i".
+std::string PositionText(std::string_view text, int caret);
+
+}  // namespace lyr::editor
