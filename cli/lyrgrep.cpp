@@ -1,0 +1,166 @@
+// lyrgrep: the search engine in a terminal; prints what Print to file writes for the results.
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dir_list.h"
+#include "platform/paths.h"
+#include "results/results_model.h"
+#include "results/results_text.h"
+#include "search/line_match.h"
+#include "search/search_request.h"
+#include "search/search_run.h"
+
+namespace {
+
+using namespace lyr;
+
+constexpr const char* kUsage =
+    "usage: lyrgrep [-i] [-r] [-w] [-j] [-b] [-d DIR] [-m MASKS] [-x MASKS] [-l and|or|xor] "
+    "WORD1 [WORD2]\n";
+constexpr const char* kDefaultExcludeMask = "*.exe *.dll *.com *.tmp *.dat";
+
+enum Exit { kMatched = 0, kNoMatch = 1, kUsageError = 2 };
+
+// The command line as typed.
+struct RawFlags {
+  bool ignoreCase = false, recurse = false, wholeWord = false, joker = false, binary = false;
+  std::string dir, masks, excludeMasks = kDefaultExcludeMask, link = "and";
+  bool dirGiven = false;
+  std::vector<std::string> words;
+};
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "lyrgrep: %s\n%s", message.c_str(), kUsage);
+  return kUsageError;
+}
+
+// Parses the arguments; returns -1 on success, otherwise the exit code.
+int Parse(int argc, char** argv, RawFlags& raw) {
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (!options || arg.size() < 2 || arg[0] != '-') {
+      raw.words.emplace_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options = false;
+      continue;
+    }
+    for (size_t k = 1; k < arg.size(); ++k) {
+      const char c = arg[k];
+      switch (c) {
+        case 'i': raw.ignoreCase = true; continue;
+        case 'r': raw.recurse = true; continue;
+        case 'w': raw.wholeWord = true; continue;
+        case 'j': raw.joker = true; continue;
+        case 'b': raw.binary = true; continue;
+        case 'd': case 'm': case 'x': case 'l': {
+          std::string value;
+          if (k + 1 < arg.size()) {
+            value = std::string(arg.substr(k + 1));
+          } else if (i + 1 < argc) {
+            value = argv[++i];
+          } else {
+            return Fail(std::string("option -") + c + " needs a value");
+          }
+          if (c == 'd') { raw.dir = value; raw.dirGiven = true; }
+          if (c == 'm') raw.masks = value;
+          if (c == 'x') raw.excludeMasks = value;
+          if (c == 'l') raw.link = value;
+          k = arg.size();
+          continue;
+        }
+        default:
+          return Fail(std::string("unknown option -") + c);
+      }
+    }
+  }
+  if (raw.words.empty() || raw.words.size() > 2) return Fail("one or two words are needed");
+  return -1;
+}
+
+// Fills the request as the search dialog does; returns -1 on success, otherwise the exit code.
+int Validate(const RawFlags& raw, search::SearchRequest& request) {
+  using namespace lyr::search;
+  InitSearchRequest(&request);
+  std::string dir = raw.dirGiven ? raw.dir : platform::CurrentDirectory();
+  if (dir.empty()) return Fail("no base directory");
+  dir = platform::WithSeparator(dir);
+  if (dir.size() >= kPathSize) return Fail("the base directory is longer than 1023 characters");
+  if (!platform::CanListDirectory(dir)) return Fail("Invalid path: " + dir);
+  if (raw.masks.size() >= kPathSize || raw.excludeMasks.size() >= kPathSize)
+    return Fail("a mask list is longer than 1023 characters");
+  for (const std::string& w : raw.words) {
+    if (w.size() > kMaxWordLength)
+      return Fail("a word is longer than 50 characters: " + w);
+  }
+  if (raw.link == "and") request.link = kLinkAnd;
+  else if (raw.link == "or") request.link = kLinkOr;
+  else if (raw.link == "xor") request.link = kLinkXor;
+  else return Fail("the link is and, or or xor, not " + raw.link);
+
+  CopyText(request.baseDir, sizeof request.baseDir, dir.c_str());
+  CopyText(request.fileMask, sizeof request.fileMask, raw.masks.c_str());
+  CopyText(request.excludeMask, sizeof request.excludeMask, raw.excludeMasks.c_str());
+  request.flags = (raw.ignoreCase ? kIgnoreCase : 0u) | (raw.recurse ? kRecurse : 0u) |
+                  (raw.wholeWord ? kWholeWord : 0u) | (raw.binary ? kBinary : 0u) |
+                  (raw.joker ? kJoker : 0u);
+  CopyText(request.word1, sizeof request.word1, raw.words[0].c_str());
+  CopyText(request.word2, sizeof request.word2, raw.words.size() > 1 ? raw.words[1].c_str() : "");
+  for (char* word : {request.word1, request.word2}) {
+    if (request.flags & kIgnoreCase) LowerCaseText(word);
+    if (request.flags & kJoker) NormalizeJokerWord(word);
+  }
+  if (std::strchr(request.word1, '\xff') || std::strchr(request.word2, '\xff'))
+    std::fprintf(stderr,
+                 "lyrgrep: warning: un des mots contient des caract\xc3\xa8res ill\xc3\xa9gales "
+                 "( ASCII >= 255)\n");
+  return -1;
+}
+
+// The results tree of the run; box messages go to stderr with the OK answer.
+class CliSink : public results::ModelSink {
+ public:
+  using ModelSink::ModelSink;
+  int messageBox(std::string_view text, std::string_view, uint32_t) override {
+    std::fprintf(stderr, "lyrgrep: %.*s\n", static_cast<int>(text.size()), text.data());
+    return search::kIdOk;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::signal(SIGPIPE, SIG_IGN);
+  RawFlags raw;
+  if (const int code = Parse(argc, argv, raw); code >= 0) return code;
+  auto* request = new search::SearchRequest;
+  if (const int code = Validate(raw, *request); code >= 0) {
+    search::DestroySearchRequest(request);
+    return code;
+  }
+  results::ResultsModel model;
+  CliSink sink(model);
+  request->sink = &sink;
+  search::RunSearch(request);
+
+  static char outBuffer[1 << 16];
+  std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
+  results::ModelWalk walk(model);
+  const bool written = results::WriteResultsText(stdout, sink.caption(), sink.status(), walk) &&
+                       std::fflush(stdout) == 0;
+  const int matched = request->matchCount;
+  search::DestroySearchRequest(request);
+  if (!written) {
+    if (errno == EPIPE) return kMatched;  // the reader has gone: a quiet, successful end
+    std::perror("lyrgrep: write error");
+    return kUsageError;
+  }
+  return matched > 0 ? kMatched : kNoMatch;
+}

@@ -1,0 +1,138 @@
+// BuildFileList: which files of a tree are listed, in which order, with which progress.
+#include "search/file_list.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/temp_file.h"
+#include "support/recording_sink.h"
+
+namespace lyr::search {
+namespace {
+
+using testing::RecordingSink;
+using testing::TempDir;
+
+struct Listing {
+  int32_t count = 0;
+  std::vector<std::string> paths;  // relative to the base directory
+  int steps = 0;
+  std::string events;
+};
+
+Listing List(const TempDir& tree, uint32_t flags, const char* masks, const char* excluded) {
+  SearchRequest r;
+  InitSearchRequest(&r);
+  RecordingSink sink;
+  r.sink = &sink;
+  r.flags = flags;
+  CopyText(r.fileMask, sizeof r.fileMask, masks);
+  CopyText(r.excludeMask, sizeof r.excludeMask, excluded);
+  r.listFile = platform::OpenTempFile();
+  Listing out;
+  out.count = BuildFileList(&r, tree.dir().c_str());
+  std::rewind(r.listFile);
+  char path[kListedPathSize];
+  while (ReadListedPath(r.listFile, path, sizeof path))
+    out.paths.push_back(std::string(path).substr(tree.dir().size()));
+  std::fclose(r.listFile);
+  r.listFile = nullptr;
+  out.steps = sink.steps;
+  out.events = sink.text();
+  return out;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+TEST(BuildFileList, MasksRecursionAndDotDirectories) {
+  TempDir tree;
+  tree.write("main.c", "");
+  tree.write("TOOL.EXE", "");
+  tree.write("notes.txt", "");
+  tree.write("sub/deep/x.c", "");
+  tree.write("sub/y.h", "");
+  tree.write(".cache/hidden.c", "");
+  tree.write(".dotfile.c", "");  // a file whose name begins with a dot is listed
+  tree.write("odd\nname.c", "");
+  const char* kExclude = "*.exe *.dll *.com *.tmp *.dat";
+  struct Case {
+    uint32_t flags;
+    const char* masks;
+    const char* excluded;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {0, "*.*", kExclude, {".dotfile.c", "main.c", "notes.txt", "odd\nname.c"}},
+      // "*.c" stops its star at the first '.', so ".dotfile.c" fails it (no backtracking).
+      {kRecurse, "*.c *.h", kExclude, {"main.c", "odd\nname.c", "sub/deep/x.c", "sub/y.h"}},
+      {0, "", kExclude, {".dotfile.c", "main.c", "notes.txt", "odd\nname.c"}},
+      {0, "*.exe", ";", {"TOOL.EXE"}},
+      {0, "*", "", {}},  // an empty exclude list leaves every file out
+      {kRecurse, "*.zip", kExclude, {}},
+  };
+  for (const Case& c : cases) {
+    const Listing got = List(tree, c.flags, c.masks, c.excluded);
+    EXPECT_EQ(Sorted(got.paths), c.expected) << "masks " << c.masks;
+    EXPECT_EQ(got.count, static_cast<int32_t>(c.expected.size()));
+  }
+}
+
+TEST(BuildFileList, DepthFirstAndEveryDirectoryEntrySteps) {
+  TempDir tree;
+  tree.write("a/1.c", "");
+  tree.write("a/b/2.c", "");
+  tree.write("3.c", "");
+  const Listing flat = List(tree, 0, "", ";");
+  EXPECT_EQ(flat.steps, 3);  // ".", ".." and a
+  const Listing deep = List(tree, kRecurse, "", ";");
+  EXPECT_EQ(deep.steps, 3 + 3 + 2);
+  // Files below a come together, b's right after or before a's own, never split by 3.c.
+  const auto& p = deep.paths;
+  ASSERT_EQ(p.size(), 3u);
+  const auto at3 = std::find(p.begin(), p.end(), "3.c") - p.begin();
+  EXPECT_TRUE(at3 == 0 || at3 == 2);
+}
+
+TEST(BuildFileList, UnlistableDirectoriesAddNothing) {
+  TempDir tree;
+  tree.write("ok/1.c", "");
+  tree.write("closed/2.c", "");
+  ::chmod((tree.dir() + "closed").c_str(), 0);
+  const Listing got = List(tree, kRecurse, "", ";");
+  if (::geteuid() != 0) {
+    EXPECT_EQ(got.paths, std::vector<std::string>{"ok/1.c"});
+  }
+  ::chmod((tree.dir() + "closed").c_str(), 0700);
+  TempDir gone;
+  SearchRequest r;
+  InitSearchRequest(&r);
+  r.listFile = platform::OpenTempFile();
+  EXPECT_EQ(BuildFileList(&r, "/nonexistent-lyr-dir/"), 0);
+  std::fclose(r.listFile);
+}
+
+TEST(BuildFileList, TooLongSubdirectoryIsSkippedWithABox) {
+  TempDir tree;
+  // Nest directories until the next one would make a path of 1024 characters or more.
+  std::string relative;
+  while (tree.dir().size() + relative.size() + 200 < 1023) relative += std::string(199, 'd') + "/";
+  const size_t room = 1023 - (tree.dir().size() + relative.size());
+  tree.write(relative + std::string(room, 'x') + "/f.c", "");  // dir + name = 1023: too long
+  tree.write(relative + std::string(room - 1, 'y') + "/g.c", "");  // 1022: walked
+  const Listing got = List(tree, kRecurse, "", ";");
+  ASSERT_EQ(got.paths.size(), 1u);
+  EXPECT_NE(got.paths[0].find("g.c"), std::string::npos);
+  EXPECT_NE(got.events.find("box Lyrgrep error 16 file name too long"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lyr::search
