@@ -1,0 +1,250 @@
+// The replace run: walking the tree, selecting files, the final message, and stopping.
+#include "replace/replace_run.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "replace/support/replace_fixture.h"
+
+namespace lyr::replace {
+namespace {
+
+using testing::Exists;
+using testing::MakeDir;
+using testing::MakeRequest;
+using testing::ReadFile;
+using testing::RecordingSink;
+using testing::TempDir;
+using testing::WriteFile;
+
+constexpr const char* kDefaultExclude = "*.exe *.dll *.com *.tmp *.dat";
+
+struct RunFixture : ::testing::Test {
+  RunFixture() {
+    WriteFile(dir / "a.txt", "foo\n");
+    WriteFile(dir / "b.dat", "foo\n");
+    WriteFile(dir / "e.txt", "none\n");
+    MakeDir(dir / "sub");
+    WriteFile(dir / "sub/c.txt", "foo foo\n");
+    MakeDir(dir / ".hidden");
+    WriteFile(dir / ".hidden/d.txt", "foo\n");
+  }
+  std::unique_ptr<ReplaceRequest> Request(uint32_t options, const char* mask = "",
+                                          const char* exclude = kDefaultExclude) {
+    auto request = MakeRequest(ReplaceWords, options, {"foo>bar"});
+    std::strcpy(request->baseDir, dir.path().c_str());
+    std::strcpy(request->fileMask, mask);
+    std::strcpy(request->excludeMask, exclude);
+    request->sink = &sink;
+    return request;
+  }
+  // Names (relative to the directory) of the files now holding "bar".
+  std::vector<std::string> Changed() {
+    std::vector<std::string> changed;
+    for (const char* name : {"a.txt", "b.dat", "e.txt", "sub/c.txt", ".hidden/d.txt"})
+      if (ReadFile(dir / name).find("bar") != std::string::npos) changed.push_back(name);
+    return changed;
+  }
+
+  TempDir dir;
+  RecordingSink sink;
+};
+
+TEST_F(RunFixture, RecursiveRunReportsToTheSink) {
+  auto request = Request(kRecurse);
+  EXPECT_EQ(RunReplace(*request), ReplaceStatus::Running);
+  EXPECT_EQ(Changed(), (std::vector<std::string>{"a.txt", "sub/c.txt"}));
+  EXPECT_EQ(ReadFile(dir / "sub/c.txt"), "bar bar\n");
+  ASSERT_GE(sink.events.size(), 3u);
+  EXPECT_EQ(sink.events[0], "title: replace in " + dir.path());
+  EXPECT_EQ(sink.events[1], "status: Replace in process");
+  EXPECT_EQ(sink.events.back(), "status: End of replace. 3 word(s) processed in 3 file(s).");
+  EXPECT_STREQ(request->lineBuffer, "End of replace. 3 word(s) processed in 3 file(s).");
+  // Each changed file: its path, then its count, whatever order the directory lists them in.
+  const std::string logs = sink.logs();
+  EXPECT_NE(logs.find("log: " + dir.path() + "a.txt\nlog:    1 word(s) replaced\n"),
+            std::string::npos) << logs;
+  EXPECT_NE(logs.find("log: " + dir.path() + "sub/c.txt\nlog:    2 word(s) replaced\n"),
+            std::string::npos) << logs;
+  EXPECT_EQ(std::count(logs.begin(), logs.end(), '\n'), 4) << logs;
+  const auto processing = std::count_if(sink.events.begin(), sink.events.end(), [](auto& e) {
+    return e.rfind("status: processing ", 0) == 0;
+  });
+  EXPECT_EQ(processing, 3);
+}
+
+TEST_F(RunFixture, WithoutRecurseSubdirectoriesAreNotEnteredAndTheSlashIsAdded) {
+  auto request = Request(0, "*.txt");
+  request->baseDir[std::strlen(request->baseDir) - 1] = '\0';  // no final separator
+  EXPECT_EQ(RunReplace(*request), ReplaceStatus::Running);
+  EXPECT_EQ(Changed(), std::vector<std::string>{"a.txt"});
+  EXPECT_EQ(sink.events[0], "title: replace in " + dir.path() + "*.txt");
+  EXPECT_EQ(request->fileCount.load(), 2u);
+}
+
+TEST_F(RunFixture, MasksSelectTheFiles) {
+  WriteFile(dir / "a.txt.bak", "foo\n");  // a backup of an earlier run is a file like any other
+  const struct {
+    const char* mask;
+    const char* exclude;
+    uint32_t files;
+    std::vector<std::string> changed;
+  } cases[] = {
+      {"", kDefaultExclude, 4, {"a.txt", "sub/c.txt"}},
+      {"*.TXT", "", 0, {}},  // an empty exclusion mask excludes every file
+      {"*.dat", "*.txt", 1, {"b.dat"}},
+      {"*bak;e*", kDefaultExclude, 2, {}},
+  };
+  for (const auto& c : cases) {
+    for (const char* name : {"a.txt", "b.dat", "e.txt", "sub/c.txt"})
+      WriteFile(dir / name, std::string(name) == "e.txt" ? "none\n" : "foo\n");
+    WriteFile(dir / "a.txt.bak", "foo\n");
+    auto request = Request(kRecurse, c.mask, c.exclude);
+    EXPECT_EQ(RunReplace(*request), ReplaceStatus::Running) << c.mask;
+    EXPECT_EQ(request->fileCount.load(), c.files) << c.mask << " / " << c.exclude;
+    EXPECT_EQ(Changed(), c.changed) << c.mask << " / " << c.exclude;
+  }
+  EXPECT_EQ(ReadFile(dir / "a.txt.bak"), "bar\n");  // by the last case
+}
+
+TEST_F(RunFixture, ALongExclusionMaskIsKeptWhole) {
+  std::string exclude = "*.one *.two *.three *.four *.five *.six *.seven *.eight";
+  ASSERT_GT(exclude.size(), kMaxFileMask);
+  exclude += " *.txt";
+  auto request = Request(kRecurse, "", exclude.c_str());
+  RunReplace(*request);
+  EXPECT_EQ(Changed(), std::vector<std::string>{"b.dat"});
+}
+
+TEST_F(RunFixture, ANameThatCantBeProcessedStillCounts) {
+  ASSERT_EQ(::symlink("nowhere", (dir / "dangling.txt").c_str()), 0);
+  auto request = Request(0, "*.txt");
+  RunReplace(*request);
+  EXPECT_EQ(request->fileCount.load(), 3u);
+  EXPECT_NE(sink.logs().find("log:    unable to process\n"), std::string::npos);
+}
+
+TEST_F(RunFixture, ADirectoryReachedAgainThroughALinkIsWalkedOnce) {
+  ASSERT_EQ(::symlink("..", (dir / "sub/up").c_str()), 0);
+  auto request = MakeRequest(ReplaceWords, kRecurse, {"foo>foofoo"});
+  std::strcpy(request->baseDir, dir.path().c_str());
+  std::strcpy(request->excludeMask, kDefaultExclude);
+  EXPECT_EQ(RunReplace(*request), ReplaceStatus::Running);
+  EXPECT_EQ(ReadFile(dir / "a.txt"), "foofoo\n");
+  EXPECT_EQ(ReadFile(dir / "sub/c.txt"), "foofoo foofoo\n");
+}
+
+TEST(RunReplace, EndsWithTheCodeOfADirectoryThatCantBeListed) {
+  TempDir dir;
+  RecordingSink sink;
+  auto request = MakeRequest(ReplaceWords, kRecurse, {"a>b"});
+  request->sink = &sink;
+  std::strcpy(request->baseDir, (dir / "missing/").c_str());
+  EXPECT_EQ(RunReplace(*request), ReplaceStatus::DirNotFound);
+  EXPECT_EQ(sink.events.back(), "status: End of replace. ERROR !2!, pas forcement grave!");
+
+  if (::geteuid() == 0) GTEST_SKIP() << "an unreadable directory can be read by root";
+  MakeDir(dir / "closed");
+  ASSERT_EQ(::chmod((dir / "closed").c_str(), 0), 0);
+  std::strcpy(request->baseDir, dir.path().c_str());
+  EXPECT_EQ(RunReplace(*request), ReplaceStatus::DirError);
+  EXPECT_EQ(sink.events.back(), "status: End of replace. ERROR !4!, pas forcement grave!");
+}
+
+TEST(RunReplace, ARunThatSelectsNothingEndsNormally) {
+  TempDir dir;
+  RecordingSink sink;
+  auto request = MakeRequest(ReplaceWords, 0, {"a>b"});
+  request->sink = &sink;
+  std::strcpy(request->baseDir, dir.path().c_str());
+  EXPECT_EQ(RunReplace(*request), ReplaceStatus::Running);
+  EXPECT_EQ(sink.all(), "title: replace in " + dir.path() +
+                            "\nstatus: Replace in process\n"
+                            "status: End of replace. 0 word(s) processed in 0 file(s).\n");
+}
+
+// Blocks the run in its first log line until the test's thread has asked it to stop.
+class StoppingSink : public RecordingSink {
+ public:
+  bool logLine(std::string_view line) override {
+    if (!reached.exchange(true))
+      while (!stopped.load()) std::this_thread::yield();
+    return RecordingSink::logLine(line);
+  }
+  std::atomic<bool> reached{false};
+  std::atomic<bool> stopped{false};
+};
+
+struct StopFixture : ::testing::Test {
+  StopFixture() {
+    for (int i = 0; i < 6; ++i) WriteFile(dir / ("f" + std::to_string(i)), "foo\n");
+    request = MakeRequest(ReplaceWords, 0, {"foo>bar"});
+    std::strcpy(request->baseDir, dir.path().c_str());
+    std::strcpy(request->excludeMask, kDefaultExclude);
+  }
+  int ChangedFiles() {
+    int n = 0;
+    for (int i = 0; i < 6; ++i) n += ReadFile(dir / ("f" + std::to_string(i))) == "bar\n";
+    return n;
+  }
+  TempDir dir;
+  std::unique_ptr<ReplaceRequest> request;
+};
+
+TEST_F(StopFixture, AStopFromAnotherThreadEndsTheRunAfterTheCurrentFile) {
+  StoppingSink sink;
+  request->sink = &sink;
+  ReplaceStatus result = ReplaceStatus::NotStarted;
+  std::atomic<bool> finished{false};
+  std::thread worker([&] {
+    result = RunReplace(*request);
+    finished.store(true);
+  });
+  while (!sink.reached.load() && !finished.load()) std::this_thread::yield();
+  EXPECT_TRUE(sink.reached.load()) << "the run ended without logging";
+  StopReplace(*request);
+  sink.stopped.store(true);
+  worker.join();
+  EXPECT_EQ(result, ReplaceStatus::UserStop);
+  EXPECT_EQ(ChangedFiles(), 1);
+  EXPECT_EQ(sink.events.back(),
+            "status: End of replace, user stop. 1 word(s) processed in 1 file(s).");
+  // A stop once the run is over changes nothing.
+  StopReplace(*request);
+  EXPECT_STREQ(request->lineBuffer,
+               "End of replace, user stop. 1 word(s) processed in 1 file(s).");
+}
+
+TEST_F(StopFixture, AStopBeforeTheStartIsKept) {
+  RecordingSink sink;
+  request->sink = &sink;
+  StopReplace(*request);
+  EXPECT_EQ(RunReplace(*request), ReplaceStatus::UserStop);
+  EXPECT_EQ(ChangedFiles(), 0);
+  EXPECT_EQ(sink.events.back(),
+            "status: End of replace, user stop. 0 word(s) processed in 0 file(s).");
+}
+
+TEST_F(StopFixture, ASinkThatDeclinesStopsTheRunAfterTheFile) {
+  struct Declining : RecordingSink {
+    bool logLine(std::string_view line) override {
+      RecordingSink::logLine(line);
+      return false;
+    }
+  } sink;
+  request->sink = &sink;
+  EXPECT_EQ(RunReplace(*request), ReplaceStatus::UserStop);
+  EXPECT_EQ(ChangedFiles(), 1);
+  EXPECT_EQ(sink.logs().size(), sink.logs().find("replaced\n") + 9);  // the file's two lines
+}
+
+}  // namespace
+}  // namespace lyr::replace
