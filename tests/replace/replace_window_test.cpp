@@ -1,0 +1,251 @@
+// The replace window: layout, a run shown in the window, stop, and closing while the run goes on.
+#include "replace/replace_window.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frame/child_kinds.h"
+#include "frame/services.h"
+#include "platform/headless/headless_adapter.h"
+#include "platform/headless/headless_windows.h"
+#include "replace/replace_run.h"
+#include "replace/script.h"
+#include "replace/support/replace_fixture.h"
+
+namespace lyr::replace {
+namespace {
+
+using headless::HeadlessChild;
+using headless::HeadlessListBox;
+using headless::HeadlessStaticText;
+using testing::Exists;
+using testing::ListDir;
+using testing::MakeDir;
+using testing::MakeRequest;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+TEST(ReplaceWindowLayoutTest, StatusTextAboveTheLogList) {
+  struct Case {
+    ui::Size client;
+    int lineHeight;
+    ui::Rect status, log;
+  };
+  const Case cases[] = {
+      {{600, 400}, 16, {10, 10, 580, 16}, {10, 36, 580, 354}},
+      {{300, 200}, 20, {10, 10, 280, 20}, {10, 40, 280, 150}},
+      // Very low: the list keeps the height of one text line.
+      {{300, 50}, 16, {10, 10, 280, 16}, {10, 36, 280, 16}},
+      {{300, 0}, 16, {10, 10, 280, 16}, {10, 36, 280, 16}},
+  };
+  for (const Case& c : cases) {
+    const ReplaceWindowLayout layout = LayoutReplaceWindow(c.client, c.lineHeight);
+    EXPECT_EQ(layout.statusText, c.status) << c.client.width << "x" << c.client.height;
+    EXPECT_EQ(layout.logList, c.log) << c.client.width << "x" << c.client.height;
+  }
+}
+
+struct ReplaceWindowTest : ::testing::Test {
+  ReplaceWindowTest() : mdi(adapter) {
+    frame::Services = {};
+    frame::Services.adapter = &adapter;
+    frame::Services.mdiClient = &mdi;
+    frame::Services.textLineHeight = 16;
+    adapter.registerClass({frame::kReplaceClass, MdiReplProc, ""});
+  }
+  ~ReplaceWindowTest() override {
+    for (ui::Window* child : mdi.children()) child->close();
+    frame::Services = {};
+  }
+
+  // A request of the rule "foo>bar" over the whole tree, every file selected.
+  std::unique_ptr<ReplaceRequest> Request(bool keepBackup, uint32_t options = kRecurse) {
+    auto request = MakeRequest(ReplaceWords, options, {"foo>bar"});
+    std::strcpy(request->baseDir, dir.path().c_str());
+    std::strcpy(request->excludeMask, "*.exe");
+    request->keepBackup = [keepBackup] { return keepBackup; };
+    return request;
+  }
+  HeadlessChild* Create(std::unique_ptr<ReplaceRequest> request) {
+    auto* child =
+        mdi.createChild(frame::kReplaceClass, reinterpret_cast<intptr_t>(request.release()));
+    return static_cast<HeadlessChild*>(child);
+  }
+  static std::string Status(HeadlessChild* child) {
+    return child->find<HeadlessStaticText>()->text();
+  }
+  static std::vector<std::string> Log(HeadlessChild* child) {
+    return child->find<HeadlessListBox>()->lines();
+  }
+  // Waits (without a time limit that could fail a slow machine) until `done` holds.
+  template <class F>
+  static void WaitFor(F done) {
+    while (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  static void WaitForEnd(HeadlessChild* child) {
+    WaitFor([&] { return Status(child).rfind("End of replace", 0) == 0; });
+  }
+
+  TempDir dir;
+  headless::HeadlessAdapter adapter;
+  headless::HeadlessMdi mdi;
+};
+
+TEST_F(ReplaceWindowTest, ShowsTheRunAndKeepsBackups) {
+  WriteFile(dir / "a.txt", "foo foo\nfoo\n");
+  WriteFile(dir / "same.txt", "nothing here\n");
+  MakeDir(dir / "sub");
+  WriteFile(dir / "sub/c.txt", "a foo\n");
+  frame::Services.fonts[frame::kReplaceFontSlot] = ui::FontDescription{"Mono", 400, -12, true};
+
+  HeadlessChild* child = Create(Request(true));
+  ASSERT_NE(child, nullptr);
+  WaitForEnd(child);
+
+  EXPECT_EQ(child->caption(), "replace in " + dir.path());
+  EXPECT_EQ(Status(child), "End of replace. 4 word(s) processed in 3 file(s).");
+  // Per changed file: its path, then its count; files that did not change are not logged. The
+  // order between files is the listing's.
+  std::vector<std::string> log = Log(child);
+  ASSERT_EQ(log.size(), 4u);
+  const std::string a = dir / "a.txt", c = dir / "sub/c.txt";
+  const size_t at = log[0] == a ? 0 : 2;
+  EXPECT_EQ(log[at], a);
+  EXPECT_EQ(log[at + 1], "   3 word(s) replaced");
+  EXPECT_EQ(log[2 - at], c);
+  EXPECT_EQ(log[3 - at], "   1 word(s) replaced");
+
+  EXPECT_EQ(ReadFile(dir / "a.txt"), "bar bar\nbar\n");
+  EXPECT_EQ(ReadFile(dir / "a.txt.bak"), "foo foo\nfoo\n");
+  EXPECT_EQ(ReadFile(dir / "sub/c.txt.bak"), "a foo\n");
+  EXPECT_FALSE(Exists(dir / "same.txt.bak"));
+
+  // The log list uses the replace windows' font, and takes a new one.
+  auto* list = child->find<HeadlessListBox>();
+  EXPECT_EQ(list->font(), frame::Services.fonts[frame::kReplaceFontSlot]);
+  const ui::FontDescription other{"Other", 700, -20, true};
+  frame::KindOf(child).setFont(child, &other);
+  EXPECT_EQ(list->font(), other);
+  frame::KindOf(child).setFont(child, nullptr);
+  EXPECT_FALSE(list->font().has_value());
+
+  // Stop on a finished run changes nothing.
+  frame::KindOf(child).stop(child);
+  EXPECT_EQ(Status(child), "End of replace. 4 word(s) processed in 3 file(s).");
+  EXPECT_EQ(Log(child), log);
+}
+
+TEST_F(ReplaceWindowTest, ResizingPlacesTheControls) {
+  HeadlessChild* child = Create(Request(false));
+  ASSERT_NE(child, nullptr);
+  WaitForEnd(child);
+  EXPECT_TRUE(Log(child).empty());  // nothing changed: an empty list, still the final message
+  EXPECT_EQ(Status(child), "End of replace. 0 word(s) processed in 0 file(s).");
+  for (const ui::Size size : {ui::Size{500, 300}, ui::Size{200, 30}}) {
+    child->resize(size.width, size.height);
+    const ReplaceWindowLayout layout = LayoutReplaceWindow(size, 16);
+    EXPECT_EQ(child->find<HeadlessStaticText>()->place(), layout.statusText);
+    EXPECT_EQ(child->find<HeadlessListBox>()->place(), layout.logList);
+  }
+}
+
+TEST_F(ReplaceWindowTest, WithoutRulesShowsNotEnoughMemoryAndRunsNothing) {
+  WriteFile(dir / "a.txt", "foo\n");
+  auto request = Request(false);
+  request->rules.reset();
+  HeadlessChild* child = Create(std::move(request));
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(Status(child), "not Enough memory");
+  EXPECT_EQ(child->caption(), "");
+  EXPECT_TRUE(Log(child).empty());
+  ReplaceWindow* record = ReplaceWindowOf(child);
+  ASSERT_NE(record, nullptr);
+  EXPECT_FALSE(record->thread.joinable());
+  child->close();
+  EXPECT_TRUE(child->isDestroyed());
+  EXPECT_EQ(ReadFile(dir / "a.txt"), "foo\n");
+}
+
+TEST_F(ReplaceWindowTest, StopEndsTheRunWithTheUserStopMessage) {
+  for (int i = 0; i < 20; ++i) WriteFile(dir / ("f" + std::to_string(i)), "foo\n");
+  HeadlessChild* child;
+  {
+    // The worker waits for the window at its first report, so the stop comes before any file.
+    std::lock_guard hold(adapter.mutex());
+    child = Create(Request(false));
+    ASSERT_NE(child, nullptr);
+    frame::KindOf(child).stop(child);
+  }
+  WaitForEnd(child);
+  EXPECT_EQ(Status(child), "End of replace, user stop. 0 word(s) processed in 0 file(s).");
+  EXPECT_TRUE(Log(child).empty());
+  EXPECT_EQ(ReadFile(dir / "f0"), "foo\n");
+}
+
+// A window closed while its run rewrites a long file: the close waits for that file, the run ends
+// there, and every file of the tree is whole, under its own name, either as it was (no backup) or
+// rewritten (its backup holding the old content).
+TEST_F(ReplaceWindowTest, CloseInTheMiddleOfARunLeavesEveryFileWhole) {
+  std::string big;
+  for (int i = 0; i < 150000; ++i) big += "some foo text, foo again\n";
+  const std::string small = "foo\n";
+  MakeDir(dir / "d");
+  // Two long files: the close comes while the run rewrites the first it reaches, so the other
+  // one is never begun.
+  const std::vector<std::string> bigs = {"d/big1.txt", "d/big2.txt"};
+  std::vector<std::string> names = bigs;
+  for (const std::string& name : bigs) WriteFile(dir / name, big);
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = (i % 2 ? "d/s" : "s") + std::to_string(i) + ".txt";
+    WriteFile(dir / name, small);
+    names.push_back(name);
+  }
+
+  HeadlessChild* child = Create(Request(true));
+  ASSERT_NE(child, nullptr);
+  std::string processing;
+  WaitFor([&] {
+    const std::string status = Status(child);
+    for (const std::string& name : bigs)
+      if (status == "processing " + dir.path() + name) processing = name;
+    return !processing.empty();
+  });
+  child->close();
+  EXPECT_TRUE(child->isDestroyed());
+
+  auto replaced = [](const std::string& text) {
+    std::string out;
+    size_t from = 0;
+    for (size_t at; (at = text.find("foo", from)) != std::string::npos; from = at + 3)
+      out.append(text, from, at - from).append("bar");
+    return out.append(text, from);
+  };
+  size_t backups = 0;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string old = name.find("big") != std::string::npos ? big : small;
+    const std::string now = ReadFile(dir / name);
+    if (Exists(dir / (name + ".bak"))) {
+      ++backups;
+      EXPECT_EQ(ReadFile(dir / (name + ".bak")), old);
+      EXPECT_EQ(now, replaced(old));
+    } else {
+      EXPECT_EQ(now, old);
+    }
+  }
+  // Nothing else was left behind (no temporary file, no lone backup).
+  size_t files = ListDir(dir.path()).size() - 1 + ListDir(dir / "d").size();
+  EXPECT_EQ(files, names.size() + backups);
+  // The file being rewritten at the close was finished, and the run went no further.
+  for (const std::string& name : bigs)
+    EXPECT_EQ(Exists(dir / (name + ".bak")), name == processing) << name;
+}
+
+}  // namespace
+}  // namespace lyr::replace
