@@ -124,12 +124,16 @@ int Validate(const RawFlags& raw, search::SearchRequest& request) {
   return -1;
 }
 
-// The results tree of the run; box messages go to stderr with the OK answer.
+// The results tree of the run. A box's message goes to stderr, on one line, with the OK answer
+// (the "Can't open file" box: the file is skipped).
 class CliSink : public results::ModelSink {
  public:
   using ModelSink::ModelSink;
   int messageBox(std::string_view text, std::string_view, uint32_t) override {
-    std::fprintf(stderr, "lyrgrep: %.*s\n", static_cast<int>(text.size()), text.data());
+    const std::string_view first = text.substr(0, text.find('\n'));
+    const bool question = first.size() < text.size();
+    std::fprintf(stderr, "lyrgrep: %.*s%s\n", static_cast<int>(first.size()), first.data(),
+                 question ? " (skipped)" : "");
     return search::kIdOk;
   }
 };
