@@ -1,0 +1,162 @@
+// lyrreplace: rewrites the files of a directory tree by a replace script, from the command line.
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/paths.h"
+#include "replace/memory_script_box.h"
+#include "replace/replace_request.h"
+#include "replace/replace_run.h"
+#include "replace/replace_sink.h"
+#include "replace/script.h"
+#include "replace/script_file.h"
+
+namespace {
+
+using namespace lyr::replace;
+
+constexpr int kExitOk = 0;
+constexpr int kExitBadInput = 2;
+constexpr int kExitRunError = 3;
+constexpr size_t kScriptLimit = size_t{1} << 24;  // a script file of up to 16 MiB is read whole
+constexpr const char* kDefaultExclude = "*.exe *.dll *.com *.tmp *.dat";
+
+const char kUsage[] =
+    "usage: lyrreplace -M replace|remove|after|offset -s SCRIPT [-i] [-r] [-w] [-k]\n"
+    "                  [-m MASKS] [-x MASKS] [-t SEP] DIR\n"
+    "  -M MODE    replace: WORD1>WORD2 replaces every WORD1; remove: WORD removes the lines\n"
+    "             holding it; after: WORD>LINE adds LINE after them; offset: OFF>LINE adds LINE\n"
+    "             after the first OFF lines\n"
+    "  -s SCRIPT  the script file, one rule a line\n"
+    "  -i         ignore case    -r  recurse    -w  whole word\n"
+    "  -k         keep the old content of every changed file in FILE.bak\n"
+    "  -m MASKS   file masks (default: every file); -x MASKS: masks of files left out\n"
+    "             (default: \"*.exe *.dll *.com *.tmp *.dat\")\n"
+    "  -t SEP     the separator of the two parts of a rule (default \">\")\n"
+    "exit status: 0 done or stopped, 2 bad arguments or script, 3 the run ended with an error\n";
+
+// A user's interrupt stops the run after the current file, like the Stop command.
+std::atomic<ReplaceStatus>* g_status = nullptr;
+extern "C" void OnInterrupt(int) {
+  if (g_status) g_status->store(ReplaceStatus::UserStop);
+}
+
+// Prints the title and the log lines, one per line; declines once stdout is gone.
+class PrintingSink : public ReplaceSink {
+ public:
+  bool logLine(std::string_view line) override { return print(line); }
+  bool setTitle(std::string_view text) override { return print(text); }
+  int messageBox(std::string_view text, std::string_view, uint32_t) override {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    return kIdOk;
+  }
+  bool print(std::string_view text) {
+    if (broken) return false;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fputc('\n', stdout) == EOF)
+      broken = true;
+    return !broken;
+  }
+  bool broken = false;
+};
+
+int Fail(const char* text) {
+  std::fprintf(stderr, "lyrreplace: %s\n", text);
+  return kExitBadInput;
+}
+
+bool ModeFromName(std::string_view name, uint32_t& mode) {
+  if (name == "replace") mode = ReplaceWords;
+  else if (name == "remove") mode = RemoveLine;
+  else if (name == "after") mode = AddLineAfter;
+  else if (name == "offset") mode = AddAtOffset;
+  else return false;
+  return true;
+}
+
+bool CopyText(char* to, size_t size, const std::string& text) {
+  if (text.size() >= size) return false;
+  std::memcpy(to, text.c_str(), text.size() + 1);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  uint32_t mode = 0;
+  uint32_t options = 0;
+  bool keep = false;
+  std::string script, mask, exclude = kDefaultExclude, separator = ">";
+  bool haveMode = false;
+  int c;
+  while ((c = ::getopt(argc, argv, "M:s:irwkm:x:t:h")) != -1) {
+    switch (c) {
+      case 'M':
+        if (!ModeFromName(optarg, mode)) return Fail("-M takes replace, remove, after or offset");
+        haveMode = true;
+        break;
+      case 's': script = optarg; break;
+      case 'i': options |= kIgnoreCase; break;
+      case 'r': options |= kRecurse; break;
+      case 'w': options |= kWholeWord; break;
+      case 'k': keep = true; break;
+      case 'm': mask = optarg; break;
+      case 'x': exclude = optarg; break;
+      case 't': separator = optarg; break;
+      case 'h': std::fputs(kUsage, stdout); return kExitOk;
+      default: std::fputs(kUsage, stderr); return kExitBadInput;
+    }
+  }
+  if (!haveMode || script.empty() || optind + 1 != argc) {
+    std::fputs(kUsage, stderr);
+    return kExitBadInput;
+  }
+  if (separator.empty()) return Fail("the word separator is empty: give one character with -t");
+  if (separator.size() != 1) return Fail("the word separator is one character (-t)");
+  const std::string dir = lyr::platform::WithSeparator(argv[optind]);
+
+  MemoryScriptBox box({}, kScriptLimit);
+  if (std::FILE* f = std::fopen(script.c_str(), "r")) {
+    std::fclose(f);
+  } else {
+    const std::string text = "cannot read the script " + script + ": " + std::strerror(errno);
+    return Fail(text.c_str());
+  }
+  LoadScriptFile(script, box);
+  PrintingSink sink;
+  const uint32_t count = CheckReplaceScript(box, mode, separator[0], sink);
+  if (count == 0) return kExitBadInput;
+
+  auto request = CreateReplaceRequest(options, count);
+  if (!request || !request->rules) return Fail("not Enough memory");
+  request->mode = mode;
+  ParseReplaceScript(box, mode, separator[0], request->rules.get(), count);
+  if (!CopyText(request->fileMask, sizeof request->fileMask, mask))
+    return Fail("the file mask (-m) is longer than 49 characters");
+  if (!CopyText(request->excludeMask, sizeof request->excludeMask, exclude))
+    return Fail("the exclusion mask (-x) is longer than 1023 characters");
+  if (!CopyText(request->baseDir, sizeof request->baseDir, dir))
+    return Fail("the directory is longer than 1023 characters");
+  request->sink = &sink;
+  request->keepBackup = [keep] { return keep; };
+
+  ::signal(SIGPIPE, SIG_IGN);
+  g_status = &request->status;
+  struct sigaction stop = {};
+  stop.sa_handler = OnInterrupt;
+  ::sigaction(SIGINT, &stop, nullptr);
+  ::sigaction(SIGTERM, &stop, nullptr);
+
+  const ReplaceStatus result = RunReplace(*request);
+  sink.print(request->lineBuffer);
+  std::fflush(stdout);
+  g_status = nullptr;
+  return result == ReplaceStatus::Running || result == ReplaceStatus::UserStop ? kExitOk
+                                                                               : kExitRunError;
+}
