@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# lyrreplace from the outside: its output, exit codes, and what it leaves in the files.
+set -u
+bin="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# check NAME WANT GOT
+check() {
+  if [ "$2" != "$3" ]; then
+    printf 'FAIL %s\n--- want\n%s\n--- got\n%s\n' "$1" "$2" "$3"
+    failures=$((failures + 1))
+  fi
+}
+
+fresh() {
+  rm -rf "$work/t" && mkdir -p "$work/t/sub"
+  printf 'one foo\ntwo Foo\n' > "$work/t/a.txt"
+  printf 'foo\n' > "$work/t/sub/b.txt"
+  printf 'foo>bar\n' > "$work/s.txt"
+}
+
+fresh
+out="$("$bin" -M replace -s "$work/s.txt" -m '*.txt' "$work/t")"; rc=$?
+check "plain run: output" "replace in $work/t/*.txt
+$work/t/a.txt
+   1 word(s) replaced
+End of replace. 1 word(s) processed in 1 file(s)." "$out"
+check "plain run: status" 0 "$rc"
+check "plain run: file" "one bar
+two Foo" "$(cat "$work/t/a.txt")"
+check "plain run: no backup, no subdirectory" "a.txt sub" "$(ls "$work/t" | xargs)"
+check "plain run: subdirectory untouched" "foo" "$(cat "$work/t/sub/b.txt")"
+
+fresh
+out="$("$bin" -M replace -s "$work/s.txt" -r -i -k "$work/t/")"; rc=$?
+check "recurse, ignore case, keep: status" 0 "$rc"
+check "recurse, ignore case, keep: files" "one bar
+two bar
+bar" "$(cat "$work/t/a.txt" "$work/t/sub/b.txt")"
+check "recurse, ignore case, keep: backups" "one foo
+two Foo
+foo" "$(cat "$work/t/a.txt.bak" "$work/t/sub/b.txt.bak")"
+check "recurse, ignore case, keep: last line" \
+  "End of replace. 3 word(s) processed in 2 file(s)." "$(printf '%s\n' "$out" | tail -1)"
+
+fresh
+printf 'FOO#<added>\n' > "$work/s.txt"
+"$bin" -M after -s "$work/s.txt" -t '#' -i -w "$work/t" > /dev/null; rc=$?
+check "add after with another separator" "0 one foo
+<added>
+two Foo
+<added>" "$rc $(cat "$work/t/a.txt")"
+
+fresh
+printf 'foo>bar\nbad\n\n' > "$work/s.txt"
+err="$("$bin" -M replace -s "$work/s.txt" "$work/t" 2>&1 >/dev/null)"; rc=$?
+check "syntax error: message and status" "2 syntaxe error in line 2" "$rc $err"
+check "syntax error: nothing changed" "one foo
+two Foo" "$(cat "$work/t/a.txt")"
+
+printf 'foo\n' > "$work/s.txt"
+out="$("$bin" -M remove -s "$work/s.txt" "$work/missing")"; rc=$?
+check "missing directory" "3 replace in $work/missing/
+End of replace. ERROR !2!, pas forcement grave!" "$rc $out"
+
+err="$("$bin" -M replace -s "$work/s.txt" -t '' "$work/t" 2>&1)"; rc=$?
+check "empty separator" "2 lyrreplace: the word separator is empty: give one character with -t" \
+  "$rc $err"
+"$bin" -M replace -s "$work/s.txt" -m "$(printf '*.x%.0s' {1..20})" "$work/t" 2>/dev/null; rc=$?
+check "file mask over 49 characters" 2 "$rc"
+"$bin" -M sideways -s "$work/s.txt" "$work/t" 2>/dev/null; rc=$?
+check "unknown mode" 2 "$rc"
+"$bin" -M replace -s "$work/none.txt" "$work/t" 2>/dev/null; rc=$?
+check "missing script" 2 "$rc"
+
+# A reader that goes away early (after far less than the log): a quiet, successful end.
+fresh
+for i in $(seq 1 2000); do printf 'foo\n' > "$work/t/f$i.txt"; done
+printf 'foo>bar\n' > "$work/s.txt"
+{ "$bin" -M replace -s "$work/s.txt" "$work/t" 2> "$work/err"; echo $? > "$work/rc"; } |
+  head -c 10 > /dev/null
+check "broken pipe" "0 " "$(cat "$work/rc") $(cat "$work/err")"
+check "broken pipe: the run stopped early" 1 \
+  "$(( $(grep -l bar "$work"/t/f*.txt | wc -l) < 2000 ))"
+
+[ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
+echo "all lyrreplace checks passed"
