@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frame/child_kinds.h"
 #include "frame/history.h"
 #include "frame/services.h"
 #include "frame/settings.h"
+#include "frame/startup.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_windows.h"
 #include "replace/replace_window.h"
@@ -24,6 +28,7 @@
 namespace lyr::replace {
 namespace {
 
+using headless::HeadlessChild;
 using headless::TemplateDialog;
 using testing::Exists;
 using testing::ReadFile;
@@ -322,6 +327,59 @@ TEST_F(ReplaceDialogTest, SeparatorDialogRefusesAnEmptyEntry) {
   ASSERT_EQ(request->ruleCount, 1u);
   EXPECT_STREQ(request->rules[0].word1, "a>b");
   EXPECT_STREQ(request->rules[0].word2, "c");
+}
+
+// The frame's commands reach the replace dialogs and window: Ctrl+R and New Replace open the
+// configuration dialog, command 43 the separator dialog, and Stop reaches the active run.
+TEST(ReplaceFrameTest, FrameCommandsReachTheReplaceDialogsAndWindow) {
+  TempDir dir;
+  char cwd[4096];
+  const std::string oldDir = ::getcwd(cwd, sizeof cwd) ? cwd : "/";
+  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  for (int i = 0; i < 5; ++i) WriteFile(dir / ("f" + std::to_string(i) + ".txt"), "foo\n");
+  headless::HeadlessAdapter adapter;
+  frame::FrameOptions options;
+  options.places = {dir / "Lyrgrep.ini", dir / "lyrgrep.his", dir / "lyrshell.hlp", dir.path()};
+  options.startProcess = [](const std::vector<std::string>&) { return false; };
+  ui::FrameWindow* started = frame::StartProgram(adapter, {}, options);
+  ASSERT_NE(started, nullptr);
+  auto* frameWindow = static_cast<headless::HeadlessFrame*>(started);
+
+  ASSERT_TRUE(frameWindow->chooseMenu(frame::kCmdReplaceDefaults));
+  TemplateDialog* opt = adapter.findDialog("dlgReplOpt");
+  ASSERT_NE(opt, nullptr);
+  EXPECT_EQ(opt->text(100), ">");
+  opt->pressEscape();
+
+  ASSERT_TRUE(frameWindow->pressKey(ui::FCONTROL, 'R'));
+  TemplateDialog* d = adapter.findDialog("dlgConfRepl");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->owner(), started);
+  d->type(kDirCombo, dir.path());
+  d->click(kReplaceWordsButton);
+  d->scriptBox(kScriptBoxControl)->setText("foo>bar");
+  ui::Window* child = nullptr;
+  {
+    // The run waits for the window at its first report, so Stop comes before any file.
+    std::lock_guard hold(adapter.mutex());
+    d->click(kStartButton);
+    ASSERT_TRUE(d->ended());
+    child = frameWindow->mdi().activeChild();
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->className(), frame::kReplaceClass);
+    ASSERT_TRUE(frameWindow->clickButton(frame::kCmdStop));
+  }
+  auto* status = static_cast<HeadlessChild*>(child)->find<headless::HeadlessStaticText>();
+  while (status->text().rfind("End of replace", 0) != 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(status->text(), "End of replace, user stop. 0 word(s) processed in 0 file(s).");
+  EXPECT_EQ(ReadFile(dir / "f0.txt"), "foo\n");
+
+  frame::ShutdownFrame();
+  EXPECT_TRUE(frameWindow->mdi().children().empty());
+  frame::EndProgram(adapter);
+  frame::ResetFrame();
+  EXPECT_EQ(::chdir(oldDir.c_str()), 0);
 }
 
 }  // namespace

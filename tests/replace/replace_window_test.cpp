@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -245,6 +246,46 @@ TEST_F(ReplaceWindowTest, CloseInTheMiddleOfARunLeavesEveryFileWhole) {
   // The file being rewritten at the close was finished, and the run went no further.
   for (const std::string& name : bigs)
     EXPECT_EQ(Exists(dir / (name + ".bak")), name == processing) << name;
+}
+
+// The window shows what lyrreplace prints for the same run: its title, log lines and final
+// message.
+TEST_F(ReplaceWindowTest, ShowsWhatTheCommandLinePrints) {
+  const std::vector<std::pair<std::string, std::string>> files = {{"a.txt", "Foo foo\nfoo_x FOO\n"},
+                                                                  {"b.c", "no match\n"},
+                                                                  {"sub/c.txt", "x foo\n"},
+                                                                  {"skip.exe", "foo\n"}};
+  MakeDir(dir / "sub");
+  auto makeTree = [&] {
+    for (const auto& [name, text] : files) {
+      WriteFile(dir / name, text);
+      std::remove((dir / (name + ".bak")).c_str());
+    }
+  };
+  makeTree();
+  HeadlessChild* child = Create(Request(true, kRecurse | kIgnoreCase | kWholeWord));
+  ASSERT_NE(child, nullptr);
+  WaitForEnd(child);
+  std::string shown = child->caption() + "\n";
+  for (const std::string& line : Log(child)) shown += line + "\n";
+  shown += Status(child) + "\n";
+  const std::string changed = ReadFile(dir / "a.txt");
+
+  makeTree();
+  TempDir scriptDir;
+  WriteFile(scriptDir / "script.txt", "foo>bar\n");
+  const std::string command = std::string(LYR_BINARY_DIR) + "/lyrreplace -M replace -s '" +
+                              scriptDir.path() + "script.txt' -r -i -w -k -x '*.exe' '" +
+                              dir.path() + "'";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string printed;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) printed.append(buffer, n);
+  EXPECT_EQ(::pclose(pipe), 0) << command;
+  EXPECT_EQ(shown, printed);
+  EXPECT_EQ(ReadFile(dir / "a.txt"), changed);
+  EXPECT_EQ(changed, "bar bar\nfoo_x bar\n");
 }
 
 }  // namespace
