@@ -48,13 +48,16 @@ TEST(DoesStrMatchMask, Table) {
   }
 }
 
-TEST(DoesStrMatchMask, ListLongerThanItsCopyIsCutAndNeverChanged) {
+TEST(DoesStrMatchMask, EveryMaskOfALongListCountsAndTheListIsNeverChanged) {
   std::string masks(300, ';');
-  masks.replace(250, 3, "*.h");  // ends at 253: inside the 259 characters kept
-  masks.replace(280, 3, "*.c");  // beyond them: ignored
+  masks.replace(250, 3, "*.h");
+  masks.replace(257, 5, "*.dat");  // straddles the 259th character: still the whole mask
+  masks.replace(280, 3, "*.c");
   const std::string before = masks;
   EXPECT_EQ(DoesStrMatchMask("x.h", masks.c_str(), 1), 1);
-  EXPECT_EQ(DoesStrMatchMask("x.c", masks.c_str(), 1), 0);
+  EXPECT_EQ(DoesStrMatchMask("x.c", masks.c_str(), 1), 1);
+  EXPECT_EQ(DoesStrMatchMask("x.DAT", masks.c_str(), 1), 1);
+  EXPECT_EQ(DoesStrMatchMask("x.d", masks.c_str(), 1), 0);
   EXPECT_EQ(masks, before);
 }
 
