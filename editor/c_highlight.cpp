@@ -34,28 +34,42 @@ void AppendEscaped(std::string_view text, std::string& out) {
 }
 
 void ConvertLine(std::string_view line, std::string& out) {
-  std::string_view rest = line;
+  // The rest R of the line starts at `start`. A keyword's first occurrence at or after `start`
+  // stays its first occurrence in every later R that still begins before it, so it is searched
+  // anew only once R has moved past it. R always begins at the line's start or after a keyword
+  // that a non-word character follows, so the character before a candidate can be read from the
+  // line itself.
+  constexpr size_t npos = std::string_view::npos;
+  std::array<size_t, KeywordTable.size()> first;
+  first.fill(0);
+  std::array<bool, KeywordTable.size()> searched{};
+  size_t start = 0;
   for (;;) {
-    size_t best = std::string_view::npos;
+    size_t best = npos;
     const Keyword* chosen = nullptr;
-    for (const Keyword& k : KeywordTable) {
-      const size_t at = rest.find(k.word);
-      if (at == std::string_view::npos || at >= best) continue;
-      const size_t end = at + k.word.size();
-      if (at > 0 && IsWordChar(rest[at - 1])) continue;
-      if (end < rest.size() && IsWordChar(rest[end])) continue;
+    for (size_t k = 0; k < KeywordTable.size(); ++k) {
+      const std::string_view word = KeywordTable[k].word;
+      if (!searched[k] || (first[k] != npos && first[k] < start)) {
+        first[k] = line.find(word, start);
+        searched[k] = true;
+      }
+      const size_t at = first[k];
+      if (at == npos || (best != npos && at >= best)) continue;
+      const size_t end = at + word.size();
+      if (at > start && IsWordChar(line[at - 1])) continue;
+      if (end < line.size() && IsWordChar(line[end])) continue;
       best = at;
-      chosen = &k;
+      chosen = &KeywordTable[k];
     }
     if (!chosen) {
-      AppendEscaped(rest, out);
+      AppendEscaped(line.substr(start), out);
       return;
     }
-    AppendEscaped(rest.substr(0, best), out);
+    AppendEscaped(line.substr(start, best - start), out);
     out += StyleTable[static_cast<size_t>(chosen->style)];
     out += chosen->word;
     out += StyleTable[0];
-    rest.remove_prefix(best + chosen->word.size());
+    start = best + chosen->word.size();
   }
 }
 

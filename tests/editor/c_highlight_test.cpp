@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace lyr::editor {
@@ -56,6 +57,45 @@ TEST(ConvertLine, AppendsToWhatIsThere) {
   std::string out = "\\par ";
   ConvertLine("void", out);
   EXPECT_EQ(out, "\\par " + Key("void"));
+}
+
+// The conversion as plainly stated: every keyword searched anew in every rest of the line.
+std::string ReferenceConvert(std::string_view rest) {
+  auto word = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  };
+  std::string out;
+  for (;;) {
+    size_t best = std::string_view::npos;
+    std::string_view chosen;
+    for (const Keyword& k : KeywordTable) {
+      const size_t at = rest.find(k.word);
+      if (at == std::string_view::npos || at >= best) continue;
+      if (at > 0 && word(rest[at - 1])) continue;
+      if (at + k.word.size() < rest.size() && word(rest[at + k.word.size()])) continue;
+      best = at;
+      chosen = k.word;
+    }
+    if (chosen.empty()) {
+      AppendEscaped(rest, out);
+      return out;
+    }
+    AppendEscaped(rest.substr(0, best), out);
+    out += Key(std::string(chosen));
+    rest.remove_prefix(best + chosen.size());
+  }
+}
+
+TEST(ConvertLine, AgreesWithThePlainAlgorithmOnMixedLines) {
+  const std::string_view pieces[] = {"int", "unsigned", "signed", "if", "then", "for", "x",
+                                     "_",   " ",        "(",      "{",  "\\",   "7", "\xe9"};
+  std::mt19937 random(8);
+  for (int n = 0; n < 3000; ++n) {
+    std::string line;
+    const int count = static_cast<int>(random() % 12);
+    for (int i = 0; i < count; ++i) line += pieces[random() % std::size(pieces)];
+    EXPECT_EQ(Convert(line), ReferenceConvert(line)) << line;
+  }
 }
 
 TEST(RtfPrologue, HasItsPartsInOrder) {
