@@ -1,0 +1,124 @@
+// The replace engine on memory and on files: bytes per second, and allocations per line and file.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+
+#include "replace/memory_script_box.h"
+#include "replace/replace_engine.h"
+#include "replace/replace_sink.h"
+#include "replace/script.h"
+
+namespace {
+
+std::atomic<long> g_allocations{0};
+
+}  // namespace
+
+void* operator new(size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace lyr::replace;
+
+// Source-like text: lines of 20 to 100 bytes, "foo" in most of them.
+std::string Corpus(size_t bytes) {
+  static const char* words[] = {"int", "char", "return", "foo", "static", "foo_bar", "value",
+                                "count", "Foo", "buffer", "food", "line", "next", "foo2"};
+  std::string text;
+  unsigned seed = 12345;
+  while (text.size() < bytes) {
+    const int n = 3 + static_cast<int>((seed = seed * 1103515245 + 12345) >> 16) % 14;
+    for (int i = 0; i < n; ++i) {
+      seed = seed * 1103515245 + 12345;
+      text += words[(seed >> 16) % (sizeof words / sizeof *words)];
+      text += ' ';
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+struct NullSink : ReplaceSink {
+  bool logLine(std::string_view) override { return true; }
+};
+
+std::unique_ptr<ReplaceRequest> Request(uint32_t mode, uint32_t options, const char* script) {
+  MemoryScriptBox box(script);
+  NullSink sink;
+  const uint32_t count = CheckReplaceScript(box, mode, '>', sink);
+  auto request = CreateReplaceRequest(options, count);
+  request->mode = mode;
+  ParseReplaceScript(box, mode, '>', request->rules.get(), count);
+  return request;
+}
+
+void Text(benchmark::State& state, uint32_t mode, uint32_t options, const char* script) {
+  const std::string input = Corpus(8 << 20);
+  const long lines = static_cast<long>(std::count(input.begin(), input.end(), '\n'));
+  auto request = Request(mode, options, script);
+  std::string output;
+  output.reserve(input.size() * 2);
+  long allocations = 0;
+  for (auto _ : state) {
+    const long before = g_allocations.load();
+    benchmark::DoNotOptimize(ReplaceInText(*request, input, output));
+    allocations += g_allocations.load() - before;
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
+  state.counters["allocs/line"] =
+      static_cast<double>(allocations) / static_cast<double>(lines * state.iterations());
+}
+
+BENCHMARK_CAPTURE(Text, replace_literal, ReplaceWords, 0, "foo>bar")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Text, replace_whole_word_ignore_case, ReplaceWords, kWholeWord | kIgnoreCase,
+                  "foo>bar")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Text, replace_no_match, ReplaceWords, 0, "zzz>bar")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Text, replace_three_rules, ReplaceWords, 0, "foo>bar\r\nint>long\r\nline>row")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Text, remove_line, RemoveLine, 0, "foo_bar")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Text, add_line_after, AddLineAfter, 0, "food>// fed")
+    ->Unit(benchmark::kMillisecond);
+
+// Whole files of 64 KiB, rewritten on each pass (the word goes back and forth).
+void Files(benchmark::State& state) {
+  const auto dir = std::filesystem::temp_directory_path() / "lyr-replace-engine-bench";
+  std::filesystem::create_directories(dir);
+  const std::string content = Corpus(64 << 10);
+  constexpr int kFiles = 64;
+  for (int i = 0; i < kFiles; ++i)
+    std::ofstream(dir / ("f" + std::to_string(i) + ".txt"), std::ios::binary) << content;
+  const std::string directory = dir.string() + "/";
+  auto there = Request(ReplaceWords, 0, "foo>bar");
+  auto back = Request(ReplaceWords, 0, "bar>foo");
+  NullSink sink;
+  there->sink = back->sink = &sink;
+  std::vector<std::string> names;
+  for (int i = 0; i < kFiles; ++i) names.push_back("f" + std::to_string(i) + ".txt");
+  long allocations = 0;
+  bool forth = true;
+  for (auto _ : state) {
+    ReplaceRequest& request = forth ? *there : *back;
+    forth = !forth;
+    const long before = g_allocations.load();
+    for (const auto& name : names) ReplaceInFile(request, directory.c_str(), name.c_str());
+    allocations += g_allocations.load() - before;
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFiles * content.size()));
+  state.counters["allocs/file"] =
+      static_cast<double>(allocations) / static_cast<double>(kFiles * state.iterations());
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(Files)->Unit(benchmark::kMillisecond);
+
+}  // namespace
