@@ -139,6 +139,13 @@ HeadlessChild::HeadlessChild(HeadlessAdapter& adapter, HeadlessMdi& mdi,
 
 intptr_t HeadlessChild::send(uint32_t message, uintptr_t wParam, intptr_t lParam) {
   if (life_->destroyed) return 0;
+  if (!life_->adapter->onGuiThread()) {
+    // A worker's call runs with the adapter locked, as if the GUI thread carried it out; once
+    // the window is abandoned it returns 0 at once.
+    CallGuard g(*life_);
+    if (!g || !class_.proc) return 0;
+    return class_.proc(this, message, wParam, lParam);
+  }
   const intptr_t result = class_.proc ? class_.proc(this, message, wParam, lParam) : 0;
   if (message == ui::WM_CLOSE && result == 0 && !life_->destroyed) mdi_.destroyChild(this);
   return result;
@@ -365,7 +372,10 @@ bool HeadlessFrame::pressKey(uint8_t modifiers, uint16_t key) {
   const uint8_t mods = modifiers & (ui::FCONTROL | ui::FALT | ui::FSHIFT);
   for (const auto& a : spec_.accelerators->entries) {
     if (a.key == key && (a.flags & (ui::FCONTROL | ui::FALT | ui::FSHIFT)) == mods) {
-      send(ui::WM_COMMAND, ui::AcceleratorCommand(a.command));
+      // The key is taken; a command whose menu item is grayed is not sent.
+      auto item = menu_.find(a.command);
+      if (item == menu_.end() || item->second)
+        send(ui::WM_COMMAND, ui::AcceleratorCommand(a.command));
       return true;
     }
   }
@@ -557,6 +567,11 @@ bool TemplateDialog::click(int control) {
   return true;
 }
 
+void TemplateDialog::setTextLimit(int control, int limit) {
+  CallGuard g(*life_);
+  if (ControlState* s = g ? state(control) : nullptr) s->textLimit = limit;
+}
+
 void TemplateDialog::type(int control, std::string_view text) {
   bool isEdit = false;
   {
@@ -564,6 +579,8 @@ void TemplateDialog::type(int control, std::string_view text) {
     ControlState* s = g ? state(control) : nullptr;
     if (!s || !s->enabled || ended_) return;
     s->text = text;
+    if (s->textLimit > 0 && s->text.size() > static_cast<size_t>(s->textLimit))
+      s->text.resize(static_cast<size_t>(s->textLimit));
     isEdit = s->kind == ui::ControlKind::Edit;
   }
   if (isEdit) send(ui::WM_COMMAND, ui::MakeCommand(static_cast<uint16_t>(control), ui::EN_CHANGE));

@@ -120,7 +120,8 @@ class HeadlessFrame : public WindowBase<ui::FrameWindow> {
 
   // ---- The user ----
   // A key with modifiers (FCONTROL, FALT, FSHIFT): taken by the accelerator table (the frame
-  // gets AcceleratorCommand(n)); false when no accelerator matches.
+  // gets AcceleratorCommand(n), unless n is a grayed menu item); false when no accelerator
+  // matches.
   bool pressKey(uint8_t modifiers, uint16_t key);
   // A menu item or a toolbar button; false (and nothing sent) when it is disabled or missing.
   bool chooseMenu(int command);
@@ -157,6 +158,7 @@ class TemplateDialog : public WindowBase<ui::Dialog> {
     bool visible = true;
     std::vector<std::string> items;
     int selection = -1;
+    int textLimit = 0;  // what the user can type at most; 0: no limit
     std::unique_ptr<HeadlessScriptBox> scriptBox;
   };
 
@@ -180,6 +182,7 @@ class TemplateDialog : public WindowBase<ui::Dialog> {
   void setSelection(int control, int index) override;
   void end(intptr_t result) override;
   void setControlFocus(int control) override;
+  void setTextLimit(int control, int limit) override;
   ui::ScriptBox* scriptBox(int control) override;
   std::string templateName() const override { return templ_.name; }
   bool isModal() const override { return modal_; }
@@ -190,7 +193,8 @@ class TemplateDialog : public WindowBase<ui::Dialog> {
   bool click(int control);
   void pressEnter() { send(ui::WM_COMMAND, ui::MakeCommand(1)); }
   void pressEscape() { send(ui::WM_COMMAND, ui::MakeCommand(2)); }
-  // Types into an edit or combo box (replacing its text; EN_CHANGE is sent for an edit).
+  // Types into an edit or combo box (replacing its text, cut to the control's text limit;
+  // EN_CHANGE is sent for an edit).
   void type(int control, std::string_view text);
   // Picks an item of a list or combo box (the combo's text follows), then its notification
   // (CBN_SELCHANGE / LBN_SELCHANGE = 1); a double click sends LBN_DBLCLK as well.

@@ -41,6 +41,9 @@ class Dialog : public Window {
   // until the procedure call that ended it has returned.
   virtual void end(intptr_t result) = 0;
 
+  // The user cannot type more than `limit` characters into the edit or combo box `control`;
+  // text the program sets is not cut. 0: no limit.
+  virtual void setTextLimit(int control, int limit) { (void)control, (void)limit; }
   // Gives the keyboard focus to a control (or to the dialog's first focusable control when the
   // control is 0).
   virtual void setControlFocus(int control) { (void)control; }

@@ -114,7 +114,9 @@ class Window {
   // Destroys the window now (WM_DESTROY first); the object is gone when this returns.
   virtual void destroy() {}
   virtual void setFocus() {}
-  // Calls the window's procedure on the GUI thread and returns its result.
+  // Calls the window's procedure on the GUI thread and returns its result. A worker may call it
+  // too (a results window hands its batches over this way): it blocks until the GUI thread has
+  // carried the call out, and once the window is abandoned it returns 0 at once without a call.
   virtual intptr_t send(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0) {
     (void)message, (void)wParam, (void)lParam;
     return 0;

@@ -1,0 +1,54 @@
+// The external editor: lookup and start.
+#include "frame/external_program.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "platform/paths.h"
+
+extern char** environ;
+
+namespace lyr::frame {
+
+std::string FindProgram(const std::string& name) {
+  if (name.empty()) return {};
+  std::string path;
+  if (name.find(platform::kSeparator) != std::string::npos) {
+    struct stat st;
+    if (::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) path = name;
+  } else {
+    path = platform::SearchPath(name);
+  }
+  if (path.size() >= kProgramPathRoom) return {};
+  return path;
+}
+
+std::string CommandLineText(const std::vector<std::string>& arguments) {
+  std::string line;
+  for (const std::string& a : arguments) {
+    if (!line.empty()) line += ' ';
+    line += '"' + a + '"';
+  }
+  return line;
+}
+
+bool StartProcess(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return false;
+  std::vector<char*> argv;
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  // posix_spawn reports a program that cannot be executed as an error of its own.
+  if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  std::thread([pid] {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+  }).detach();
+  return true;
+}
+
+}  // namespace lyr::frame

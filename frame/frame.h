@@ -1,0 +1,79 @@
+// The frame window: its creation, its commands and its shutdown.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "frame/external_program.h"
+#include "platform/ui/adapter.h"
+#include "platform/ui/window.h"
+
+namespace lyr::frame {
+
+// Where the frame reads and writes its files. The defaults are the program's; tests give paths
+// in a temporary directory (a name holding a separator is taken as a path).
+struct FramePlaces {
+  std::string settingsFile = "Lyrgrep.ini";
+  std::string historyFile = "lyrgrep.his";
+  std::string helpFile = "lyrshell.hlp";
+  // Where the class icons are read; empty: the current directory at start-up.
+  std::string iconDirectory;
+};
+
+struct FrameOptions {
+  FramePlaces places;
+  // Starts the external editor; StartProcess unless a test puts its own.
+  ProcessStarter startProcess = StartProcess;
+};
+
+// Command numbers of the frame.
+enum FrameCommand : int {
+  kCmdNewSearch = 11,
+  kCmdUpdate = 12,
+  kCmdEdit = 13,
+  kCmdPrint = 14,
+  kCmdNewReplace = 15,
+  kCmdExit = 19,
+  kCmdTile = 21,
+  kCmdCascade = 22,
+  kCmdArrange = 23,
+  kCmdNextSearch = 24,
+  kCmdPreviousSearch = 25,
+  kCmdCloseAll = 26,
+  kCmdGeneralOptions = 41,
+  kCmdGrepDefaults = 42,
+  kCmdReplaceDefaults = 43,
+  kCmdStop = 100,
+  kCmdAbout = 101,
+  kCmdHelp = 102,
+};
+
+// The frame's window procedure (class "Lyrshell").
+intptr_t FrameProc(ui::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// Creates the frame from the saved rectangle with the menu MASTER, the toolbar and SHELL_ACC;
+// its creation loads the histories, sets up the shared file record, measures the text line
+// height and runs the start-up action. Null when the frame cannot be made.
+ui::FrameWindow* CreateFrame(ui::Adapter& adapter, const std::string& title,
+                             const FrameOptions& options);
+
+// Runs one command value as the frame's WM_COMMAND does; false when the value is none of the
+// frame's (it then goes to the default frame processing).
+bool FrameCommandValue(uintptr_t value);
+
+// Sends WM_CLOSE to the active child until none is left. A child that stays after its WM_CLOSE
+// is destroyed, so the loop always ends.
+void CloseAllChildren();
+
+// The shutdown sequence, once: children closed, histories saved, restored rectangle stored,
+// settings saved, quit with 0. Later calls do nothing.
+void ShutdownFrame();
+
+// The settings' rectangle from the frame's restored rectangle: left and top clamped at 0, width
+// and height as they are (from the unclamped edges).
+void StoreFrameRectangle(const ui::Rect& restored);
+
+// Forgets the frame (tests that start several programs in one process).
+void ResetFrame();
+
+}  // namespace lyr::frame

@@ -1,0 +1,272 @@
+// The frame's commands: both forms of the accelerated ones, the child kinds' operations, the
+// MDI order of Next and Previous Search, Edit, Print to file, Help, Close all.
+#include "frame/frame.h"
+
+#include <gtest/gtest.h>
+
+#include "frame/frame_fixture.h"
+#include "frame/settings.h"
+
+namespace lyr::frame::testing {
+namespace {
+
+using headless::HeadlessFrame;
+
+// Each accelerated command acts the same through its key (65536 + number) and its menu item.
+TEST_F(FrameTest, AcceleratedCommandsActInBothForms) {
+  struct Case {
+    uint8_t modifiers;
+    char key;
+    int command;
+  };
+  const Case cases[] = {
+      {ui::FCONTROL, 'F', 11}, {ui::FCONTROL, 'R', 15}, {ui::FCONTROL, 'U', 12},
+      {ui::FCONTROL, 'S', 14}, {ui::FCONTROL, 'E', 13}, {ui::FALT, 'X', 19},
+  };
+  General.editor[0] = '\0';
+  for (const Case& c : cases) {
+    for (bool byKey : {true, false}) {
+      SCOPED_TRACE(std::string(1, c.key) + (byKey ? " key" : " menu"));
+      headless::HeadlessAdapter adapter;
+      ResetFrame();
+      auto* frame = static_cast<HeadlessFrame*>(StartProgram(adapter, {}, options_));
+      ASSERT_NE(frame, nullptr);
+      std::snprintf(General.editor, sizeof General.editor, "/bin/true");
+      StandIn results;
+      results.resultFile = path("found.c");
+      frame->mdiClient()->createChild(kResultsClass, reinterpret_cast<intptr_t>(&results));
+      EnableUpdateCommand();
+      adapter.answerFileDialog(path("print.txt"));
+      started_.clear();
+      if (byKey)
+        EXPECT_TRUE(frame->pressKey(c.modifiers, static_cast<uint16_t>(c.key)));
+      else
+        EXPECT_TRUE(frame->chooseMenu(c.command));
+      switch (c.command) {
+        case 11:
+          ASSERT_NE(adapter.findDialog("dlgConfig"), nullptr);
+          EXPECT_EQ(adapter.findDialog("dlgConfig")->param(), 1);
+          break;
+        case 15:
+          EXPECT_NE(adapter.findDialog("dlgConfRepl"), nullptr);
+          break;
+        case 12:
+          EXPECT_EQ(results.updates, 1);
+          break;
+        case 14:
+          EXPECT_EQ(results.prints, 1);
+          EXPECT_EQ(readFile("print.txt"), "printed\n");
+          break;
+        case 13:
+          EXPECT_EQ(started_,
+                    (std::vector<std::vector<std::string>>{{"/bin/true", path("found.c")}}));
+          break;
+        case 19:
+          EXPECT_TRUE(adapter.hasQuit());
+          EXPECT_EQ(adapter.quitCode(), 0);
+          EXPECT_TRUE(frame->mdiClient()->children().empty());
+          break;
+      }
+    }
+  }
+}
+
+TEST_F(FrameTest, OnlyTheAcceleratedCommandsAcceptTheUpperHalf) {
+  start();
+  StandIn a, b;
+  openChild(kResultsClass, a);
+  openChild(kResultsClass, b);
+  auto* active = frame_->mdiClient()->activeChild();
+  EXPECT_FALSE(FrameCommandValue(ui::AcceleratorCommand(kCmdNextSearch)));
+  EXPECT_FALSE(FrameCommandValue(ui::AcceleratorCommand(kCmdStop)));
+  EXPECT_FALSE(FrameCommandValue(0x20000 | kCmdNewSearch));
+  EXPECT_EQ(frame_->mdiClient()->activeChild(), active);
+  EXPECT_EQ(a.stops + b.stops, 0);
+  EXPECT_TRUE(FrameCommandValue(kCmdStop));
+  EXPECT_EQ(b.stops, 1);
+}
+
+TEST_F(FrameTest, UpdateFollowsItsEnabledStateAndTheChildsKind) {
+  start();
+  StandIn results;
+  results.outcome = kUpdateNoSearch;
+  openChild(kResultsClass, results);
+  // Grayed: neither Ctrl+U nor the button reaches the child.
+  EXPECT_TRUE(frame_->pressKey(ui::FCONTROL, 'U'));
+  EXPECT_FALSE(frame_->clickButton(12));
+  EXPECT_EQ(results.updates, 0);
+  EnableUpdateCommand();
+  EXPECT_TRUE(frame_->isMenuItemEnabled(12));
+  EXPECT_TRUE(frame_->isButtonEnabled(12));
+  EXPECT_TRUE(frame_->clickButton(12));
+  EXPECT_EQ(results.updates, 1);
+  ASSERT_EQ(adapter_.messageBoxes().size(), 1u);
+  EXPECT_EQ(adapter_.messageBoxes()[0].text, "Can't update");
+  EXPECT_EQ(adapter_.messageBoxes()[0].caption, "Lyrgrep Error");
+  EXPECT_EQ(adapter_.messageBoxes()[0].owner, frame_);
+  DisableUpdateCommand();
+  EXPECT_FALSE(frame_->isMenuItemEnabled(12));
+  EXPECT_FALSE(frame_->isButtonEnabled(12));
+  // An editor window saves; Stop does nothing on it.
+  StandIn editor;
+  editor.outcome = kUpdateNoSearch;  // not a results window: no box
+  openChild(kEditorClass, editor);
+  FrameCommandValue(kCmdUpdate);
+  FrameCommandValue(kCmdStop);
+  EXPECT_EQ(editor.updates, 1);
+  EXPECT_EQ(editor.stops, 0);
+  EXPECT_EQ(adapter_.messageBoxes().size(), 1u);
+}
+
+TEST_F(FrameTest, WithoutChildrenTheChildCommandsDoNothing) {
+  start();
+  std::snprintf(General.editor, sizeof General.editor, "/bin/true");
+  for (int command : {kCmdUpdate, kCmdEdit, kCmdPrint, kCmdStop, kCmdNextSearch, kCmdTile})
+    EXPECT_TRUE(FrameCommandValue(static_cast<uintptr_t>(command)));
+  EXPECT_TRUE(adapter_.messageBoxes().empty());
+  EXPECT_TRUE(adapter_.fileDialogs().empty());
+  EXPECT_TRUE(started_.empty());
+}
+
+TEST_F(FrameTest, NextAndPreviousSearchWithThreeChildren) {
+  start();
+  StandIn ra, rb, rc;
+  ui::Window* c = openChild(kResultsClass, rc);
+  ui::Window* b = openChild(kResultsClass, rb);
+  ui::Window* a = openChild(kResultsClass, ra);
+  auto* mdi = frame_->mdiClient();
+  ASSERT_EQ(mdi->children(), (std::vector<ui::Window*>{a, b, c}));
+  frame_->clickButton(kCmdPreviousSearch);
+  EXPECT_EQ(mdi->activeChild(), b);
+  frame_->chooseMenu(kCmdNextSearch);  // back to A, which had gone to the end
+  EXPECT_EQ(mdi->activeChild(), a);
+  frame_->chooseMenu(kCmdNextSearch);
+  EXPECT_EQ(mdi->activeChild(), c);
+  // With two children both commands switch between them.
+  c->close();
+  ui::Window* first = mdi->activeChild();
+  frame_->chooseMenu(kCmdNextSearch);
+  EXPECT_NE(mdi->activeChild(), first);
+  frame_->chooseMenu(kCmdPreviousSearch);
+  EXPECT_EQ(mdi->activeChild(), first);
+}
+
+TEST_F(FrameTest, EditStartsTheEditorWithTheSelectedResult) {
+  start();
+  StandIn results;
+  results.resultFile = "/tmp/with blank, and comma.c";
+  openChild(kResultsClass, results);
+  std::snprintf(General.editor, sizeof General.editor, "no-such-editor-anywhere");
+  FrameCommandValue(kCmdEdit);
+  EXPECT_TRUE(started_.empty());  // not on the search path: nothing happens
+  std::snprintf(General.editor, sizeof General.editor, "/bin/true");
+  results.resultFile.clear();
+  FrameCommandValue(kCmdEdit);  // no selection: the editor alone
+  startSucceeds_ = false;
+  results.resultFile = "/tmp/a b.c";
+  FrameCommandValue(kCmdEdit);
+  EXPECT_EQ(started_, (std::vector<std::vector<std::string>>{{"/bin/true"},
+                                                             {"/bin/true", "/tmp/a b.c"}}));
+  ASSERT_EQ(adapter_.messageBoxes().size(), 1u);
+  EXPECT_EQ(adapter_.messageBoxes()[0].text, "\"/bin/true\" \"/tmp/a b.c\"");
+  EXPECT_EQ(adapter_.messageBoxes()[0].caption, "message");
+  EXPECT_EQ(adapter_.messageBoxes()[0].owner, nullptr);
+  // On another kind of child Edit does nothing.
+  StandIn replace;
+  openChild(kReplaceClass, replace);
+  FrameCommandValue(kCmdEdit);
+  EXPECT_EQ(started_.size(), 2u);
+}
+
+TEST_F(FrameTest, MasterModeEditChoosesAFileAndOpensAnEditorWindow) {
+  start({"QofTen"});
+  StandIn results;
+  results.resultFile = path("found.c");
+  openChild(kResultsClass, results);
+  adapter_.answerFileDialog(path("chosen.c"));
+  FrameCommandValue(kCmdEdit);
+  StandIn replace;
+  openChild(kReplaceClass, replace);
+  adapter_.answerFileDialog(std::nullopt);
+  FrameCommandValue(kCmdEdit);
+  const auto files = adapter_.fileDialogs();
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_FALSE(files[0].save);
+  EXPECT_EQ(files[0].proposed, path("found.c"));
+  EXPECT_EQ(files[1].proposed, "");  // another kind of child: the name starts empty
+  EXPECT_EQ(openedFiles_, std::vector<std::string>{path("chosen.c")});
+  EXPECT_TRUE(started_.empty());
+}
+
+TEST_F(FrameTest, CancelledPrintLeavesEveryFileUntouched) {
+  start();
+  StandIn results;
+  openChild(kResultsClass, results);
+  adapter_.answerFileDialog(path("out.txt"));
+  FrameCommandValue(kCmdPrint);
+  ASSERT_EQ(readFile("out.txt"), "printed\n");
+  std::filesystem::remove(path("out.txt"));
+  adapter_.answerFileDialog(std::nullopt);  // the shared buffer still holds out.txt
+  FrameCommandValue(kCmdPrint);
+  EXPECT_FALSE(std::filesystem::exists(path("out.txt")));
+  EXPECT_EQ(results.prints, 1);
+  const auto files = adapter_.fileDialogs();
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[1].title, "Save");
+  EXPECT_EQ(files[1].proposed, path("out.txt"));
+  EXPECT_TRUE(files[1].flags & ui::OFN_OVERWRITEPROMPT);
+  // A file that cannot be opened: nothing written, nothing said.
+  adapter_.answerFileDialog(path("no/such/dir/out.txt"));
+  FrameCommandValue(kCmdPrint);
+  EXPECT_EQ(results.prints, 1);
+  EXPECT_TRUE(adapter_.messageBoxes().empty());
+}
+
+TEST_F(FrameTest, HelpOpensTheHelpFileInTheEditor) {
+  start();
+  std::snprintf(General.editor, sizeof General.editor, "no-such-editor-anywhere");
+  FrameCommandValue(kCmdHelp);
+  ASSERT_EQ(adapter_.messageBoxes().size(), 1u);
+  EXPECT_EQ(adapter_.messageBoxes()[0].caption, "Error");
+  EXPECT_EQ(adapter_.messageBoxes()[0].text, "");
+  EXPECT_TRUE(started_.empty());
+  std::snprintf(General.editor, sizeof General.editor, "/bin/true");
+  startSucceeds_ = false;
+  FrameCommandValue(kCmdHelp);
+  EXPECT_EQ(started_, (std::vector<std::vector<std::string>>{{"/bin/true", path("lyrshell.hlp")}}));
+  ASSERT_EQ(adapter_.messageBoxes().size(), 2u);
+  EXPECT_EQ(adapter_.messageBoxes()[1].text, "\"/bin/true\" \"" + path("lyrshell.hlp") + "\"");
+  EXPECT_EQ(adapter_.messageBoxes()[1].caption, "Error");
+}
+
+TEST_F(FrameTest, CloseAllEndsEvenWithAChildThatStays) {
+  start();
+  StandIn a, b, stubborn;
+  stubborn.refuseClose = true;
+  openChild(kResultsClass, a);
+  openChild(kEditorClass, stubborn);
+  openChild(kReplaceClass, b);
+  frame_->chooseMenu(kCmdCloseAll);
+  EXPECT_TRUE(frame_->mdiClient()->children().empty());
+}
+
+TEST_F(FrameTest, EachDialogCommandOpensANewModelessDialog) {
+  start();
+  frame_->chooseMenu(kCmdGeneralOptions);
+  frame_->chooseMenu(kCmdGeneralOptions);
+  frame_->chooseMenu(kCmdGrepDefaults);
+  frame_->chooseMenu(kCmdReplaceDefaults);
+  const auto dialogs = adapter_.openDialogs();
+  ASSERT_EQ(dialogs.size(), 4u);
+  EXPECT_NE(dialogs[0], dialogs[1]);
+  EXPECT_EQ(dialogs[1]->templateName(), "dlgGenOpt");
+  EXPECT_EQ(dialogs[1]->param(), 2);
+  EXPECT_EQ(dialogs[2]->templateName(), "dlgConfig");
+  EXPECT_EQ(dialogs[2]->param(), 2);
+  EXPECT_EQ(dialogs[3]->templateName(), "dlgReplOpt");
+  EXPECT_EQ(Services.currentModeless, dialogs[3]);
+  for (auto* d : dialogs) EXPECT_FALSE(d->isModal());
+}
+
+}  // namespace
+}  // namespace lyr::frame::testing
