@@ -36,7 +36,7 @@ int32_t ReadOffset(std::string_view text) {
 
 void CopyPart(char* to, std::string_view part) {
   part = part.substr(0, kMaxPartLength);
-  std::memcpy(to, part.data(), part.size());
+  if (!part.empty()) std::memcpy(to, part.data(), part.size());
   to[part.size()] = '\0';
 }
 
