@@ -48,6 +48,7 @@ bool NextPending(EditorWindow& e) {
       bool failed = false;
       const bool got = e.stream && ReadLinePiece(e.stream, piece, atEnd, failed);
       if (failed) e.loadFailed = true;
+      e.loadedBytes += piece;
       if (got) {
         if (e.firstLineRead) e.pending = RtfLineSeparator;
         e.firstLineRead = true;
@@ -93,8 +94,31 @@ int PlainReader(void* cookie, char* buffer, long size, long* done) {
     CloseStream(e);
     return 0;
   }
+  e.loadedBytes.append(buffer, n);
   *done = static_cast<long>(n);
   return 0;
+}
+
+LoadResult LoadFile(EditorWindow& e, bool highlight) {
+  if (e.fileName.empty() || !e.richEdit) return kNotOpened;
+  e.stream = std::fopen(e.fileName.c_str(), "rb");
+  if (!e.stream) return kNotOpened;
+  e.streamState = 0;
+  e.pending.clear();
+  e.pendingAt = 0;
+  e.firstLineRead = false;
+  e.loadFailed = false;
+  e.loadedBytes.clear();
+  if (highlight)
+    StreamIn(*e.richEdit, SF_RTF, HighlightReader, &e);
+  else
+    StreamIn(*e.richEdit, SF_TEXT, PlainReader, &e);
+  CloseStream(e);
+  std::string().swap(e.pending);
+  std::string bytes;
+  bytes.swap(e.loadedBytes);
+  if (e.loadFailed) return kReadFailed;
+  return e.richEdit->plainText() == bytes ? kLoaded : kBytesChanged;
 }
 
 int FileWriter(void* cookie, char* buffer, long size, long* done) {

@@ -5,6 +5,10 @@
 #include "editor/rich_stream.h"
 
 namespace lyr::editor {
+struct EditorWindow;
+}
+
+namespace lyr::editor {
 
 // The longest piece of a line the highlighting reader reads at once (its line end included); a
 // longer line is read and converted in such pieces.
@@ -21,6 +25,19 @@ int HighlightReader(void* cookie, char* buffer, long size, long* done);
 // Hands over up to `size` bytes of `stream` unchanged; when nothing is left, hands over nothing
 // and closes `stream`. A read error sets `loadFailed`.
 int PlainReader(void* cookie, char* buffer, long size, long* done);
+
+// How loading a file into the record's view went.
+enum LoadResult : int {
+  kLoaded = 0,
+  kNotOpened = 1,     // no such file or no access: the view is left empty
+  kReadFailed = 2,    // a read error: the view shows what was read, `loadFailed` is set
+  kBytesChanged = 3,  // the view does not give the file's bytes back as they are
+};
+
+// Loads the record's file into its `richEdit`: with `highlight` through HighlightReader as RTF,
+// otherwise through PlainReader as text; then checks that the view's plain text equals the bytes
+// read. `stream` is closed afterwards.
+LoadResult LoadFile(EditorWindow& editor, bool highlight);
 
 // Writes the portion to `stream` unchanged; fails (non-zero) when it was not written whole.
 int FileWriter(void* cookie, char* buffer, long size, long* done);

@@ -29,9 +29,11 @@ struct EditorWindow {
   std::string pending;
   size_t pendingAt = 0;
   bool firstLineRead = false;
+  // The bytes read from the file while loading, to check the view against; empty afterwards.
+  std::string loadedBytes;
   // The file could not be read whole: saving it would lose the part not shown.
   bool loadFailed = false;
-  // The file holds bytes the view cannot keep (see EditorWindowKeepsBytes): shown read-only.
+  // The view would not give the file's bytes back as they are: the window does not stay open.
   bool refused = false;
 };
 
@@ -50,10 +52,16 @@ inline constexpr std::string_view kBackupFailedText =
     "File not updated: its .bak copy could not be written.";
 inline constexpr std::string_view kNotLoadedText =
     "File not updated: it could not be read whole when it was opened.";
+// The message of a file the view would not give back byte for byte ("%s": the file name).
+inline constexpr const char* kRefusedText =
+    "%s\ncannot be edited here: the editor would not keep all of its bytes as they are (line "
+    "ends, NUL bytes or characters it cannot show). The file was not opened.";
+inline constexpr const char* kRefusedCaption = "Lyrgrep Error";
 
 // Makes a record for `fileName` at the head of editorList and creates an editor window on it in
 // the frame's MDI client (the window loads the file). Null, with nothing left behind, when there
-// is no MDI client or the window cannot be made.
+// is no MDI client or the window cannot be made, and when the view would not give the file's
+// bytes back unchanged: then a message box says so and the window is closed again.
 EditorWindow* OpenEditorWindow(std::string_view fileName);
 
 // The first record of editorList whose file is `fileName`: the same name, or the same existing

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "editor/c_highlight.h"
@@ -115,6 +116,60 @@ TEST(PlainReader, HandsOverTheFileUnchangedAtEverySize) {
   const std::string file = std::string("plain {int}\\ \0\xff\r\n", 17) + std::string(5000, 'z');
   for (long size : kSizes) EXPECT_EQ(Drain(PlainReader, file, size), file) << size;
   EXPECT_EQ(Drain(PlainReader, "", 16), "");
+}
+
+// A view that, like some text widgets, turns CR LF into LF.
+class CrDroppingView : public ui::RichText {
+ public:
+  void setContent(const std::vector<ui::TextRun>& runs) override {
+    text_.clear();
+    for (const auto& r : runs)
+      for (char c : r.text)
+        if (c != '\r') text_ += c;
+  }
+  std::string plainText() const override { return text_; }
+  int firstVisibleLine() const override { return 0; }
+  void scrollLines(int) override {}
+  int caretPosition() const override { return 0; }
+  void setCaretPosition(int) override {}
+  int charFromPoint(int, int) const override { return 0; }
+  bool isModified() const override { return false; }
+  void setModified(bool) override {}
+  void typeText(std::string_view) override {}
+  void move(const ui::Rect&) override {}
+  ui::Rect place() const override { return {}; }
+  void setFont(const ui::FontDescription*) override {}
+  void setFocus() override {}
+  bool hasFocus() const override { return false; }
+
+ private:
+  std::string text_;
+};
+
+TEST(LoadFile, TellsWhetherTheViewGivesTheFileBackAsItIs) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path("sub"));
+  struct Case {
+    std::string path;
+    LoadResult result;
+  };
+  const Case cases[] = {
+      {dir.write("lf.c", "int a;\nb\n"), kLoaded},
+      {dir.write("crlf.c", "int a;\r\nb\r\n"), kBytesChanged},
+      {dir.path("missing.c"), kNotOpened},
+      {dir.path("sub"), kReadFailed},
+  };
+  for (bool highlight : {true, false})
+    for (const Case& c : cases) {
+      CrDroppingView view;
+      EditorWindow e;
+      e.fileName = c.path;
+      e.richEdit = &view;
+      EXPECT_EQ(LoadFile(e, highlight), c.result) << c.path << " highlight " << highlight;
+      EXPECT_EQ(e.stream, nullptr);
+      EXPECT_EQ(e.loadFailed, c.result == kReadFailed);
+      EXPECT_TRUE(e.loadedBytes.empty());
+    }
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ std::string TempDir::write(std::string_view name, std::string_view bytes) const 
 }
 
 std::string ReadFile(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return {};
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }

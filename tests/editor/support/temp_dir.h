@@ -22,7 +22,7 @@ class TempDir {
   std::filesystem::path dir_;
 };
 
-// The whole content of a file (binary); empty when it cannot be read.
+// The whole content of a regular file (binary); empty for anything else.
 std::string ReadFile(const std::string& path);
 
 }  // namespace lyr::editor::testing

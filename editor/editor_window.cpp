@@ -1,0 +1,261 @@
+// The editor window of master mode: its record and list, opening, finding and saving, and its
+// window procedure.
+#include "editor/editor_window.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+
+#include "editor/editor_stream.h"
+#include "editor/rich_stream.h"
+#include "frame/services.h"
+#include "frame/settings.h"
+#include "platform/file_output.h"
+#include "platform/ui/adapter.h"
+#include "platform/ui/message_box.h"
+
+namespace lyr::editor {
+
+EditorWindow* editorList = nullptr;
+
+namespace {
+
+void Unlink(EditorWindow* e) {
+  for (EditorWindow** p = &editorList; *p; p = &(*p)->next)
+    if (*p == e) {
+      *p = e->next;
+      e->next = nullptr;
+      return;
+    }
+}
+
+bool InList(const EditorWindow* e) {
+  for (const EditorWindow* p = editorList; p; p = p->next)
+    if (p == e) return true;
+  return false;
+}
+
+void Release(EditorWindow* e) {
+  Unlink(e);
+  if (e->stream) std::fclose(e->stream);
+  delete e;
+}
+
+EditorWindow* RecordOf(ui::Window* window) {
+  return window ? static_cast<EditorWindow*>(window->userData()) : nullptr;
+}
+
+void ShowSaveText(EditorWindow* e, std::string_view text) {
+  if (e->statusBar) e->statusBar->setText(1, text);
+}
+
+// The place of the text control in a client area of `size`.
+ui::Rect TextPlace(ui::Size size, int statusHeight) {
+  return {10, 10, std::max(size.width - 20, 0), std::max(size.height - 20 - statusHeight, 0)};
+}
+
+void Layout(EditorWindow* e) {
+  const ui::Size size = e->window->clientSize();
+  if (e->richEdit) e->richEdit->move(TextPlace(size, e->statusHeight));
+  if (e->statusBar)
+    e->statusBar->move({0, size.height - e->statusHeight, size.width, e->statusHeight});
+}
+
+intptr_t OnCreate(ui::Window* window, intptr_t lParam) {
+  auto* e = reinterpret_cast<EditorWindow*>(lParam);
+  if (!e) return -1;
+  const ui::Size size = window->clientSize();
+  e->window = window;
+  e->statusBar = window->createStatusBar(kPositionLabel);
+  if (e->statusBar) {
+    e->statusHeight = static_cast<uint16_t>(std::clamp(e->statusBar->height(), 0, 0xFFFF));
+    e->statusBar->setParts({100, -1});
+  }
+  e->richEdit = window->createRichText(TextPlace(size, e->statusHeight));
+  window->setUserData(e);
+  if (e->richEdit) e->richEdit->setFont(frame::CurrentFont(frame::kEditorFontSlot));
+  window->setCaption(e->fileName);
+  if (LoadFile(*e, (frame::GeneralOptions.load() & frame::kSyntaxHighlight) != 0) ==
+      kBytesChanged)
+    e->refused = true;
+  return 0;
+}
+
+// The record goes with its window, however the window is destroyed.
+void OnDestroy(ui::Window* window) {
+  EditorWindow* e = RecordOf(window);
+  if (!e) return;
+  window->setUserData(nullptr);
+  Release(e);
+}
+
+void OnClose(ui::Window* window) {
+  EditorWindow* e = RecordOf(window);
+  if (e) {
+    if (e->richEdit) window->destroyControl(e->richEdit);
+    if (e->statusBar) window->destroyControl(e->statusBar);
+    e->richEdit = nullptr;
+    e->statusBar = nullptr;
+  }
+  frame::DisableUpdateCommand();
+  OnDestroy(window);
+  if (ui::MdiClient* mdi = frame::MdiClient())
+    mdi->destroyChild(window);
+  else
+    window->destroy();
+}
+
+void ShowPosition(EditorWindow* e) {
+  if (!e->richEdit || !e->statusBar) return;
+  e->statusBar->setText(0, PositionText(e->richEdit->plainText(), e->richEdit->caretPosition()));
+}
+
+// Copies the file's present content to `backup`, whole or not at all.
+bool CopyToBackup(const std::string& file, const std::string& backup) {
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+  if (!in) return false;
+  platform::FileOutput out(backup);
+  bool ok = out.ok();
+  char buffer[65536];
+  while (ok) {
+    const size_t n = std::fread(buffer, 1, sizeof buffer, in);
+    if (n == 0) break;
+    ok = out.write(std::string_view(buffer, n));
+  }
+  ok = ok && !std::ferror(in);
+  std::fclose(in);
+  return ok && out.commit();
+}
+
+// The file a save rewrites: the target of a symbolic link, so that the link stays.
+std::string SaveTarget(const std::string& fileName) {
+  std::error_code ec;
+  if (std::filesystem::is_symlink(fileName, ec)) {
+    const auto target = std::filesystem::canonical(fileName, ec);
+    if (!ec) return target.string();
+  }
+  return fileName;
+}
+
+}  // namespace
+
+EditorWindow* OpenEditorWindow(std::string_view fileName) {
+  ui::MdiClient* mdi = frame::MdiClient();
+  if (!mdi) return nullptr;
+  auto* e = new EditorWindow;
+  e->fileName = std::string(fileName);
+  e->next = editorList;
+  editorList = e;
+  ui::Window* window = mdi->createChild(kEditorClassName, reinterpret_cast<intptr_t>(e));
+  if (!window) {
+    if (InList(e)) Release(e);  // unless a failed creation destroyed the window with its record
+    return nullptr;
+  }
+  if (InList(e) && e->refused) {
+    char text[2048];
+    std::snprintf(text, sizeof text, kRefusedText, e->fileName.c_str());
+    window->adapter().messageBox(frame::FrameWindow(), text, kRefusedCaption,
+                                 ui::MB_OK | ui::MB_ICONERROR);
+    window->close();
+    return nullptr;
+  }
+  return e;
+}
+
+EditorWindow* FindEditorWindow(std::string_view fileName) {
+  const std::string name(fileName);
+  struct stat wanted;
+  const bool exists = ::stat(name.c_str(), &wanted) == 0;
+  for (EditorWindow* e = editorList; e; e = e->next) {
+    if (e->fileName == fileName) return e;
+    struct stat st;
+    if (exists && ::stat(e->fileName.c_str(), &st) == 0 && st.st_dev == wanted.st_dev &&
+        st.st_ino == wanted.st_ino)
+      return e;
+  }
+  return nullptr;
+}
+
+bool SaveEditorWindow(EditorWindow* e) {
+  if (!e || !e->richEdit) return false;
+  ShowSaveText(e, kUpdatingText);
+  if (e->loadFailed) {
+    ShowSaveText(e, kNotLoadedText);
+    return false;
+  }
+  const std::string target = SaveTarget(e->fileName);
+  platform::FileOutput out(target);
+  e->stream = out.stream();
+  const bool written = out.ok() && StreamOut(*e->richEdit, FileWriter, e);
+  e->stream = nullptr;
+  if (!written) {
+    out.discard();
+    ShowSaveText(e, kNotUpdatedText);
+    return false;
+  }
+  if ((frame::GeneralOptions.load() & frame::kKeepBackup) && platform::FileExists(target) &&
+      !CopyToBackup(target, target + ".bak")) {
+    out.discard();
+    ShowSaveText(e, kBackupFailedText);
+    return false;
+  }
+  if (!out.commit()) {
+    ShowSaveText(e, kNotUpdatedText);
+    return false;
+  }
+  e->richEdit->setModified(false);
+  ShowSaveText(e, kUpdatedText);
+  return true;
+}
+
+std::string PositionText(std::string_view text, int caret) {
+  const size_t at = std::min(static_cast<size_t>(std::max(caret, 0)), text.size());
+  const std::string_view before = text.substr(0, at);
+  const size_t line = static_cast<size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
+  const size_t lineStart = before.rfind('\n');
+  const size_t column = at - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%s%zu:%zu", std::string(kPositionLabel).c_str(), line,
+                column);
+  return buffer;
+}
+
+intptr_t MdiEditProc(ui::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  (void)wParam;
+  switch (message) {
+    case ui::WM_CREATE:
+      return OnCreate(window, lParam);
+    case ui::WM_SIZE:
+      if (EditorWindow* e = RecordOf(window)) Layout(e);
+      return 1;
+    case ui::WM_SETFOCUS:
+      if (EditorWindow* e = RecordOf(window); e && e->richEdit) e->richEdit->setFocus();
+      frame::EnableUpdateCommand();
+      return 1;
+    case ui::WM_KILLFOCUS:
+      frame::DisableUpdateCommand();
+      return 1;
+    case ui::WM_MDIACTIVATE:
+      if (lParam == reinterpret_cast<intptr_t>(window)) window->send(ui::WM_SETFOCUS);
+      return 1;
+    case ui::WM_NOTIFY: {
+      const auto* n = reinterpret_cast<const ui::Notification*>(lParam);
+      EditorWindow* e = RecordOf(window);
+      if (n && e && n->code == ui::NM_RCLICK && n->from == e->richEdit) ShowPosition(e);
+      return 1;
+    }
+    case ui::WM_CLOSE:
+      OnClose(window);
+      return 1;
+    case ui::WM_DESTROY:
+      OnDestroy(window);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace lyr::editor
