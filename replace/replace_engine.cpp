@@ -70,6 +70,7 @@ class Rewriter {
 
   // Runs the request's mode over every line; returns the number of changes.
   uint32_t run() {
+    if (!rq_.rules) return 0;
     switch (rq_.mode) {
       case ReplaceWords: replaceWords(); break;
       case RemoveLine: removeLines(); break;
@@ -279,6 +280,8 @@ void ReplaceInFile(ReplaceRequest& request, const char* directory, const char* n
     return;
   }
   std::FILE* stream = target.stream();
+  // The new file takes the old one's owner (where allowed) and permission bits.
+  [[maybe_unused]] const int owned = ::fchown(::fileno(stream), st.st_uid, st.st_gid);
   ::fchmod(::fileno(stream), st.st_mode & 07777);
   std::setvbuf(stream, nullptr, _IONBF, 0);  // the request's write buffer does the buffering
 

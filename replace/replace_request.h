@@ -78,6 +78,9 @@ struct ReplaceRequest {
   std::vector<std::pair<uint64_t, uint64_t>> walkStack;  // device and inode of each of them
 };
 
+// StopReplace may be called from a signal handler: the stop value is a lock-free atomic.
+static_assert(std::atomic<ReplaceStatus>::is_always_lock_free);
+
 // Makes a request for `ruleCount` rules with `options`: empty masks and texts, no sink, status
 // NotStarted. Null when the request itself can't be had; `rules` is null when only the rule array
 // can't be had.

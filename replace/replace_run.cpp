@@ -110,8 +110,10 @@ ReplaceStatus RunReplace(ReplaceRequest& request) {
     request.baseDir[dirLength + 1] = '\0';
   }
   ReplaceSink* sink = request.sink;
-  std::snprintf(request.messageBuffer, sizeof request.messageBuffer, "replace in %s%s",
-                request.baseDir, request.fileMask);
+  // A title too long for the buffer is cut (the run itself uses the whole directory).
+  if (std::snprintf(request.messageBuffer, sizeof request.messageBuffer, "replace in %s%s",
+                    request.baseDir, request.fileMask) < 0)
+    request.messageBuffer[0] = '\0';
   if (sink && !sink->setTitle(request.messageBuffer)) StopReplace(request);
   if (sink && !sink->setStatusText("Replace in process")) StopReplace(request);
 

@@ -192,12 +192,19 @@ TEST_F(FileFixture, KeepBackupIsReadAtTheEndOfTheFileAndReplacesAnOlderBackup) {
   EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"f.txt", "f.txt.bak"}));
 }
 
-TEST_F(FileFixture, WithoutKeepBackupNoCopyStaysAndThePermissionsDo) {
+TEST_F(FileFixture, WithoutKeepBackupNoCopyStaysAndThePermissionsAndOwnerDo) {
   ASSERT_EQ(::chmod((dir / "f.txt").c_str(), 0640), 0);
+  const bool root = ::geteuid() == 0;  // only root can give a file to another user
+  if (root) ASSERT_EQ(::chown((dir / "f.txt").c_str(), 65534, 65534), 0);
+  const struct stat before = Stat(dir / "f.txt");
   request->keepBackup = [] { return false; };
   Run();
   EXPECT_EQ(ReadFile(dir / "f.txt"), "one bar\ntwo\n");
-  EXPECT_EQ(Stat(dir / "f.txt").st_mode & 07777, 0640u);
+  const struct stat after = Stat(dir / "f.txt");
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_NE(after.st_ino, before.st_ino);  // a new file, moved into place whole
   EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"f.txt"});
   EXPECT_EQ(sink.logs(), "log: " + dir.path() + "f.txt\nlog:    1 word(s) replaced\n");
 }
