@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -51,8 +52,11 @@ inline void StoreTable(platform::Profile& profile, const SettingsSection* table)
         profile.set(s->sectionName, e->keyName,
                     std::string(text, strnlen(text, static_cast<size_t>(e->size))));
       } else if (e->kind == 1 || e->kind == 2) {
-        profile.set(s->sectionName, e->keyName,
-                    std::to_string(*static_cast<const int32_t*>(e->storage)));
+        // "%li", not std::to_string: a library template instantiated here would be exported.
+        char number[16];
+        std::snprintf(number, sizeof number, "%li",
+                      static_cast<long>(*static_cast<const int32_t*>(e->storage)));
+        profile.set(s->sectionName, e->keyName, number);
       }
     }
   }
