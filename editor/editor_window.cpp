@@ -113,12 +113,14 @@ void ShowPosition(EditorWindow* e) {
   e->statusBar->setText(0, PositionText(e->richEdit->plainText(), e->richEdit->caretPosition()));
 }
 
-// Copies the file's present content to `backup`, whole or not at all.
+// Copies the file's present content and permission bits to `backup`, whole or not at all.
 bool CopyToBackup(const std::string& file, const std::string& backup) {
   std::FILE* in = std::fopen(file.c_str(), "rb");
   if (!in) return false;
   platform::FileOutput out(backup);
   bool ok = out.ok();
+  struct stat st;
+  if (ok && ::fstat(::fileno(in), &st) == 0) ::fchmod(::fileno(out.stream()), st.st_mode & 07777);
   char buffer[65536];
   while (ok) {
     const size_t n = std::fread(buffer, 1, sizeof buffer, in);
