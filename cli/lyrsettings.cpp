@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
   using namespace lyr;
   std::signal(SIGPIPE, SIG_IGN);
   if (argc > 1) {
-    const bool help = argc == 2 && (std::strcmp(argv[1], "-h") == 0 ||
-                                    std::strcmp(argv[1], "--help") == 0);
+    const bool help =
+        argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0);
     std::fputs(kUsage, help ? stdout : stderr);
     return help ? 0 : 2;
   }

@@ -39,8 +39,8 @@ void LoadHistory(HistoryList& list, const char* fileName, const char* section) {
   list.insertion = 0;
   for (std::string& slot : list.slots) slot.clear();
   if (!fileName || !*fileName || !section) return;
-  const std::string path = HasSeparator(fileName) ? std::string(fileName)
-                                                  : platform::SearchPath(fileName);
+  const std::string path =
+      HasSeparator(fileName) ? std::string(fileName) : platform::SearchPath(fileName);
   if (path.empty()) return;
   const platform::Profile profile = platform::Profile::Read(path);
   const size_t capacity = Capacity(list);

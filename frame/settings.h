@@ -29,18 +29,18 @@ struct SearchSettings {
 
 // Section "last replace".
 struct ReplaceSettings {
-  char mask[kSettingTextSize];                // "mask"
-  char dir[kSettingTextSize];                 // "dir"
-  int32_t option;                             // "option": ignore case, recurse, whole word
-  int32_t mode;                               // "mode": ReplaceMode
-  char wordSeparator[kWordSeparatorSize];     // "WordSeparator": separates a rule's two sides
+  char mask[kSettingTextSize];             // "mask"
+  char dir[kSettingTextSize];              // "dir"
+  int32_t option;                          // "option": ignore case, recurse, whole word
+  int32_t mode;                            // "mode": ReplaceMode
+  char wordSeparator[kWordSeparatorSize];  // "WordSeparator": separates a rule's two sides
 };
 
 // Section "general options", except "gow" (GeneralOptions below).
 struct GeneralSettings {
-  char editor[kSettingTextSize];    // "editor": the external editor, a program name or path
-  int32_t lastX;                    // "LastX", "LastCx", "LastY", "LastCy": the frame window's
-  int32_t lastCx;                   //   restored rectangle (left, width, top, height)
+  char editor[kSettingTextSize];  // "editor": the external editor, a program name or path
+  int32_t lastX;                  // "LastX", "LastCx", "LastY", "LastCy": the frame window's
+  int32_t lastCx;                 //   restored rectangle (left, width, top, height)
   int32_t lastY;
   int32_t lastCy;
   char grepFont[kSettingTextSize];  // "GrepFont": the text form of ResultsFont
@@ -61,12 +61,12 @@ extern GeneralSettings General;
 extern std::atomic<uint32_t> GeneralOptions;
 
 enum : uint32_t {
-  kKeepBackup = 0x1,          // keep the ".bak" copy of a file the program rewrites
-  kSyntaxHighlight = 0x2,     // C keyword highlighting in editor windows
-  kStartReplace = 0x20000000, // at start-up, open the replace configuration dialog
-  kStartSearch = 0x40000000,  // at start-up, open the search configuration dialog
-  kStartNone = 0x80000000,    // at start-up, open nothing
-  kStartMask = 0xE0000000,    // the start-up action bits
+  kKeepBackup = 0x1,           // keep the ".bak" copy of a file the program rewrites
+  kSyntaxHighlight = 0x2,      // C keyword highlighting in editor windows
+  kStartReplace = 0x20000000,  // at start-up, open the replace configuration dialog
+  kStartSearch = 0x40000000,   // at start-up, open the search configuration dialog
+  kStartNone = 0x80000000,     // at start-up, open nothing
+  kStartMask = 0xE0000000,     // the start-up action bits
 };
 
 // The word after the fix-up made right after loading: with none of the start-up bits set, the
@@ -81,11 +81,11 @@ extern const SettingsSection ProgramSettings[];
 // logical font. The font object made from it belongs to the frame (a port object).
 struct FontDescription {
   static constexpr size_t kFaceNameMax = 31;  // characters, a longer face name is cut
-  std::string face;      // empty: none
-  int32_t weight = 0;    // positive; 400 is normal
-  int32_t height = 0;    // negative: the character height in logical units
-  uint8_t quality = 1;   // draft quality
-  uint8_t pitch = 1;     // fixed pitch
+  std::string face;                           // empty: none
+  int32_t weight = 0;                         // positive; 400 is normal
+  int32_t height = 0;                         // negative: the character height in logical units
+  uint8_t quality = 1;                        // draft quality
+  uint8_t pitch = 1;                          // fixed pitch
 };
 
 // The results font's description. Its font object exists only when a complete description was

@@ -33,8 +33,8 @@ inline void FillTable(const platform::Profile& profile, const SettingsSection* t
         out[n] = '\0';
       } else if (e->kind == 1 || e->kind == 2) {
         *static_cast<int32_t*>(e->storage) = value && !value->empty()
-                                                  ? platform::ParseProfileInt(*value)
-                                                  : static_cast<int32_t>(e->defaultValue);
+                                                 ? platform::ParseProfileInt(*value)
+                                                 : static_cast<int32_t>(e->defaultValue);
       }
     }
   }

@@ -35,8 +35,8 @@ std::string_view Trim(std::string_view s) {
 // What one line of the file is.
 struct Parsed {
   enum Kind { kOther, kSection, kKey } kind = kOther;
-  std::string_view name;   // section or key name, trimmed
-  size_t valueStart = 0;   // kKey: offset of the value's first non-blank character
+  std::string_view name;  // section or key name, trimmed
+  size_t valueStart = 0;  // kKey: offset of the value's first non-blank character
 };
 
 Parsed ParseLine(std::string_view line) {
@@ -64,7 +64,8 @@ Parsed ParseLine(std::string_view line) {
 
 std::string DecodeValue(std::string_view raw) {
   raw = Trim(raw);
-  if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"') raw = raw.substr(1, raw.size() - 2);
+  if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"')
+    raw = raw.substr(1, raw.size() - 2);
   return std::string(raw);
 }
 

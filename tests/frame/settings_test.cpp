@@ -112,15 +112,15 @@ TEST(Settings, FontTextParsing) {
       {"Courier New,400,-12", true, "Courier New", 400, -12},
       {"-12,Courier,700", true, "Courier", 700, -12},  // any order
       {"   Lucida Console  ,400,-12", true, "Lucida Console  ", 400, -12},
-      {"Courier,-12", false, "Courier", 0, -12},       // no weight: no font, fields kept
+      {"Courier,-12", false, "Courier", 0, -12},  // no weight: no font, fields kept
       {",0,0", false, "", 0, 0},
       {"", false, "", 0, 0},
       {"Courier,0,400,,-12,", true, "Courier", 400, -12},
-      {"A,400,-12,B,700,-14", true, "B", 700, -14},    // later items replace earlier ones
-      {"8514oem,-12", false, "", 8514, -12},           // a digit first: a number
+      {"A,400,-12,B,700,-14", true, "B", 700, -14},  // later items replace earlier ones
+      {"8514oem,-12", false, "", 8514, -12},         // a digit first: a number
       {"Face+Name,400,-10", true, "Face+Name", 400, -10},
-      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghij,400,-12", true, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcde",
-       400, -12},                                      // face cut to 31 characters
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghij,400,-12", true, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcde", 400,
+       -12},  // face cut to 31 characters
   };
   for (const Case& c : cases) {
     FontDescription font;

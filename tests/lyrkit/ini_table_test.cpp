@@ -1,8 +1,7 @@
 // LoadIni and UpdateIni: defaults, round trips, files written by others, refused writes.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <climits>
 #include <cstring>
@@ -80,10 +79,8 @@ TEST(IniTable, EveryValueRoundTrips) {
     int32_t word;
   };
   const Case cases[] = {
-      {"plain", "n", 1},
-      {"trailing   ", "", INT32_MIN},        // bit 31 set: written negative
-      {"", "  both ", -1},
-      {"123456789012345", "\"q\"", INT32_MAX},  // exactly size - 1 characters
+      {"plain", "n", 1},   {"trailing   ", "", INT32_MIN},           // bit 31 set: written negative
+      {"", "  both ", -1}, {"123456789012345", "\"q\"", INT32_MAX},  // exactly size - 1 characters
       {" \t", "=;[x]", 0},
   };
   for (const Case& c : cases) {
@@ -125,7 +122,9 @@ TEST(IniTable, ForeignFileIsReadAndItsOtherLinesKept) {
       "  NAME = Someone  \r\n"
       "Word=-2147483648\r\n"
       "count=12abc\r\n"
-      "note=" + std::string(100000, 'v') + "\r\n"
+      "note=" +
+      std::string(100000, 'v') +
+      "\r\n"
       "unknown=kept\r\n"
       "\r\n"
       "[other]\r\n"

@@ -36,8 +36,8 @@ TEST(TabButton, WordToButtonsAndBack) {
     for (int id : kControls) d.setChecked(id, true);  // every button is set, not only some
     EXPECT_EQ(InitTabButton(kTable, &d, c.word), c.word);
     for (size_t i = 0; i < kControls.size(); ++i)
-      EXPECT_EQ(d.isChecked(kControls[i]), c.checked[i]) << "word " << c.word << " control "
-                                                         << kControls[i];
+      EXPECT_EQ(d.isChecked(kControls[i]), c.checked[i])
+          << "word " << c.word << " control " << kControls[i];
     EXPECT_EQ(CheckTabButton(kTable, &d), c.back) << "word " << c.word;
   }
 }

@@ -66,8 +66,8 @@ TEST(HeadlessDialog, SendsInitAndCommandsToItsProcedure) {
   d.sendCommand(2, ui::LBN_DBLCLK);
   EXPECT_TRUE(d.ended());
   EXPECT_EQ(d.result(), 7);
-  const std::vector<uintptr_t> expected = {ui::WM_INITDIALOG, 42, ui::WM_COMMAND, 1,
-                                           ui::WM_COMMAND, ui::MakeCommand(2, ui::LBN_DBLCLK)};
+  const std::vector<uintptr_t> expected = {
+      ui::WM_INITDIALOG, 42, ui::WM_COMMAND, 1, ui::WM_COMMAND, ui::MakeCommand(2, ui::LBN_DBLCLK)};
   EXPECT_EQ(received, expected);
 }
 

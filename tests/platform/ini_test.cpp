@@ -1,10 +1,9 @@
 // Ini files: reading files written elsewhere, writing one key without touching the rest, refusals.
 #include "platform/ini.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <climits>
 #include <filesystem>
@@ -45,12 +44,12 @@ TEST(Profile, ReadsAFileWrittenElsewhere) {
     std::optional<std::string> value;
   };
   const Case cases[] = {
-      {"general options", "editor", "vim"},          // first occurrence wins, blanks trimmed
+      {"general options", "editor", "vim"},  // first occurrence wins, blanks trimmed
       {"general options", "EDITOR", "vim"},
       {"General Options", "gow", "-2147483648"},
-      {"general options", "quoted", "  padded "},     // quotes keep blanks
+      {"general options", "quoted", "  padded "},  // quotes keep blanks
       {"general options", "empty", ""},
-      {"general options", "LastX", "12"},             // from the repeated section
+      {"general options", "LastX", "12"},  // from the repeated section
       {"general options", "stray", std::nullopt},
       {"general options", "no equals sign here", std::nullopt},
       {"last search", "mask", "*.c"},
@@ -75,11 +74,12 @@ TEST(Profile, WritingOneKeyChangesThatLineAlone) {
       {"value replaced, its spacing and CR LF kept", "[a]\r\n  Key = old\r\nz=1\r\n", "A", "key",
        "new", "[a]\r\n  Key = new\r\nz=1\r\n"},
       {"new key after the section's last key, before blanks and comments",
-       "[a]\nx=1\n; about b\n\n[b]\ny=2\n", "a", "k", "v", "[a]\nx=1\nk=v\n; about b\n\n[b]\ny=2\n"},
+       "[a]\nx=1\n; about b\n\n[b]\ny=2\n", "a", "k", "v",
+       "[a]\nx=1\nk=v\n; about b\n\n[b]\ny=2\n"},
       {"new key in the first of a repeated section", "[a]\nx=1\n[b]\n[a]\ny=2\n", "a", "k", "v",
        "[a]\nx=1\nk=v\n[b]\n[a]\ny=2\n"},
-      {"key of a repeated section written where it is read", "[a]\nx=1\n[a]\ny=2\n", "a", "y",
-       "3", "[a]\nx=1\n[a]\ny=3\n"},
+      {"key of a repeated section written where it is read", "[a]\nx=1\n[a]\ny=2\n", "a", "y", "3",
+       "[a]\nx=1\n[a]\ny=3\n"},
       {"new key right after a header without keys", "[a]\n; note\n[b]\n", "a", "k", "v",
        "[a]\nk=v\n; note\n[b]\n"},
       {"new section at the end, with the file's line end", "[a]\r\nx=1\r\n", "b", "k", "v",
@@ -99,9 +99,20 @@ TEST(Profile, WritingOneKeyChangesThatLineAlone) {
 
 TEST(Profile, EveryValueReadsBackAsWritten) {
   const std::string values[] = {
-      "",        "plain",       "trailing  ", "  leading", "\t",         "\"quoted\"",
-      "\"",      "\"half",      "a=b=c",      "[x]",       "; not a note", "# nor this",
-      "\xe9t\xe9", std::string(5000, 'x'),
+      "",
+      "plain",
+      "trailing  ",
+      "  leading",
+      "\t",
+      "\"quoted\"",
+      "\"",
+      "\"half",
+      "a=b=c",
+      "[x]",
+      "; not a note",
+      "# nor this",
+      "\xe9t\xe9",
+      std::string(5000, 'x'),
   };
   Profile p("[s]\nother=kept\n");
   for (size_t i = 0; i < std::size(values); ++i) p.set("s", "k" + std::to_string(i), values[i]);
@@ -124,9 +135,18 @@ TEST(Profile, LineBreakInAValueCannotAddKeysOrSections) {
 
 TEST(ParseProfileInt, Table) {
   const std::pair<const char*, int32_t> cases[] = {
-      {"0", 0},          {"42", 42},       {"-2147483648", INT32_MIN}, {"2147483647", INT32_MAX},
-      {"4294967295", -1}, {"2147483648", INT32_MIN}, {"12abc", 12}, {"  -7", -7},
-      {"+5", 5},         {"", 0},          {"-", 0},                   {"abc", 0},
+      {"0", 0},
+      {"42", 42},
+      {"-2147483648", INT32_MIN},
+      {"2147483647", INT32_MAX},
+      {"4294967295", -1},
+      {"2147483648", INT32_MIN},
+      {"12abc", 12},
+      {"  -7", -7},
+      {"+5", 5},
+      {"", 0},
+      {"-", 0},
+      {"abc", 0},
       {"1 2", 1},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(ParseProfileInt(text), value) << text;

@@ -1,6 +1,7 @@
 // A temporary directory for one test, made the current directory while the test runs.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,8 +10,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace lyr::testing {
 
