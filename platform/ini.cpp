@@ -41,7 +41,8 @@ struct Parsed {
 
 Parsed ParseLine(std::string_view line) {
   Parsed p;
-  size_t i = 0;
+  // A byte order mark, as some editors put at the start of a file, counts as a blank.
+  size_t i = line.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   while (i < line.size() && IsBlank(line[i])) ++i;
   if (i == line.size() || line[i] == ';' || line[i] == '#') return p;
   if (line[i] == '[') {

@@ -86,6 +86,8 @@ TEST(Profile, WritingOneKeyChangesThatLineAlone) {
        "[a]\r\nx=1\r\n\r\n[b]\r\nk=v\r\n"},
       {"truncated last line gets a line end", "[a]\nx=1", "a", "k", "v", "[a]\nx=1\nk=v\n"},
       {"new file", "", "last search", "mask", "*.c", "[last search]\nmask=*.c\n"},
+      {"byte order mark before the first header", "\xEF\xBB\xBF[a]\r\nk=1\r\n", "a", "k", "2",
+       "\xEF\xBB\xBF[a]\r\nk=2\r\n"},
       {"value with blanks at its ends quoted", "[a]\nk=1\n", "a", "k", " x ", "[a]\nk=\" x \"\n"},
       {"same value: nothing changes", "[a]\n k = v \n", "a", "k", "v", "[a]\n k = v \n"},
   };
