@@ -1,0 +1,570 @@
+// The controls of the Qt adapter.
+#include "platform/qt/qt_controls.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <algorithm>
+#include <functional>
+
+#include "platform/ui/tree_order.h"
+
+namespace lyr::qt {
+
+namespace {
+
+constexpr int kBytesRole = Qt::UserRole + 1;  // an item's text as the program's bytes
+constexpr int kIdRole = Qt::UserRole + 2;     // an item's handle
+
+QByteArray Bytes(std::string_view s) {
+  return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
+std::string FromBytes(const QByteArray& b) {
+  return std::string(b.constData(), static_cast<size_t>(b.size()));
+}
+
+// A tree that reports Delete, Enter and double clicks to its port object.
+class TreeWidget : public QTreeWidget {
+ public:
+  TreeWidget(QWidget* parent, QtTree* port) : QTreeWidget(parent), port_(port) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+      port_->onReturn();
+      return;
+    }
+    if (e->key() == Qt::Key_Delete) {
+      port_->onKey(ui::VK_DELETE);
+      return;
+    }
+    QTreeWidget::keyPressEvent(e);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    QTreeWidget::mouseDoubleClickEvent(e);  // the tree's own reaction first
+    port_->onDoubleClick();
+  }
+
+ private:
+  QtTree* port_;
+};
+
+class RichEdit : public QTextEdit {
+ public:
+  RichEdit(QWidget* parent, QtRichText* port) : QTextEdit(parent), port_(port) {}
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    QTextEdit::mouseReleaseEvent(e);
+    if (e->button() == Qt::RightButton) {
+      const QPoint p = e->position().toPoint();
+      port_->onRightButtonUp(p.x(), p.y());
+    }
+  }
+
+ private:
+  QtRichText* port_;
+};
+
+// A bar that lays its parts out again when it is resized.
+class BarWidget : public QFrame {
+ public:
+  using QFrame::QFrame;
+  std::function<void()> onResize;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QFrame::resizeEvent(e);
+    if (onResize) onResize();
+  }
+};
+
+}  // namespace
+
+QFont ToQFont(const ui::FontDescription* font) {
+  if (!font || font->face.empty()) return QFont();
+  QFont f(ToQString(font->face));
+  if (font->weight > 0) f.setWeight(static_cast<QFont::Weight>(std::clamp(font->weight, 1, 1000)));
+  if (font->height < 0)
+    f.setPixelSize(-font->height);
+  else if (font->height > 0)
+    f.setPixelSize(font->height);
+  if (font->fixedPitch) f.setStyleHint(QFont::Monospace);
+  return f;
+}
+
+template <class Base>
+void QtControl<Base>::notify(int32_t code, int32_t key, int x, int y) {
+  ui::Notification n;
+  n.from = this;
+  n.code = code;
+  n.key = key;
+  n.x = x;
+  n.y = y;
+  window_->send(ui::WM_NOTIFY, 0, reinterpret_cast<intptr_t>(&n));
+}
+
+// ---- Static text ------------------------------------------------------------------------------
+
+QtStaticText::QtStaticText(std::shared_ptr<WindowLife> life, ui::Window* window, QWidget* parent)
+    : QtControl(std::move(life), window, new QLabel(parent)) {
+  auto* label = static_cast<QLabel*>(widget());
+  label->setFrameStyle(QFrame::Box | QFrame::Plain);
+  label->setTextFormat(Qt::PlainText);
+  label->setContentsMargins(2, 0, 2, 0);
+  label->show();
+}
+
+void QtStaticText::setText(std::string_view text) {
+  OnGui(life_, [&] {
+    text_ = text;
+    if (widget_) static_cast<QLabel*>(widget_.data())->setText(ToQString(text_));
+  });
+}
+
+std::string QtStaticText::text() const {
+  return OnGuiResult(life_, std::string(), [&] { return text_; });
+}
+
+// ---- Progress bar -----------------------------------------------------------------------------
+
+QtProgressBar::QtProgressBar(std::shared_ptr<WindowLife> life, ui::Window* window,
+                             QWidget* parent)
+    : QtControl(std::move(life), window, new QProgressBar(parent)) {
+  bar()->setTextVisible(false);
+  bar()->setRange(0, 100);
+  bar()->setValue(0);
+  bar()->show();
+}
+QProgressBar* QtProgressBar::bar() const { return static_cast<QProgressBar*>(widget_.data()); }
+void QtProgressBar::setRange(int low, int high) {
+  OnGui(life_, [&] {
+    if (bar()) bar()->setRange(std::min(low, high), std::max(low, high));
+  });
+}
+void QtProgressBar::setPosition(int position) {
+  OnGui(life_, [&] {
+    if (bar()) bar()->setValue(std::clamp(position, bar()->minimum(), bar()->maximum()));
+  });
+}
+int QtProgressBar::position() const {
+  return OnGuiResult(life_, 0, [&] { return bar() ? bar()->value() : 0; });
+}
+int QtProgressBar::rangeLow() const {
+  return OnGuiResult(life_, 0, [&] { return bar() ? bar()->minimum() : 0; });
+}
+int QtProgressBar::rangeHigh() const {
+  return OnGuiResult(life_, 0, [&] { return bar() ? bar()->maximum() : 0; });
+}
+
+// ---- List box ---------------------------------------------------------------------------------
+
+QtListBox::QtListBox(std::shared_ptr<WindowLife> life, ui::Window* window, QWidget* parent)
+    : QtControl(std::move(life), window, new QListWidget(parent)) {
+  list()->setSelectionMode(QAbstractItemView::SingleSelection);
+  list()->setUniformItemSizes(true);
+  list()->show();
+}
+QListWidget* QtListBox::list() const { return static_cast<QListWidget*>(widget_.data()); }
+void QtListBox::addString(std::string_view text) {
+  OnGui(life_, [&] {
+    lines_.emplace_back(text);
+    if (list()) list()->addItem(ToQString(text));
+  });
+}
+void QtListBox::addStrings(const std::vector<std::string>& lines) {
+  OnGui(life_, [&] {
+    for (const auto& l : lines) {
+      lines_.push_back(l);
+      if (list()) list()->addItem(ToQString(l));
+    }
+  });
+}
+void QtListBox::clear() {
+  OnGui(life_, [&] {
+    lines_.clear();
+    if (list()) list()->clear();
+  });
+}
+int QtListBox::count() const {
+  return OnGuiResult(life_, 0, [&] { return static_cast<int>(lines_.size()); });
+}
+std::string QtListBox::itemText(int index) const {
+  return OnGuiResult(life_, std::string(), [&] {
+    return (index >= 0 && index < static_cast<int>(lines_.size()))
+               ? lines_[static_cast<size_t>(index)]
+               : std::string();
+  });
+}
+
+// ---- Tree -------------------------------------------------------------------------------------
+
+QtTree::QtTree(std::shared_ptr<WindowLife> life, ui::Window* window, QWidget* parent)
+    : QtControl(std::move(life), window, nullptr) {
+  auto* t = new TreeWidget(parent, this);
+  widget_ = t;
+  t->setHeaderHidden(true);
+  t->setColumnCount(1);
+  t->setRootIsDecorated(true);
+  t->setUniformRowHeights(true);
+  t->setExpandsOnDoubleClick(true);
+  t->setSelectionMode(QAbstractItemView::SingleSelection);
+  t->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  t->header()->setStretchLastSection(false);
+  t->show();
+}
+
+QTreeWidget* QtTree::tree() const { return static_cast<QTreeWidget*>(widget_.data()); }
+
+QTreeWidgetItem* QtTree::find(ui::TreeItem item) const {
+  auto it = items_.find(item);
+  return it == items_.end() ? nullptr : it->second;
+}
+
+ui::TreeItem QtTree::idOf(QTreeWidgetItem* item) const {
+  return item ? item->data(0, kIdRole).toULongLong() : ui::kNoItem;
+}
+
+ui::TreeItem QtTree::add(QTreeWidgetItem* parent, int index, std::string_view text) {
+  if (!tree()) return ui::kNoItem;
+  auto* item = new QTreeWidgetItem;
+  const ui::TreeItem id = nextId_++;
+  item->setText(0, ToQString(text));
+  item->setData(0, kBytesRole, Bytes(text));
+  item->setData(0, kIdRole, QVariant::fromValue<qulonglong>(id));
+  if (parent)
+    parent->insertChild(index, item);
+  else
+    tree()->insertTopLevelItem(index, item);
+  items_[id] = item;
+  return id;
+}
+
+ui::TreeItem QtTree::addSorted(std::string_view text) {
+  if (!tree()) return ui::kNoItem;
+  QTreeWidget* t = tree();
+  const size_t index = ui::SortedInsertIndex(
+      static_cast<size_t>(t->topLevelItemCount()),
+      [&](size_t i) {
+        return FromBytes(t->topLevelItem(static_cast<int>(i))->data(0, kBytesRole).toByteArray());
+      },
+      text);
+  return add(nullptr, static_cast<int>(index), text);
+}
+
+ui::TreeItem QtTree::insertSorted(std::string_view text) {
+  return OnGuiResult(life_, ui::kNoItem, [&] { return addSorted(text); });
+}
+
+ui::TreeItem QtTree::insertLast(ui::TreeItem parent, std::string_view text) {
+  return OnGuiResult(life_, ui::kNoItem, [&] {
+    if (!tree()) return ui::kNoItem;
+    if (parent == ui::kNoItem) return add(nullptr, tree()->topLevelItemCount(), text);
+    QTreeWidgetItem* p = find(parent);
+    return p ? add(p, p->childCount(), text) : ui::kNoItem;
+  });
+}
+
+ui::TreeItem QtTree::insertSortedWithChildren(std::string_view text,
+                                              const std::vector<std::string>& children) {
+  return OnGuiResult(life_, ui::kNoItem, [&] {
+    const ui::TreeItem id = addSorted(text);
+    QTreeWidgetItem* p = find(id);
+    if (p)
+      for (const auto& c : children) add(p, p->childCount(), c);
+    return id;
+  });
+}
+
+std::string QtTree::itemText(ui::TreeItem item) const {
+  return OnGuiResult(life_, std::string(), [&] {
+    QTreeWidgetItem* i = find(item);
+    return i ? FromBytes(i->data(0, kBytesRole).toByteArray()) : std::string();
+  });
+}
+void QtTree::setItemText(ui::TreeItem item, std::string_view text) {
+  OnGui(life_, [&] {
+    if (QTreeWidgetItem* i = find(item)) {
+      i->setText(0, ToQString(text));
+      i->setData(0, kBytesRole, Bytes(text));
+    }
+  });
+}
+bool QtTree::isBold(ui::TreeItem item) const {
+  return OnGuiResult(life_, false, [&] {
+    QTreeWidgetItem* i = find(item);
+    return i && i->font(0).bold();
+  });
+}
+void QtTree::setBold(ui::TreeItem item, bool bold) {
+  OnGui(life_, [&] {
+    if (QTreeWidgetItem* i = find(item)) {
+      QFont f = i->font(0);
+      f.setBold(bold);
+      i->setFont(0, f);
+    }
+  });
+}
+ui::TreeItem QtTree::root() const {
+  return OnGuiResult(life_, ui::kNoItem, [&] {
+    return tree() && tree()->topLevelItemCount() ? idOf(tree()->topLevelItem(0)) : ui::kNoItem;
+  });
+}
+ui::TreeItem QtTree::parent(ui::TreeItem item) const {
+  return OnGuiResult(life_, ui::kNoItem, [&] {
+    QTreeWidgetItem* i = find(item);
+    return i ? idOf(i->parent()) : ui::kNoItem;
+  });
+}
+ui::TreeItem QtTree::firstChild(ui::TreeItem item) const {
+  return OnGuiResult(life_, ui::kNoItem, [&] {
+    QTreeWidgetItem* i = find(item);
+    return i && i->childCount() ? idOf(i->child(0)) : ui::kNoItem;
+  });
+}
+ui::TreeItem QtTree::nextSibling(ui::TreeItem item) const {
+  return OnGuiResult(life_, ui::kNoItem, [&] {
+    QTreeWidgetItem* i = find(item);
+    if (!i || !tree()) return ui::kNoItem;
+    if (QTreeWidgetItem* p = i->parent()) {
+      const int k = p->indexOfChild(i);
+      return k + 1 < p->childCount() ? idOf(p->child(k + 1)) : ui::kNoItem;
+    }
+    const int k = tree()->indexOfTopLevelItem(i);
+    return k + 1 < tree()->topLevelItemCount() ? idOf(tree()->topLevelItem(k + 1)) : ui::kNoItem;
+  });
+}
+ui::TreeItem QtTree::nextVisible(ui::TreeItem item) const {
+  return OnGuiResult(life_, ui::kNoItem, [&] {
+    QTreeWidgetItem* i = find(item);
+    if (!i) return ui::kNoItem;
+    if (i->isExpanded() && i->childCount()) return idOf(i->child(0));
+    for (ui::TreeItem at = item; at != ui::kNoItem; at = idOf(find(at)->parent())) {
+      const ui::TreeItem next = nextSibling(at);
+      if (next != ui::kNoItem) return next;
+    }
+    return ui::kNoItem;
+  });
+}
+bool QtTree::isExpanded(ui::TreeItem item) const {
+  return OnGuiResult(life_, false, [&] {
+    QTreeWidgetItem* i = find(item);
+    return i && i->isExpanded();
+  });
+}
+void QtTree::setExpanded(ui::TreeItem item, bool expanded) {
+  OnGui(life_, [&] {
+    if (QTreeWidgetItem* i = find(item)) i->setExpanded(expanded);
+  });
+}
+ui::TreeItem QtTree::selection() const {
+  return OnGuiResult(life_, ui::kNoItem, [&] {
+    return tree() ? idOf(tree()->currentItem()) : ui::kNoItem;
+  });
+}
+void QtTree::select(ui::TreeItem item) {
+  OnGui(life_, [&] {
+    if (!tree()) return;
+    if (item == ui::kNoItem)
+      tree()->setCurrentItem(nullptr);
+    else if (QTreeWidgetItem* i = find(item))
+      tree()->setCurrentItem(i);
+  });
+}
+void QtTree::forget(QTreeWidgetItem* item) {
+  for (int k = 0; k < item->childCount(); ++k) forget(item->child(k));
+  items_.erase(idOf(item));
+}
+void QtTree::deleteItem(ui::TreeItem item) {
+  OnGui(life_, [&] {
+    QTreeWidgetItem* i = find(item);
+    if (!i) return;
+    forget(i);
+    delete i;  // the tree moves its current item as it removes the branch
+  });
+}
+void QtTree::deleteAll() {
+  OnGui(life_, [&] {
+    items_.clear();
+    if (tree()) tree()->clear();
+  });
+}
+int QtTree::count() const {
+  return OnGuiResult(life_, 0, [&] { return static_cast<int>(items_.size()); });
+}
+void QtTree::onKey(int virtualKey) { notify(ui::TVN_KEYDOWN, virtualKey); }
+void QtTree::onDoubleClick() { notify(ui::NM_DBLCLK); }
+void QtTree::onReturn() { notify(ui::NM_RETURN); }
+
+// ---- Rich text --------------------------------------------------------------------------------
+
+QtRichText::QtRichText(std::shared_ptr<WindowLife> life, ui::Window* window, QWidget* parent)
+    : QtControl(std::move(life), window, nullptr) {
+  auto* e = new RichEdit(parent, this);
+  widget_ = e;
+  e->setAcceptRichText(false);
+  e->setLineWrapMode(QTextEdit::NoWrap);
+  e->setContextMenuPolicy(Qt::NoContextMenu);
+  e->show();
+}
+QTextEdit* QtRichText::edit() const { return static_cast<QTextEdit*>(widget_.data()); }
+
+void QtRichText::setContent(const std::vector<ui::TextRun>& runs) {
+  OnGui(life_, [&] {
+    if (!edit()) return;
+    std::string all;
+    for (const auto& r : runs) all += r.text;
+    encoding_ = DecodeBytes(all).encoding;
+    edit()->clear();
+    QTextCursor cursor(edit()->document());
+    for (const auto& r : runs) {
+      QTextCharFormat format;
+      if (!r.face.empty()) format.setFontFamilies({ToQString(r.face)});
+      if (r.pointSize > 0) format.setFontPointSize(r.pointSize);
+      format.setForeground(QColor::fromRgb((r.color >> 16) & 0xFF, (r.color >> 8) & 0xFF,
+                                           r.color & 0xFF));
+      format.setFontWeight(r.bold ? QFont::Bold : QFont::Normal);
+      cursor.insertText(DecodeAs(r.text, encoding_), format);
+    }
+    edit()->moveCursor(QTextCursor::Start);
+    edit()->document()->setModified(false);
+  });
+}
+
+std::string QtRichText::plainText() const {
+  return OnGuiResult(life_, std::string(),
+                     [&] { return edit() ? EncodeText(edit()->toPlainText(), encoding_) : ""; });
+}
+
+int QtRichText::firstVisibleLine() const {
+  return OnGuiResult(life_, 0, [&] {
+    if (!edit()) return 0;
+    return edit()->cursorForPosition(QPoint(0, 0)).blockNumber();
+  });
+}
+
+void QtRichText::scrollLines(int lines) {
+  OnGui(life_, [&] {
+    if (!edit()) return;
+    QTextDocument* doc = edit()->document();
+    const int first = edit()->cursorForPosition(QPoint(0, 0)).blockNumber();
+    const int target = std::clamp(first + lines, 0, doc->blockCount() - 1);
+    const QTextBlock block = doc->findBlockByNumber(target);
+    const qreal top = doc->documentLayout()->blockBoundingRect(block).top();
+    edit()->verticalScrollBar()->setValue(static_cast<int>(top));
+  });
+}
+
+int QtRichText::caretPosition() const {
+  return OnGuiResult(life_, 0, [&] { return edit() ? edit()->textCursor().position() : 0; });
+}
+void QtRichText::setCaretPosition(int index) {
+  OnGui(life_, [&] {
+    if (!edit()) return;
+    QTextCursor c = edit()->textCursor();
+    c.setPosition(std::clamp(index, 0, edit()->document()->characterCount() - 1));
+    edit()->setTextCursor(c);
+  });
+}
+int QtRichText::charFromPoint(int x, int y) const {
+  return OnGuiResult(life_, 0, [&] {
+    return edit() ? edit()->cursorForPosition(QPoint(x, y)).position() : 0;
+  });
+}
+bool QtRichText::isModified() const {
+  return OnGuiResult(life_, false, [&] { return edit() && edit()->document()->isModified(); });
+}
+void QtRichText::setModified(bool modified) {
+  OnGui(life_, [&] {
+    if (edit()) edit()->document()->setModified(modified);
+  });
+}
+void QtRichText::typeText(std::string_view text) {
+  OnGui(life_, [&] {
+    if (edit()) edit()->insertPlainText(DecodeBytes(text).text);
+  });
+}
+void QtRichText::onRightButtonUp(int x, int y) { notify(ui::NM_RCLICK, 0, x, y); }
+
+// ---- Status bar -------------------------------------------------------------------------------
+
+QtStatusBar::QtStatusBar(std::shared_ptr<WindowLife> life, ui::Window* window, QWidget* parent,
+                         std::string_view text)
+    : QtControl(std::move(life), window, nullptr) {
+  auto* bar = new BarWidget(parent);
+  widget_ = bar;
+  bar->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  bar->onResize = [this] { layoutParts(); };
+  const int h = QFontMetrics(bar->font()).height() + 6;
+  bar->setGeometry(0, std::max(parent->height() - h, 0), parent->width(), h);
+  texts_[0] = text;
+  layoutParts();
+  bar->show();
+}
+
+void QtStatusBar::layoutParts() {
+  if (!widget_) return;
+  while (labels_.size() < edges_.size()) {
+    auto* l = new QLabel(widget_);
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    l->setTextFormat(Qt::PlainText);
+    l->show();
+    labels_.push_back(l);
+  }
+  while (labels_.size() > edges_.size()) {
+    delete labels_.back();
+    labels_.pop_back();
+  }
+  int left = 0;
+  for (size_t i = 0; i < edges_.size(); ++i) {
+    const int right = edges_[i] < 0 ? widget_->width() : std::min(edges_[i], widget_->width());
+    labels_[i]->setGeometry(left, 1, std::max(right - left, 0), widget_->height() - 2);
+    labels_[i]->setText(ToQString(texts_[i]));
+    left = right;
+  }
+}
+
+void QtStatusBar::setParts(const std::vector<int>& rightEdges) {
+  OnGui(life_, [&] {
+    if (rightEdges.empty()) return;
+    edges_ = rightEdges;
+    texts_.resize(edges_.size());
+    layoutParts();
+  });
+}
+void QtStatusBar::setText(int part, std::string_view text) {
+  OnGui(life_, [&] {
+    if (part < 0 || part >= static_cast<int>(texts_.size())) return;
+    texts_[static_cast<size_t>(part)] = text;
+    layoutParts();
+  });
+}
+std::string QtStatusBar::text(int part) const {
+  return OnGuiResult(life_, std::string(), [&] {
+    return (part >= 0 && part < static_cast<int>(texts_.size()))
+               ? texts_[static_cast<size_t>(part)]
+               : std::string();
+  });
+}
+int QtStatusBar::height() const {
+  return OnGuiResult(life_, 0, [&] { return widget_ ? widget_->height() : 0; });
+}
+
+template class QtControl<ui::StaticText>;
+template class QtControl<ui::ProgressBar>;
+template class QtControl<ui::ListBox>;
+template class QtControl<ui::Tree>;
+template class QtControl<ui::RichText>;
+template class QtControl<ui::StatusBar>;
+
+}  // namespace lyr::qt

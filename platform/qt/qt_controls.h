@@ -1,0 +1,181 @@
+// The controls of the Qt adapter: each port object drives one widget, from any thread (calls from
+// a worker go through OnGui).
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/qt/gui_call.h"
+#include "platform/qt/text_codec.h"
+#include "platform/ui/controls.h"
+
+class QLabel;
+class QProgressBar;
+class QListWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QTextEdit;
+
+namespace lyr::qt {
+
+// A font of the program as a Qt font; null gives the application's font.
+QFont ToQFont(const ui::FontDescription* font);
+
+template <class Base>
+class QtControl : public Base {
+ public:
+  QtControl(std::shared_ptr<WindowLife> life, ui::Window* window, QWidget* widget)
+      : life_(std::move(life)), window_(window), widget_(widget) {}
+  void move(const ui::Rect& r) override {
+    OnGui(life_, [&] {
+      if (widget_) widget_->setGeometry(r.x, r.y, std::max(r.width, 0), std::max(r.height, 0));
+    });
+  }
+  ui::Rect place() const override {
+    return OnGuiResult(life_, ui::Rect{}, [&] {
+      if (!widget_) return ui::Rect{};
+      const QRect g = widget_->geometry();
+      return ui::Rect{g.x(), g.y(), g.width(), g.height()};
+    });
+  }
+  void setFont(const ui::FontDescription* font) override {
+    OnGui(life_, [&] {
+      if (widget_) widget_->setFont(ToQFont(font));
+    });
+  }
+  void setFocus() override {
+    OnGui(life_, [&] {
+      if (widget_) widget_->setFocus(Qt::OtherFocusReason);
+    });
+  }
+  bool hasFocus() const override {
+    return OnGuiResult(life_, false, [&] { return widget_ && widget_->hasFocus(); });
+  }
+  QWidget* widget() const { return widget_; }
+
+ protected:
+  // Sends a notification to the window's procedure (GUI thread).
+  void notify(int32_t code, int32_t key = 0, int x = 0, int y = 0);
+  std::shared_ptr<WindowLife> life_;
+  ui::Window* window_;
+  QPointer<QWidget> widget_;
+};
+
+class QtStaticText : public QtControl<ui::StaticText> {
+ public:
+  QtStaticText(std::shared_ptr<WindowLife> life, ui::Window* window, QWidget* parent);
+  void setText(std::string_view text) override;
+  std::string text() const override;
+
+ private:
+  std::string text_;  // the bytes last set, as a status text keeps them
+};
+
+class QtProgressBar : public QtControl<ui::ProgressBar> {
+ public:
+  QtProgressBar(std::shared_ptr<WindowLife> life, ui::Window* window, QWidget* parent);
+  void setRange(int low, int high) override;
+  void setPosition(int position) override;
+  int position() const override;
+  int rangeLow() const override;
+  int rangeHigh() const override;
+
+ private:
+  QProgressBar* bar() const;
+};
+
+class QtListBox : public QtControl<ui::ListBox> {
+ public:
+  QtListBox(std::shared_ptr<WindowLife> life, ui::Window* window, QWidget* parent);
+  void addString(std::string_view text) override;
+  void addStrings(const std::vector<std::string>& lines) override;
+  void clear() override;
+  int count() const override;
+  std::string itemText(int index) const override;
+
+ private:
+  QListWidget* list() const;
+  std::vector<std::string> lines_;  // GUI thread
+};
+
+class QtTree : public QtControl<ui::Tree> {
+ public:
+  QtTree(std::shared_ptr<WindowLife> life, ui::Window* window, QWidget* parent);
+  ui::TreeItem insertSorted(std::string_view text) override;
+  ui::TreeItem insertLast(ui::TreeItem parent, std::string_view text) override;
+  ui::TreeItem insertSortedWithChildren(std::string_view text,
+                                        const std::vector<std::string>& children) override;
+  std::string itemText(ui::TreeItem item) const override;
+  void setItemText(ui::TreeItem item, std::string_view text) override;
+  bool isBold(ui::TreeItem item) const override;
+  void setBold(ui::TreeItem item, bool bold) override;
+  ui::TreeItem root() const override;
+  ui::TreeItem parent(ui::TreeItem item) const override;
+  ui::TreeItem firstChild(ui::TreeItem item) const override;
+  ui::TreeItem nextSibling(ui::TreeItem item) const override;
+  ui::TreeItem nextVisible(ui::TreeItem item) const override;
+  bool isExpanded(ui::TreeItem item) const override;
+  void setExpanded(ui::TreeItem item, bool expanded) override;
+  ui::TreeItem selection() const override;
+  void select(ui::TreeItem item) override;
+  void deleteItem(ui::TreeItem item) override;
+  void deleteAll() override;
+  int count() const override;
+
+  // From the widget (GUI thread): the user's key, double click and Enter.
+  void onKey(int virtualKey);
+  void onDoubleClick();
+  void onReturn();
+
+ private:
+  QTreeWidget* tree() const;
+  QTreeWidgetItem* find(ui::TreeItem item) const;
+  ui::TreeItem idOf(QTreeWidgetItem* item) const;
+  ui::TreeItem add(QTreeWidgetItem* parent, int index, std::string_view text);
+  ui::TreeItem addSorted(std::string_view text);
+  void forget(QTreeWidgetItem* item);
+  std::map<ui::TreeItem, QTreeWidgetItem*> items_;  // GUI thread
+  ui::TreeItem nextId_ = 1;
+};
+
+class QtRichText : public QtControl<ui::RichText> {
+ public:
+  QtRichText(std::shared_ptr<WindowLife> life, ui::Window* window, QWidget* parent);
+  void setContent(const std::vector<ui::TextRun>& runs) override;
+  std::string plainText() const override;
+  int firstVisibleLine() const override;
+  void scrollLines(int lines) override;
+  int caretPosition() const override;
+  void setCaretPosition(int index) override;
+  int charFromPoint(int x, int y) const override;
+  bool isModified() const override;
+  void setModified(bool modified) override;
+  void typeText(std::string_view text) override;
+  void onRightButtonUp(int x, int y);
+
+ private:
+  QTextEdit* edit() const;
+  TextEncoding encoding_ = TextEncoding::kUtf8;
+};
+
+class QtStatusBar : public QtControl<ui::StatusBar> {
+ public:
+  QtStatusBar(std::shared_ptr<WindowLife> life, ui::Window* window, QWidget* parent,
+              std::string_view text);
+  void setParts(const std::vector<int>& rightEdges) override;
+  void setText(int part, std::string_view text) override;
+  std::string text(int part) const override;
+  int height() const override;
+
+ private:
+  void layoutParts();
+  std::vector<int> edges_{-1};
+  std::vector<std::string> texts_{""};
+  std::vector<QLabel*> labels_;
+};
+
+}  // namespace lyr::qt
