@@ -65,6 +65,8 @@ Parsed ParseLine(std::string_view line) {
 
 std::string DecodeValue(std::string_view raw) {
   raw = Trim(raw);
+  // A CR ending a last line that has no line feed is a line end, not part of the value.
+  while (!raw.empty() && (raw.back() == '\r' || IsBlank(raw.back()))) raw.remove_suffix(1);
   if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"')
     raw = raw.substr(1, raw.size() - 2);
   return std::string(raw);
@@ -120,7 +122,7 @@ Profile::Profile(std::string_view text) {
       line.end = "\n";
       pos = lf + 1;
     }
-    if (!line.text.empty() && line.text.back() == '\r') {
+    if (!line.end.empty() && !line.text.empty() && line.text.back() == '\r') {
       line.text.pop_back();
       line.end.insert(0, "\r");
     }

@@ -85,6 +85,8 @@ TEST(Profile, WritingOneKeyChangesThatLineAlone) {
       {"new section at the end, with the file's line end", "[a]\r\nx=1\r\n", "b", "k", "v",
        "[a]\r\nx=1\r\n\r\n[b]\r\nk=v\r\n"},
       {"truncated last line gets a line end", "[a]\nx=1", "a", "k", "v", "[a]\nx=1\nk=v\n"},
+      {"a CR alone ending the file is no line end", "[a]\r", "a", "k", "v", "[a]\r\nk=v\n"},
+      {"nor part of the last value", "[a]\nk=1\r", "a", "k", "1", "[a]\nk=1\r"},
       {"new file", "", "last search", "mask", "*.c", "[last search]\nmask=*.c\n"},
       {"byte order mark before the first header", "\xEF\xBB\xBF[a]\r\nk=1\r\n", "a", "k", "2",
        "\xEF\xBB\xBF[a]\r\nk=2\r\n"},
