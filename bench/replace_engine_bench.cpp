@@ -33,8 +33,8 @@ using namespace lyr::replace;
 
 // Source-like text: lines of 20 to 100 bytes, "foo" in most of them.
 std::string Corpus(size_t bytes) {
-  static const char* words[] = {"int", "char", "return", "foo", "static", "foo_bar", "value",
-                                "count", "Foo", "buffer", "food", "line", "next", "foo2"};
+  static const char* words[] = {"int",   "char", "return", "foo",  "static", "foo_bar", "value",
+                                "count", "Foo",  "buffer", "food", "line",   "next",    "foo2"};
   std::string text;
   unsigned seed = 12345;
   while (text.size() < bytes) {
@@ -82,8 +82,10 @@ void Text(benchmark::State& state, uint32_t mode, uint32_t options, const char* 
 
 BENCHMARK_CAPTURE(Text, replace_literal, ReplaceWords, 0, "foo>bar")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Text, replace_whole_word_ignore_case, ReplaceWords, kWholeWord | kIgnoreCase,
-                  "foo>bar")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Text, replace_no_match, ReplaceWords, 0, "zzz>bar")->Unit(benchmark::kMillisecond);
+                  "foo>bar")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Text, replace_no_match, ReplaceWords, 0, "zzz>bar")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Text, replace_three_rules, ReplaceWords, 0, "foo>bar\r\nint>long\r\nline>row")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Text, remove_line, RemoveLine, 0, "foo_bar")->Unit(benchmark::kMillisecond);

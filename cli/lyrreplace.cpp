@@ -72,11 +72,16 @@ int Fail(const char* text) {
 }
 
 bool ModeFromName(std::string_view name, uint32_t& mode) {
-  if (name == "replace") mode = ReplaceWords;
-  else if (name == "remove") mode = RemoveLine;
-  else if (name == "after") mode = AddLineAfter;
-  else if (name == "offset") mode = AddAtOffset;
-  else return false;
+  if (name == "replace")
+    mode = ReplaceWords;
+  else if (name == "remove")
+    mode = RemoveLine;
+  else if (name == "after")
+    mode = AddLineAfter;
+  else if (name == "offset")
+    mode = AddAtOffset;
+  else
+    return false;
   return true;
 }
 
@@ -101,16 +106,36 @@ int main(int argc, char** argv) {
         if (!ModeFromName(optarg, mode)) return Fail("-M takes replace, remove, after or offset");
         haveMode = true;
         break;
-      case 's': script = optarg; break;
-      case 'i': options |= kIgnoreCase; break;
-      case 'r': options |= kRecurse; break;
-      case 'w': options |= kWholeWord; break;
-      case 'k': keep = true; break;
-      case 'm': mask = optarg; break;
-      case 'x': exclude = optarg; break;
-      case 't': separator = optarg; break;
-      case 'h': std::fputs(kUsage, stdout); return kExitOk;
-      default: std::fputs(kUsage, stderr); return kExitBadInput;
+      case 's':
+        script = optarg;
+        break;
+      case 'i':
+        options |= kIgnoreCase;
+        break;
+      case 'r':
+        options |= kRecurse;
+        break;
+      case 'w':
+        options |= kWholeWord;
+        break;
+      case 'k':
+        keep = true;
+        break;
+      case 'm':
+        mask = optarg;
+        break;
+      case 'x':
+        exclude = optarg;
+        break;
+      case 't':
+        separator = optarg;
+        break;
+      case 'h':
+        std::fputs(kUsage, stdout);
+        return kExitOk;
+      default:
+        std::fputs(kUsage, stderr);
+        return kExitBadInput;
     }
   }
   if (!haveMode || script.empty() || optind + 1 != argc) {

@@ -11,8 +11,7 @@ namespace lyr::replace {
 
 class MemoryScriptBox : public ui::ScriptBox {
  public:
-  explicit MemoryScriptBox(std::string_view text = {},
-                           size_t limit = ui::kDefaultScriptBoxLimit);
+  explicit MemoryScriptBox(std::string_view text = {}, size_t limit = ui::kDefaultScriptBoxLimit);
   // A box holding `lines` joined by CR LF.
   static MemoryScriptBox FromLines(const std::vector<std::string>& lines,
                                    size_t limit = ui::kDefaultScriptBoxLimit);

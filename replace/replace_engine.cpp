@@ -72,11 +72,20 @@ class Rewriter {
   uint32_t run() {
     if (!rq_.rules) return 0;
     switch (rq_.mode) {
-      case ReplaceWords: replaceWords(); break;
-      case RemoveLine: removeLines(); break;
-      case AddLineAfter: addLinesAfter(); break;
-      case AddAtOffset: addAtOffsets(); break;
-      default: break;  // nothing written, nothing counted: the file stays as it is
+      case ReplaceWords:
+        replaceWords();
+        break;
+      case RemoveLine:
+        removeLines();
+        break;
+      case AddLineAfter:
+        addLinesAfter();
+        break;
+      case AddAtOffset:
+        addAtOffsets();
+        break;
+      default:
+        break;  // nothing written, nothing counted: the file stays as it is
     }
     return changes_;
   }
@@ -170,7 +179,8 @@ class Rewriter {
     while (reader_.next(line)) {
       const char* folded = fold(line);
       bool found = false;
-      for (uint32_t r = 0; r < rq_.ruleCount && !found; ++r) found = foundIn(line, folded, rq_.rules[r]);
+      for (uint32_t r = 0; r < rq_.ruleCount && !found; ++r)
+        found = foundIn(line, folded, rq_.rules[r]);
       if (found)
         ++changes_;
       else
@@ -304,8 +314,11 @@ void ReplaceInFile(ReplaceRequest& request, const char* directory, const char* n
   const bool keep = rewriter.cut() || (request.keepBackup && request.keepBackup());
   if (keep) {
     switch (MakeBackup(path, backup)) {
-      case BackupResult::GoOn: break;
-      case BackupResult::Skip: target.discard(); return;
+      case BackupResult::GoOn:
+        break;
+      case BackupResult::Skip:
+        target.discard();
+        return;
       case BackupResult::Report:
         target.discard();
         Log(request, kUnableToProcess);

@@ -34,8 +34,8 @@ enum class ReplaceStatus : int32_t {
   UserStop = 5,     // StopReplace was called (or the sink asked to stop)
 };
 
-constexpr size_t kBufferSize = 1024;       // lineBuffer, outBuffer, messageBuffer, baseDir
-constexpr size_t kFileMaskSize = 50;       // at most 49 characters and the NUL
+constexpr size_t kBufferSize = 1024;  // lineBuffer, outBuffer, messageBuffer, baseDir
+constexpr size_t kFileMaskSize = 50;  // at most 49 characters and the NUL
 constexpr size_t kMaxFileMask = kFileMaskSize - 1;
 constexpr size_t kExcludeMaskSize = 1024;  // room for the whole exclusion mask of the settings
 constexpr size_t kPathBufferSize = 4096;   // a file's path and its backup path
@@ -47,12 +47,12 @@ constexpr size_t kWriteBufferSize = 1 << 16;
 // that a run allocates nothing per line or per file): make it with CreateReplaceRequest.
 // `status`, `fileCount` and `wordCount` may be read from any thread while the run goes on.
 struct ReplaceRequest {
-  char lineBuffer[kBufferSize] = {};     // after the run: the final message
-  char outBuffer[kBufferSize] = {};      // the rewritten line
-  char messageBuffer[kBufferSize] = {};  // texts for the status text and the log
-  char fileMask[kFileMaskSize] = {};     // empty: every file
+  char lineBuffer[kBufferSize] = {};        // after the run: the final message
+  char outBuffer[kBufferSize] = {};         // the rewritten line
+  char messageBuffer[kBufferSize] = {};     // texts for the status text and the log
+  char fileMask[kFileMaskSize] = {};        // empty: every file
   char excludeMask[kExcludeMaskSize] = {};  // empty: every file is excluded
-  char baseDir[kBufferSize] = {};        // ends with the separator '/' (the run adds it if not)
+  char baseDir[kBufferSize] = {};           // ends with the separator '/' (the run adds it if not)
   uint32_t ruleCount = 0;
   std::unique_ptr<ReplaceRule[]> rules;  // null when its allocation failed
   uint32_t options = 0;                  // ReplaceOptions
@@ -71,7 +71,7 @@ struct ReplaceRequest {
   // The run's working storage.
   char path[kPathBufferSize] = {};
   char backupPath[kPathBufferSize] = {};
-  char foldBuffer[kBufferSize] = {};                // a line with letters lower-cased
+  char foldBuffer[kBufferSize] = {};  // a line with letters lower-cased
   char readBuffer[kReadBufferSize] = {};
   char writeBuffer[kWriteBufferSize] = {};
   std::string walkNames;  // the entries of the directories being walked, one after the other

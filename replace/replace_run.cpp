@@ -138,8 +138,8 @@ ReplaceStatus RunReplace(ReplaceRequest& request) {
   const size_t size = sizeof request.lineBuffer;
   switch (result) {
     case ReplaceStatus::Running:
-      std::snprintf(message, size, "%s. %u word(s) processed in %u file(s).", kEndOfReplace,
-                    words, files);
+      std::snprintf(message, size, "%s. %u word(s) processed in %u file(s).", kEndOfReplace, words,
+                    files);
       break;
     case ReplaceStatus::UserStop:
       std::snprintf(message, size, "%s, %s. %u word(s) processed in %u file(s).", kEndOfReplace,

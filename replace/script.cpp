@@ -105,8 +105,8 @@ uint32_t CheckReplaceScript(const ui::ScriptBox& box, uint32_t mode, char separa
   return count;
 }
 
-void ParseReplaceScript(const ui::ScriptBox& box, uint32_t mode, char separator,
-                        ReplaceRule* rules, uint32_t ruleCount) {
+void ParseReplaceScript(const ui::ScriptBox& box, uint32_t mode, char separator, ReplaceRule* rules,
+                        uint32_t ruleCount) {
   uint32_t filled = 0;
   const int lines = box.lineCount();
   for (int i = 0; i < lines && filled < ruleCount; ++i) {

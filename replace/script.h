@@ -61,7 +61,7 @@ uint32_t CheckReplaceScript(const ui::ScriptBox& box, uint32_t mode, char separa
 // `ruleCount` for the same lines, mode and separator. In AddAtOffset mode the rules come out sorted
 // by offset (compared as unsigned 32-bit numbers, stable): `offset` and `insertText` move between
 // rules, the texts stay where they are, so the array must not be copied or moved afterwards.
-void ParseReplaceScript(const ui::ScriptBox& box, uint32_t mode, char separator,
-                        ReplaceRule* rules, uint32_t ruleCount);
+void ParseReplaceScript(const ui::ScriptBox& box, uint32_t mode, char separator, ReplaceRule* rules,
+                        uint32_t ruleCount);
 
 }  // namespace lyr::replace

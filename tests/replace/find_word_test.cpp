@@ -34,9 +34,9 @@ TEST(FindWord, Table) {
       {"x foo", "foo", kWholeWord, 2},
       {"foo\n", "foo", kWholeWord, 0},
       {"foo2 foo", "foo", kWholeWord, 5},
-      {"caf\xc3\xa9", "caf", kWholeWord, 0},       // bytes from 0x80 separate words
+      {"caf\xc3\xa9", "caf", kWholeWord, 0},                // bytes from 0x80 separate words
       {"\xc3\x89t\xc3\xa9", "\xc3\xa9t", kIgnoreCase, -1},  // and are never letters
-      {"a\0b\0word"s, "word", kWholeWord, 4},       // a zero byte is a byte like any other
+      {"a\0b\0word"s, "word", kWholeWord, 4},               // a zero byte is a byte like any other
       {"a\0b"s, "b", 0, 2},
       {"aaa", "aa", kWholeWord, -1},
       {"aa aa", "aa", kWholeWord, 0},

@@ -40,6 +40,7 @@ std::vector<EngineCase> Cases() {
   const std::string x1022(1022, 'x');
   const std::string y475(475, 'y');
   const std::string b128(128, 'b');
+  // clang-format off
   return {
       {"inserted text is not searched again", ReplaceWords, 0, {"a>aa"}, "aaa\n", "aaaaaa\n", 3},
       {"each rule works on the result of the one before", ReplaceWords, 0, {"a>b", "b>c"},
@@ -94,15 +95,20 @@ std::vector<EngineCase> Cases() {
       {"offset with zero bytes", AddAtOffset, 0, {"1>X"}, "a\0b foo\0\nfoo\n\0\n"s,
        "a\0b foo\0\nX\nfoo\n\0\n"s, 1},
   };
+  // clang-format on
 }
 
 std::string Escaped(const std::string& s) {
   std::string out;
   for (unsigned char c : s) {
-    if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (c < 0x20 || c >= 0x7f) out += "\\x" + std::to_string(c);
-    else out += static_cast<char>(c);
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c < 0x20 || c >= 0x7f)
+      out += "\\x" + std::to_string(c);
+    else
+      out += static_cast<char>(c);
   }
   return out.size() > 200 ? out.substr(0, 200) + "..." : out;
 }
@@ -251,8 +257,9 @@ TEST_F(FileFixture, FilesThatCantBeReadAreReported) {
   Run("dangling");
   Run("fifo");
   Run("missing");
-  EXPECT_EQ(sink.logs(), "log:    unable to process\nlog:    unable to process\n"
-                         "log:    unable to process\n");
+  EXPECT_EQ(sink.logs(),
+            "log:    unable to process\nlog:    unable to process\n"
+            "log:    unable to process\n");
   EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"dangling", "f.txt", "fifo"}));
 }
 

@@ -71,9 +71,11 @@ TEST_F(RunFixture, RecursiveRunReportsToTheSink) {
   // Each changed file: its path, then its count, whatever order the directory lists them in.
   const std::string logs = sink.logs();
   EXPECT_NE(logs.find("log: " + dir.path() + "a.txt\nlog:    1 word(s) replaced\n"),
-            std::string::npos) << logs;
+            std::string::npos)
+      << logs;
   EXPECT_NE(logs.find("log: " + dir.path() + "sub/c.txt\nlog:    2 word(s) replaced\n"),
-            std::string::npos) << logs;
+            std::string::npos)
+      << logs;
   EXPECT_EQ(std::count(logs.begin(), logs.end(), '\n'), 4) << logs;
   const auto processing = std::count_if(sink.events.begin(), sink.events.end(), [](auto& e) {
     return e.rfind("status: processing ", 0) == 0;
@@ -219,8 +221,7 @@ TEST_F(StopFixture, AStopFromAnotherThreadEndsTheRunAfterTheCurrentFile) {
             "status: End of replace, user stop. 1 word(s) processed in 1 file(s).");
   // A stop once the run is over changes nothing.
   StopReplace(*request);
-  EXPECT_STREQ(request->lineBuffer,
-               "End of replace, user stop. 1 word(s) processed in 1 file(s).");
+  EXPECT_STREQ(request->lineBuffer, "End of replace, user stop. 1 word(s) processed in 1 file(s).");
 }
 
 TEST_F(StopFixture, AStopBeforeTheStartIsKept) {

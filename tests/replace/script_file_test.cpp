@@ -29,8 +29,8 @@ TEST(LoadScriptFile, CutsLongLinesIntoChunksAndDropsTrailingControlBytes) {
   WriteFile(dir / "s.txt", a300 + "\nx>y\t \t\r\n\n\xe9>\x80\x01\x02\nlast");
   MemoryScriptBox box("old text");
   LoadScriptFile(dir / "s.txt", box);
-  const std::vector<std::string> want = {
-      a300.substr(0, 255), a300.substr(255), "x>y\t ", "", "\xe9>\x80", "last", ""};
+  const std::vector<std::string> want = {a300.substr(0, 255), a300.substr(255), "x>y\t ", "",
+                                         "\xe9>\x80",         "last",           ""};
   EXPECT_EQ(Lines(box), want);
   EXPECT_EQ(box.text().substr(0, 258), a300.substr(0, 255) + "\r\r\n");
 }
@@ -54,8 +54,7 @@ TEST(LoadScriptFile, StopsOnceTheTextPassesTheLimitLessRoomForAChunk) {
   // Limit 300: chunks are read while the text holds at most 41 bytes.
   MemoryScriptBox box({}, 300);
   LoadScriptFile(dir / "s.txt", box);
-  const std::vector<std::string> want = {"line0>x", "line1>x", "line2>x", "line3>x",
-                                         "line4>x", ""};
+  const std::vector<std::string> want = {"line0>x", "line1>x", "line2>x", "line3>x", "line4>x", ""};
   EXPECT_EQ(Lines(box), want);
 }
 

@@ -48,8 +48,8 @@ TEST(CheckReplaceScript, CountsRulesOrNamesTheLastFaultyLine) {
   const struct {
     std::vector<std::string> lines;
     uint32_t mode;
-    uint32_t count;      // 0: an error
-    int errorLine;       // the line named by the message when count is 0
+    uint32_t count;  // 0: an error
+    int errorLine;   // the line named by the message when count is 0
   } cases[] = {
       {{""}, ReplaceWords, 0, 1},
       {{"", "", ""}, RemoveLine, 0, 1},
@@ -74,8 +74,8 @@ TEST(CheckReplaceScript, CountsRulesOrNamesTheLastFaultyLine) {
     RecordingSink owner;
     EXPECT_EQ(CheckReplaceScript(box, c.mode, '>', owner), c.count) << box.text();
     if (c.count == 0) {
-      EXPECT_EQ(owner.all(), "box: Replace ERROR: syntaxe error in line " +
-                                 std::to_string(c.errorLine) + "\n")
+      EXPECT_EQ(owner.all(),
+                "box: Replace ERROR: syntaxe error in line " + std::to_string(c.errorLine) + "\n")
           << box.text();
     } else {
       EXPECT_TRUE(owner.events.empty()) << owner.all();

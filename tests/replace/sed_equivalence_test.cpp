@@ -24,7 +24,8 @@ struct Rule {
 // Random bytes from `alphabet`, between `low` and `high` of them.
 std::string Pick(std::mt19937& rng, const std::string& alphabet, int low, int high) {
   std::string s(std::uniform_int_distribution<int>(low, high)(rng), ' ');
-  for (char& c : s) c = alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(rng)];
+  for (char& c : s)
+    c = alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(rng)];
   return s;
 }
 

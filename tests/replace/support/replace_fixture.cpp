@@ -91,8 +91,7 @@ std::string RecordingSink::logs() const {
 }
 
 std::unique_ptr<ReplaceRequest> MakeRequest(uint32_t mode, uint32_t options,
-                                            const std::vector<std::string>& lines,
-                                            char separator) {
+                                            const std::vector<std::string>& lines, char separator) {
   MemoryScriptBox box = MemoryScriptBox::FromLines(lines);
   RecordingSink sink;
   const uint32_t count = CheckReplaceScript(box, mode, separator, sink);
