@@ -1,0 +1,54 @@
+// Print to file and the file name for the editor, on a results window.
+#include "results/print_results.h"
+
+#include "platform/ui/controls.h"
+#include "results/results_text.h"
+#include "results/results_tree.h"
+#include "results/results_window.h"
+
+namespace lyr::results {
+namespace {
+
+// The visible items of a tree port in display order.
+class TreeWalk : public ResultsWalk {
+ public:
+  explicit TreeWalk(const ui::Tree* tree) : tree_(tree) {}
+  bool next(std::string_view& text, bool& hasParent) override {
+    if (!tree_) return false;
+    item_ = started_ ? tree_->nextVisible(item_) : tree_->root();
+    started_ = true;
+    if (item_ == ui::kNoItem) return false;
+    text_ = tree_->itemText(item_);
+    text = text_;
+    hasParent = tree_->parent(item_) != ui::kNoItem;
+    return true;
+  }
+
+ private:
+  const ui::Tree* tree_;
+  ui::TreeItem item_ = ui::kNoItem;
+  bool started_ = false;
+  std::string text_;
+};
+
+}  // namespace
+
+int PrintResults(ui::Window* window, std::FILE* out) {
+  search::SearchRequest* request = RequestOf(window);
+  if (!request || !out) return kPrintNoSearch;
+  const ui::StaticText* status = StatusOf(request);
+  TreeWalk walk(TreeOf(request));
+  return WriteResultsText(out, window->caption(), status ? status->text() : std::string(), walk)
+             ? kPrinted
+             : kPrintWriteFailed;
+}
+
+int GetResultFileName(std::string& path, ui::Window* window) {
+  search::SearchRequest* request = RequestOf(window);
+  if (!request) return 1;
+  path.clear();
+  GetSelectedFileName(TreeOf(request), path);
+  return 0;
+}
+
+}  // namespace lyr::results

@@ -1,0 +1,30 @@
+// Print to file and the file name for the editor, on a results window.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace lyr::ui {
+class Window;
+}
+
+namespace lyr::results {
+
+enum PrintResult : int {
+  kPrinted = 0,
+  kPrintNoBuffer = 1,   // kept for callers of the original interface; never returned here
+  kPrintNoSearch = 2,   // the window has no search: nothing written
+  kPrintWriteFailed = 3,  // a write to the stream failed
+};
+
+// Writes what the window shows into `out`: the caption (the search header), the status text,
+// then every visible item of the tree in display order (line items after three blanks), each
+// line ended by '\n' — the same bytes lyrgrep prints for a fully expanded tree.
+int PrintResults(ui::Window* window, std::FILE* out);
+
+// The file of the selected result (the text of its file item without the final count); the
+// empty text when nothing is selected. Returns 1 when the window has no search, else 0.
+int GetResultFileName(std::string& path, ui::Window* window);
+
+}  // namespace lyr::results

@@ -1,0 +1,86 @@
+// The sink of a results window's search: gathers the run's events on the worker and hands them
+// to the window's controls in batches, one blocking call to the GUI thread per batch.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/controls.h"
+#include "search/search_sink.h"
+
+namespace lyr::ui {
+class Window;
+}
+
+namespace lyr::results {
+
+// The window message by which the worker hands a batch over: MdiChildProc answers it by calling
+// ResultsFeed::deliver() on the GUI thread.
+constexpr uint32_t kFeedMessage = 0x8001;
+
+// Every text, count and order the user sees is the run's; only the moments at which the window
+// shows them are gathered: a batch goes over when a time slice has passed since the last one,
+// when many events wait, before a message box, and at the end of the run (finish()).
+class ResultsFeed final : public search::SearchSink {
+ public:
+  ResultsFeed(ui::Window* window, ui::Tree* tree, ui::StaticText* status, ui::ProgressBar* progress);
+
+  // ---- worker side ----
+  search::ItemId addItem(search::ItemId parent, std::string_view text, bool hasChildren) override;
+  void setItemText(search::ItemId item, std::string_view text) override;
+  void setCaption(std::string_view text) override;
+  void setStatusText(std::string_view text) override;
+  void setProgressRange(int low, int high) override;
+  void setProgressPosition(int position) override;
+  void stepProgress(int delta) override;
+  int messageBox(std::string_view text, std::string_view caption, uint32_t style) override;
+  void focusTree() override;
+  // Hands over whatever waits; the run's thread calls it once the run has ended.
+  void finish() { flush(); }
+
+  // ---- GUI side ----
+  // Carries the waiting events out on the controls (called by the window on kFeedMessage while
+  // the worker waits in flush()).
+  void deliver();
+  // From now on the worker's calls return at once and addItem() answers kNoItem.
+  void abandon() { abandoned_.store(true); }
+  bool abandoned() const { return abandoned_.load(); }
+  // The tree item of an item id the run was given (kNoItem when unknown). GUI side.
+  ui::TreeItem treeItem(search::ItemId item) const;
+
+  static constexpr std::chrono::milliseconds kSlice{20};
+  static constexpr std::size_t kMaxWaiting = 16384;
+
+ private:
+  enum class Kind : uint8_t { AddRoot, AddChild, SetText, Caption, Status, Range, Position, Step, Focus };
+  struct Event {
+    Kind kind = Kind::Focus;
+    search::ItemId item = 0;    // AddRoot, AddChild, SetText: the run's id of the item
+    search::ItemId parent = 0;  // AddChild
+    int a = 0, b = 0;           // Range (low, high), Position, Step
+    std::string text;
+  };
+
+  static Event MakeEvent(Kind kind, search::ItemId item = 0, search::ItemId parent = 0);
+  void queue(Event event);
+  void flush();
+  void flushWhenDue();
+
+  ui::Window* window_;
+  ui::Tree* tree_;
+  ui::StaticText* status_;
+  ui::ProgressBar* progress_;
+  std::atomic<bool> abandoned_{false};
+  // Worker side only, except while the worker waits in flush() for deliver().
+  std::vector<Event> waiting_;
+  search::ItemId nextId_ = 1;
+  std::chrono::steady_clock::time_point lastFlush_;
+  // GUI side only: tree item by the run's item id (index = id).
+  std::vector<ui::TreeItem> items_;
+};
+
+}  // namespace lyr::results

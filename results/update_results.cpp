@@ -1,0 +1,52 @@
+// The Update command on a results window: edited lines are written into their files.
+#include "results/update_results.h"
+
+#include <vector>
+
+#include "frame/services.h"
+#include "frame/settings.h"
+#include "results/item_text.h"
+#include "results/line_update.h"
+#include "results/results_window.h"
+
+namespace lyr::results {
+
+int UpdateResults(ui::Window* window) {
+  search::SearchRequest* request = RequestOf(window);
+  if (!request) return 1;
+  ui::Tree* tree = TreeOf(request);
+  const bool keepBackup = (frame::GeneralOptions.load() & frame::kKeepBackup) != 0;
+  const bool binary = (request->flags & search::kBinary) != 0;
+  for (ui::TreeItem file = tree && !binary ? tree->root() : ui::kNoItem;
+       file != ui::kNoItem && request->modifiedCount != 0; file = tree->nextSibling(file)) {
+    if (!tree->isBold(file)) continue;
+    const std::string text = tree->itemText(file);
+    // A file the worker is still searching is left alone until its search has ended.
+    if (!HasFinalCount(text)) continue;
+
+    std::vector<LineEdit> edits;
+    std::vector<ui::TreeItem> edited;
+    for (ui::TreeItem line = tree->firstChild(file); line != ui::kNoItem;
+         line = tree->nextSibling(line)) {
+      if (!tree->isBold(line)) continue;
+      const std::string lineText = tree->itemText(line);
+      edits.push_back({UpdateLineNumber(lineText), std::string(LineOfItem(lineText))});
+      edited.push_back(line);
+    }
+    std::size_t applied = 0;
+    if (RewriteFileLines(ItemFileName(text), edits, keepBackup, &applied) != kLineUpdateWritten)
+      continue;
+    for (std::size_t i = 0; i < applied; ++i) {
+      tree->setBold(edited[i], false);
+      if (request->modifiedCount != 0) --request->modifiedCount;
+    }
+    tree->setBold(file, false);
+  }
+  if (request->modifiedCount != 0)
+    frame::EnableUpdateCommand();
+  else
+    frame::DisableUpdateCommand();
+  return 0;
+}
+
+}  // namespace lyr::results

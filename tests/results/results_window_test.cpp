@@ -1,0 +1,267 @@
+// The results window on the headless adapter: its run, layout, Stop, closing, Delete, the modify
+// dialog, Print to file against lyrgrep's output, and the file name for the editor.
+#include "results/results_window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "frame/services.h"
+#include "results/print_results.h"
+#include "results/results_model.h"
+#include "results/results_text.h"
+#include "results/results_tree.h"
+#include "results/support/results_fixture.h"
+#include "search/search_run.h"
+
+namespace lyr::results {
+namespace {
+
+using testing::ResultsTest;
+using headless::TemplateDialog;
+
+// What PrintResults writes for a window.
+std::string Printed(ui::Window* window) {
+  char* data = nullptr;
+  size_t size = 0;
+  std::FILE* out = open_memstream(&data, &size);
+  EXPECT_EQ(PrintResults(window, out), kPrinted);
+  std::fclose(out);
+  std::string text(data, size);
+  std::free(data);
+  return text;
+}
+
+// What lyrgrep prints for the same request: the run into the in-memory tree, then the results
+// text of it.
+std::string LyrgrepText(search::SearchRequest* request) {
+  ResultsModel model;
+  ModelSink sink(model);
+  request->sink = &sink;
+  search::RunSearch(request);
+  char* data = nullptr;
+  size_t size = 0;
+  std::FILE* out = open_memstream(&data, &size);
+  ModelWalk walk(model);
+  WriteResultsText(out, sink.caption(), sink.status(), walk);
+  std::fclose(out);
+  std::string text(data, size);
+  std::free(data);
+  search::DestroySearchRequest(request);
+  return text;
+}
+
+TEST_F(ResultsTest, RunFillsTheWindowAndPrintsWhatLyrgrepPrints) {
+  write("a.c", "int x;\nfoo one\nnothing\n\n\n\n\n\n\nfoo ten\n");
+  write("sub/b, with comma.c", "foo\r\nbar\r\n");
+  write("c.txt", "no match here\n");
+  ui::Window* w = open(request("foo"));
+  ASSERT_NE(w, nullptr);
+  wait(w);
+  EXPECT_EQ(w->caption().rfind("SEARCH \"foo\" FROM " + dir_.string() + "/", 0), 0u);
+  EXPECT_EQ(statusOf(w), "End of search, 3 line(s) matching in 2 \\ 3 file(s).");
+  headless::HeadlessTree* tree = treeOf(w);
+  const ui::TreeItem a = fileItem(w, path("a.c"));
+  ASSERT_NE(a, ui::kNoItem);
+  EXPECT_EQ(tree->itemText(a), path("a.c") + ", 2 ligne(s).");
+  EXPECT_EQ(tree->itemText(tree->firstChild(a)), "ligne    2: foo one");
+  EXPECT_EQ(tree->itemText(tree->nextSibling(tree->firstChild(a))), "ligne   10: foo ten");
+  EXPECT_EQ(tree->itemText(tree->firstChild(fileItem(w, path("sub/")))), "ligne    1: foo");  // CR LF read as a line end
+  ui::ProgressBar* progress = ProgressOf(RequestOf(w));
+  EXPECT_EQ(progress->rangeHigh(), 3);
+  EXPECT_EQ(progress->position(), 3);
+
+  // Collapsed file items print as one line each; expanded, the file equals lyrgrep's output.
+  const std::string collapsed = Printed(w);
+  EXPECT_EQ(std::count(collapsed.begin(), collapsed.end(), '\n'), 4);
+  expandAll(w);
+  EXPECT_EQ(Printed(w), LyrgrepText(request("foo")));
+}
+
+TEST_F(ResultsTest, LayoutFollowsTheClientArea) {
+  struct Case {
+    ui::Size client;
+    int line;
+    ui::Rect status, tree, progress;
+  };
+  const Case cases[] = {
+      {{600, 400}, 16, {10, 10, 580, 16}, {10, 36, 580, 339}, {0, 385, 600, 15}},
+      // Below 2H + 45 the tree keeps the height of one line.
+      {{300, 70}, 16, {10, 10, 280, 16}, {10, 36, 280, 16}, {0, 55, 300, 15}},
+  };
+  for (const Case& c : cases) {
+    const ResultsLayout l = LayoutFor(c.client, c.line);
+    EXPECT_EQ(l.status, c.status);
+    EXPECT_EQ(l.tree, c.tree);
+    EXPECT_EQ(l.progress, c.progress);
+  }
+  headless::HeadlessChild* w = open(request("x"));
+  wait(w);
+  w->resize(300, 70);
+  EXPECT_EQ(treeOf(w)->place(), LayoutFor({300, 70}, frame::TextLineHeight()).tree);
+}
+
+TEST_F(ResultsTest, StopOnAFinishedSearchChangesNothing) {
+  write("a.txt", "word\n");
+  ui::Window* w = open(request("word"));
+  wait(w);
+  const std::string before = statusOf(w);
+  EXPECT_EQ(StopSearch(w), 0);
+  EXPECT_EQ(statusOf(w), before);
+  EXPECT_EQ(treeOf(w)->count(), 2);
+}
+
+TEST_F(ResultsTest, ClosingWhileRunningEndsTheWorkerWithoutEndText) {
+  // Enough work that the run is still going when the window closes.
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "a line that matches the needle word\n";
+  for (int f = 0; f < 300; ++f) write("big/d" + std::to_string(f % 10) + "/f" + std::to_string(f), text);
+  write("small/a.txt", "needle\n");
+  search::SearchRequest* small = request("needle");
+  search::CopyText(small->baseDir, sizeof small->baseDir, (path("small") + "/").c_str());
+  ui::Window* other = open(small);
+  search::SearchRequest* big = request("needle");
+  search::CopyText(big->baseDir, sizeof big->baseDir, (path("big") + "/").c_str());
+  ui::Window* w = open(big);
+  ASSERT_NE(w, nullptr);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (treeOf(w)->count() == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();  // the run is under way
+  ASSERT_GT(treeOf(w)->count(), 0);
+  adapter_.clearLog();
+  w->close();
+  // The window is gone, its worker ended before the request went, and it wrote no end text.
+  ASSERT_EQ(mdi_->children().size(), 1u);
+  EXPECT_EQ(mdi_->children()[0], other);
+  EXPECT_TRUE(adapter_.messageBoxes().empty());
+  for (const std::string& line : adapter_.log())
+    EXPECT_EQ(line.find("End of search"), std::string::npos) << line;
+  // The other window's search is not affected.
+  wait(other);
+  EXPECT_EQ(statusOf(other), "End of search, 1 line(s) matching in 1 \\ 1 file(s).");
+}
+
+TEST_F(ResultsTest, ClosingWithUnwrittenEditsWarnsOnce) {
+  write("a.txt", "word\n");
+  ui::Window* w = open(request("word"));
+  wait(w);
+  w->close();
+  EXPECT_TRUE(adapter_.messageBoxes().empty());
+
+  ui::Window* edited = open(request("word"));
+  wait(edited);
+  RequestOf(edited)->modifiedCount = 2;
+  edited->close();
+  ASSERT_EQ(adapter_.messageBoxes().size(), 1u);
+  EXPECT_EQ(adapter_.messageBoxes()[0].text, kUnsavedText);
+  EXPECT_EQ(adapter_.messageBoxes()[0].caption, kUnsavedCaption);
+  EXPECT_EQ(adapter_.messageBoxes()[0].flags, ui::MB_OK | ui::MB_ICONINFORMATION);
+  EXPECT_TRUE(mdi_->children().empty());
+}
+
+TEST_F(ResultsTest, DeleteMarksTheResultsAlteredOnce) {
+  write("a.txt", "word\nword\n");
+  write("b.txt", "word\n");
+  ui::Window* w = open(request("word"));
+  wait(w);
+  headless::HeadlessTree* tree = treeOf(w);
+  const std::string end = statusOf(w);
+  RequestOf(w)->modifiedCount = 1;
+  tree->select(tree->firstChild(fileItem(w, path("a.txt"))));
+  tree->pressKey(ui::VK_DELETE);
+  EXPECT_EQ(statusOf(w), end + ", results altered.");
+  EXPECT_STREQ(RequestOf(w)->alteredNote.load(), ", results altered");
+  // A file item goes with its line items; the status text changes no more.
+  tree->select(fileItem(w, path("b.txt")));
+  tree->pressKey(ui::VK_DELETE);
+  EXPECT_EQ(statusOf(w), end + ", results altered.");
+  EXPECT_EQ(tree->count(), 2);
+  EXPECT_EQ(RequestOf(w)->modifiedCount, 1);
+  // Nothing selected: nothing happens.
+  tree->select(ui::kNoItem);
+  tree->pressKey(ui::VK_DELETE);
+  EXPECT_EQ(tree->count(), 2);
+}
+
+TEST_F(ResultsTest, ModifyDialogEditsALineItemOnce) {
+  write("a.txt", "old caf\xe9 line\nother\n");
+  ui::Window* w = open(request("line"));
+  wait(w);
+  headless::HeadlessTree* tree = treeOf(w);
+  const ui::TreeItem file = fileItem(w, path("a.txt"));
+  tree->setExpanded(file, true);
+  const ui::TreeItem line = tree->firstChild(file);
+  std::string shown;
+  adapter_.onModal("dlgModify", [&](TemplateDialog& d) {
+    EXPECT_EQ(d.text(100), "ligne    1");
+    shown = d.text(101);
+    EXPECT_EQ(d.text(102), shown);
+    d.type(102, "new caf\xe9 line");
+    d.pressEnter();
+  });
+  tree->doubleClick(line);
+  EXPECT_EQ(shown, "old caf\xe9 line");
+  // The byte that is not UTF-8 is still there, unchanged.
+  EXPECT_EQ(tree->itemText(line), "ligne    1: new caf\xe9 line");
+  EXPECT_TRUE(tree->isBold(line));
+  EXPECT_TRUE(tree->isBold(file));
+  EXPECT_EQ(RequestOf(w)->modifiedCount, 1);
+  EXPECT_TRUE(frame_->isButtonEnabled(12));
+  // A second edit of the same item counts once; Cancel changes nothing.
+  tree->pressReturn();
+  EXPECT_EQ(RequestOf(w)->modifiedCount, 1);
+  adapter_.onModal("dlgModify", [](TemplateDialog& d) {
+    d.type(102, "discarded");
+    d.pressEscape();
+  });
+  tree->pressReturn();
+  EXPECT_EQ(tree->itemText(line), "ligne    1: new caf\xe9 line");
+  // A file item opens no dialog.
+  adapter_.clearLog();
+  tree->doubleClick(file);
+  for (const std::string& l : adapter_.log()) EXPECT_NE(l, "dialog dlgModify");
+}
+
+TEST_F(ResultsTest, OffsetItemsOfABinarySearchCannotBeEdited) {
+  write("b.bin", std::string("xx\0word\0", 8));
+  ui::Window* w = open(request("word", search::kRecurse | search::kBinary));
+  wait(w);
+  headless::HeadlessTree* tree = treeOf(w);
+  const ui::TreeItem file = fileItem(w, path("b.bin"));
+  tree->setExpanded(file, true);
+  const ui::TreeItem offset = tree->firstChild(file);
+  ASSERT_EQ(tree->itemText(offset), "offset :     3h");
+  adapter_.clearLog();
+  tree->doubleClick(offset);
+  for (const std::string& l : adapter_.log()) EXPECT_NE(l, "dialog dlgModify");
+  EXPECT_EQ(RequestOf(w)->modifiedCount, 0);
+}
+
+TEST_F(ResultsTest, ResultFileNameKeepsACommaOfThePath) {
+  write("x, y/a, b.txt", "word\n");
+  ui::Window* w = open(request("word"));
+  wait(w);
+  std::string name = "unchanged";
+  EXPECT_EQ(GetResultFileName(name, w), 0);
+  EXPECT_EQ(name, "");  // nothing selected
+  headless::HeadlessTree* tree = treeOf(w);
+  const ui::TreeItem file = tree->root();
+  tree->select(tree->firstChild(file));
+  EXPECT_EQ(GetResultFileName(name, w), 0);
+  EXPECT_EQ(name, path("x, y/a, b.txt"));
+  tree->select(file);
+  EXPECT_EQ(GetResultFileName(name, w), 0);
+  EXPECT_EQ(name, path("x, y/a, b.txt"));
+}
+
+TEST_F(ResultsTest, WindowWithoutASearch) {
+  ui::Window* w = mdi_->createChild("MdiGrep", 0);
+  ASSERT_NE(w, nullptr);
+  std::string name;
+  EXPECT_EQ(GetResultFileName(name, w), 1);
+  EXPECT_EQ(PrintResults(w, stdout), kPrintNoSearch);
+}
+
+}  // namespace
+}  // namespace lyr::results

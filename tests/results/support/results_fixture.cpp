@@ -1,0 +1,110 @@
+// Results windows on the headless adapter over files in a temporary directory.
+#include "results/support/results_fixture.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "frame/services.h"
+#include "frame/settings.h"
+#include "resources/registry.h"
+#include "results/results_window.h"
+
+namespace lyr::results::testing {
+namespace {
+
+intptr_t FrameProc(ui::Window*, uint32_t, uintptr_t, intptr_t) { return 0; }
+
+}  // namespace
+
+void ResultsTest::SetUp() {
+  dir_ = std::filesystem::canonical(std::filesystem::temp_directory_path()) /
+         ("lyr_results_" + std::to_string(::getpid()) + "_" +
+          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::remove_all(dir_);
+  std::filesystem::create_directories(dir_);
+  ASSERT_TRUE(adapter_.registerClass({"MdiGrep", MdiChildProc, ""}));
+  ui::FrameSpec spec;
+  spec.className = "Lyrshell";
+  spec.proc = FrameProc;
+  spec.menu = &res::MasterMenu();
+  spec.toolbar = &res::FrameToolbar();
+  frame_ = adapter_.createFrame(spec);
+  ASSERT_NE(frame_, nullptr);
+  mdi_ = frame_->mdiClient();
+  frame::Services = {};
+  frame::Services.adapter = &adapter_;
+  frame::Services.frame = frame_;
+  frame::Services.mdiClient = mdi_;
+  frame::MasterMode = 0;
+  frame::GeneralOptions.store(0);
+}
+
+void ResultsTest::TearDown() {
+  for (ui::Window* child : mdi_->children()) child->close();
+  frame::Services = {};
+  std::filesystem::remove_all(dir_);
+}
+
+std::string ResultsTest::write(const std::string& name, const std::string& bytes) {
+  const std::filesystem::path p = dir_ / name;
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+  return p.string();
+}
+
+std::string ResultsTest::read(const std::string& name) const {
+  std::ifstream in(dir_ / name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+search::SearchRequest* ResultsTest::request(const char* word1, uint32_t flags, const char* word2,
+                                            uint8_t link) {
+  auto* r = new search::SearchRequest;
+  search::InitSearchRequest(r);
+  search::CopyText(r->baseDir, sizeof r->baseDir, (dir_.string() + "/").c_str());
+  search::CopyText(r->fileMask, sizeof r->fileMask, "*");
+  search::CopyText(r->excludeMask, sizeof r->excludeMask, "*.exe");  // empty would exclude all
+  search::CopyText(r->word1, sizeof r->word1, word1);
+  search::CopyText(r->word2, sizeof r->word2, word2);
+  r->flags = flags;
+  r->link = link;
+  return r;
+}
+
+headless::HeadlessChild* ResultsTest::open(search::SearchRequest* request) {
+  return static_cast<headless::HeadlessChild*>(
+      mdi_->createChild("MdiGrep", reinterpret_cast<intptr_t>(request)));
+}
+
+void ResultsTest::wait(ui::Window* window) {
+  search::SearchRequest* r = RequestOf(window);
+  if (r && r->thread.joinable()) r->thread.join();
+}
+
+headless::HeadlessTree* ResultsTest::treeOf(ui::Window* window) {
+  return static_cast<headless::HeadlessTree*>(TreeOf(RequestOf(window)));
+}
+
+std::string ResultsTest::statusOf(ui::Window* window) {
+  ui::StaticText* s = StatusOf(RequestOf(window));
+  return s ? s->text() : std::string();
+}
+
+ui::TreeItem ResultsTest::fileItem(ui::Window* window, const std::string& prefix) {
+  ui::Tree* tree = treeOf(window);
+  for (ui::TreeItem i = tree->root(); i != ui::kNoItem; i = tree->nextSibling(i))
+    if (tree->itemText(i).rfind(prefix, 0) == 0) return i;
+  return ui::kNoItem;
+}
+
+void ResultsTest::expandAll(ui::Window* window) {
+  ui::Tree* tree = treeOf(window);
+  for (ui::TreeItem i = tree->root(); i != ui::kNoItem; i = tree->nextSibling(i))
+    tree->setExpanded(i, true);
+}
+
+}  // namespace lyr::results::testing

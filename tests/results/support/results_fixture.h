@@ -1,0 +1,44 @@
+// Results windows on the headless adapter over files in a temporary directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/headless/headless_adapter.h"
+#include "platform/headless/headless_controls.h"
+#include "platform/headless/headless_windows.h"
+#include "search/search_request.h"
+
+namespace lyr::results::testing {
+
+class ResultsTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes a file below the temporary directory (directories made as needed); returns its path.
+  std::string write(const std::string& name, const std::string& bytes);
+  std::string read(const std::string& name) const;
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  // A request for the temporary directory: every file but *.exe, recursing unless told.
+  search::SearchRequest* request(const char* word1, uint32_t flags = search::kRecurse,
+                                 const char* word2 = "", uint8_t link = 0);
+  // Opens a results window on the request (the window owns it from then on).
+  headless::HeadlessChild* open(search::SearchRequest* request);
+  // Waits until the window's search has ended.
+  static void wait(ui::Window* window);
+  static headless::HeadlessTree* treeOf(ui::Window* window);
+  static std::string statusOf(ui::Window* window);
+  // The root item whose text begins with `prefix`.
+  static ui::TreeItem fileItem(ui::Window* window, const std::string& prefix);
+  static void expandAll(ui::Window* window);
+
+  std::filesystem::path dir_;
+  headless::HeadlessAdapter adapter_;
+  ui::FrameWindow* frame_ = nullptr;
+  ui::MdiClient* mdi_ = nullptr;
+};
+
+}  // namespace lyr::results::testing
