@@ -209,17 +209,16 @@ bool QtAdapter::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
-  if (event->type() != QEvent::KeyPress) return false;
+  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
   // The accelerator table comes before any focused widget, a modeless dialog's included; a modal
   // dialog runs its own loop, which does not offer keys to the table.
   if (QApplication::activeModalWidget()) return false;
+  QWidget* top = static_cast<QWidget*>(watched)->window();
+  QWidget* main = frame_->mainWindow();
+  if (top != main && top->parentWidget() != main) return false;
   auto* key = static_cast<QKeyEvent*>(event);
   const int command = frame_->acceleratorFor(key->key(), key->modifiers());
   if (command == 0) return false;
-  QWidget* active = QApplication::activeWindow();
-  if (!active || (active != frame_->mainWindow() && active->window() != frame_->mainWindow() &&
-                  active->parentWidget() != frame_->mainWindow()))
-    return false;
   // A command whose menu item is grayed is not sent; the key is taken all the same.
   if (frame_->isMenuItemEnabled(command))
     frame_->send(ui::WM_COMMAND, ui::AcceleratorCommand(command));

@@ -214,6 +214,13 @@ QtMdi::QtMdi(QtAdapter& adapter, QMdiArea* area) : adapter_(adapter), area_(area
   connect(area, &QMdiArea::subWindowActivated, this, &QtMdi::onActivated, Qt::DirectConnection);
 }
 
+QtMdi::~QtMdi() {
+  // The area reports activations while its children go: nothing is left to hear them.
+  if (area_) area_->disconnect(this);
+  order_.clear();
+  children_.clear();
+}
+
 ui::Window* QtMdi::createChild(std::string_view className, intptr_t createData) {
   const ui::WindowClass* c = adapter_.findClass(className);
   if (!c || !area_) return nullptr;

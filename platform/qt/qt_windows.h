@@ -86,6 +86,7 @@ class QtChild : public QtWindowBase<ui::Window> {
 class QtMdi : public QObject, public ui::MdiClient {
  public:
   QtMdi(QtAdapter& adapter, QMdiArea* area);
+  ~QtMdi() override;
   ui::Window* createChild(std::string_view className, intptr_t createData) override;
   ui::Window* activeChild() const override;
   void activate(ui::Window* child) override;

@@ -1,0 +1,11 @@
+# Tests of the Qt adapter on the offscreen platform (label gui): built only with the adapter.
+if(TARGET lyrqt)
+  file(GLOB qt_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_qtest.cpp)
+  add_executable(test_qt ${qt_tests} ${CMAKE_CURRENT_LIST_DIR}/qt_main.cpp)
+  target_include_directories(test_qt PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  get_property(qt_engines GLOBAL PROPERTY LYR_ENGINE_LIBS)
+  lyr_link_existing(test_qt ${qt_engines} lyrkit)
+  target_link_libraries(test_qt PRIVATE lyrqt GTest::gtest GTest::gmock)
+  gtest_discover_tests(test_qt WORKING_DIRECTORY ${PROJECT_BINARY_DIR} DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS gui ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60)
+endif()
