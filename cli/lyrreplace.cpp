@@ -11,6 +11,7 @@
 
 #include "platform/paths.h"
 #include "replace/memory_script_box.h"
+#include "replace/replace_engine.h"
 #include "replace/replace_request.h"
 #include "replace/replace_run.h"
 #include "replace/replace_sink.h"
@@ -47,11 +48,22 @@ extern "C" void OnInterrupt(int) {
   if (g_status) g_status->store(ReplaceStatus::UserStop);
 }
 
-// Prints the title and the log lines, one per line; declines once stdout is gone.
+// Prints the title and the log lines, one per line; declines once stdout is gone. A file that
+// could not be processed is also named on stderr (the log line itself does not name it).
 class PrintingSink : public ReplaceSink {
  public:
-  bool logLine(std::string_view line) override { return print(line); }
+  bool logLine(std::string_view line) override {
+    if (line == kUnableToProcess)
+      std::fprintf(stderr, "lyrreplace: %s: unable to process\n", current_.c_str());
+    return print(line);
+  }
   bool setTitle(std::string_view text) override { return print(text); }
+  bool setStatusText(std::string_view text) override {
+    constexpr std::string_view kProcessing = "processing ";
+    if (text.substr(0, kProcessing.size()) == kProcessing)
+      current_.assign(text.substr(kProcessing.size()));
+    return !broken;
+  }
   int messageBox(std::string_view text, std::string_view, uint32_t) override {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
     return kIdOk;
@@ -64,6 +76,9 @@ class PrintingSink : public ReplaceSink {
     return !broken;
   }
   bool broken = false;
+
+ private:
+  std::string current_;  // the file being processed
 };
 
 int Fail(const char* text) {

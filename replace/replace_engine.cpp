@@ -18,7 +18,6 @@ namespace lyr::replace {
 namespace {
 
 constexpr size_t kMaxRewrittenLine = 1024;  // a rewritten line is cut to this many bytes
-constexpr const char* kUnableToProcess = "   unable to process";
 
 // Where the rewritten bytes go: a text, or a file through the request's write buffer.
 class Output {

@@ -10,6 +10,9 @@
 
 namespace lyr::replace {
 
+// The log line of a file that could not be read or rewritten (the status text names the file).
+constexpr const char* kUnableToProcess = "   unable to process";
+
 // Outcome of MakeBackup.
 enum class BackupResult { GoOn, Skip, Report };
 

@@ -60,6 +60,15 @@ check "syntax error: message and status" "2 syntaxe error in line 2" "$rc $err"
 check "syntax error: nothing changed" "one foo
 two Foo" "$(cat "$work/t/a.txt")"
 
+fresh
+mkfifo "$work/t/pipe"
+out="$("$bin" -M replace -s "$work/s.txt" -m 'pipe' "$work/t" 2> "$work/err")"; rc=$?
+check "a file that can't be processed: log" "0 replace in $work/t/pipe
+   unable to process
+End of replace. 0 word(s) processed in 1 file(s)." "$rc $out"
+check "a file that can't be processed: named on stderr" \
+  "lyrreplace: $work/t/pipe: unable to process" "$(cat "$work/err")"
+
 printf 'foo\n' > "$work/s.txt"
 out="$("$bin" -M remove -s "$work/s.txt" "$work/missing")"; rc=$?
 check "missing directory" "3 replace in $work/missing/
