@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Replacing from the desktop as a new user would, under Xvfb with xdotool: Ctrl+R, a script
+# "foo>bar", a directory and a mask typed in, Re&place chosen, &replace pressed. The replace
+# window rewrites the files and keeps their .bak copies ("&keep .bak file" set in the settings);
+# the tree then equals a copy rewritten by lyrreplace with the same script, and the settings
+# keep the run as the last replace. Usage: replace_scenario.sh LYRSHELL LYRREPLACE [SCREENSHOT]
+set -euo pipefail
+lyrshell=$(realpath "$1")
+lyrreplace=$(realpath "$2")
+shot=${3:-}
+work=$(mktemp -d)
+display=:$((90 + RANDOM % 400))
+xvfb=""
+app=""
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "replace scenario: $*" >&2
+  exit 1
+}
+# Waits up to ten seconds for a visible window of that exact name; prints its id.
+window() {
+  for _ in $(seq 100); do
+    id=$(DISPLAY=$display xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+tree="$work/tree"
+copy="$work/copy"
+mkdir -p "$tree/sub"
+printf 'foo one\nno match\nfoo foo\n' >"$tree/a.txt"
+printf 'nothing here\n' >"$tree/b.txt"
+printf 'x foo\n' >"$tree/sub/c.txt"  # recurse is off: not entered
+printf 'foo\n' >"$tree/d.log"        # the mask leaves it out
+cp -a "$tree" "$copy"
+# "&keep .bak file" and the start-up action "none".
+printf '[general options]\ngow=-2147483647\n' >"$work/Lyrgrep.ini"
+
+Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
+xvfb=$!
+cd "$work"
+DISPLAY=$display "$lyrshell" >"$work/lyrshell.out" 2>&1 &
+app=$!
+frame=$(window Lyrshell) || fail "no frame window"
+export DISPLAY=$display
+xdotool windowfocus --sync "$frame"
+xdotool key ctrl+r
+dialog=$(window "replace configuration") || fail "Ctrl+R opened no replace configuration dialog"
+xdotool windowfocus --sync "$dialog"
+# Without a window manager the dialog stands where the template puts it (8, 52 dialog units
+# from the frame's client area), so its controls are at known places.
+xdotool mousemove 235 250 click 1
+xdotool type 'foo>bar'
+xdotool mousemove 540 133 click 1
+xdotool type "$tree"
+xdotool mousemove 540 184 click 1
+xdotool type '*.txt'
+xdotool key alt+p
+sleep 0.5  # the mnemonic is carried out before the click comes
+xdotool mousemove 384 414 click 1
+for _ in $(seq 100); do
+  [ -e "$tree/a.txt.bak" ] && break
+  sleep 0.1
+done
+sleep 0.5
+[ -n "$shot" ] && import -window root "$shot"
+
+[ "$(cat "$tree/a.txt")" = "$(printf 'bar one\nno match\nbar bar')" ] || fail "a.txt not rewritten"
+[ "$(cat "$tree/a.txt.bak")" = "$(printf 'foo one\nno match\nfoo foo')" ] || fail "a.txt.bak"
+[ ! -e "$tree/b.txt.bak" ] || fail "an unchanged file got a backup"
+[ "$(cat "$work/lastrep.txt")" = "foo>bar" ] || fail "lastrep.txt does not hold the script"
+
+printf 'foo>bar' >"$work/script.txt"
+"$lyrreplace" -M replace -s "$work/script.txt" -k -m '*.txt' "$copy" >"$work/printed.txt"
+diff -r "$tree" "$copy" >/dev/null || fail "the tree differs from the one lyrreplace rewrote"
+grep -qx "End of replace. 3 word(s) processed in 2 file(s)." "$work/printed.txt" ||
+  fail "lyrreplace printed another final message"
+
+xdotool windowfocus --sync "$frame"
+xdotool key alt+x
+for _ in $(seq 100); do
+  kill -0 "$app" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$app" 2>/dev/null && fail "Alt+X did not end the program"
+app=""
+grep -qx "dir=$tree/" "$work/Lyrgrep.ini" || fail "the last replace directory was not saved"
+grep -qx "mode=1" "$work/Lyrgrep.ini" || fail "the last replace mode was not saved"
+echo "replace scenario: ok"
