@@ -1,0 +1,18 @@
+// How the frame and the results windows reach editor windows: the editor kind's operations and
+// the showing of a result's file at one of its lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace lyr::editor {
+
+// Finds the editor window on `path` or opens one. For a line item (`lineItem`) the window is then
+// activated and scrolled so that line `line` (counted from 1) stands at the top; 0 and lines
+// before the first scroll to the first line, lines past the end as far as the view goes.
+void ShowInEditor(const std::string& path, bool lineItem, int64_t line);
+
+// The master-mode Edit command on a chosen file: opens an editor window on it unless one is open.
+void OpenFileInEditor(const std::string& path);
+
+}  // namespace lyr::editor

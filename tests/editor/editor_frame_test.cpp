@@ -1,0 +1,93 @@
+// The editor window in the program: master-mode Edit opens it on the chosen file, Ctrl+U saves
+// it, Stop leaves it alone, and the frame's shutdown closes it.
+#include <gtest/gtest.h>
+
+#include "editor/editor_window.h"
+#include "editor/support/temp_dir.h"
+#include "frame/services.h"
+#include "frame/settings.h"
+#include "frame/startup.h"
+#include "platform/headless/headless_adapter.h"
+#include "platform/headless/headless_windows.h"
+
+namespace lyr::editor {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+
+class EditorInFrameTest : public ::testing::Test {
+ protected:
+  headless::HeadlessFrame* start(const std::vector<std::string>& arguments) {
+    dir_.write("Lyrgrep.ini", "[general options]\ngow=" +
+                                  std::to_string(frame::kSyntaxHighlight | frame::kStartNone) +
+                                  "\n");
+    options_.places.settingsFile = dir_.path("Lyrgrep.ini");
+    options_.places.historyFile = dir_.path("lyrgrep.his");
+    options_.places.helpFile = dir_.path("lyrshell.hlp");
+    options_.places.iconDirectory = dir_.path("");
+    options_.startProcess = [](const std::vector<std::string>&) { return false; };
+    return static_cast<headless::HeadlessFrame*>(frame::StartProgram(adapter_, arguments, options_));
+  }
+  void TearDown() override {
+    if (frame::FrameWindow()) frame::FrameWindow()->send(ui::WM_COMMAND, 19);
+    frame::EndProgram(adapter_);
+    EXPECT_EQ(editorList, nullptr);
+  }
+  EditorWindow* active() {
+    ui::Window* child = frame::MdiClient()->activeChild();
+    return child && child->className() == "MdiEdit" ? static_cast<EditorWindow*>(child->userData())
+                                                   : nullptr;
+  }
+
+  TempDir dir_;
+  headless::HeadlessAdapter adapter_;
+  frame::FrameOptions options_;
+};
+
+TEST_F(EditorInFrameTest, EditOpensTheChosenFileAndCtrlUSavesIt) {
+  headless::HeadlessFrame* frame = start({"QofTen"});
+  ASSERT_NE(frame, nullptr);
+  const std::string path = dir_.write("main.c", "int main(void) { return 0; }\n");
+  adapter_.answerFileDialog(path);
+  ASSERT_TRUE(frame->pressKey(ui::FCONTROL, 'E'));
+  EditorWindow* e = active();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->window->caption(), path);
+  EXPECT_EQ(adapter_.fileDialogs().back().proposed, "");  // no results window: no proposal
+  ASSERT_GE(static_cast<headless::HeadlessRichText*>(e->richEdit)->content().size(), 2u);
+  EXPECT_TRUE(static_cast<headless::HeadlessRichText*>(e->richEdit)->content()[0].bold);
+
+  EXPECT_TRUE(frame->isMenuItemEnabled(12));
+  e->richEdit->typeText("/* edited */ ");
+  ASSERT_TRUE(frame->pressKey(ui::FCONTROL, 'U'));
+  EXPECT_EQ(ReadFile(path), "/* edited */ int main(void) { return 0; }\n");
+  EXPECT_EQ(e->statusBar->text(1), "File updated.");
+
+  frame->send(ui::WM_COMMAND, 100);  // Stop does nothing on an editor window
+  EXPECT_EQ(active(), e);
+
+  adapter_.answerFileDialog(path);  // the same file again: no second window
+  frame->pressKey(ui::FCONTROL, 'E');
+  EXPECT_EQ(frame::MdiClient()->children().size(), 1u);
+}
+
+TEST_F(EditorInFrameTest, CloseAllClosesEditorWindowsWithoutAQuestion) {
+  headless::HeadlessFrame* frame = start({"QofTen"});
+  ASSERT_NE(frame, nullptr);
+  for (const char* name : {"a.c", "b.c"}) {
+    adapter_.answerFileDialog(dir_.write(name, "x\n"));
+    frame->pressKey(ui::FCONTROL, 'E');
+  }
+  ASSERT_EQ(frame::MdiClient()->children().size(), 2u);
+  active()->richEdit->typeText("unsaved ");
+  frame->send(ui::WM_COMMAND, 26);
+  EXPECT_TRUE(frame::MdiClient()->children().empty());
+  EXPECT_EQ(editorList, nullptr);
+  EXPECT_TRUE(adapter_.messageBoxes().empty());
+  EXPECT_FALSE(frame->isMenuItemEnabled(12));
+  EXPECT_EQ(ReadFile(dir_.path("b.c")), "x\n");
+}
+
+}  // namespace
+}  // namespace lyr::editor

@@ -1,0 +1,335 @@
+// Tests of the editor window on the in-memory adapter: loading, layout, the list of windows,
+// saving byte for byte with and without ".bak" copies, failed saves, the Update command's state,
+// the position display, and showing a result's line.
+#include "editor/editor_window.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "editor/editor_kind.h"
+#include "editor/support/temp_dir.h"
+#include "frame/child_kinds.h"
+#include "frame/services.h"
+#include "frame/settings.h"
+#include "platform/headless/headless_adapter.h"
+#include "platform/headless/headless_windows.h"
+
+namespace lyr::editor {
+namespace {
+
+using headless::HeadlessChild;
+using headless::HeadlessRichText;
+using headless::HeadlessStatusBar;
+using testing::ReadFile;
+using testing::TempDir;
+
+intptr_t FrameProc(ui::Window*, uint32_t, uintptr_t, intptr_t) { return 0; }
+
+constexpr ui::MenuItem kItems[] = {{12, "&Update", ui::MF_GRAYED}};
+constexpr ui::MenuPopup kPopups[] = {{"&Control", kItems}};
+constexpr ui::MenuTemplate kMenu{"MASTER", kPopups};
+constexpr ui::ToolbarButton kButtons[] = {{8, 12, -1, false}};
+constexpr ui::ToolbarTemplate kToolbar{kButtons, {}, {}, 16};
+
+class EditorWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    adapter_.registerClass({kEditorClassName, MdiEditProc, "edit.ico"});
+    ui::FrameSpec spec;
+    spec.className = "Lyrshell";
+    spec.rect = {0, 0, 816, 658};
+    spec.menu = &kMenu;
+    spec.toolbar = &kToolbar;
+    spec.proc = FrameProc;
+    frameWindow_ = adapter_.createFrame(spec);
+    ASSERT_NE(frameWindow_, nullptr);
+    savedServices_ = frame::Services;
+    frame::Services.adapter = &adapter_;
+    frame::Services.frame = frameWindow_;
+    frame::Services.mdiClient = frameWindow_->mdiClient();
+    savedOptions_ = frame::GeneralOptions.load();
+    frame::GeneralOptions = frame::kSyntaxHighlight;
+  }
+  void TearDown() override {
+    for (ui::Window* w : mdi()->children()) w->close();
+    EXPECT_EQ(editorList, nullptr) << "a closed window left its record in the list";
+    frame::Services = savedServices_;
+    frame::GeneralOptions = savedOptions_;
+  }
+
+  ui::MdiClient* mdi() { return frameWindow_->mdiClient(); }
+  static HeadlessChild* Child(EditorWindow* e) { return static_cast<HeadlessChild*>(e->window); }
+  static HeadlessRichText* View(EditorWindow* e) {
+    return static_cast<HeadlessRichText*>(e->richEdit);
+  }
+  static HeadlessStatusBar* Bar(EditorWindow* e) {
+    return static_cast<HeadlessStatusBar*>(e->statusBar);
+  }
+  bool UpdateEnabled() {
+    const bool menu = frameWindow_->isMenuItemEnabled(12);
+    EXPECT_EQ(menu, frameWindow_->isButtonEnabled(12)) << "menu item and button differ";
+    return menu;
+  }
+
+  headless::HeadlessAdapter adapter_;
+  ui::FrameWindow* frameWindow_ = nullptr;
+  frame::FrameServices savedServices_;
+  uint32_t savedOptions_ = 0;
+  TempDir dir_;
+};
+
+TEST_F(EditorWindowTest, OpensTheFileHighlightedWithItsLayout) {
+  const std::string path = dir_.write("a.c", "int x;\nchar *s = \"{\\\\}\";\n");
+  EditorWindow* e = OpenEditorWindow(path);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(editorList, e);
+  EXPECT_EQ(e->window->className(), "MdiEdit");
+  EXPECT_EQ(e->window->userData(), e);
+  EXPECT_EQ(e->window->caption(), path);
+  EXPECT_EQ(e->stream, nullptr);
+  EXPECT_EQ(Bar(e)->parts(), (std::vector<int>{100, -1}));
+  EXPECT_EQ(Bar(e)->text(0), "(l:c) =");
+  const ui::Size size = e->window->clientSize();
+  EXPECT_EQ(e->richEdit->place(),
+            (ui::Rect{10, 10, size.width - 20, size.height - 20 - e->statusHeight}));
+  EXPECT_EQ(e->richEdit->plainText(), ReadFile(path));
+  const auto runs = View(e)->content();
+  ASSERT_GE(runs.size(), 3u);
+  EXPECT_EQ(runs[0], (ui::TextRun{"int", "Courier New", 10, 0x0000C8, true}));
+  EXPECT_EQ(runs[1].text, " x;\n");
+  EXPECT_FALSE(runs[1].bold);
+  EXPECT_EQ(runs[2].text, "char");
+  EXPECT_TRUE(runs[2].bold);
+
+  Child(e)->resize(300, 200);
+  EXPECT_EQ(e->richEdit->place(), (ui::Rect{10, 10, 280, 180 - e->statusHeight}));
+  EXPECT_EQ(e->statusBar->place(), (ui::Rect{0, 200 - e->statusHeight, 300, e->statusHeight}));
+}
+
+TEST_F(EditorWindowTest, WithoutHighlightingTheFileIsOnePlainRun) {
+  frame::GeneralOptions = 0;
+  const std::string path = dir_.write("a.c", "int x;\n");
+  EditorWindow* e = OpenEditorWindow(path);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(View(e)->content(), (std::vector<ui::TextRun>{{"int x;\n", "", 0, 0, false}}));
+}
+
+TEST_F(EditorWindowTest, AMissingFileGivesAnEmptyViewAndASaveCreatesIt) {
+  const std::string path = dir_.path("new.c");
+  EditorWindow* e = OpenEditorWindow(path);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->richEdit->plainText(), "");
+  EXPECT_TRUE(adapter_.messageBoxes().empty());
+  e->richEdit->typeText("void f();\n");
+  EXPECT_TRUE(SaveEditorWindow(e));
+  EXPECT_EQ(ReadFile(path), "void f();\n");
+}
+
+TEST_F(EditorWindowTest, ASavedFileKeepsEveryByteTheUserDidNotChange) {
+  const std::string contents[] = {
+      "",
+      "int main(void) {\n  return 0;\n}\n",
+      "no line end at the end; int",
+      "crlf\r\nlines\r\n\r\n",
+      std::string("nul\0bytes\0 int\0", 15),
+      "invalid utf-8 \xff\xfe \xc3\x28 latin \xe9t\xe9 {\\b x}\n",
+      std::string(3000, 'w') + " long line\n",
+  };
+  for (uint32_t options : {uint32_t{frame::kSyntaxHighlight}, uint32_t{0}}) {
+    frame::GeneralOptions = options;
+    for (const std::string& content : contents) {
+      const std::string path = dir_.write("f.c", content);
+      EditorWindow* e = OpenEditorWindow(path);
+      ASSERT_NE(e, nullptr);
+      ASSERT_TRUE(SaveEditorWindow(e));
+      EXPECT_EQ(ReadFile(path), content) << "unchanged, options " << options;
+      e->richEdit->setCaretPosition(0);
+      e->richEdit->typeText("/*x*/");
+      ASSERT_TRUE(SaveEditorWindow(e));
+      EXPECT_EQ(ReadFile(path), "/*x*/" + content) << "edited, options " << options;
+      EXPECT_EQ(e->statusBar->text(1), "File updated.");
+      EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
+      e->window->close();
+    }
+  }
+}
+
+TEST_F(EditorWindowTest, KeepBakGivesTheBakTheContentBeforeThisSave) {
+  frame::GeneralOptions = frame::kKeepBackup;
+  const std::string path = dir_.write("f.c", "first\n");
+  dir_.write("f.c.bak", "an old copy\n");
+  EditorWindow* e = OpenEditorWindow(path);
+  ASSERT_NE(e, nullptr);
+  e->richEdit->typeText("second ");
+  ASSERT_TRUE(SaveEditorWindow(e));
+  EXPECT_EQ(ReadFile(path), "second first\n");
+  EXPECT_EQ(ReadFile(path + ".bak"), "first\n");
+  e->richEdit->typeText("third ");
+  ASSERT_TRUE(SaveEditorWindow(e));
+  EXPECT_EQ(ReadFile(path + ".bak"), "second first\n");
+
+  frame::GeneralOptions = 0;  // without the option an old copy is left alone
+  ASSERT_TRUE(SaveEditorWindow(e));
+  EXPECT_EQ(ReadFile(path + ".bak"), "second first\n");
+}
+
+TEST_F(EditorWindowTest, TheFileAndItsNewBakKeepTheFilesPermissions) {
+  namespace fs = std::filesystem;
+  frame::GeneralOptions = frame::kKeepBackup;
+  const std::string path = dir_.write("p.c", "x\n");
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EditorWindow* e = OpenEditorWindow(path);
+  ASSERT_NE(e, nullptr);
+  ASSERT_TRUE(SaveEditorWindow(e));
+  EXPECT_EQ(fs::status(path).permissions(), fs::status(path + ".bak").permissions());
+  EXPECT_EQ(fs::status(path).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(EditorWindowTest, AFailedSaveSaysSoAndLosesNothing) {
+  struct Case {
+    const char* name;
+    std::string file;         // the file the window is opened on
+    std::string occupiedBak;  // made a directory, so that no copy can take its name
+    uint32_t options;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {"no such directory", dir_.path("missing/f.c"), "", 0, kNotUpdatedText},
+      {"the .bak cannot be written", dir_.write("g.c", "old\n"), dir_.path("g.c.bak"),
+       frame::kKeepBackup, kBackupFailedText},
+      {"the file could not be read when opened", dir_.path("sub"), "", 0, kNotLoadedText},
+  };
+  std::filesystem::create_directory(dir_.path("sub"));
+  for (const Case& c : cases) {
+    frame::GeneralOptions = c.options;
+    if (!c.occupiedBak.empty()) std::filesystem::create_directory(c.occupiedBak);
+    const std::string before = ReadFile(c.file);
+    EditorWindow* e = OpenEditorWindow(c.file);
+    ASSERT_NE(e, nullptr) << c.name;
+    e->richEdit->typeText("new ");
+    EXPECT_FALSE(SaveEditorWindow(e)) << c.name;
+    EXPECT_EQ(e->statusBar->text(1), c.message) << c.name;
+    EXPECT_EQ(ReadFile(c.file), before) << c.name;
+    EXPECT_TRUE(e->richEdit->isModified()) << c.name;
+    e->window->close();
+  }
+  // No temporary file is left behind.
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path("")))
+    EXPECT_EQ(entry.path().filename().string().find(".lyrtmp"), std::string::npos)
+        << entry.path();
+}
+
+TEST_F(EditorWindowTest, ASaveThroughASymbolicLinkRewritesItsTarget) {
+  const std::string target = dir_.write("real.c", "old\n");
+  const std::string link = dir_.path("link.c");
+  std::filesystem::create_symlink(target, link);
+  EditorWindow* e = OpenEditorWindow(link);
+  ASSERT_NE(e, nullptr);
+  e->richEdit->typeText("new ");
+  ASSERT_TRUE(SaveEditorWindow(e));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadFile(target), "new old\n");
+}
+
+TEST_F(EditorWindowTest, TheListFindsEachFileOnceAndForgetsClosedWindows) {
+  const std::string a = dir_.write("a.c", "a\n");
+  const std::string b = dir_.write("b.c", "b\n");
+  EditorWindow* ea = OpenEditorWindow(a);
+  EditorWindow* eb = OpenEditorWindow(b);
+  ASSERT_TRUE(ea && eb);
+  EXPECT_EQ(editorList, eb);
+  EXPECT_EQ(eb->next, ea);
+  EXPECT_EQ(FindEditorWindow(a), ea);
+  EXPECT_EQ(FindEditorWindow(dir_.path("./b.c")), eb);  // the same file under another name
+  EXPECT_EQ(FindEditorWindow(dir_.path("A.c")), nullptr);
+  EXPECT_EQ(FindEditorWindow(dir_.path("c.c")), nullptr);
+
+  ShowInEditor(a, false, 0);
+  OpenFileInEditor(b);
+  EXPECT_EQ(mdi()->children().size(), 2u);
+
+  ea->window->close();  // the record at the end of the list
+  EXPECT_EQ(FindEditorWindow(a), nullptr);
+  EXPECT_EQ(editorList, eb);
+  EXPECT_EQ(eb->next, nullptr);
+}
+
+TEST_F(EditorWindowTest, UpdateIsAvailableWhileAnEditorWindowHasTheFocus) {
+  EXPECT_FALSE(UpdateEnabled());
+  EditorWindow* e = OpenEditorWindow(dir_.write("a.c", "a\n"));
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(UpdateEnabled());
+  EXPECT_EQ(adapter_.focusControl(), e->richEdit);
+  e->window->send(ui::WM_KILLFOCUS);
+  EXPECT_FALSE(UpdateEnabled());
+  mdi()->activate(e->window);
+  e->window->send(ui::WM_SETFOCUS);
+  EXPECT_TRUE(UpdateEnabled());
+  e->window->close();
+  EXPECT_FALSE(UpdateEnabled());
+}
+
+TEST_F(EditorWindowTest, TheUpdateOperationOfTheKindSavesTheWindow) {
+  const frame::ChildKind kind = frame::ChildKinds::instance().find("MdiEdit");
+  ASSERT_NE(kind.update, nullptr);
+  ASSERT_NE(kind.openFile, nullptr);
+  EXPECT_EQ(kind.proc, MdiEditProc);
+  EXPECT_EQ(kind.stop, nullptr);  // Stop on an editor window does nothing
+  const std::string path = dir_.write("a.c", "a\n");
+  kind.openFile(path);
+  ui::Window* child = mdi()->activeChild();
+  ASSERT_NE(child, nullptr);
+  auto* e = static_cast<EditorWindow*>(child->userData());
+  e->richEdit->typeText("b");
+  EXPECT_EQ(kind.update(child), frame::kUpdated);
+  EXPECT_EQ(ReadFile(path), "ba\n");
+}
+
+TEST_F(EditorWindowTest, TheRightButtonShowsTheCaretsLineAndColumn) {
+  EditorWindow* e = OpenEditorWindow(dir_.write("a.c", "ab\ncde\n"));
+  ASSERT_NE(e, nullptr);
+  e->richEdit->setCaretPosition(5);
+  View(e)->rightClick(3, 4);
+  EXPECT_EQ(e->statusBar->text(0), "(l:c) =2:3");
+
+  struct Case {
+    std::string text;
+    int caret;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"", 0, "(l:c) =1:1"},        {"abc", 3, "(l:c) =1:4"},     {"a\n\nb", 2, "(l:c) =2:1"},
+      {"a\n\nb", 3, "(l:c) =3:1"},  {"ab", 99, "(l:c) =1:3"},     {"ab", -4, "(l:c) =1:1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PositionText(c.text, c.caret), c.shown) << c.text;
+}
+
+TEST_F(EditorWindowTest, ShowingALineScrollsItToTheTopOfTheWindow) {
+  std::string lines;
+  for (int i = 1; i <= 100; ++i) lines += "line " + std::to_string(i) + "\n";
+  const std::string path = dir_.write("long.c", lines);
+  const std::string other = dir_.write("other.c", "x\n");
+  ShowInEditor(path, true, 50);
+  EditorWindow* e = FindEditorWindow(path);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->richEdit->firstVisibleLine(), 49);
+  ShowInEditor(other, false, 0);
+  EXPECT_NE(mdi()->activeChild(), e->window);
+  struct Case {
+    int64_t line;
+    int first;
+  };
+  const Case cases[] = {{10, 9}, {10, 9}, {0, 0}, {1, 0}, {100, 99}, {70000, 100}, {-5, 0}};
+  for (const Case& c : cases) {
+    ShowInEditor(path, true, c.line);
+    EXPECT_EQ(mdi()->activeChild(), e->window);
+    EXPECT_EQ(e->richEdit->firstVisibleLine(), c.first) << c.line;
+  }
+  EXPECT_EQ(mdi()->children().size(), 2u);
+}
+
+}  // namespace
+}  // namespace lyr::editor
