@@ -209,7 +209,9 @@ bool QtAdapter::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
-  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+  const bool press = event->type() == QEvent::KeyPress;
+  if ((!press && event->type() != QEvent::ShortcutOverride) || !watched->isWidgetType())
+    return false;
   // The accelerator table comes before any focused widget, a modeless dialog's included; a modal
   // dialog runs its own loop, which does not offer keys to the table.
   if (QApplication::activeModalWidget()) return false;
@@ -219,6 +221,11 @@ bool QtAdapter::eventFilter(QObject* watched, QEvent* event) {
   auto* key = static_cast<QKeyEvent*>(event);
   const int command = frame_->acceleratorFor(key->key(), key->modifiers());
   if (command == 0) return false;
+  if (!press) {
+    // Claimed before the shortcuts (a dialog's mnemonics) see it, so it arrives as a key press.
+    event->accept();
+    return true;
+  }
   // A command whose menu item is grayed is not sent; the key is taken all the same.
   if (frame_->isMenuItemEnabled(command))
     frame_->send(ui::WM_COMMAND, ui::AcceleratorCommand(command));
