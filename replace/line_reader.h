@@ -20,12 +20,13 @@ class LineReader {
 
   // The next line; false at the end of the input or after a read error.
   bool next(std::string_view& line);
-  // True when no byte follows the last line returned.
+  // True when no byte follows the last line returned. May read the next block over that line:
+  // copy it first when it is still needed.
   bool atEnd();
   // True when reading the file failed (the lines returned stop short of its end).
   bool failed() const { return failed_; }
   // The line end the input uses: CR LF when its first line break (within the first block read)
-  // follows a carriage return, LF otherwise.
+  // follows a carriage return, LF otherwise. Call it before the first line is read.
   std::string_view lineEnd();
 
  private:

@@ -190,6 +190,10 @@ class Rewriter {
   void addLinesAfter() {
     std::string_view line;
     while (reader_.next(line)) {
+      if (line.back() != '\n') {  // the look for the end in writeAdded may read over it
+        std::memcpy(rq_.lineBuffer, line.data(), line.size());
+        line = std::string_view(rq_.lineBuffer, line.size());
+      }
       writeLine(line);
       const char* folded = fold(line);
       for (uint32_t r = 0; r < rq_.ruleCount; ++r)

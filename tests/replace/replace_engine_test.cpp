@@ -289,3 +289,27 @@ TEST(MakeBackup, MovesReplacesOrTellsWhatToDo) {
 
 }  // namespace
 }  // namespace lyr::replace
+
+namespace lyr::replace {
+namespace {
+
+// A part of a long line that ends exactly where the file's read buffer ends: looking past it for
+// the end of the file reads the next block, and the part must still be there for the next rule.
+TEST(ReplaceInFile, AddLineAfterKeepsAPartOfALongLineWhileLookingAhead) {
+  const size_t block = sizeof(ReplaceRequest::readBuffer);
+  const std::string first(63, 'f');  // with its break, block - 64 * 1023 bytes
+  ASSERT_EQ(block - (first.size() + 1), 64u * 1023u);
+  std::string input = first + "\n" + std::string(63 * 1023, 'a') + std::string(1021, 'a') + "WX";
+  for (int i = 0; i < 800; ++i) input += std::string(99, 'y') + "\n";
+  auto request = MakeRequest(AddLineAfter, 0, {"W>one", "X>two"});
+  std::string want;
+  ASSERT_EQ(ReplaceInText(*request, input, want), 2u);
+  ASSERT_NE(want.find("WXone\ntwo\nyyy"), std::string::npos);
+  TempDir dir;
+  WriteFile(dir / "f.txt", input);
+  ReplaceInFile(*request, dir.path().c_str(), "f.txt");
+  EXPECT_EQ(ReadFile(dir / "f.txt"), want);
+}
+
+}  // namespace
+}  // namespace lyr::replace
