@@ -1,0 +1,123 @@
+// The results window filled by a search with 100,000 matching lines, beside the same search into
+// lyrgrep's in-memory tree, and the time a window takes to close while its search runs.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "frame/services.h"
+#include "platform/headless/headless_adapter.h"
+#include "platform/headless/headless_windows.h"
+#include "results/results_model.h"
+#include "results/results_window.h"
+#include "search/search_request.h"
+#include "search/search_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace lyr;
+
+constexpr int kFiles = 100;
+constexpr int kLinesPerFile = 1000;  // every line matches: 100,000 matching lines in all
+
+// The tree searched: kFiles files of kLinesPerFile matching lines, made once.
+const fs::path& Tree() {
+  static const fs::path dir = [] {
+    fs::path d = fs::temp_directory_path() / ("lyr_results_fill_" + std::to_string(::getpid()));
+    fs::remove_all(d);
+    fs::create_directories(d);
+    std::string text;
+    for (int i = 0; i < kLinesPerFile; ++i)
+      text += "int value_" + std::to_string(i) + " = compute(needle, " + std::to_string(i) + ");\n";
+    for (int f = 0; f < kFiles; ++f) std::ofstream(d / ("file" + std::to_string(f) + ".c")) << text;
+    return d;
+  }();
+  return dir;
+}
+
+struct TreeRemover {
+  ~TreeRemover() { fs::remove_all(Tree()); }
+} remover;
+
+search::SearchRequest* Request() {
+  auto* r = new search::SearchRequest;
+  search::InitSearchRequest(r);
+  search::CopyText(r->baseDir, sizeof r->baseDir, (Tree().string() + "/").c_str());
+  search::CopyText(r->fileMask, sizeof r->fileMask, "*.c");
+  search::CopyText(r->excludeMask, sizeof r->excludeMask, "*.exe *.dll *.com *.tmp *.dat");
+  search::CopyText(r->word1, sizeof r->word1, "needle");
+  r->flags = search::kRecurse;
+  return r;
+}
+
+intptr_t FrameProc(ui::Window*, uint32_t, uintptr_t, intptr_t) { return 0; }
+
+struct Program {
+  headless::HeadlessAdapter adapter;
+  ui::MdiClient* mdi = nullptr;
+  Program() {
+    adapter.registerClass({"MdiGrep", results::MdiChildProc, ""});
+    ui::FrameSpec spec;
+    spec.className = "Lyrshell";
+    spec.proc = FrameProc;
+    ui::FrameWindow* frame = adapter.createFrame(spec);
+    mdi = frame->mdiClient();
+    frame::Services.adapter = &adapter;
+    frame::Services.mdiClient = mdi;
+  }
+};
+
+// What lyrgrep does before printing: the run into the in-memory results tree.
+void BM_FillLyrgrepModel(benchmark::State& state) {
+  Tree();
+  for (auto _ : state) {
+    results::ResultsModel model;
+    results::ModelSink sink(model);
+    search::SearchRequest* r = Request();
+    r->sink = &sink;
+    search::RunSearch(r);
+    if (r->matchCount != kFiles * kLinesPerFile) state.SkipWithError("wrong count");
+    search::DestroySearchRequest(r);
+  }
+  state.SetItemsProcessed(state.iterations() * kFiles * kLinesPerFile);
+}
+BENCHMARK(BM_FillLyrgrepModel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same run in a results window, until its tree holds every item.
+void BM_FillResultsWindow(benchmark::State& state) {
+  Tree();
+  for (auto _ : state) {
+    Program program;
+    ui::Window* w = program.mdi->createChild("MdiGrep", reinterpret_cast<intptr_t>(Request()));
+    search::SearchRequest* r = results::RequestOf(w);
+    r->thread.join();
+    if (results::TreeOf(r)->count() != kFiles * (kLinesPerFile + 1))
+      state.SkipWithError("wrong count");
+    state.PauseTiming();
+    w->close();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kFiles * kLinesPerFile);
+}
+BENCHMARK(BM_FillResultsWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Closing a window whose search is under way: from the close to the window being gone.
+void BM_CloseWhileRunning(benchmark::State& state) {
+  Tree();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Program program;
+    ui::Window* w = program.mdi->createChild("MdiGrep", reinterpret_cast<intptr_t>(Request()));
+    while (results::TreeOf(results::RequestOf(w))->count() == 0) std::this_thread::yield();
+    state.ResumeTiming();
+    w->close();
+  }
+}
+BENCHMARK(BM_CloseWhileRunning)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
