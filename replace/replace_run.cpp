@@ -45,6 +45,8 @@ ReplaceStatus ListingFailure(int error, const std::string& directory) {
 }  // namespace
 
 ReplaceStatus ReplaceInDirectory(ReplaceRequest& request, std::string_view directory) {
+  ReplaceStatus unstarted = ReplaceStatus::NotStarted;  // a walk called on its own is running
+  request.status.compare_exchange_strong(unstarted, ReplaceStatus::Running);
   const std::string dir = platform::WithSeparator(std::string(directory));
   // The listing is read whole first, so files the run makes (backups, temporaries) are never
   // taken for the user's.

@@ -249,3 +249,23 @@ TEST_F(StopFixture, ASinkThatDeclinesStopsTheRunAfterTheFile) {
 
 }  // namespace
 }  // namespace lyr::replace
+
+namespace lyr::replace {
+namespace {
+
+TEST(ReplaceInDirectory, OnItsOwnWalksEverySubdirectory) {
+  TempDir dir;
+  for (const char* sub : {"one", "two", "three"}) {
+    MakeDir(dir / sub);
+    WriteFile(dir / (std::string(sub) + "/f"), "foo\n");
+  }
+  auto request = MakeRequest(ReplaceWords, kRecurse, {"foo>bar"});
+  std::strcpy(request->excludeMask, kDefaultExclude);
+  EXPECT_EQ(ReplaceInDirectory(*request, dir.path()), ReplaceStatus::Running);
+  EXPECT_EQ(request->fileCount.load(), 3u);
+  for (const char* sub : {"one", "two", "three"})
+    EXPECT_EQ(ReadFile(dir / (std::string(sub) + "/f")), "bar\n") << sub;
+}
+
+}  // namespace
+}  // namespace lyr::replace
