@@ -66,3 +66,7 @@ echo "smoke: passed"
 # ---- Replacing from the desktop: Ctrl+R, a script, a directory and a mask, Re&place, &replace ----
 bash "$here/replace_scenario.sh" "$program" "$(dirname "$program")/lyrreplace" \
   "${shot:+${shot%.png}-replace.png}"
+
+# ---- Searching from the desktop: Ctrl+F, a directory and a word, Enter, Ctrl+S ----
+bash "$(dirname "$0")/search_scenario.sh" "$program" "$(dirname "$program")/lyrgrep" \
+  "${shot:+${shot%.png}-search.png}"

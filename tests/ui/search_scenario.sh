@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Searching from the desktop as a new user would, under Xvfb with xdotool: Ctrl+F, a directory,
+# a mask and a word typed in, Enter; the results window fills; both file items are expanded and
+# Ctrl+S saves the results; the saved file equals lyrgrep's output for the same search.
+# Usage: search_scenario.sh LYRSHELL LYRGREP [SCREENSHOT]
+set -euo pipefail
+lyrshell=$(realpath "$1")
+lyrgrep=$(realpath "$2")
+shot=${3:-}
+work=$(mktemp -d)
+display=:$((500 + RANDOM % 400))
+xvfb=""
+app=""
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  [ -n "${LYR_SCENARIO_DEBUG:-}" ] && DISPLAY=$display import -window root "$LYR_SCENARIO_DEBUG"
+  echo "search scenario: $*" >&2
+  exit 1
+}
+# Waits up to ten seconds for a visible window of that exact name; prints its id.
+window() {
+  for _ in $(seq 100); do
+    id=$(DISPLAY=$display xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+tree="$work/tree, with a comma"
+mkdir -p "$tree/sub"
+printf 'the word here\nnothing\nword again\n' >"$tree/a.txt"
+printf 'one word\r\n' >"$tree/b.txt"
+printf 'no match\n' >"$tree/c.txt"
+printf 'word\n' >"$tree/d.log"        # the mask leaves it out
+printf 'word\n' >"$tree/sub/e.txt"    # recurse is off: not entered
+# The start-up action "none".
+printf '[general options]\ngow=-2147483648\n' >"$work/Lyrgrep.ini"
+
+Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
+xvfb=$!
+cd "$work"
+export HOME="$work"
+DISPLAY=$display "$lyrshell" >"$work/lyrshell.out" 2>&1 &
+app=$!
+frame=$(window Lyrshell) || fail "no frame window"
+export DISPLAY=$display
+xdotool windowfocus --sync "$frame"
+xdotool key ctrl+f
+dialog=$(window "Config new search") || fail "Ctrl+F opened no search dialog"
+xdotool windowfocus --sync "$dialog"
+# The base directory has the focus; two tabs lead to the mask, six more to word 1.
+xdotool key ctrl+a
+xdotool type "$tree"
+xdotool key Tab Tab ctrl+a
+xdotool type '*.txt'
+xdotool key Tab Tab Tab Tab Tab Tab ctrl+a
+xdotool type 'word'
+xdotool key Return
+# The results window is an MDI child, not a window of its own on the display: give its search
+# a moment to end.
+sleep 1.5
+# The tree has the focus once the search has ended: open both file items.
+xdotool key Home Right End Right
+sleep 0.3
+[ -n "$shot" ] && import -window root "$shot"
+xdotool key ctrl+s
+save=$(window Save) || fail "Ctrl+S opened no save dialog"
+xdotool windowfocus --sync "$save"
+xdotool type "$work/saved.txt"
+xdotool key Return
+for _ in $(seq 50); do
+  [ -s "$work/saved.txt" ] && break
+  sleep 0.1
+done
+[ -s "$work/saved.txt" ] || fail "nothing saved"
+
+"$lyrgrep" -d "$tree" -m '*.txt' word >"$work/expected.txt" || fail "lyrgrep failed"
+diff -u "$work/expected.txt" "$work/saved.txt" || fail "the saved results differ from lyrgrep's"
+grep -q '^End of search, 3 line(s) matching in 2 \\ 3 file(s)\.$' "$work/saved.txt" ||
+  fail "unexpected end text"
+echo "search scenario: passed"
