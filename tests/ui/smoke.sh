@@ -68,5 +68,5 @@ bash "$here/replace_scenario.sh" "$program" "$(dirname "$program")/lyrreplace" \
   "${shot:+${shot%.png}-replace.png}"
 
 # ---- Searching from the desktop: Ctrl+F, a directory and a word, Enter, Ctrl+S ----
-bash "$(dirname "$0")/search_scenario.sh" "$program" "$(dirname "$program")/lyrgrep" \
+bash "$here/search_scenario.sh" "$program" "$(dirname "$program")/lyrgrep" \
   "${shot:+${shot%.png}-search.png}"
