@@ -110,7 +110,7 @@ void OnClose(ui::Window* window) {
 
 void ShowPosition(EditorWindow* e) {
   if (!e->richEdit || !e->statusBar) return;
-  e->statusBar->setText(0, PositionText(e->richEdit->plainText(), e->richEdit->caretPosition()));
+  e->statusBar->setText(0, PositionText(*e->richEdit));
 }
 
 // Copies the file's present content and permission bits to `backup`, whole or not at all.
@@ -213,15 +213,14 @@ bool SaveEditorWindow(EditorWindow* e) {
   return true;
 }
 
-std::string PositionText(std::string_view text, int caret) {
-  const size_t at = std::min(static_cast<size_t>(std::max(caret, 0)), text.size());
-  const std::string_view before = text.substr(0, at);
-  const size_t line = static_cast<size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
-  const size_t lineStart = before.rfind('\n');
-  const size_t column = at - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+std::string PositionText(const ui::RichText& view) {
+  const int caret = std::max(view.caretPosition(), 0);
+  const int line = std::max(view.lineFromChar(caret), 0);
+  const int start = view.lineIndex(line);
+  const int column = caret - std::clamp(start, 0, caret);
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%s%zu:%zu", std::string(kPositionLabel).c_str(), line,
-                column);
+  std::snprintf(buffer, sizeof buffer, "%s%i:%i", std::string(kPositionLabel).c_str(), line + 1,
+                column + 1);
   return buffer;
 }
 

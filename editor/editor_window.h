@@ -78,8 +78,8 @@ bool SaveEditorWindow(EditorWindow* editor);
 // The window procedure of class "MdiEdit".
 intptr_t MdiEditProc(ui::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
-// The position display: "(l:c) =" followed by the line and the column (both from 1) of the caret
-// at character index `caret` of `text`, as "%s%i:%i".
-std::string PositionText(std::string_view text, int caret);
+// The position display: "(l:c) =" followed by the line and the column (both from 1) of the
+// view's caret, as "%s%i:%i".
+std::string PositionText(const ui::RichText& view);
 
 }  // namespace lyr::editor

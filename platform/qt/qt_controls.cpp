@@ -419,6 +419,15 @@ QtRichText::QtRichText(std::shared_ptr<WindowLife> life, ui::Window* window, QWi
 }
 QTextEdit* QtRichText::edit() const { return static_cast<QTextEdit*>(widget_.data()); }
 
+// Line ends: the document holds none of the file's CR bytes. A CR before LF is kept as the state
+// of its line's block (new blocks, made by the user, take the state of the block before them);
+// a CR alone is shown as the CR symbol. So plainText() gives every line end back as it came.
+namespace {
+constexpr char16_t kLoneCr = 0x240D;
+constexpr int kCrLfBlock = 1;
+constexpr int kLfBlock = 0;
+}  // namespace
+
 void QtRichText::setContent(const std::vector<ui::TextRun>& runs) {
   OnGui(life_, [&] {
     if (!edit()) return;
@@ -427,6 +436,8 @@ void QtRichText::setContent(const std::vector<ui::TextRun>& runs) {
     encoding_ = DecodeBytes(all).encoding;
     edit()->clear();
     QTextCursor cursor(edit()->document());
+    std::vector<int> lineEnds;  // the state of each line's block, in order
+    size_t at = 0;              // where the run starts in `all`
     for (const auto& r : runs) {
       QTextCharFormat format;
       if (!r.face.empty()) format.setFontFamilies({ToQString(r.face)});
@@ -434,7 +445,26 @@ void QtRichText::setContent(const std::vector<ui::TextRun>& runs) {
       format.setForeground(QColor::fromRgb((r.color >> 16) & 0xFF, (r.color >> 8) & 0xFF,
                                            r.color & 0xFF));
       format.setFontWeight(r.bold ? QFont::Bold : QFont::Normal);
-      cursor.insertText(DecodeAs(r.text, encoding_), format);
+      QString text;
+      size_t from = 0;  // start of the piece not yet decoded
+      for (size_t i = 0; i < r.text.size(); ++i) {
+        const size_t g = at + i;
+        if (r.text[i] == '\n')
+          lineEnds.push_back(g > 0 && all[g - 1] == '\r' ? kCrLfBlock : kLfBlock);
+        if (r.text[i] != '\r') continue;
+        text += DecodeAs(std::string_view(r.text).substr(from, i - from), encoding_);
+        from = i + 1;
+        if (g + 1 >= all.size() || all[g + 1] != '\n') text += QChar(kLoneCr);
+      }
+      text += DecodeAs(std::string_view(r.text).substr(from), encoding_);
+      cursor.insertText(text, format);
+      at += r.text.size();
+    }
+    QTextBlock block = edit()->document()->begin();
+    for (int state : lineEnds) {
+      if (!block.isValid()) break;
+      block.setUserState(state);
+      block = block.next();
     }
     edit()->moveCursor(QTextCursor::Start);
     edit()->document()->setModified(false);
@@ -442,8 +472,21 @@ void QtRichText::setContent(const std::vector<ui::TextRun>& runs) {
 }
 
 std::string QtRichText::plainText() const {
-  return OnGuiResult(life_, std::string(),
-                     [&] { return edit() ? EncodeText(edit()->toPlainText(), encoding_) : ""; });
+  return OnGuiResult(life_, std::string(), [&] {
+    if (!edit()) return std::string();
+    QString text;
+    int state = kLfBlock;
+    const QTextDocument* doc = edit()->document();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+      if (b != doc->begin())
+        text += state == kCrLfBlock ? QStringLiteral("\r\n") : QStringLiteral("\n");
+      if (b.userState() >= 0) state = b.userState();
+      QString line = b.text();
+      line.replace(QChar(kLoneCr), QChar(u'\r'));
+      text += line;
+    }
+    return EncodeText(text, encoding_);
+  });
 }
 
 int QtRichText::firstVisibleLine() const {
@@ -474,6 +517,20 @@ void QtRichText::setCaretPosition(int index) {
     QTextCursor c = edit()->textCursor();
     c.setPosition(std::clamp(index, 0, edit()->document()->characterCount() - 1));
     edit()->setTextCursor(c);
+  });
+}
+int QtRichText::lineFromChar(int index) const {
+  return OnGuiResult(life_, 0, [&] {
+    if (!edit()) return 0;
+    const QTextBlock b = edit()->document()->findBlock(std::max(index, 0));
+    return b.isValid() ? b.blockNumber() : edit()->document()->blockCount() - 1;
+  });
+}
+int QtRichText::lineIndex(int line) const {
+  return OnGuiResult(life_, -1, [&] {
+    if (!edit() || line < 0) return -1;
+    const QTextBlock b = edit()->document()->findBlockByNumber(line);
+    return b.isValid() ? b.position() : -1;
   });
 }
 int QtRichText::charFromPoint(int x, int y) const {

@@ -152,6 +152,8 @@ class QtRichText : public QtControl<ui::RichText> {
   int caretPosition() const override;
   void setCaretPosition(int index) override;
   int charFromPoint(int x, int y) const override;
+  int lineFromChar(int index) const override;
+  int lineIndex(int line) const override;
   bool isModified() const override;
   void setModified(bool modified) override;
   void typeText(std::string_view text) override;

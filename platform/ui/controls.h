@@ -2,6 +2,7 @@
 // status bar. All are made by their window (Window::create...) and die with it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -123,6 +124,25 @@ class RichText : public Control {
   virtual void setCaretPosition(int index) = 0;
   // The character index nearest to a point of the client area.
   virtual int charFromPoint(int x, int y) const = 0;
+  // The line (from 0) that holds character index `index`, and the character index where line
+  // `line` (from 0) starts, -1 when there is no such line. The defaults count plainText() one
+  // byte a character; a view that counts otherwise overrides both.
+  virtual int lineFromChar(int index) const {
+    const std::string text = plainText();
+    const size_t end = std::min(text.size(), static_cast<size_t>(std::max(index, 0)));
+    return static_cast<int>(std::count(text.begin(), text.begin() + end, '\n'));
+  }
+  virtual int lineIndex(int line) const {
+    if (line < 0) return -1;
+    const std::string text = plainText();
+    size_t at = 0;
+    for (int i = 0; i < line; ++i) {
+      at = text.find('\n', at);
+      if (at == std::string::npos) return -1;
+      ++at;
+    }
+    return static_cast<int>(at);
+  }
   virtual bool isModified() const = 0;
   virtual void setModified(bool modified) = 0;
   // The user typed `text` at the caret (for tests and adapters: an edit by the user).

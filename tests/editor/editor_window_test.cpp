@@ -301,10 +301,15 @@ TEST_F(EditorWindowTest, TheRightButtonShowsTheCaretsLineAndColumn) {
     std::string shown;
   };
   const Case cases[] = {
-      {"", 0, "(l:c) =1:1"},        {"abc", 3, "(l:c) =1:4"},     {"a\n\nb", 2, "(l:c) =2:1"},
-      {"a\n\nb", 3, "(l:c) =3:1"},  {"ab", 99, "(l:c) =1:3"},     {"ab", -4, "(l:c) =1:1"},
+      {"", 0, "(l:c) =1:1"},       {"abc", 3, "(l:c) =1:4"}, {"a\n\nb", 2, "(l:c) =2:1"},
+      {"a\n\nb", 3, "(l:c) =3:1"}, {"ab", 99, "(l:c) =1:3"}, {"x\nab\n", 6, "(l:c) =3:1"},
   };
-  for (const Case& c : cases) EXPECT_EQ(PositionText(c.text, c.caret), c.shown) << c.text;
+  for (const Case& c : cases) {
+    e->richEdit->setContent({ui::TextRun{c.text, "", 0, 0, false}});
+    e->richEdit->setCaretPosition(c.caret);
+    View(e)->rightClick(0, 0);
+    EXPECT_EQ(e->statusBar->text(0), c.shown) << c.text;
+  }
 }
 
 TEST_F(EditorWindowTest, ShowingALineScrollsItToTheTopOfTheWindow) {
