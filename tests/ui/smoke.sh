@@ -70,3 +70,6 @@ bash "$here/replace_scenario.sh" "$program" "$(dirname "$program")/lyrreplace" \
 # ---- Searching from the desktop: Ctrl+F, a directory and a word, Enter, Ctrl+S ----
 bash "$here/search_scenario.sh" "$program" "$(dirname "$program")/lyrgrep" \
   "${shot:+${shot%.png}-search.png}"
+
+# ---- The editor window of master mode: a search, Enter on a line item, typing, Ctrl+U ----
+bash "$here/editor_scenario.sh" "$program" "${shot:+${shot%.png}-editor.png}"
