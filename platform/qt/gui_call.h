@@ -24,9 +24,11 @@ struct WindowLife {
 
 bool IsGuiThread();
 
-// On the GUI thread: runs `call` now (not on a destroyed window). On another thread: hands it to
-// the GUI thread and waits; returns false at once when the window is abandoned, also while
-// waiting, and then `call` never runs. True when `call` ran.
+// On the GUI thread: runs `call` now (not on a destroyed window). On another thread: hands a copy
+// of it to the GUI thread and waits; returns false at once when the window is abandoned, also
+// while waiting, and then `call` never runs. True when `call` ran. A call that runs a loop of its
+// own (a message box) can see its waiter leave while it runs: such a call must own everything it
+// uses (captures by value, its result in shared storage).
 bool OnGui(const std::shared_ptr<WindowLife>& life, const std::function<void()>& call);
 
 // The same for a call with a result; `fallback` when it did not run.

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QWindow>
 #include <algorithm>
+#include <atomic>
+#include <functional>
 
 #include "platform/qt/qt_dialog.h"
 #include "platform/qt/qt_windows.h"
@@ -119,7 +121,13 @@ int QtAdapter::messageBox(ui::Window* owner, std::string_view text, std::string_
   if (!life) life = boxLife_;
   int buttons[3];
   const int n = ui::MessageBoxButtons(flags, buttons);
-  return OnGuiResult(life, buttons[n - 1], [&] {
+  // The box runs a loop of its own, during which a worker that asked for it may leave (its window
+  // abandoned): the call owns everything it uses, the answer included.
+  auto answer = std::make_shared<std::atomic<int>>(buttons[n - 1]);
+  std::vector<int> answers(buttons, buttons + n);
+  QPointer<QWidget> parent = WidgetOf(owner);
+  const std::function<void()> show = [answer, answers, parent, text = std::string(text),
+                                      caption = std::string(caption), flags] {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (flags & ui::MB_ICONS) {
       case ui::MB_ICONERROR: icon = QMessageBox::Critical; break;
@@ -128,12 +136,11 @@ int QtAdapter::messageBox(ui::Window* owner, std::string_view text, std::string_
       case ui::MB_ICONINFORMATION: icon = QMessageBox::Information; break;
       default: break;
     }
-    QMessageBox box(icon, ToQString(caption), ToQString(text), QMessageBox::NoButton,
-                    WidgetOf(owner));
+    QMessageBox box(icon, ToQString(caption), ToQString(text), QMessageBox::NoButton, parent);
     std::vector<std::pair<QAbstractButton*, int>> map;
-    for (int k = 0; k < n; ++k) {
+    for (int id : answers) {
       QMessageBox::StandardButton b = QMessageBox::Ok;
-      switch (buttons[k]) {
+      switch (id) {
         case ui::IDOK: b = QMessageBox::Ok; break;
         case ui::IDCANCEL: b = QMessageBox::Cancel; break;
         case ui::IDABORT: b = QMessageBox::Abort; break;
@@ -142,16 +149,18 @@ int QtAdapter::messageBox(ui::Window* owner, std::string_view text, std::string_
         case ui::IDYES: b = QMessageBox::Yes; break;
         case ui::IDNO: b = QMessageBox::No; break;
       }
-      map.emplace_back(box.addButton(b), buttons[k]);
+      map.emplace_back(box.addButton(b), id);
     }
     box.setDefaultButton(static_cast<QPushButton*>(map.front().first));
-    // Escape gives Cancel where the box has one, else the last button (as the close box does).
+    // Escape gives the last button (Cancel where the box has one), as the close box does.
     box.setEscapeButton(map.back().first);
     box.exec();
-    for (const auto& [button, answer] : map)
-      if (box.clickedButton() == button) return answer;
-    return map.back().second;
-  });
+    *answer = map.back().second;
+    for (const auto& [button, id] : map)
+      if (box.clickedButton() == button) *answer = id;
+  };
+  OnGui(life, show);
+  return *answer;
 }
 
 bool QtAdapter::chooseFile(ui::FileNameRecord& record, bool save) {

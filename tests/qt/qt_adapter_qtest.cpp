@@ -13,6 +13,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <atomic>
 #include <thread>
 
@@ -170,6 +171,41 @@ TEST(QtThreads, ClosingAWindowWhileItsWorkerFloodsItWithCalls) {
   EXPECT_LE(items, calls.load() + 1);
   child->close();
   EXPECT_TRUE(frame->mdiClient()->children().empty());
+}
+
+// A worker asks a question; while the box is open the user closes the worker's window. The
+// worker gets the box's last answer at once, the join does not deadlock, and the box, closed
+// later, writes nowhere it should not.
+TEST(QtThreads, ClosingAWindowWhileItsWorkersMessageBoxIsOpen) {
+  QtAdapter adapter;
+  adapter.registerClass({"Kid", QuietChild, ""});
+  auto* frame = adapter.createFrame(Spec());
+  frame->show();
+  ui::Window* child = frame->mdiClient()->createChild("Kid", 0);
+  std::atomic<int> answer{0};
+  std::thread worker([&] {
+    answer = adapter.messageBox(child, "going on?", "Lyrgrep Warning",
+                                ui::MB_ABORTRETRYIGNORE | ui::MB_ICONWARNING);
+  });
+  bool joined = false;
+  QTimer poll;
+  // Direct: the timer fires on the GUI thread, inside the box's own loop.
+  QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box || joined) return;
+    child->markAbandoned();
+    worker.join();
+    joined = true;
+    box->close();
+  }, Qt::DirectConnection);
+  poll.start(10);
+  for (int i = 0; i < 500 && !joined; ++i) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(joined);
+  EXPECT_EQ(answer, ui::IDIGNORE);
+  QApplication::processEvents();
 }
 
 TEST(QtMdi, NextAndPreviousFollowTheMdiOrder) {
