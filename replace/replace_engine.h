@@ -23,13 +23,17 @@ BackupResult MakeBackup(const char* path, const char* backupPath);
 
 // Rewrites the bytes of `input` by the request's rules and mode into `output` (replacing what it
 // held) and returns the number of changes, exactly as ReplaceInFile rewrites a file. `cut` (if not
-// null) tells whether a rewritten line was cut at 1024 bytes.
+// null) tells whether a rewritten line was cut at 1024 bytes. Lines are read as at most 1023 bytes
+// (through the line feed); texts that rules add, and the marker before a cut line, end with the
+// input's line end (CR LF when its first line break has one, else LF); a last line without a
+// break gets one before a text added after it.
 uint32_t ReplaceInText(ReplaceRequest& request, std::string_view input, std::string& output,
                        bool* cut = nullptr);
 
 // Processes the file `name` of `directory` (which ends with the separator): the status text shows
 // "processing DIR NAME"; when something changed the file is rewritten whole (through a temporary
-// file beside it, moved into place only once complete), the log gets its path and
+// file beside it, moved into place only once complete, with the old file's owner and permission
+// bits), the log gets its path and
 // "   N word(s) replaced", `wordCount` grows by N, and its old content stays in NAME.bak when
 // request.keepBackup says so (or when a line had to be cut). When nothing changed the file is not
 // touched at all: content, dates and any older NAME.bak stay. A file that can't be read or
