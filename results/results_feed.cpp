@@ -110,21 +110,35 @@ ui::TreeItem ResultsFeed::treeItem(search::ItemId item) const {
   return item < items_.size() ? items_[item] : ui::kNoItem;
 }
 
+void ResultsFeed::remember(search::ItemId id, ui::TreeItem item) {
+  if (items_.size() <= id) items_.resize(id + 1, ui::kNoItem);
+  items_[id] = item;
+}
+
 void ResultsFeed::deliver() {
-  for (Event& e : waiting_) {
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < waiting_.size(); ++i) {
+    Event& e = waiting_[i];
     switch (e.kind) {
       case Kind::AddRoot:
+        remember(e.item, tree_ ? tree_->insertSorted(e.text) : ui::kNoItem);
+        break;
       case Kind::AddChild: {
-        ui::TreeItem made = ui::kNoItem;
-        if (tree_) {
-          if (e.kind == Kind::AddRoot) {
-            made = tree_->insertSorted(e.text);
-          } else if (const ui::TreeItem parent = treeItem(e.parent); parent != ui::kNoItem) {
-            made = tree_->insertLast(parent, e.text);  // a deleted parent takes no more items
-          }
+        // The lines of one file that wait together go to the tree in one call.
+        std::size_t end = i + 1;
+        while (end < waiting_.size() && waiting_[end].kind == Kind::AddChild &&
+               waiting_[end].parent == e.parent)
+          ++end;
+        const ui::TreeItem parent = treeItem(e.parent);  // a deleted parent takes no more items
+        std::vector<ui::TreeItem> made;
+        if (tree_ && parent != ui::kNoItem) {
+          texts.clear();
+          for (std::size_t k = i; k < end; ++k) texts.push_back(std::move(waiting_[k].text));
+          made = tree_->insertChildren(parent, texts);
         }
-        if (items_.size() <= e.item) items_.resize(e.item + 1, ui::kNoItem);
-        items_[e.item] = made;
+        for (std::size_t k = i; k < end; ++k)
+          remember(waiting_[k].item, k - i < made.size() ? made[k - i] : ui::kNoItem);
+        i = end - 1;
         break;
       }
       case Kind::SetText:

@@ -69,6 +69,7 @@ class ResultsFeed final : public search::SearchSink {
   void queue(Event event);
   void flush();
   void flushWhenDue();
+  void remember(search::ItemId id, ui::TreeItem item);  // GUI side
 
   ui::Window* window_;
   ui::Tree* tree_;

@@ -235,13 +235,19 @@ ui::TreeItem QtTree::idOf(QTreeWidgetItem* item) const {
   return item ? item->data(0, kIdRole).toULongLong() : ui::kNoItem;
 }
 
-ui::TreeItem QtTree::add(QTreeWidgetItem* parent, int index, std::string_view text) {
-  if (!tree()) return ui::kNoItem;
+QTreeWidgetItem* QtTree::make(std::string_view text, ui::TreeItem& id) {
   auto* item = new QTreeWidgetItem;
-  const ui::TreeItem id = nextId_++;
+  id = nextId_++;
   item->setText(0, ToQString(text));
   item->setData(0, kBytesRole, Bytes(text));
   item->setData(0, kIdRole, QVariant::fromValue<qulonglong>(id));
+  return item;
+}
+
+ui::TreeItem QtTree::add(QTreeWidgetItem* parent, int index, std::string_view text) {
+  if (!tree()) return ui::kNoItem;
+  ui::TreeItem id = ui::kNoItem;
+  QTreeWidgetItem* item = make(text, id);
   if (parent)
     parent->insertChild(index, item);
   else
@@ -284,6 +290,27 @@ ui::TreeItem QtTree::insertSortedWithChildren(std::string_view text,
       for (const auto& c : children) add(p, p->childCount(), c);
     return id;
   });
+}
+
+std::vector<ui::TreeItem> QtTree::insertChildren(ui::TreeItem parent,
+                                                 const std::vector<std::string>& texts) {
+  std::vector<ui::TreeItem> ids;
+  OnGui(life_, [&] {
+    QTreeWidgetItem* p = tree() ? find(parent) : nullptr;
+    if (!p) return;
+    // Made outside the tree and handed over together: the view hears of one insertion.
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(texts.size()));
+    ids.reserve(texts.size());
+    for (const auto& t : texts) {
+      ui::TreeItem id = ui::kNoItem;
+      items.append(make(t, id));
+      items_[id] = items.back();
+      ids.push_back(id);
+    }
+    p->addChildren(items);
+  });
+  return ids;
 }
 
 std::string QtTree::itemText(ui::TreeItem item) const {

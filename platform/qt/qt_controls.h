@@ -109,6 +109,8 @@ class QtTree : public QtControl<ui::Tree> {
   ui::TreeItem insertLast(ui::TreeItem parent, std::string_view text) override;
   ui::TreeItem insertSortedWithChildren(std::string_view text,
                                         const std::vector<std::string>& children) override;
+  std::vector<ui::TreeItem> insertChildren(ui::TreeItem parent,
+                                           const std::vector<std::string>& texts) override;
   std::string itemText(ui::TreeItem item) const override;
   void setItemText(ui::TreeItem item, std::string_view text) override;
   bool isBold(ui::TreeItem item) const override;
@@ -136,6 +138,8 @@ class QtTree : public QtControl<ui::Tree> {
   QTreeWidgetItem* find(ui::TreeItem item) const;
   ui::TreeItem idOf(QTreeWidgetItem* item) const;
   ui::TreeItem add(QTreeWidgetItem* parent, int index, std::string_view text);
+  // A new item not yet in the tree, with its handle.
+  QTreeWidgetItem* make(std::string_view text, ui::TreeItem& id);
   ui::TreeItem addSorted(std::string_view text);
   void forget(QTreeWidgetItem* item);
   std::map<ui::TreeItem, QTreeWidgetItem*> items_;  // GUI thread

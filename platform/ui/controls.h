@@ -77,6 +77,18 @@ class Tree : public Control {
       for (const auto& c : children) insertLast(item, c);
     return item;
   }
+  // Appends `texts` as the last children of `parent`, in their order, in one call; the handles
+  // of the new items in the same order, none when the parent no longer exists.
+  virtual std::vector<TreeItem> insertChildren(TreeItem parent,
+                                               const std::vector<std::string>& texts) {
+    std::vector<TreeItem> items;
+    for (const auto& t : texts) {
+      const TreeItem item = insertLast(parent, t);
+      if (item == kNoItem) break;
+      items.push_back(item);
+    }
+    return items;
+  }
   virtual std::string itemText(TreeItem item) const = 0;
   virtual void setItemText(TreeItem item, std::string_view text) = 0;
   virtual bool isBold(TreeItem item) const = 0;

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Times how long the desktop program takes to fill a results window with 100,000 matching lines
+# (100 files of 1,000 lines), beside lyrgrep on the same search, and prints the ratio.
+# The program runs under Xvfb as a user would: Ctrl+F, the directory and the word typed in,
+# Enter. The fill has ended when the program's CPU time stops growing (sampled every 10 ms; the
+# time of the last growth counts); the saved results (Ctrl+S) are then checked against lyrgrep's.
+# Usage: bench/results_fill.sh [BUILD_DIR]   (default: build)
+# Environment: LYR_BENCH_RUNS (default 3).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="$(realpath "${1:-build}")"
+runs="${LYR_BENCH_RUNS:-3}"
+work="$(mktemp -d)"
+display=:$((500 + RANDOM % 400))
+xvfb=""
+app=""
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+window() {
+  for _ in $(seq 100); do
+    id=$(DISPLAY=$display xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+now() { date +%s.%N; }
+cputicks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+tree="$work/tree"
+mkdir -p "$tree"
+awk 'BEGIN { for (i = 0; i < 1000; i++) printf "int value_%d = compute(needle, %d);\n", i, i }' \
+  >"$tree/file0.c"
+for f in $(seq 1 99); do cp "$tree/file0.c" "$tree/file$f.c"; done
+
+lyrgrep_best=""
+for _ in $(seq "$runs"); do
+  start=$(now)
+  "$build/lyrgrep" -d "$tree" -m '*.c' needle >"$work/expected.txt"
+  t=$(echo "$(now) - $start" | bc)
+  if [ -z "$lyrgrep_best" ] || [ "$(echo "$t < $lyrgrep_best" | bc)" = 1 ]; then lyrgrep_best=$t; fi
+done
+grep -q '^End of search, 100000 line(s)' "$work/expected.txt" || { echo "lyrgrep: wrong count"; exit 1; }
+
+printf '[general options]\ngow=-2147483648\n' >"$work/Lyrgrep.ini"
+Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
+xvfb=$!
+cd "$work"
+export HOME="$work" DISPLAY=$display
+gui_best=""
+for run in $(seq "$runs"); do
+  "$build/lyrshell" >"$work/lyrshell.out" 2>&1 &
+  app=$!
+  frame=$(window Lyrshell) || { echo "no frame"; exit 1; }
+  xdotool windowfocus --sync "$frame"
+  xdotool key ctrl+f
+  dialog=$(window "Config new search") || { echo "no search dialog"; exit 1; }
+  xdotool windowfocus --sync "$dialog"
+  xdotool key ctrl+a
+  xdotool type "$tree"
+  xdotool key Tab Tab ctrl+a
+  xdotool type '*.c'
+  xdotool key Tab Tab Tab Tab Tab Tab ctrl+a
+  xdotool type 'needle'
+  sleep 0.3
+  before=$(cputicks "$app")
+  start=$(now)
+  xdotool key Return
+  last=$start
+  ticks=$before
+  idle=0
+  while [ "$idle" -lt 50 ]; do  # 0.5 s without CPU time: the fill has ended
+    sleep 0.01
+    t=$(cputicks "$app")
+    if [ "$t" != "$ticks" ]; then ticks=$t; last=$(now); idle=0; else idle=$((idle + 1)); fi
+  done
+  fill=$(echo "$last - $start" | bc)
+  echo "run $run: lyrshell filled the window in ${fill}s"
+  if [ -z "$gui_best" ] || [ "$(echo "$fill < $gui_best" | bc)" = 1 ]; then gui_best=$fill; fi
+  if [ "$run" = 1 ]; then
+    # Collapsed file items: the saved text holds the two header lines and one line per file.
+    xdotool key ctrl+s
+    save=$(window Save) || { echo "no save dialog"; exit 1; }
+    xdotool windowfocus --sync "$save"
+    xdotool type "$work/saved.txt"
+    xdotool key Return
+    for _ in $(seq 50); do [ -s "$work/saved.txt" ] && break; sleep 0.1; done
+    diff <(grep -v '^   ' "$work/expected.txt") "$work/saved.txt" >/dev/null ||
+      { echo "the saved results differ from lyrgrep's"; exit 1; }
+  fi
+  kill "$app"
+  wait "$app" 2>/dev/null || true
+  app=""
+done
+echo "lyrgrep: ${lyrgrep_best}s (best of $runs)"
+echo "lyrshell fill: ${gui_best}s (best of $runs)"
+echo "ratio: $(echo "scale=2; $gui_best / $lyrgrep_best" | bc)"
