@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
 #include "frame/startup.h"
@@ -12,7 +14,7 @@
 namespace {
 
 // Whether a display can be reached: a platform named for Qt, a Wayland display, or an X display
-// whose local socket exists (a display on another host is taken as reachable).
+// whose local socket accepts a connection (a display on another host is taken as reachable).
 bool DisplayAvailable() {
   if (const char* p = std::getenv("QT_QPA_PLATFORM"); p && *p) return true;
   if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) return true;
@@ -21,8 +23,16 @@ bool DisplayAvailable() {
   const std::string display(d);
   if (display[0] != ':') return true;
   const std::string number = display.substr(1, display.find('.') - 1);
-  struct stat st;
-  return ::stat(("/tmp/.X11-unix/X" + number).c_str(), &st) == 0;
+  const std::string path = "/tmp/.X11-unix/X" + number;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  path.copy(address.sun_path, path.size());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return ok;
 }
 
 }  // namespace

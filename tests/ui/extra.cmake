@@ -4,4 +4,10 @@ if(TARGET lyrshell)
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/smoke.sh $<TARGET_FILE:lyrshell>
             ${PROJECT_BINARY_DIR}/Testing/ui-smoke.png)
   set_tests_properties(ui.smoke PROPERTIES LABELS gui TIMEOUT 120)
+  # Without a display: one line that says how to run it under Xvfb, a non-zero exit, no crash.
+  add_test(NAME ui.no_display
+    COMMAND bash -c "out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \"$0\" 2>&1); \
+code=$?; echo \"$out\"; [ $code -eq 2 ] && [ $(echo \"$out\" | wc -l) -eq 1 ] && \
+echo \"$out\" | grep -q 'xvfb-run build/lyrshell'" $<TARGET_FILE:lyrshell>)
+  set_tests_properties(ui.no_display PROPERTIES LABELS gui)
 endif()
