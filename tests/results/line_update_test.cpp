@@ -122,6 +122,16 @@ TEST_F(LineUpdate, FailureLeavesTheFileUnderItsOwnName) {
             kLineUpdateCantRead);
   EXPECT_EQ(RewriteFileLines(dir_.string(), {{1, "x"}}, true, nullptr), kLineUpdateCantRead);
 
+  // A readable file in a directory that takes no new file (whatever the rights of the test).
+  if (fs::is_regular_file("/proc/version")) {
+    const std::string before = Read("/proc/version");
+    EXPECT_EQ(RewriteFileLines("/proc/version", {{1, "x"}}, false, nullptr), kLineUpdateCantWrite);
+    EXPECT_EQ(Read("/proc/version"), before);
+  }
+
+}
+
+TEST_F(LineUpdate, DirectoryWithoutWriteRightsLeavesTheFileAlone) {
   // The directory refuses new files: neither the rewrite nor the ".bak" copy can be made.
   const std::string path = Write("kept.txt", "keep me\n");
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
