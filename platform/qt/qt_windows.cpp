@@ -363,8 +363,10 @@ QtFrame::QtFrame(QtAdapter& adapter, const ui::FrameSpec& spec)
   area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   w->setCentralWidget(area);
   mdi_ = std::make_unique<QtMdi>(adapter, area);
-  w->setGeometry(spec.rect.x, spec.rect.y, std::max(spec.rect.width, 100),
-                 std::max(spec.rect.height, 80));
+  // The position is the frame's (decorations included), as restoredRect() reads it back, so the
+  // place does not drift from one run to the next under a window manager.
+  w->move(spec.rect.x, spec.rect.y);
+  w->resize(std::max(spec.rect.width, 100), std::max(spec.rect.height, 80));
 }
 
 QtFrame::~QtFrame() {
