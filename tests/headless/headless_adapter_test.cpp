@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "headless/tree_conformance.h"
 #include "platform/headless/headless_windows.h"
 
 namespace lyr::headless {
@@ -124,6 +125,18 @@ TEST(HeadlessMdi, NextAndPreviousFollowTheMdiOrder) {
 }
 
 intptr_t QuietProc(ui::Window*, uint32_t, uintptr_t, intptr_t) { return 0; }
+
+TEST(HeadlessTree, BehavesAsEveryAdaptersTree) {
+  HeadlessAdapter adapter;
+  adapter.registerClass({"Kid", QuietProc, ""});
+  ui::FrameSpec spec;
+  spec.className = "F";
+  spec.proc = FrameProc;
+  ui::Window* child = adapter.createFrame(spec)->mdiClient()->createChild("Kid", 0);
+  ui::Tree* tree = child->createTree({});
+  ASSERT_NE(tree, nullptr);
+  lyr::testing::CheckTreeConformance(*tree);
+}
 
 // A worker floods its window with calls while the GUI thread closes it: once abandoned, the
 // worker's calls return at once, and the join cannot deadlock.

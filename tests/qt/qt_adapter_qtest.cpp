@@ -17,6 +17,7 @@
 #include <atomic>
 #include <thread>
 
+#include "headless/tree_conformance.h"
 #include "platform/qt/qt_dialog.h"
 #include "platform/qt/qt_windows.h"
 #include "resources/registry.h"
@@ -206,6 +207,16 @@ TEST(QtThreads, ClosingAWindowWhileItsWorkersMessageBoxIsOpen) {
   ASSERT_TRUE(joined);
   EXPECT_EQ(answer, ui::IDIGNORE);
   QApplication::processEvents();
+}
+
+TEST(QtTree, BehavesAsEveryAdaptersTree) {
+  QtAdapter adapter;
+  adapter.registerClass({"Kid", QuietChild, ""});
+  auto* frame = adapter.createFrame(Spec());
+  ui::Window* child = frame->mdiClient()->createChild("Kid", 0);
+  ui::Tree* tree = child->createTree({0, 0, 200, 200});
+  ASSERT_NE(tree, nullptr);
+  lyr::testing::CheckTreeConformance(*tree);
 }
 
 TEST(QtMdi, NextAndPreviousFollowTheMdiOrder) {

@@ -1,0 +1,79 @@
+// What every adapter's tree must do alike, run against the headless tree and the Qt tree: the
+// order of sorted root items, children, the walk of visible items, bold state, texts as bytes,
+// deletion with its children and stale handles.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/controls.h"
+
+namespace lyr::testing {
+
+// The texts of the root items in order.
+inline std::vector<std::string> RootTexts(const ui::Tree& tree) {
+  std::vector<std::string> out;
+  for (ui::TreeItem i = tree.root(); i != ui::kNoItem; i = tree.nextSibling(i))
+    out.push_back(tree.itemText(i));
+  return out;
+}
+
+inline void CheckTreeConformance(ui::Tree& tree) {
+  // Sorted at the root: bytes compared with ASCII case folded (so "," before "."), bytes from 128
+  // up after letters.
+  const ui::TreeItem b = tree.insertSorted("b.c, 1 ligne(s).");
+  const ui::TreeItem upper = tree.insertSorted("A.c, 2 ligne(s).");
+  tree.insertSorted("a.c, 1 ligne(s).");
+  tree.insertSorted("a, 3 ligne(s).");
+  tree.insertSorted("\xe9t\xe9.c, 1 ligne(s).");  // bytes from 128 up sort after letters
+  EXPECT_EQ(RootTexts(tree),
+            (std::vector<std::string>{"a, 3 ligne(s).", "a.c, 1 ligne(s).", "A.c, 2 ligne(s).",
+                                      "b.c, 1 ligne(s).", "\xe9t\xe9.c, 1 ligne(s)."}));
+  // Children last under their parent; the walk of visible items follows the expanded state.
+  const ui::TreeItem l1 = tree.insertLast(upper, "ligne    1: one");
+  const ui::TreeItem l2 = tree.insertLast(upper, "ligne    2: \xe9");
+  const std::vector<ui::TreeItem> more = tree.insertChildren(b, {"ligne    7: x", "ligne    9: y"});
+  ASSERT_EQ(more.size(), 2u);
+  EXPECT_EQ(tree.parent(l2), upper);
+  EXPECT_EQ(tree.parent(upper), ui::kNoItem);
+  EXPECT_EQ(tree.firstChild(upper), l1);
+  EXPECT_EQ(tree.nextSibling(l1), l2);
+  EXPECT_EQ(tree.nextSibling(l2), ui::kNoItem);
+  EXPECT_EQ(tree.itemText(l2), "ligne    2: \xe9");
+  EXPECT_EQ(tree.nextSibling(more[0]), more[1]);
+  EXPECT_FALSE(tree.isExpanded(upper));
+  EXPECT_EQ(tree.nextVisible(upper), b);
+  tree.setExpanded(upper, true);
+  EXPECT_TRUE(tree.isExpanded(upper));
+  EXPECT_EQ(tree.nextVisible(upper), l1);
+  EXPECT_EQ(tree.nextVisible(l2), b);
+  EXPECT_EQ(tree.count(), 9);
+  // Bold state and texts.
+  tree.setBold(l1, true);
+  EXPECT_TRUE(tree.isBold(l1));
+  EXPECT_FALSE(tree.isBold(l2));
+  tree.setItemText(l1, "ligne    1: fixed");
+  EXPECT_EQ(tree.itemText(l1), "ligne    1: fixed");
+  EXPECT_TRUE(tree.isBold(l1));
+  // Selection; deleting a parent takes its children, and their handles go stale.
+  tree.select(l2);
+  EXPECT_EQ(tree.selection(), l2);
+  tree.deleteItem(upper);
+  EXPECT_EQ(tree.count(), 6);
+  EXPECT_NE(tree.selection(), l2);
+  EXPECT_EQ(tree.itemText(l2), "");
+  EXPECT_EQ(tree.parent(l1), ui::kNoItem);
+  EXPECT_FALSE(tree.isBold(l1));
+  EXPECT_EQ(tree.insertLast(upper, "orphan"), ui::kNoItem);
+  EXPECT_TRUE(tree.insertChildren(upper, {"orphan"}).empty());
+  EXPECT_EQ(tree.count(), 6);
+  EXPECT_EQ(RootTexts(tree).front(), "a, 3 ligne(s).");
+  tree.deleteAll();
+  EXPECT_EQ(tree.root(), ui::kNoItem);
+  EXPECT_EQ(tree.count(), 0);
+  EXPECT_EQ(tree.selection(), ui::kNoItem);
+}
+
+}  // namespace lyr::testing
