@@ -461,8 +461,13 @@ void QtRichText::setContent(const std::vector<ui::TextRun>& runs) {
     std::string all;
     for (const auto& r : runs) all += r.text;
     encoding_ = DecodeBytes(all).encoding;
-    edit()->clear();
-    QTextCursor cursor(edit()->document());
+    // The content is built in a document of its own, laid out once when the view takes it;
+    // loading is no edit the user could undo.
+    auto* doc = new QTextDocument(edit());
+    doc->setDefaultFont(edit()->document()->defaultFont());
+    doc->setUndoRedoEnabled(false);
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
     std::vector<int> lineEnds;  // the state of each line's block, in order
     size_t at = 0;              // where the run starts in `all`
     for (const auto& r : runs) {
@@ -487,12 +492,18 @@ void QtRichText::setContent(const std::vector<ui::TextRun>& runs) {
       cursor.insertText(text, format);
       at += r.text.size();
     }
-    QTextBlock block = edit()->document()->begin();
+    cursor.endEditBlock();
+    QTextBlock block = doc->begin();
     for (int state : lineEnds) {
       if (!block.isValid()) break;
       block.setUserState(state);
       block = block.next();
     }
+    doc->setUndoRedoEnabled(true);
+    QTextDocument* old = edit()->document();
+    const bool oldIsOurs = old->parent() == edit();  // the view's first document is its own
+    edit()->setDocument(doc);
+    if (oldIsOurs) old->deleteLater();
     edit()->moveCursor(QTextCursor::Start);
     edit()->document()->setModified(false);
   });
