@@ -76,6 +76,12 @@ TEST_F(EditorViewTest, TheViewGivesEveryByteBackAndKeepsItThroughAnEdit) {
     }
 }
 
+TEST_F(EditorViewTest, AFileTheViewWouldChangeIsToldApart) {
+  write("a paragraph separator \xe2\x80\xa9 breaks the line\n");  // it comes back as LF
+  EXPECT_EQ(editor::LoadFile(editor_, true), editor::kBytesChanged);
+  EXPECT_EQ(editor::LoadFile(editor_, false), editor::kBytesChanged);
+}
+
 TEST_F(EditorViewTest, ALineBreakTypedIntoACrLfFileIsCrLfToo) {
   write("ab\r\ncd\r\n");
   ASSERT_EQ(editor::LoadFile(editor_, true), editor::kLoaded);
