@@ -19,6 +19,7 @@
 
 #include "headless/tree_conformance.h"
 #include "platform/qt/qt_dialog.h"
+#include "platform/qt/qt_images.h"
 #include "platform/qt/qt_windows.h"
 #include "resources/registry.h"
 
@@ -217,6 +218,22 @@ TEST(QtTree, BehavesAsEveryAdaptersTree) {
   ui::Tree* tree = child->createTree({0, 0, 200, 200});
   ASSERT_NE(tree, nullptr);
   lyr::testing::CheckTreeConformance(*tree);
+}
+
+// The shipped icons load; a child of a class takes its class's icon, a missing file gives none.
+TEST(QtIcons, ChildrenShowTheirClassIcon) {
+  QtAdapter adapter;
+  const std::string dir = std::string(LYR_SOURCE_DIR) + "/resources/";
+  for (const char* name : {"shell.ico", "grep.ico", "repl.ico", "edit.ico"})
+    EXPECT_FALSE(IconFile(dir + name).isNull()) << name;
+  adapter.registerClass({"MdiReplace", QuietChild, dir + "repl.ico"});
+  adapter.registerClass({"MdiNone", QuietChild, dir + "missing.ico"});
+  auto* frame = adapter.createFrame(Spec());
+  auto* repl = static_cast<QtChild*>(frame->mdiClient()->createChild("MdiReplace", 0));
+  auto* none = static_cast<QtChild*>(frame->mdiClient()->createChild("MdiNone", 0));
+  EXPECT_EQ(repl->subWindow()->windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
+  EXPECT_TRUE(IconFile(dir + "missing.ico").isNull());
+  EXPECT_TRUE(none->subWindow()->windowIcon().availableSizes().isEmpty());
 }
 
 TEST(QtMdi, NextAndPreviousFollowTheMdiOrder) {
