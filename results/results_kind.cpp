@@ -1,5 +1,7 @@
 // The results window and the search dialog plugged into the frame: the "MdiGrep" kind with its
 // Stop, Update, Print to file and Edit operations, and the "dlgConfig" dialog with its settings.
+#include "results/results_kind.h"
+
 #include <cstdio>
 #include <string>
 
@@ -40,39 +42,40 @@ bool OpenResults(search::SearchRequest* request) {
   return client && client->createChild(frame::kResultsClass, reinterpret_cast<intptr_t>(request));
 }
 
-struct Wiring {
-  Wiring() {
-    frame::ChildKinds::instance().add({.className = frame::kResultsClass,
-                                       .proc = MdiChildProc,
-                                       .iconFile = "grep.ico",
-                                       .stop = Stop,
-                                       .update = Update,
-                                       .print = Print,
-                                       .resultFileName = ResultFileName,
-                                       .setFont = SetFont});
-    frame::ChildKinds::instance().addDialog("dlgConfig", search::DlgConfigProc);
-    search::SearchDialogHost host;
-    host.last = FieldsOf(frame::LastSearch);
-    host.defaults = FieldsOf(frame::DefaultSearch);
-    host.excludeMask = [] { return static_cast<const char*>(frame::General.exMask); };
-    host.fillHistories = [](ui::Dialog* dialog) {
-      frame::FillHistoryCombo(frame::DirHistory, dialog, search::kCtlDir);
-      frame::FillHistoryCombo(frame::MaskHistory, dialog, search::kCtlMask);
-      frame::FillHistoryCombo(frame::Word1History, dialog, search::kCtlWord1);
-      frame::FillHistoryCombo(frame::Word2History, dialog, search::kCtlWord2);
-    };
-    host.addHistories = [](const char* dir, const char* mask, const char* word1,
-                           const char* word2) {
-      frame::AddHistory(frame::DirHistory, dir);
-      frame::AddHistory(frame::MaskHistory, mask);
-      frame::AddHistory(frame::Word1History, word1);
-      frame::AddHistory(frame::Word2History, word2);
-    };
-    host.openResults = OpenResults;
-    search::SetSearchDialogHost(std::move(host));
-  }
-};
-const Wiring kWiring;
-
 }  // namespace
+
+void RegisterResultsKind() {
+  frame::ChildKinds::instance().add({.className = frame::kResultsClass,
+                                     .proc = MdiChildProc,
+                                     .iconFile = "grep.ico",
+                                     .stop = Stop,
+                                     .update = Update,
+                                     .print = Print,
+                                     .resultFileName = ResultFileName,
+                                     .setFont = SetFont});
+  frame::ChildKinds::instance().addDialog("dlgConfig", search::DlgConfigProc);
+  search::SearchDialogHost host;
+  host.last = FieldsOf(frame::LastSearch);
+  host.defaults = FieldsOf(frame::DefaultSearch);
+  host.excludeMask = [] { return static_cast<const char*>(frame::General.exMask); };
+  host.fillHistories = [](ui::Dialog* dialog) {
+    frame::FillHistoryCombo(frame::DirHistory, dialog, search::kCtlDir);
+    frame::FillHistoryCombo(frame::MaskHistory, dialog, search::kCtlMask);
+    frame::FillHistoryCombo(frame::Word1History, dialog, search::kCtlWord1);
+    frame::FillHistoryCombo(frame::Word2History, dialog, search::kCtlWord2);
+  };
+  host.addHistories = [](const char* dir, const char* mask, const char* word1, const char* word2) {
+    frame::AddHistory(frame::DirHistory, dir);
+    frame::AddHistory(frame::MaskHistory, mask);
+    frame::AddHistory(frame::Word1History, word1);
+    frame::AddHistory(frame::Word2History, word2);
+  };
+  host.openResults = OpenResults;
+  search::SetSearchDialogHost(std::move(host));
+}
+
+namespace {
+const bool kRegistered = (RegisterResultsKind(), true);
+}  // namespace
+
 }  // namespace lyr::results

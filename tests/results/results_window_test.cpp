@@ -33,25 +33,6 @@ std::string Printed(ui::Window* window) {
   return text;
 }
 
-// What lyrgrep prints for the same request: the run into the in-memory tree, then the results
-// text of it.
-std::string LyrgrepText(search::SearchRequest* request) {
-  ResultsModel model;
-  ModelSink sink(model);
-  request->sink = &sink;
-  search::RunSearch(request);
-  char* data = nullptr;
-  size_t size = 0;
-  std::FILE* out = open_memstream(&data, &size);
-  ModelWalk walk(model);
-  WriteResultsText(out, sink.caption(), sink.status(), walk);
-  std::fclose(out);
-  std::string text(data, size);
-  std::free(data);
-  search::DestroySearchRequest(request);
-  return text;
-}
-
 TEST_F(ResultsTest, RunFillsTheWindowAndPrintsWhatLyrgrepPrints) {
   write("a.c", "int x;\nfoo one\nnothing\n\n\n\n\n\n\nfoo ten\n");
   write("sub/b, with comma.c", "foo\r\nbar\r\n");
@@ -76,7 +57,7 @@ TEST_F(ResultsTest, RunFillsTheWindowAndPrintsWhatLyrgrepPrints) {
   const std::string collapsed = Printed(w);
   EXPECT_EQ(std::count(collapsed.begin(), collapsed.end(), '\n'), 4);
   expandAll(w);
-  EXPECT_EQ(Printed(w), LyrgrepText(request("foo")));
+  EXPECT_EQ(Printed(w), lyrgrepText(request("foo")));
 }
 
 TEST_F(ResultsTest, LayoutFollowsTheClientArea) {

@@ -9,7 +9,10 @@
 #include "frame/services.h"
 #include "frame/settings.h"
 #include "resources/registry.h"
+#include "results/results_model.h"
+#include "results/results_text.h"
 #include "results/results_window.h"
+#include "search/search_run.h"
 
 namespace lyr::results::testing {
 namespace {
@@ -18,12 +21,16 @@ intptr_t FrameProc(ui::Window*, uint32_t, uintptr_t, intptr_t) { return 0; }
 
 }  // namespace
 
-void ResultsTest::SetUp() {
+void ResultsTest::prepareDirectory() {
   dir_ = std::filesystem::canonical(std::filesystem::temp_directory_path()) /
          ("lyr_results_" + std::to_string(::getpid()) + "_" +
           ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::remove_all(dir_);
   std::filesystem::create_directories(dir_);
+}
+
+void ResultsTest::SetUp() {
+  prepareDirectory();
   ASSERT_TRUE(adapter_.registerClass({"MdiGrep", MdiChildProc, ""}));
   ui::FrameSpec spec;
   spec.className = "Lyrshell";
@@ -42,7 +49,8 @@ void ResultsTest::SetUp() {
 }
 
 void ResultsTest::TearDown() {
-  for (ui::Window* child : mdi_->children()) child->close();
+  if (mdi_)
+    for (ui::Window* child : mdi_->children()) child->close();
   frame::Services = {};
   std::filesystem::remove_all(dir_);
 }
@@ -105,6 +113,23 @@ void ResultsTest::expandAll(ui::Window* window) {
   ui::Tree* tree = treeOf(window);
   for (ui::TreeItem i = tree->root(); i != ui::kNoItem; i = tree->nextSibling(i))
     tree->setExpanded(i, true);
+}
+
+std::string ResultsTest::lyrgrepText(search::SearchRequest* request) {
+  ResultsModel model;
+  ModelSink sink(model);
+  request->sink = &sink;
+  search::RunSearch(request);
+  char* data = nullptr;
+  size_t size = 0;
+  std::FILE* out = open_memstream(&data, &size);
+  ModelWalk walk(model);
+  WriteResultsText(out, sink.caption(), sink.status(), walk);
+  std::fclose(out);
+  std::string text(data, size);
+  std::free(data);
+  search::DestroySearchRequest(request);
+  return text;
 }
 
 }  // namespace lyr::results::testing

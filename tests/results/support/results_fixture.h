@@ -17,6 +17,8 @@ class ResultsTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // The temporary directory alone, for tests that start the whole program.
+  void prepareDirectory();
 
   // Writes a file below the temporary directory (directories made as needed); returns its path.
   std::string write(const std::string& name, const std::string& bytes);
@@ -34,6 +36,9 @@ class ResultsTest : public ::testing::Test {
   // The root item whose text begins with `prefix`.
   static ui::TreeItem fileItem(ui::Window* window, const std::string& prefix);
   static void expandAll(ui::Window* window);
+  // What lyrgrep prints for the request (the run into its in-memory tree, then the results
+  // text); the request is released.
+  static std::string lyrgrepText(search::SearchRequest* request);
 
   std::filesystem::path dir_;
   headless::HeadlessAdapter adapter_;
