@@ -170,7 +170,7 @@ void QtDialog::build() {
         l->setProperty("lyrBytes", QByteArray(text.data(), static_cast<qsizetype>(text.size())));
         l->setTextFormat(Qt::PlainText);
         l->setWordWrap(true);
-        l->setAlignment((c.style & ui::kCentered) ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
+        l->setAlignment(((c.style & ui::kCentered) ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
         if (c.style & ui::kSunken) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         w = l;
         break;
