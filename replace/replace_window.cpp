@@ -17,22 +17,77 @@ ReplaceWindowLayout LayoutReplaceWindow(ui::Size client, int lineHeight) {
   return {{10, 10, width, lineHeight}, {10, lineHeight + 20, width, listHeight}};
 }
 
-bool ReplaceWindowSink::logLine(std::string_view line) {
-  if (window->isAbandoned()) return false;
-  if (logList) logList->addString(line);
-  return !window->isAbandoned();
+void ReplaceWindowSink::start(ui::Window* window, ui::StaticText* statusText,
+                              ui::ListBox* logList) {
+  window_ = window;
+  statusText_ = statusText;
+  logList_ = logList;
+  thread_ = std::thread([this] { handOver(); });
 }
 
-bool ReplaceWindowSink::setTitle(std::string_view text) {
-  if (window->isAbandoned()) return false;
-  window->setCaption(text);
-  return !window->isAbandoned();
+void ReplaceWindowSink::finish() {
+  {
+    std::lock_guard lock(mutex_);
+    finished_ = true;
+  }
+  wake_.notify_all();
+}
+
+void ReplaceWindowSink::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+bool ReplaceWindowSink::goOn() const { return !window_->isAbandoned(); }
+
+bool ReplaceWindowSink::logLine(std::string_view line) {
+  {
+    std::lock_guard lock(mutex_);
+    lines_.emplace_back(line);
+  }
+  wake_.notify_all();
+  return goOn();
 }
 
 bool ReplaceWindowSink::setStatusText(std::string_view text) {
-  if (window->isAbandoned()) return false;
-  if (statusText) statusText->setText(text);
-  return !window->isAbandoned();
+  {
+    std::lock_guard lock(mutex_);
+    status_ = std::string(text);
+  }
+  wake_.notify_all();
+  return goOn();
+}
+
+bool ReplaceWindowSink::setTitle(std::string_view text) {
+  if (!goOn()) return false;
+  window_->setCaption(text);
+  return goOn();
+}
+
+// Waits for a text, lets more gather for one interval (unless the run has ended), then hands
+// everything gathered over with the lock released, so the run never waits for the window.
+void ReplaceWindowSink::handOver() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return stopping_ || finished_ || !lines_.empty() || status_; });
+    if (stopping_) return;
+    if (!finished_) wake_.wait_for(lock, interval_.load(), [&] { return stopping_ || finished_; });
+    if (stopping_) return;
+    std::vector<std::string> lines;
+    lines.swap(lines_);
+    std::optional<std::string> status;
+    status.swap(status_);
+    const bool last = finished_;
+    lock.unlock();
+    if (!lines.empty() && logList_) logList_->addStrings(lines);
+    if (status && statusText_) statusText_->setText(*status);
+    lock.lock();
+    if (last && lines_.empty() && !status_) return;
+  }
 }
 
 ReplaceWindow* ReplaceWindowOf(ui::Window* window) {
@@ -49,21 +104,26 @@ void CreateReplaceWindow(ui::Window* window, ReplaceRequest* request) {
 
   const ReplaceWindowLayout layout =
       LayoutReplaceWindow(window->clientSize(), frame::TextLineHeight());
+  ui::StaticText* statusText = window->createStaticText(layout.statusText);
+  ui::ListBox* logList = window->createListBox(layout.logList);
+  if (logList) logList->setFont(frame::CurrentFont(frame::kReplaceFontSlot));
   ReplaceWindowSink& sink = record->sink;
-  sink.window = window;
-  sink.statusText = window->createStaticText(layout.statusText);
-  sink.logList = window->createListBox(layout.logList);
-  if (sink.logList) sink.logList->setFont(frame::CurrentFont(frame::kReplaceFontSlot));
+  sink.start(window, statusText, logList);
 
   if (!request || !request->rules) {
-    if (sink.statusText) sink.statusText->setText("not Enough memory");
+    if (statusText) statusText->setText("not Enough memory");
+    sink.finish();
     return;
   }
   request->sink = &sink;
   try {
-    record->thread = std::thread([request] { RunReplace(*request); });
+    record->thread = std::thread([request, &sink] {
+      RunReplace(*request);
+      sink.finish();
+    });
   } catch (const std::system_error&) {
     // No worker: the window stays empty, like a run that never began.
+    sink.finish();
   }
 }
 
@@ -72,22 +132,22 @@ void LayOut(ui::Window* window) {
   if (!record) return;
   const ReplaceWindowLayout layout =
       LayoutReplaceWindow(window->clientSize(), frame::TextLineHeight());
-  if (record->sink.statusText) record->sink.statusText->move(layout.statusText);
-  if (record->sink.logList) record->sink.logList->move(layout.logList);
+  if (ui::StaticText* status = record->sink.statusText()) status->move(layout.statusText);
+  if (ui::ListBox* list = record->sink.logList()) list->move(layout.logList);
 }
 
 // Ends a run that still goes on and releases the record with its request. The worker is told to
-// stop and the window abandoned before the join, so a worker waiting for the window returns at
-// once and the file it is rewriting is finished (or left as it was) before the request goes.
+// stop and the window abandoned before the joins, so neither the worker nor the hand-over thread
+// waits for the window any more, and the file being rewritten is finished before the request
+// goes.
 void ReleaseReplaceWindow(ui::Window* window) {
   ReplaceWindow* record = ReplaceWindowOf(window);
   if (!record) return;
   window->setUserData(nullptr);
-  if (record->thread.joinable()) {
-    StopReplace(*record->request);
-    window->markAbandoned();
-    record->thread.join();
-  }
+  if (record->request) StopReplace(*record->request);
+  window->markAbandoned();
+  if (record->thread.joinable()) record->thread.join();
+  record->sink.stop();
   delete record;
 }
 
@@ -119,7 +179,7 @@ void StopReplaceWindow(ui::Window* window) {
 
 void SetReplaceWindowFont(ui::Window* window, const ui::FontDescription* font) {
   ReplaceWindow* record = ReplaceWindowOf(window);
-  if (record && record->sink.logList) record->sink.logList->setFont(font);
+  if (record && record->sink.logList()) record->sink.logList()->setFont(font);
 }
 
 namespace {

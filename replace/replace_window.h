@@ -1,9 +1,16 @@
 // The replace window (class "MdiReplace"): one replace run with its status text and log list.
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/ui/window.h"
 #include "replace/replace_request.h"
@@ -26,18 +33,55 @@ struct ReplaceWindowLayout {
 };
 ReplaceWindowLayout LayoutReplaceWindow(ui::Size client, int lineHeight);
 
-// Forwards a run's title, status text and log lines to the window and its controls. Once the
-// window is abandoned (closed while the run goes on) every call returns at once and asks the
-// run to stop.
+// Forwards a run's title, status text and log lines to the window and its controls. The title
+// goes at once; log lines and the status text are gathered and handed over by a thread of the
+// sink's own, one batch at most every interval (a run that changes thousands of files would
+// otherwise wait for the window thousands of times): lines keep their order, the status text
+// shown is the latest, and the run's last texts are handed over as soon as it ends. Once the
+// window is abandoned (closed while the run goes on) every call returns at once and asks the run
+// to stop.
 class ReplaceWindowSink : public ReplaceSink {
  public:
-  ui::Window* window = nullptr;
-  ui::StaticText* statusText = nullptr;
-  ui::ListBox* logList = nullptr;
+  static constexpr std::chrono::milliseconds kDefaultInterval{20};
+
+  ReplaceWindowSink() = default;
+  ReplaceWindowSink(const ReplaceWindowSink&) = delete;
+  ReplaceWindowSink& operator=(const ReplaceWindowSink&) = delete;
+  ~ReplaceWindowSink() override { stop(); }
+
+  // Starts the hand-over thread. GUI thread, before the run starts.
+  void start(ui::Window* window, ui::StaticText* statusText, ui::ListBox* logList);
+  // The run has ended: what is left is handed over now and the hand-over thread ends. Run's
+  // thread.
+  void finish();
+  // Ends the hand-over thread (a batch it is handing over to an abandoned window is dropped).
+  // GUI thread; idempotent.
+  void stop();
+  // The longest a text waits before it is handed over; 0 hands each over as soon as possible.
+  void setInterval(std::chrono::milliseconds interval) { interval_ = interval; }
 
   bool logLine(std::string_view line) override;
   bool setTitle(std::string_view text) override;
   bool setStatusText(std::string_view text) override;
+
+  ui::StaticText* statusText() const { return statusText_; }
+  ui::ListBox* logList() const { return logList_; }
+
+ private:
+  void handOver();
+  bool goOn() const;
+
+  ui::Window* window_ = nullptr;
+  ui::StaticText* statusText_ = nullptr;
+  ui::ListBox* logList_ = nullptr;
+  std::atomic<std::chrono::milliseconds> interval_{kDefaultInterval};
+  std::mutex mutex_;  // guards lines_, status_, finished_ and stopping_
+  std::condition_variable wake_;
+  std::vector<std::string> lines_;
+  std::optional<std::string> status_;
+  bool finished_ = false;
+  bool stopping_ = false;
+  std::thread thread_;
 };
 
 // The record a replace window keeps as its user data: it owns the run's request and the worker

@@ -210,6 +210,8 @@ TEST_F(ReplaceWindowTest, CloseInTheMiddleOfARunLeavesEveryFileWhole) {
 
   HeadlessChild* child = Create(Request(true));
   ASSERT_NE(child, nullptr);
+  // Each status text is shown as soon as it comes, so the wait below sees the long file's.
+  ReplaceWindowOf(child)->sink.setInterval(std::chrono::milliseconds(0));
   std::string processing;
   WaitFor([&] {
     const std::string status = Status(child);
@@ -286,6 +288,28 @@ TEST_F(ReplaceWindowTest, ShowsWhatTheCommandLinePrints) {
   EXPECT_EQ(shown, printed);
   EXPECT_EQ(ReadFile(dir / "a.txt"), changed);
   EXPECT_EQ(changed, "bar bar\nfoo_x bar\n");
+}
+
+// Texts are handed over to the window in batches: none is lost or comes out of order, and the
+// final message comes after the last line.
+TEST_F(ReplaceWindowTest, ManyChangedFilesAreAllLoggedInOrder) {
+  constexpr int kFiles = 300;
+  for (int i = 0; i < kFiles; ++i)
+    WriteFile(dir / ("f" + std::to_string(i)), std::string(i % 7 + 1, 'x') + " foo\n");
+  HeadlessChild* child = Create(Request(false));
+  ASSERT_NE(child, nullptr);
+  WaitForEnd(child);
+  const std::vector<std::string> log = Log(child);
+  ASSERT_EQ(log.size(), 2u * kFiles);
+  std::vector<bool> seen(kFiles, false);
+  for (size_t i = 0; i < log.size(); i += 2) {
+    ASSERT_EQ(log[i].rfind(dir.path() + "f", 0), 0u) << log[i];
+    const int n = std::stoi(log[i].substr(dir.path().size() + 1));
+    ASSERT_TRUE(n >= 0 && n < kFiles && !seen[n]) << log[i];
+    seen[n] = true;
+    EXPECT_EQ(log[i + 1], "   1 word(s) replaced");
+  }
+  EXPECT_EQ(Status(child), "End of replace. 300 word(s) processed in 300 file(s).");
 }
 
 }  // namespace
