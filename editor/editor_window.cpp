@@ -159,9 +159,9 @@ EditorWindow* OpenEditorWindow(std::string_view fileName) {
   if (InList(e) && e->refused) {
     char text[2048];
     std::snprintf(text, sizeof text, kRefusedText, e->fileName.c_str());
-    window->adapter().messageBox(frame::FrameWindow(), text, kRefusedCaption,
-                                 ui::MB_OK | ui::MB_ICONERROR);
-    window->close();
+    ui::Adapter& adapter = window->adapter();
+    window->close();  // releases the record
+    adapter.messageBox(frame::FrameWindow(), text, kRefusedCaption, ui::MB_OK | ui::MB_ICONERROR);
     return nullptr;
   }
   return e;
