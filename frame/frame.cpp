@@ -45,7 +45,9 @@ void OpenFrameDialog(const char* templateName, ui::DialogProc proc, intptr_t par
   if (dialog && Services.adapter->isDialogOpen(dialog)) Services.currentModeless = dialog;
 }
 
-ui::Window* ActiveChild() { return Services.mdiClient ? Services.mdiClient->activeChild() : nullptr; }
+ui::Window* ActiveChild() {
+  return Services.mdiClient ? Services.mdiClient->activeChild() : nullptr;
+}
 
 bool IsResultsWindow(ui::Window* child) { return child && child->className() == kResultsClass; }
 
@@ -54,8 +56,7 @@ void UpdateCommand() {
   const ChildKind kind = KindOf(child);
   if (!kind.update) return;
   if (kind.update(child) == kUpdateNoSearch && IsResultsWindow(child))
-    Services.adapter->messageBox(Services.frame, "Can't update", "Lyrgrep Error",
-                                 ui::MB_ICONERROR);
+    Services.adapter->messageBox(Services.frame, "Can't update", "Lyrgrep Error", ui::MB_ICONERROR);
 }
 
 void StopCommand() {
@@ -177,26 +178,63 @@ bool FrameCommandValue(uintptr_t value) {
       if (accelerated) return false;
   }
   switch (command) {
-    case kCmdNewSearch: OpenFrameDialog("dlgConfig", nullptr, 1); return true;
-    case kCmdGrepDefaults: OpenFrameDialog("dlgConfig", nullptr, 2); return true;
-    case kCmdNewReplace: OpenFrameDialog("dlgConfRepl", nullptr, 0); return true;
-    case kCmdReplaceDefaults: OpenFrameDialog("dlgReplOpt", nullptr, 0); return true;
-    case kCmdGeneralOptions: OpenFrameDialog("dlgGenOpt", dlgGenOptProc, 2); return true;
-    case kCmdUpdate: UpdateCommand(); return true;
-    case kCmdEdit: EditCommand(); return true;
-    case kCmdPrint: PrintCommand(); return true;
-    case kCmdStop: StopCommand(); return true;
-    case kCmdTile: if (Services.mdiClient) Services.mdiClient->tile(); return true;
-    case kCmdCascade: if (Services.mdiClient) Services.mdiClient->cascade(); return true;
-    case kCmdArrange: if (Services.mdiClient) Services.mdiClient->arrangeIcons(); return true;
+    case kCmdNewSearch:
+      OpenFrameDialog("dlgConfig", nullptr, 1);
+      return true;
+    case kCmdGrepDefaults:
+      OpenFrameDialog("dlgConfig", nullptr, 2);
+      return true;
+    case kCmdNewReplace:
+      OpenFrameDialog("dlgConfRepl", nullptr, 0);
+      return true;
+    case kCmdReplaceDefaults:
+      OpenFrameDialog("dlgReplOpt", nullptr, 0);
+      return true;
+    case kCmdGeneralOptions:
+      OpenFrameDialog("dlgGenOpt", dlgGenOptProc, 2);
+      return true;
+    case kCmdUpdate:
+      UpdateCommand();
+      return true;
+    case kCmdEdit:
+      EditCommand();
+      return true;
+    case kCmdPrint:
+      PrintCommand();
+      return true;
+    case kCmdStop:
+      StopCommand();
+      return true;
+    case kCmdTile:
+      if (Services.mdiClient) Services.mdiClient->tile();
+      return true;
+    case kCmdCascade:
+      if (Services.mdiClient) Services.mdiClient->cascade();
+      return true;
+    case kCmdArrange:
+      if (Services.mdiClient) Services.mdiClient->arrangeIcons();
+      return true;
     // Next Search asks the MDI client for the previous child, Previous Search for the next.
-    case kCmdNextSearch: if (Services.mdiClient) Services.mdiClient->next(true); return true;
-    case kCmdPreviousSearch: if (Services.mdiClient) Services.mdiClient->next(false); return true;
-    case kCmdCloseAll: CloseAllChildren(); return true;
-    case kCmdHelp: HelpCommand(); return true;
-    case kCmdAbout: AboutCommand(); return true;
-    case kCmdExit: ShutdownFrame(); return true;
-    default: return false;
+    case kCmdNextSearch:
+      if (Services.mdiClient) Services.mdiClient->next(true);
+      return true;
+    case kCmdPreviousSearch:
+      if (Services.mdiClient) Services.mdiClient->next(false);
+      return true;
+    case kCmdCloseAll:
+      CloseAllChildren();
+      return true;
+    case kCmdHelp:
+      HelpCommand();
+      return true;
+    case kCmdAbout:
+      AboutCommand();
+      return true;
+    case kCmdExit:
+      ShutdownFrame();
+      return true;
+    default:
+      return false;
   }
 }
 

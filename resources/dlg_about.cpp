@@ -13,8 +13,8 @@ constexpr ui::ControlTemplate kControls[] = {
 };
 
 constexpr ui::DialogTemplate kDlgAbout{
-    "dlgAbout", "About", "Helv", 8, 54, 62, 134, 164,
-    ui::kModalFrame | ui::kCaption | ui::kSysMenu, kControls};
+    "dlgAbout", "About", "Helv", 8, 54, 62, 134, 164, ui::kModalFrame | ui::kCaption | ui::kSysMenu,
+    kControls};
 
 const DialogRegistrar kRegister{kDlgAbout};
 

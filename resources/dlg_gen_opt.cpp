@@ -25,8 +25,8 @@ constexpr ui::ControlTemplate kControls[] = {
 };
 
 constexpr ui::DialogTemplate kDlgGenOpt{
-    "dlgGenOpt", "set general options", "Helv", 8, 97, 78, 391, 169,
-    ui::kCaption | ui::kSysMenu, kControls};
+    "dlgGenOpt", "set general options",       "Helv",   8, 97, 78, 391,
+    169,         ui::kCaption | ui::kSysMenu, kControls};
 
 const DialogRegistrar kRegister{kDlgGenOpt};
 

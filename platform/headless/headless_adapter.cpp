@@ -11,8 +11,8 @@ namespace {
 
 bool SameName(std::string_view a, std::string_view b) {
   auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return fold(x) == fold(y); });
 }
 
 }  // namespace
@@ -73,8 +73,7 @@ ui::Dialog* HeadlessAdapter::createDialog(const ui::DialogTemplate& templ, ui::D
 
 intptr_t HeadlessAdapter::runModal(const ui::DialogTemplate& templ, ui::DialogProc proc,
                                    intptr_t param, ui::Window* owner) {
-  TemplateDialog* dialog =
-      static_cast<TemplateDialog*>(nullptr);
+  TemplateDialog* dialog = static_cast<TemplateDialog*>(nullptr);
   {
     auto made = std::make_unique<TemplateDialog>(*this, templ, proc, param, owner, true);
     dialog = made.get();
@@ -135,8 +134,8 @@ TemplateDialog* HeadlessAdapter::findDialog(std::string_view templateName) const
   return nullptr;
 }
 
-int HeadlessAdapter::messageBox(ui::Window* owner, std::string_view text,
-                                std::string_view caption, uint32_t flags) {
+int HeadlessAdapter::messageBox(ui::Window* owner, std::string_view text, std::string_view caption,
+                                uint32_t flags) {
   std::lock_guard lock(mutex_);
   int buttons[3];
   const int n = ui::MessageBoxButtons(flags, buttons);

@@ -372,8 +372,8 @@ void HeadlessStatusBar::setText(int part, std::string_view text) {
   CallGuard g(*life_);
   if (!g || part < 0 || part >= static_cast<int>(texts_.size())) return;
   texts_[static_cast<size_t>(part)] = text;
-  life_->adapter->record("status " + life_->name + "[" + std::to_string(part) + "]: " +
-                         std::string(text));
+  life_->adapter->record("status " + life_->name + "[" + std::to_string(part) +
+                         "]: " + std::string(text));
 }
 std::string HeadlessStatusBar::text(int part) const {
   CallGuard g(*life_);

@@ -397,9 +397,12 @@ bool HeadlessFrame::clickButton(int command) {
 // ---- Dialogs from templates -------------------------------------------------------------------
 
 TemplateDialog::TemplateDialog(HeadlessAdapter& adapter, const ui::DialogTemplate& templ,
-                               ui::DialogProc proc, intptr_t param, ui::Window* owner,
-                               bool modal)
-    : WindowBase(adapter, templ.name), templ_(templ), proc_(proc), param_(param), owner_(owner),
+                               ui::DialogProc proc, intptr_t param, ui::Window* owner, bool modal)
+    : WindowBase(adapter, templ.name),
+      templ_(templ),
+      proc_(proc),
+      param_(param),
+      owner_(owner),
       modal_(modal) {
   caption_ = templ.caption ? templ.caption : "";
   client_ = {templ.cx * 3 / 2, templ.cy * 13 / 8};
@@ -480,10 +483,9 @@ void TemplateDialog::addItem(int control, std::string_view text) {
   if (!s) return;
   if (s->style & ui::kSorted) {
     // Sorted lists keep their items in the order the platform's sorted lists use.
-    auto at = std::upper_bound(s->items.begin(), s->items.end(), std::string(text),
-                               [](const std::string& a, const std::string& b) {
-                                 return ui::CompareItemTexts(a, b) < 0;
-                               });
+    auto at = std::upper_bound(
+        s->items.begin(), s->items.end(), std::string(text),
+        [](const std::string& a, const std::string& b) { return ui::CompareItemTexts(a, b) < 0; });
     s->items.insert(at, std::string(text));
   } else {
     s->items.emplace_back(text);

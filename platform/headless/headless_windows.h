@@ -99,7 +99,7 @@ class HeadlessMdi : public ui::MdiClient {
   void activateOrder(std::vector<ui::Window*> order);
   HeadlessAdapter& adapter_;
   std::vector<std::unique_ptr<HeadlessChild>> children_;  // creation order
-  std::vector<ui::Window*> order_;                          // MDI order, active first
+  std::vector<ui::Window*> order_;                        // MDI order, active first
 };
 
 class HeadlessFrame : public WindowBase<ui::FrameWindow> {

@@ -1,11 +1,12 @@
 // lyrshell: the desktop program on Qt 6 Widgets.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 #include <vector>
 
 #include "frame/startup.h"
@@ -39,9 +40,10 @@ bool DisplayAvailable() {
 
 int main(int argc, char** argv) {
   if (!DisplayAvailable()) {
-    std::fputs("lyrshell: no display to open a window on; run it under Xvfb: "
-               "xvfb-run build/lyrshell\n",
-               stderr);
+    std::fputs(
+        "lyrshell: no display to open a window on; run it under Xvfb: "
+        "xvfb-run build/lyrshell\n",
+        stderr);
     return 2;
   }
   QApplication app(argc, argv);

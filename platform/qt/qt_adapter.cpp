@@ -86,8 +86,8 @@ ui::Dialog* QtAdapter::createDialog(const ui::DialogTemplate& templ, ui::DialogP
   return raw;
 }
 
-intptr_t QtAdapter::runModal(const ui::DialogTemplate& templ, ui::DialogProc proc,
-                             intptr_t param, ui::Window* owner) {
+intptr_t QtAdapter::runModal(const ui::DialogTemplate& templ, ui::DialogProc proc, intptr_t param,
+                             ui::Window* owner) {
   auto dialog = std::make_unique<QtDialog>(*this, templ, proc, param, owner, true);
   QtDialog* raw = dialog.get();
   dialogs_.push_back(std::move(dialog));
@@ -130,24 +130,47 @@ int QtAdapter::messageBox(ui::Window* owner, std::string_view text, std::string_
                                       caption = std::string(caption), flags] {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (flags & ui::MB_ICONS) {
-      case ui::MB_ICONERROR: icon = QMessageBox::Critical; break;
-      case ui::MB_ICONQUESTION: icon = QMessageBox::Question; break;
-      case ui::MB_ICONWARNING: icon = QMessageBox::Warning; break;
-      case ui::MB_ICONINFORMATION: icon = QMessageBox::Information; break;
-      default: break;
+      case ui::MB_ICONERROR:
+        icon = QMessageBox::Critical;
+        break;
+      case ui::MB_ICONQUESTION:
+        icon = QMessageBox::Question;
+        break;
+      case ui::MB_ICONWARNING:
+        icon = QMessageBox::Warning;
+        break;
+      case ui::MB_ICONINFORMATION:
+        icon = QMessageBox::Information;
+        break;
+      default:
+        break;
     }
     QMessageBox box(icon, ToQString(caption), ToQString(text), QMessageBox::NoButton, parent);
     std::vector<std::pair<QAbstractButton*, int>> map;
     for (int id : answers) {
       QMessageBox::StandardButton b = QMessageBox::Ok;
       switch (id) {
-        case ui::IDOK: b = QMessageBox::Ok; break;
-        case ui::IDCANCEL: b = QMessageBox::Cancel; break;
-        case ui::IDABORT: b = QMessageBox::Abort; break;
-        case ui::IDRETRY: b = QMessageBox::Retry; break;
-        case ui::IDIGNORE: b = QMessageBox::Ignore; break;
-        case ui::IDYES: b = QMessageBox::Yes; break;
-        case ui::IDNO: b = QMessageBox::No; break;
+        case ui::IDOK:
+          b = QMessageBox::Ok;
+          break;
+        case ui::IDCANCEL:
+          b = QMessageBox::Cancel;
+          break;
+        case ui::IDABORT:
+          b = QMessageBox::Abort;
+          break;
+        case ui::IDRETRY:
+          b = QMessageBox::Retry;
+          break;
+        case ui::IDIGNORE:
+          b = QMessageBox::Ignore;
+          break;
+        case ui::IDYES:
+          b = QMessageBox::Yes;
+          break;
+        case ui::IDNO:
+          b = QMessageBox::No;
+          break;
       }
       map.emplace_back(box.addButton(b), id);
     }
@@ -185,7 +208,8 @@ bool QtAdapter::chooseFont(ui::Window* owner, ui::FontDescription& font, bool fi
   QFont initial;
   if (!font.face.empty()) {
     initial = QFont(ToQString(font.face));
-    if (font.weight > 0) initial.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
+    if (font.weight > 0)
+      initial.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
     if (font.height != 0) initial.setPixelSize(std::abs(font.height));
   } else {
     initial = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -212,9 +236,12 @@ bool QtAdapter::eventFilter(QObject* watched, QEvent* event) {
     if (frame_->mainWindow()->windowHandle()->isExposed()) {
       // Queued: the first-paint work (the focus to the start-up dialog) runs after the frame's
       // own expose handling, from the event loop.
-      QMetaObject::invokeMethod(this, [this] {
-        if (frame_) frame_->firstPaint();
-      }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            if (frame_) frame_->firstPaint();
+          },
+          Qt::QueuedConnection);
     }
     return false;
   }

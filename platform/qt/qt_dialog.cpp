@@ -69,7 +69,7 @@ class QtScriptBox : public ui::ScriptBox {
   std::string line(int index) const override {
     const auto l = lines();
     return (index >= 0 && index < static_cast<int>(l.size())) ? l[static_cast<size_t>(index)]
-                                                               : std::string();
+                                                              : std::string();
   }
   std::string text() const override {
     std::string out;
@@ -113,7 +113,7 @@ QString LabelText(std::string_view bytes) {
 
 QFont TemplateFont(const ui::DialogTemplate& templ) {
   QFont f(templ.fontFace && std::string_view(templ.fontFace) != "Helv" ? templ.fontFace
-                                                                        : "Sans Serif");
+                                                                       : "Sans Serif");
   f.setStyleHint(QFont::SansSerif);
   f.setPointSize(templ.fontSize > 0 ? templ.fontSize : 8);
   return f;
@@ -129,7 +129,12 @@ DialogUnits UnitsOf(const QFont& font) {
 
 QtDialog::QtDialog(QtAdapter& adapter, const ui::DialogTemplate& templ, ui::DialogProc proc,
                    intptr_t param, ui::Window* owner, bool modal)
-    : adapter_(adapter), templ_(templ), proc_(proc), param_(param), owner_(owner), modal_(modal),
+    : adapter_(adapter),
+      templ_(templ),
+      proc_(proc),
+      param_(param),
+      owner_(owner),
+      modal_(modal),
       life_(std::make_shared<WindowLife>()) {
   QWidget* ownerWidget = QtAdapter::WidgetOf(owner);
   auto* d = new DialogWidget(ownerWidget, this);
@@ -170,7 +175,8 @@ void QtDialog::build() {
         l->setProperty("lyrBytes", QByteArray(text.data(), static_cast<qsizetype>(text.size())));
         l->setTextFormat(Qt::PlainText);
         l->setWordWrap(true);
-        l->setAlignment(((c.style & ui::kCentered) ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+        l->setAlignment(((c.style & ui::kCentered) ? Qt::AlignHCenter : Qt::AlignLeft) |
+                        Qt::AlignTop);
         if (c.style & ui::kSunken) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         w = l;
         break;
@@ -188,9 +194,9 @@ void QtDialog::build() {
           auto* e = new QLineEdit(dialog_);
           e->setReadOnly(c.style & ui::kReadOnly);
           // Direct: the user's typing reaches the dialog procedure on the GUI thread at once.
-          QObject::connect(e, &QLineEdit::textEdited, dialog_, [this, id] {
-            command(id, ui::EN_CHANGE);
-          }, Qt::DirectConnection);
+          QObject::connect(
+              e, &QLineEdit::textEdited, dialog_, [this, id] { command(id, ui::EN_CHANGE); },
+              Qt::DirectConnection);
           w = e;
         }
         break;
@@ -205,8 +211,9 @@ void QtDialog::build() {
           b = new QCheckBox(ToQString(text), dialog_);
         }
         // Direct: a click toggles the box first, then the procedure hears of it.
-        QObject::connect(b, &QAbstractButton::clicked, dialog_, [this, id] { command(id); },
-                         Qt::DirectConnection);
+        QObject::connect(
+            b, &QAbstractButton::clicked, dialog_, [this, id] { command(id); },
+            Qt::DirectConnection);
         w = b;
         break;
       }
@@ -222,8 +229,9 @@ void QtDialog::build() {
         g->addButton(r);
         entry.group = g;
         // Direct: as for check boxes.
-        QObject::connect(r, &QAbstractButton::clicked, dialog_, [this, id] { command(id); },
-                         Qt::DirectConnection);
+        QObject::connect(
+            r, &QAbstractButton::clicked, dialog_, [this, id] { command(id); },
+            Qt::DirectConnection);
         w = r;
         break;
       }
@@ -231,8 +239,8 @@ void QtDialog::build() {
         auto* p = new QPushButton(ToQString(text), dialog_);
         p->setAutoDefault(false);
         // Direct: the click is the command.
-        QObject::connect(p, &QPushButton::clicked, dialog_, [this, id] { command(id); },
-                         Qt::DirectConnection);
+        QObject::connect(
+            p, &QPushButton::clicked, dialog_, [this, id] { command(id); }, Qt::DirectConnection);
         w = p;
         break;
       }
@@ -248,8 +256,9 @@ void QtDialog::build() {
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setMaxVisibleItems(std::max(u.y(c.cy) / std::max(box->fontMetrics().height(), 1), 4));
         // Direct: the user's choice reaches the procedure at once.
-        QObject::connect(box, &QComboBox::activated, dialog_, [this, id] { command(id, 1); },
-                         Qt::DirectConnection);
+        QObject::connect(
+            box, &QComboBox::activated, dialog_, [this, id] { command(id, 1); },
+            Qt::DirectConnection);
         w = box;
         break;
       }
@@ -259,12 +268,12 @@ void QtDialog::build() {
         if (!(c.style & ui::kHScroll)) list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         if (c.style & ui::kNotify) {
           // Direct: selection and double click go to the procedure as they happen.
-          QObject::connect(list, &QListWidget::itemClicked, dialog_, [this, id] {
-            command(id, 1);
-          }, Qt::DirectConnection);
-          QObject::connect(list, &QListWidget::itemDoubleClicked, dialog_, [this, id] {
-            command(id, ui::LBN_DBLCLK);
-          }, Qt::DirectConnection);
+          QObject::connect(
+              list, &QListWidget::itemClicked, dialog_, [this, id] { command(id, 1); },
+              Qt::DirectConnection);
+          QObject::connect(
+              list, &QListWidget::itemDoubleClicked, dialog_,
+              [this, id] { command(id, ui::LBN_DBLCLK); }, Qt::DirectConnection);
         }
         w = list;
         break;
@@ -374,7 +383,8 @@ std::string QtDialog::text(int control) const {
         return c->items[static_cast<size_t>(k)];
       return EncodeText(shown, c->encoding);
     }
-    if (auto* l = qobject_cast<QLabel*>(w)) return l->property("lyrBytes").toByteArray().toStdString();
+    if (auto* l = qobject_cast<QLabel*>(w))
+      return l->property("lyrBytes").toByteArray().toStdString();
     if (auto* b = qobject_cast<QAbstractButton*>(w)) return EncodeText(b->text(), c->encoding);
     if (auto* g = qobject_cast<QGroupBox*>(w)) return EncodeText(g->title(), c->encoding);
     return {};
@@ -439,12 +449,11 @@ void QtDialog::addItem(int control, std::string_view text) {
     if (!c) return;
     size_t at = c->items.size();
     if (c->templ->style & ui::kSorted) {
-      at = static_cast<size_t>(
-          std::upper_bound(c->items.begin(), c->items.end(), std::string(text),
-                           [](const std::string& a, const std::string& b) {
-                             return ui::CompareItemTexts(a, b) < 0;
-                           }) -
-          c->items.begin());
+      at = static_cast<size_t>(std::upper_bound(c->items.begin(), c->items.end(), std::string(text),
+                                                [](const std::string& a, const std::string& b) {
+                                                  return ui::CompareItemTexts(a, b) < 0;
+                                                }) -
+                               c->items.begin());
     }
     c->items.insert(c->items.begin() + static_cast<std::ptrdiff_t>(at), std::string(text));
     const QString shown = ToQString(text);

@@ -34,8 +34,8 @@ QFont TemplateFont(const ui::DialogTemplate& templ);
 
 class QtDialog : public ui::Dialog {
  public:
-  QtDialog(QtAdapter& adapter, const ui::DialogTemplate& templ, ui::DialogProc proc,
-           intptr_t param, ui::Window* owner, bool modal);
+  QtDialog(QtAdapter& adapter, const ui::DialogTemplate& templ, ui::DialogProc proc, intptr_t param,
+           ui::Window* owner, bool modal);
   ~QtDialog() override;
 
   ui::Adapter& adapter() override;

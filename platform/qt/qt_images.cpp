@@ -73,12 +73,18 @@ QPixmap DrawStandard(int image) {
 
 const char* ThemeName(int image) {
   switch (image) {
-    case ui::STD_FIND: return "edit-find";
-    case ui::STD_REPLACE: return "edit-find-replace";
-    case ui::STD_FILESAVE: return "document-save";
-    case ui::STD_PRINT: return "document-print";
-    case ui::STD_FILEOPEN: return "document-open";
-    default: return "";
+    case ui::STD_FIND:
+      return "edit-find";
+    case ui::STD_REPLACE:
+      return "edit-find-replace";
+    case ui::STD_FILESAVE:
+      return "document-save";
+    case ui::STD_PRINT:
+      return "document-print";
+    case ui::STD_FILEOPEN:
+      return "document-open";
+    default:
+      return "";
   }
 }
 

@@ -159,12 +159,18 @@ void QtWindowBase<Base>::destroyControl(ui::Control* control) {
                            [&](const auto& c) { return c.get() == control; });
     if (it == controls_.end()) return;
     // The widget goes; the port object stays until the window goes, reading as empty.
-    if (auto* w = dynamic_cast<QtControl<ui::StaticText>*>(control)) delete w->widget();
-    else if (auto* w = dynamic_cast<QtControl<ui::Tree>*>(control)) delete w->widget();
-    else if (auto* w = dynamic_cast<QtControl<ui::ProgressBar>*>(control)) delete w->widget();
-    else if (auto* w = dynamic_cast<QtControl<ui::ListBox>*>(control)) delete w->widget();
-    else if (auto* w = dynamic_cast<QtControl<ui::RichText>*>(control)) delete w->widget();
-    else if (auto* w = dynamic_cast<QtControl<ui::StatusBar>*>(control)) delete w->widget();
+    if (auto* w = dynamic_cast<QtControl<ui::StaticText>*>(control))
+      delete w->widget();
+    else if (auto* w = dynamic_cast<QtControl<ui::Tree>*>(control))
+      delete w->widget();
+    else if (auto* w = dynamic_cast<QtControl<ui::ProgressBar>*>(control))
+      delete w->widget();
+    else if (auto* w = dynamic_cast<QtControl<ui::ListBox>*>(control))
+      delete w->widget();
+    else if (auto* w = dynamic_cast<QtControl<ui::RichText>*>(control))
+      delete w->widget();
+    else if (auto* w = dynamic_cast<QtControl<ui::StatusBar>*>(control))
+      delete w->widget();
     dead_.push_back(std::move(*it));
     controls_.erase(it);
   });
@@ -391,16 +397,17 @@ void QtFrame::buildMenu() {
       a->setEnabled(!(item.flags & ui::MF_GRAYED));
       const int command = item.command;
       // Direct: menus trigger on the GUI thread; the frame's procedure runs the command at once.
-      QObject::connect(a, &QAction::triggered, window_, [this, command] {
-        send(ui::WM_COMMAND, static_cast<uintptr_t>(command));
-      }, Qt::DirectConnection);
+      QObject::connect(
+          a, &QAction::triggered, window_,
+          [this, command] { send(ui::WM_COMMAND, static_cast<uintptr_t>(command)); },
+          Qt::DirectConnection);
       menuActions_[command] = a;
     }
     if (index == spec_.windowMenu) {
       windowMenu_ = menu;
       // Direct: the list of children is filled in just before the menu shows.
-      QObject::connect(menu, &QMenu::aboutToShow, window_, [this] { fillWindowMenu(); },
-                       Qt::DirectConnection);
+      QObject::connect(
+          menu, &QMenu::aboutToShow, window_, [this] { fillWindowMenu(); }, Qt::DirectConnection);
     }
     ++index;
   }
@@ -414,15 +421,15 @@ void QtFrame::fillWindowMenu() {
   childActions_.clear();
   const std::vector<QtChild*> kids = mdi_->creationOrder();
   for (size_t n = 0; n < kids.size(); ++n) {
-    QAction* a = windowMenu_->addAction(QString("&%1 %2").arg(n + 1).arg(
-        ToQString(kids[n]->caption())));
+    QAction* a =
+        windowMenu_->addAction(QString("&%1 %2").arg(n + 1).arg(ToQString(kids[n]->caption())));
     a->setCheckable(true);
     a->setChecked(kids[n] == mdi_->activeChild());
     const uintptr_t command = static_cast<uintptr_t>(spec_.firstChildCommand) + n;
     // Direct: as for every menu item.
-    QObject::connect(a, &QAction::triggered, window_, [this, command] {
-      send(ui::WM_COMMAND, command);
-    }, Qt::DirectConnection);
+    QObject::connect(
+        a, &QAction::triggered, window_, [this, command] { send(ui::WM_COMMAND, command); },
+        Qt::DirectConnection);
     childActions_.push_back(a);
   }
 }
@@ -447,9 +454,10 @@ void QtFrame::buildToolbar() {
     a->setEnabled(b.enabled);
     const int command = b.command;
     // Direct: toolbar buttons trigger on the GUI thread.
-    QObject::connect(a, &QAction::triggered, window_, [this, command] {
-      send(ui::WM_COMMAND, static_cast<uintptr_t>(command));
-    }, Qt::DirectConnection);
+    QObject::connect(
+        a, &QAction::triggered, window_,
+        [this, command] { send(ui::WM_COMMAND, static_cast<uintptr_t>(command)); },
+        Qt::DirectConnection);
     buttonActions_[command] = a;
   }
   window_->addToolBar(Qt::TopToolBarArea, toolbar_);

@@ -105,7 +105,7 @@ class QtMdi : public QObject, public ui::MdiClient {
   QtAdapter& adapter_;
   QPointer<QMdiArea> area_;
   std::vector<std::unique_ptr<QtChild>> children_;  // creation order
-  std::vector<ui::Window*> order_;                    // MDI order, active first
+  std::vector<ui::Window*> order_;                  // MDI order, active first
   bool reordering_ = false;
 };
 

@@ -59,6 +59,7 @@ class Dialog : public Window {
 };
 
 // A dialog procedure: returns non-zero when it handled the message.
-using DialogProc = intptr_t (*)(Dialog* dialog, uint32_t message, uintptr_t wParam, intptr_t lParam);
+using DialogProc = intptr_t (*)(Dialog* dialog, uint32_t message, uintptr_t wParam,
+                                intptr_t lParam);
 
 }  // namespace lyr::ui

@@ -9,7 +9,7 @@ namespace lyr::ui {
 class Window;
 
 enum : uint32_t {
-  OFN_OVERWRITEPROMPT = 0x2,   // save: ask before replacing an existing file
+  OFN_OVERWRITEPROMPT = 0x2,  // save: ask before replacing an existing file
   OFN_HIDEREADONLY = 0x4,
   OFN_FILEMUSTEXIST = 0x1000,  // open: only an existing file
   OFN_NOTESTFILECREATE = 0x10000,

@@ -18,9 +18,9 @@ namespace lyr::ui {
 struct FrameSpec {
   std::string className;  // "Lyrshell"
   std::string title;
-  Rect rect;              // the restored rectangle in screen pixels
+  Rect rect;  // the restored rectangle in screen pixels
   const MenuTemplate* menu = nullptr;
-  int windowMenu = -1;    // index of the popup that lists the children
+  int windowMenu = -1;  // index of the popup that lists the children
   int firstChildCommand = 30;
   const ToolbarTemplate* toolbar = nullptr;
   const AcceleratorTable* accelerators = nullptr;

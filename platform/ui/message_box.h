@@ -37,14 +37,24 @@ enum : int {
 // The answers a box with `flags` can give, in button order (the first is the default).
 inline int MessageBoxButtons(uint32_t flags, int* answers) {
   switch (flags & MB_BUTTONS) {
-    case MB_OKCANCEL: answers[0] = IDOK, answers[1] = IDCANCEL; return 2;
+    case MB_OKCANCEL:
+      answers[0] = IDOK, answers[1] = IDCANCEL;
+      return 2;
     case MB_ABORTRETRYIGNORE:
       answers[0] = IDABORT, answers[1] = IDRETRY, answers[2] = IDIGNORE;
       return 3;
-    case MB_YESNOCANCEL: answers[0] = IDYES, answers[1] = IDNO, answers[2] = IDCANCEL; return 3;
-    case MB_YESNO: answers[0] = IDYES, answers[1] = IDNO; return 2;
-    case MB_RETRYCANCEL: answers[0] = IDRETRY, answers[1] = IDCANCEL; return 2;
-    default: answers[0] = IDOK; return 1;
+    case MB_YESNOCANCEL:
+      answers[0] = IDYES, answers[1] = IDNO, answers[2] = IDCANCEL;
+      return 3;
+    case MB_YESNO:
+      answers[0] = IDYES, answers[1] = IDNO;
+      return 2;
+    case MB_RETRYCANCEL:
+      answers[0] = IDRETRY, answers[1] = IDCANCEL;
+      return 2;
+    default:
+      answers[0] = IDOK;
+      return 1;
   }
 }
 

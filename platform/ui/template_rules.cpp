@@ -7,8 +7,7 @@ std::pair<size_t, size_t> RadioGroupOf(const DialogTemplate& templ, size_t index
   const auto& c = templ.controls;
   if (index >= c.size() || c[index].kind != ControlKind::RadioButton) return {index, index + 1};
   size_t first = index;
-  while (first > 0 && !(c[first].style & kGroup) &&
-         c[first - 1].kind == ControlKind::RadioButton)
+  while (first > 0 && !(c[first].style & kGroup) && c[first - 1].kind == ControlKind::RadioButton)
     --first;
   size_t last = index + 1;
   while (last < c.size() && c[last].kind == ControlKind::RadioButton && !(c[last].style & kGroup))

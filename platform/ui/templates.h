@@ -17,7 +17,7 @@ enum class ControlKind : uint8_t {
   RadioButton,  // automatic; radios between two group boxes (or kGroup) form one group
   PushButton,
   GroupBox,
-  ComboBox,     // drop-down with an edit field (kDropDownList: without one)
+  ComboBox,  // drop-down with an edit field (kDropDownList: without one)
   ListBox,
 };
 
@@ -29,8 +29,8 @@ enum : uint32_t {
   kAutoHScroll = 1u << 3,
   kVScroll = 1u << 4,
   kHScroll = 1u << 5,
-  kSorted = 1u << 6,   // list box or combo box list kept sorted
-  kNotify = 1u << 7,   // list box: double click sends LBN_DBLCLK; check box: BN_CLICKED
+  kSorted = 1u << 6,  // list box or combo box list kept sorted
+  kNotify = 1u << 7,  // list box: double click sends LBN_DBLCLK; check box: BN_CLICKED
   kSunken = 1u << 8,
   kCentered = 1u << 9,
   kPushLike = 1u << 10,
@@ -38,7 +38,7 @@ enum : uint32_t {
   kMultiline = 1u << 12,
   kReadOnly = 1u << 13,
   kDropDownList = 1u << 14,
-  kGroup = 1u << 15,   // starts a new group of radio buttons
+  kGroup = 1u << 15,       // starts a new group of radio buttons
   kWantReturn = 1u << 16,  // multi-line edit: Enter breaks the line instead of command 1
 };
 
@@ -131,8 +131,21 @@ struct Image {
 
 // The standard small images a toolbar can use (numbers as the platform's standard set).
 enum : int {
-  STD_CUT = 0, STD_COPY, STD_PASTE, STD_UNDO, STD_REDOW, STD_DELETE, STD_FILENEW, STD_FILEOPEN,
-  STD_FILESAVE, STD_PRINTPRE, STD_PROPERTIES, STD_HELP, STD_FIND, STD_REPLACE, STD_PRINT,
+  STD_CUT = 0,
+  STD_COPY,
+  STD_PASTE,
+  STD_UNDO,
+  STD_REDOW,
+  STD_DELETE,
+  STD_FILENEW,
+  STD_FILEOPEN,
+  STD_FILESAVE,
+  STD_PRINTPRE,
+  STD_PROPERTIES,
+  STD_HELP,
+  STD_FIND,
+  STD_REPLACE,
+  STD_PRINT,
   kStandardImageCount  // 15; the program's own images follow from this number
 };
 

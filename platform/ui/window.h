@@ -19,18 +19,18 @@ class StatusBar;
 // Messages a window or dialog procedure receives (numbers as on the system the program was
 // first written for, so the program's logic reads as its authors wrote it).
 enum : uint32_t {
-  WM_CREATE = 0x0001,      // lParam: the creation data handed to the window's creation
-  WM_DESTROY = 0x0002,     // the window is going; its controls still exist
-  WM_SIZE = 0x0005,        // the client area changed; read clientSize()
-  WM_SETFOCUS = 0x0007,    // the window (an MDI child: by activation) received the focus
-  WM_KILLFOCUS = 0x0008,   // the window lost the focus
-  WM_PAINT = 0x000F,       // the window is being painted (the frame: first paint only matters)
-  WM_CLOSE = 0x0010,       // close box, Close all, frame shutdown: the procedure decides
-  WM_NOTIFY = 0x004E,      // lParam: const Notification* from a control
-  WM_INITDIALOG = 0x0110,  // lParam: the dialog's parameter
-  WM_COMMAND = 0x0111,     // wParam: MakeCommand(id, notification); lParam 0
-  WM_MDIACTIVATE = 0x0222, // an MDI child: wParam the child losing activation, lParam the child
-                           // gaining it (Window*, either may be null)
+  WM_CREATE = 0x0001,       // lParam: the creation data handed to the window's creation
+  WM_DESTROY = 0x0002,      // the window is going; its controls still exist
+  WM_SIZE = 0x0005,         // the client area changed; read clientSize()
+  WM_SETFOCUS = 0x0007,     // the window (an MDI child: by activation) received the focus
+  WM_KILLFOCUS = 0x0008,    // the window lost the focus
+  WM_PAINT = 0x000F,        // the window is being painted (the frame: first paint only matters)
+  WM_CLOSE = 0x0010,        // close box, Close all, frame shutdown: the procedure decides
+  WM_NOTIFY = 0x004E,       // lParam: const Notification* from a control
+  WM_INITDIALOG = 0x0110,   // lParam: the dialog's parameter
+  WM_COMMAND = 0x0111,      // wParam: MakeCommand(id, notification); lParam 0
+  WM_MDIACTIVATE = 0x0222,  // an MDI child: wParam the child losing activation, lParam the child
+                            // gaining it (Window*, either may be null)
 };
 
 // Notification codes of commands (high half of a WM_COMMAND's wParam).

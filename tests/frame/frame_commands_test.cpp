@@ -1,9 +1,8 @@
 // The frame's commands: both forms of the accelerated ones, the child kinds' operations, the
 // MDI order of Next and Previous Search, Edit, Print to file, Help, Close all.
-#include "frame/frame.h"
-
 #include <gtest/gtest.h>
 
+#include "frame/frame.h"
 #include "frame/frame_fixture.h"
 #include "frame/settings.h"
 
@@ -165,8 +164,8 @@ TEST_F(FrameTest, EditStartsTheEditorWithTheSelectedResult) {
   startSucceeds_ = false;
   results.resultFile = "/tmp/a b.c";
   FrameCommandValue(kCmdEdit);
-  EXPECT_EQ(started_, (std::vector<std::vector<std::string>>{{"/bin/true"},
-                                                             {"/bin/true", "/tmp/a b.c"}}));
+  EXPECT_EQ(started_,
+            (std::vector<std::vector<std::string>>{{"/bin/true"}, {"/bin/true", "/tmp/a b.c"}}));
   ASSERT_EQ(adapter_.messageBoxes().size(), 1u);
   EXPECT_EQ(adapter_.messageBoxes()[0].text, "\"/bin/true\" \"/tmp/a b.c\"");
   EXPECT_EQ(adapter_.messageBoxes()[0].caption, "message");

@@ -47,7 +47,7 @@ class FrameTest : public ::testing::Test {
   FrameOptions options_;
   std::vector<std::vector<std::string>> started_;  // processes the frame started
   bool startSucceeds_ = true;
-  std::vector<std::string> openedFiles_;            // master-mode Edit
+  std::vector<std::string> openedFiles_;  // master-mode Edit
   headless::HeadlessFrame* frame_ = nullptr;
 };
 

@@ -27,9 +27,9 @@ TEST_F(GeneralOptionsTest, OpensWithTheStoredWordAndTexts) {
   TemplateDialog* d = open();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->caption(), "set general options");
-  EXPECT_TRUE(d->isChecked(100));   // 0x1
+  EXPECT_TRUE(d->isChecked(100));  // 0x1
   EXPECT_FALSE(d->isChecked(101));
-  EXPECT_TRUE(d->isChecked(112));   // none
+  EXPECT_TRUE(d->isChecked(112));  // none
   EXPECT_FALSE(d->isChecked(110));
   EXPECT_FALSE(d->isChecked(111));
   EXPECT_EQ(d->text(113), "vim");
@@ -131,11 +131,17 @@ TEST(FrameTemplates, GeneralOptionsAndAboutTemplates) {
   std::map<int, std::string> texts;
   for (const auto& c : gen->controls)
     if (c.id != ui::kNoControl) texts[c.id] = c.text ? c.text : "";
-  EXPECT_EQ(texts, (std::map<int, std::string>{{1, "&Set"}, {3, "mask d'exclusion"},
-                                               {100, "&keep .bak file"}, {101, "&Syntaxe high"},
-                                               {102, "begin with"}, {110, "grep"},
-                                               {111, "replace"}, {112, "none"}, {113, ""},
-                                               {114, ""}, {120, "Results font"}}));
+  EXPECT_EQ(texts, (std::map<int, std::string>{{1, "&Set"},
+                                               {3, "mask d'exclusion"},
+                                               {100, "&keep .bak file"},
+                                               {101, "&Syntaxe high"},
+                                               {102, "begin with"},
+                                               {110, "grep"},
+                                               {111, "replace"},
+                                               {112, "none"},
+                                               {113, ""},
+                                               {114, ""},
+                                               {120, "Results font"}}));
   const ui::DialogTemplate* about = res::FindDialog("dlgAbout");
   ASSERT_NE(about, nullptr);
   EXPECT_STREQ(about->caption, "About");

@@ -1,9 +1,8 @@
 // The shutdown sequence: children closed, histories and settings written, the rectangle stored
 // with its clamping, once only.
-#include "frame/frame.h"
-
 #include <gtest/gtest.h>
 
+#include "frame/frame.h"
 #include "frame/frame_fixture.h"
 #include "frame/history.h"
 #include "frame/settings.h"

@@ -71,12 +71,12 @@ TEST_F(FrameTest, StartUpActionByBits29To31) {
     intptr_t param;
   };
   const Case cases[] = {
-      {"1073741824", "dlgConfig", 1},     // bit 30
-      {"536870912", "dlgConfRepl", 0},    // bit 29
-      {"-2147483648", nullptr, 0},        // bit 31
-      {"1610612736", nullptr, 0},         // bits 30 and 29
-      {"-1073741824", nullptr, 0},        // bits 31 and 30
-      {"3", nullptr, 0},                  // none: the fix-up sets bit 31
+      {"1073741824", "dlgConfig", 1},   // bit 30
+      {"536870912", "dlgConfRepl", 0},  // bit 29
+      {"-2147483648", nullptr, 0},      // bit 31
+      {"1610612736", nullptr, 0},       // bits 30 and 29
+      {"-1073741824", nullptr, 0},      // bits 31 and 30
+      {"3", nullptr, 0},                // none: the fix-up sets bit 31
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.gow);

@@ -25,8 +25,7 @@ constexpr ui::ControlTemplate kControls[] = {
     {ControlKind::PushButton, 7, "hidden", 0, 0, 10, 10, ui::kHidden},
     {ControlKind::ComboBox, 105, nullptr, 0, 0, 10, 10},
 };
-constexpr ui::DialogTemplate kTemplate{"dlgTest", "test", "Helv", 8, 0, 0, 100, 100, 0,
-                                       kControls};
+constexpr ui::DialogTemplate kTemplate{"dlgTest", "test", "Helv", 8, 0, 0, 100, 100, 0, kControls};
 
 std::vector<uintptr_t> gCommands;
 intptr_t RecordingProc(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, intptr_t) {
@@ -41,7 +40,8 @@ intptr_t RecordingProc(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, i
 TEST(HeadlessDialog, ClicksToggleAutomaticControlsAndSendCommands) {
   HeadlessAdapter adapter;
   gCommands.clear();
-  auto* d = static_cast<TemplateDialog*>(adapter.createDialog(kTemplate, RecordingProc, 5, nullptr));
+  auto* d =
+      static_cast<TemplateDialog*>(adapter.createDialog(kTemplate, RecordingProc, 5, nullptr));
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->caption(), "test");
   EXPECT_TRUE(d->click(100));
@@ -89,8 +89,9 @@ TEST(HeadlessScript, BoxesAndChoosersAnswerInOrderAndAreRecorded) {
   EXPECT_EQ(rec.fileName, "/tmp/x");
   ASSERT_EQ(adapter.fileDialogs().size(), 2u);
   EXPECT_EQ(adapter.fileDialogs()[1].proposed, "old");
-  EXPECT_EQ(adapter.log(), (std::vector<std::string>{"box c: t", "box c2: t2",
-                                                     "save Save: (cancelled)", "open Save: /tmp/x"}));
+  EXPECT_EQ(adapter.log(),
+            (std::vector<std::string>{"box c: t", "box c2: t2", "save Save: (cancelled)",
+                                      "open Save: /tmp/x"}));
 }
 
 std::vector<std::string> gChildEvents;

@@ -1,8 +1,6 @@
 // What only the Qt adapter can show: templates become the right widgets, the accelerator table
 // takes keys before a focused modeless dialog, and a window closed while its worker floods it
 // with calls neither deadlocks nor takes a late call.
-#include "platform/qt/qt_adapter.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,6 +16,7 @@
 #include <thread>
 
 #include "headless/tree_conformance.h"
+#include "platform/qt/qt_adapter.h"
 #include "platform/qt/qt_dialog.h"
 #include "platform/qt/qt_images.h"
 #include "platform/qt/qt_windows.h"
@@ -107,10 +106,15 @@ TEST(QtDialogs, ATemplateBecomesItsWidgetsWithNumbersTextsAndPlaces) {
   PressKey(ControlWidget(w, 113), Qt::Key_Return);
   EXPECT_EQ(gCommands, (std::vector<uintptr_t>{ui::MakeCommand(100), ui::MakeCommand(1)}));
   // Bytes that are no UTF-8 come back unchanged from an edit.
-  d->setText(113, "/opt/\xe9""dit");
-  EXPECT_EQ(d->text(113), "/opt/\xe9""dit");
+  d->setText(113,
+             "/opt/\xe9"
+             "dit");
+  EXPECT_EQ(d->text(113),
+            "/opt/\xe9"
+            "dit");
   EXPECT_EQ(qobject_cast<QLineEdit*>(ControlWidget(w, 113))->text(),
-            QString::fromUtf8("/opt/\xc3\xa9""dit"));
+            QString::fromUtf8("/opt/\xc3\xa9"
+                              "dit"));
   PressKey(ControlWidget(w, 113), Qt::Key_Escape);
   EXPECT_FALSE(adapter.isDialogOpen(d));
 }
@@ -129,9 +133,9 @@ TEST(QtFrame, AcceleratorsReachTheFrameWhileAModelessDialogHasTheFocus) {
   PressKey(edit, Qt::Key_E, Qt::ControlModifier);
   PressKey(edit, Qt::Key_U, Qt::ControlModifier);  // Update is grayed: taken, not sent
   PressKey(edit, Qt::Key_X, Qt::AltModifier);
-  EXPECT_EQ(gFrameCommands, (std::vector<uintptr_t>{ui::AcceleratorCommand(11),
-                                                    ui::AcceleratorCommand(13),
-                                                    ui::AcceleratorCommand(19)}));
+  EXPECT_EQ(gFrameCommands,
+            (std::vector<uintptr_t>{ui::AcceleratorCommand(11), ui::AcceleratorCommand(13),
+                                    ui::AcceleratorCommand(19)}));
   // Keys that are no accelerator stay the dialog's.
   PressKey(edit, Qt::Key_A, Qt::NoModifier, "a");
   EXPECT_EQ(edit->text(), "a");
@@ -192,14 +196,17 @@ TEST(QtThreads, ClosingAWindowWhileItsWorkersMessageBoxIsOpen) {
   bool joined = false;
   QTimer poll;
   // Direct: the timer fires on the GUI thread, inside the box's own loop.
-  QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
-    QWidget* box = QApplication::activeModalWidget();
-    if (!box || joined) return;
-    child->markAbandoned();
-    worker.join();
-    joined = true;
-    box->close();
-  }, Qt::DirectConnection);
+  QObject::connect(
+      &poll, &QTimer::timeout, &poll,
+      [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || joined) return;
+        child->markAbandoned();
+        worker.join();
+        joined = true;
+        box->close();
+      },
+      Qt::DirectConnection);
   poll.start(10);
   for (int i = 0; i < 500 && !joined; ++i) {
     QApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -1,8 +1,8 @@
 // Bytes to QString and back: UTF-8 when valid, else Windows-1252; an unedited text comes back
 // byte for byte, an edited one keeps the bytes around the edit.
-#include "platform/qt/text_codec.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/qt/text_codec.h"
 
 namespace lyr::qt {
 namespace {
@@ -11,12 +11,12 @@ TEST(TextCodec, RoundTripsEveryByteString) {
   const std::string cases[] = {
       "",
       "plain ascii",
-      "caf\xc3\xa9 \xe2\x82\xac",               // valid UTF-8
-      "caf\xe9 \x80",                           // Windows-1252: é and the euro sign
-      std::string("\x81\x8d\x8f\x90\x9d", 5),   // the bytes Windows-1252 leaves undefined
-      "\xc3\x28 broken",                        // invalid UTF-8
-      "\xe0\x80\xaf",                           // an overlong form
-      "\xed\xa0\x80",                           // a surrogate
+      "caf\xc3\xa9 \xe2\x82\xac",              // valid UTF-8
+      "caf\xe9 \x80",                          // Windows-1252: é and the euro sign
+      std::string("\x81\x8d\x8f\x90\x9d", 5),  // the bytes Windows-1252 leaves undefined
+      "\xc3\x28 broken",                       // invalid UTF-8
+      "\xe0\x80\xaf",                          // an overlong form
+      "\xed\xa0\x80",                          // a surrogate
       std::string("nul\0byte", 8),
   };
   for (const std::string& bytes : cases) {

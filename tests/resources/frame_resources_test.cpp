@@ -1,12 +1,12 @@
 // The frame's resources hang together: images are whole, every toolbar button names an image and
 // a label that exist, every accelerator and button names a menu command, and templates are found
 // by name without regard to case.
-#include "resources/registry.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <set>
+
+#include "resources/registry.h"
 
 namespace lyr::res {
 namespace {

@@ -69,10 +69,10 @@ void FrameTest::SetUp() {
     if (!res::FindDialog(t.name)) res::RegisterDialog(t);
   OpenedFiles = &openedFiles_;
   auto& kinds = ChildKinds::instance();
-  kinds.add({kResultsClass, StandInProc, "grep.ico", StopOp, UpdateOp, PrintOp, FileOp, FontOp,
-             nullptr});
-  kinds.add({kReplaceClass, StandInProc, "repl.ico", StopOp, nullptr, nullptr, nullptr, FontOp,
-             nullptr});
+  kinds.add(
+      {kResultsClass, StandInProc, "grep.ico", StopOp, UpdateOp, PrintOp, FileOp, FontOp, nullptr});
+  kinds.add(
+      {kReplaceClass, StandInProc, "repl.ico", StopOp, nullptr, nullptr, nullptr, FontOp, nullptr});
   kinds.add({kEditorClass, StandInProc, "edit.ico", nullptr, UpdateOp, nullptr, nullptr, nullptr,
              OpenFileOp});
 }
