@@ -19,7 +19,7 @@ frame::UpdateOutcome UpdateOp(ui::Window* child) {
 }
 
 const frame::ChildKindRegistrar kRegister{{
-    .className = kEditorClassName,
+    .className = frame::kEditorClass,
     .proc = MdiEditProc,
     .iconFile = "edit.ico",
     .update = UpdateOp,

@@ -11,6 +11,7 @@
 
 #include "editor/editor_stream.h"
 #include "editor/rich_stream.h"
+#include "frame/child_kinds.h"
 #include "frame/services.h"
 #include "frame/settings.h"
 #include "platform/file_output.h"
@@ -151,7 +152,7 @@ EditorWindow* OpenEditorWindow(std::string_view fileName) {
   e->fileName = std::string(fileName);
   e->next = editorList;
   editorList = e;
-  ui::Window* window = mdi->createChild(kEditorClassName, reinterpret_cast<intptr_t>(e));
+  ui::Window* window = mdi->createChild(frame::kEditorClass, reinterpret_cast<intptr_t>(e));
   if (!window) {
     if (InList(e)) Release(e);  // unless a failed creation destroyed the window with its record
     return nullptr;

@@ -40,10 +40,8 @@ struct EditorWindow {
 // The open editor windows, the most recently opened first.
 extern EditorWindow* editorList;
 
-// The window class of editor windows.
-inline constexpr const char* kEditorClassName = "MdiEdit";
-
-// Texts of the status bar: part 0 holds the position display, part 1 the save messages.
+// Texts of the status bar: its first part holds the position display, the second the save
+// messages.
 inline constexpr std::string_view kPositionLabel = "(l:c) =";
 inline constexpr std::string_view kUpdatingText = "Updating file...";
 inline constexpr std::string_view kUpdatedText = "File updated.";
@@ -70,9 +68,9 @@ EditorWindow* FindEditorWindow(std::string_view fileName);
 
 // Writes the view's text to the file, byte for byte. The new text goes to a new file that
 // replaces the old one only once it was written whole; with "&keep .bak file" on, the ".bak" copy
-// gets the content the file had before (an older ".bak" is replaced). Part 1 of the status bar
-// shows "Updating file...", then "File updated." or why the file was not updated. True when the
-// file was updated.
+// gets the content the file had before (an older ".bak" is replaced). The second part of the
+// status bar shows "Updating file...", then "File updated." or why the file was not updated.
+// True when the file was updated.
 bool SaveEditorWindow(EditorWindow* editor);
 
 // The window procedure of class "MdiEdit".

@@ -36,7 +36,7 @@ constexpr ui::ToolbarTemplate kToolbar{kButtons, {}, {}, 16};
 class EditorWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    adapter_.registerClass({kEditorClassName, MdiEditProc, "edit.ico"});
+    adapter_.registerClass({frame::kEditorClass, MdiEditProc, "edit.ico"});
     ui::FrameSpec spec;
     spec.className = "Lyrshell";
     spec.rect = {0, 0, 816, 658};
