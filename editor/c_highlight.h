@@ -24,12 +24,11 @@ struct Keyword {
 
 // The highlighted words, in the order that decides between candidates at the same place.
 inline constexpr std::array<Keyword, 30> KeywordTable = {{
-    {"break", 3},  {"case", 3},      {"char", 3},      {"class", 3},   {"const", 3},
-    {"double", 3}, {"else", 3},      {"enum", 3},      {"extern", 3},  {"float", 3},
-    {"for", 3},    {"friend", 3},    {"if", 3},        {"int", 3},     {"long", 3},
-    {"private", 3}, {"protected", 3}, {"public", 3},   {"return", 3},  {"short", 3},
-    {"signed", 3}, {"static", 3},    {"struct", 3},    {"switch", 3},  {"then", 3},
-    {"typedef", 3}, {"union", 3},    {"unsigned", 3},  {"void", 3},    {"while", 3},
+    {"break", 3},  {"case", 3},    {"char", 3},   {"class", 3},    {"const", 3},     {"double", 3},
+    {"else", 3},   {"enum", 3},    {"extern", 3}, {"float", 3},    {"for", 3},       {"friend", 3},
+    {"if", 3},     {"int", 3},     {"long", 3},   {"private", 3},  {"protected", 3}, {"public", 3},
+    {"return", 3}, {"short", 3},   {"signed", 3}, {"static", 3},   {"struct", 3},    {"switch", 3},
+    {"then", 3},   {"typedef", 3}, {"union", 3},  {"unsigned", 3}, {"void", 3},      {"while", 3},
 }};
 
 // The start of every highlighted document (274 characters): header, font table (Courier New),

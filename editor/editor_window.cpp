@@ -79,8 +79,7 @@ intptr_t OnCreate(ui::Window* window, intptr_t lParam) {
   window->setUserData(e);
   if (e->richEdit) e->richEdit->setFont(frame::CurrentFont(frame::kEditorFontSlot));
   window->setCaption(e->fileName);
-  if (LoadFile(*e, (frame::GeneralOptions.load() & frame::kSyntaxHighlight) != 0) ==
-      kBytesChanged)
+  if (LoadFile(*e, (frame::GeneralOptions.load() & frame::kSyntaxHighlight) != 0) == kBytesChanged)
     e->refused = true;
   return 0;
 }

@@ -21,7 +21,7 @@ struct EditorWindow {
   ui::Window* window = nullptr;
   ui::RichText* richEdit = nullptr;
   ui::StatusBar* statusBar = nullptr;
-  uint16_t statusHeight = 0;    // height of the status bar
+  uint16_t statusHeight = 0;     // height of the status bar
   EditorWindow* next = nullptr;  // the next record of editorList
 
   // Of the highlighting reader: converted text not yet handed over, from `pendingAt` on, and

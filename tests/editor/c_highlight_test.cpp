@@ -88,7 +88,7 @@ std::string ReferenceConvert(std::string_view rest) {
 
 TEST(ConvertLine, AgreesWithThePlainAlgorithmOnMixedLines) {
   const std::string_view pieces[] = {"int", "unsigned", "signed", "if", "then", "for", "x",
-                                     "_",   " ",        "(",      "{",  "\\",   "7", "\xe9"};
+                                     "_",   " ",        "(",      "{",  "\\",   "7",   "\xe9"};
   std::mt19937 random(8);
   for (int n = 0; n < 3000; ++n) {
     std::string line;

@@ -27,7 +27,8 @@ class EditorInFrameTest : public ::testing::Test {
     options_.places.helpFile = dir_.path("lyrshell.hlp");
     options_.places.iconDirectory = dir_.path("");
     options_.startProcess = [](const std::vector<std::string>&) { return false; };
-    return static_cast<headless::HeadlessFrame*>(frame::StartProgram(adapter_, arguments, options_));
+    return static_cast<headless::HeadlessFrame*>(
+        frame::StartProgram(adapter_, arguments, options_));
   }
   void TearDown() override {
     if (frame::FrameWindow()) frame::FrameWindow()->send(ui::WM_COMMAND, 19);
@@ -37,7 +38,7 @@ class EditorInFrameTest : public ::testing::Test {
   EditorWindow* active() {
     ui::Window* child = frame::MdiClient()->activeChild();
     return child && child->className() == "MdiEdit" ? static_cast<EditorWindow*>(child->userData())
-                                                   : nullptr;
+                                                    : nullptr;
   }
 
   TempDir dir_;

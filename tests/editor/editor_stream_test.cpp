@@ -71,8 +71,9 @@ TEST(HighlightReader, HandsOverPrologueLinesAndEndAtEverySize) {
        kStart + std::string(1023, 'x') + "\\par " + std::string(477, 'x') + "\n }"},
   };
   for (const Case& c : cases)
-    for (long size : kSizes) EXPECT_EQ(Drain(HighlightReader, c.file, size), c.stream)
-                                 << c.name << ", portions of " << size;
+    for (long size : kSizes)
+      EXPECT_EQ(Drain(HighlightReader, c.file, size), c.stream)
+          << c.name << ", portions of " << size;
 }
 
 TEST(HighlightReader, ViewReadsBackEveryByteOfTheFile) {

@@ -218,8 +218,7 @@ TEST_F(EditorWindowTest, AFailedSaveSaysSoAndLosesNothing) {
   }
   // No temporary file is left behind.
   for (const auto& entry : std::filesystem::directory_iterator(dir_.path("")))
-    EXPECT_EQ(entry.path().filename().string().find(".lyrtmp"), std::string::npos)
-        << entry.path();
+    EXPECT_EQ(entry.path().filename().string().find(".lyrtmp"), std::string::npos) << entry.path();
 }
 
 TEST_F(EditorWindowTest, ASaveThroughASymbolicLinkRewritesItsTarget) {

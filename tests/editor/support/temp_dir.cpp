@@ -26,7 +26,8 @@ std::string TempDir::path(std::string_view name) const { return (dir_ / name).st
 
 std::string TempDir::write(std::string_view name, std::string_view bytes) const {
   const std::string p = path(name);
-  std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(p, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return p;
 }
 
