@@ -11,6 +11,7 @@
 #include "results/print_results.h"
 #include "results/results_model.h"
 #include "results/results_text.h"
+#include "results/results_feed.h"
 #include "results/results_tree.h"
 #include "results/support/results_fixture.h"
 #include "search/search_run.h"
@@ -121,6 +122,49 @@ TEST_F(ResultsTest, ClosingWhileRunningEndsTheWorkerWithoutEndText) {
   // The other window's search is not affected.
   wait(other);
   EXPECT_EQ(statusOf(other), "End of search, 1 line(s) matching in 1 \\ 1 file(s).");
+}
+
+TEST_F(ResultsTest, StopDuringTheRunEndsItAtTheNextFile) {
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "needle\n";
+  for (int f = 0; f < 300; ++f) write("f" + std::to_string(f), text);
+  ui::Window* w = open(request("needle"));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (treeOf(w)->count() == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  EXPECT_EQ(StopSearch(w), 0);
+  wait(w);
+  const std::string status = statusOf(w);
+  EXPECT_EQ(status.rfind("Search halted by user, ", 0), 0u) << status;
+  EXPECT_NE(status.find(" \\ 300 file(s)."), std::string::npos) << status;
+  // Every file item that was begun was finished: the run stops between files only.
+  ui::Tree* tree = treeOf(w);
+  for (ui::TreeItem i = tree->root(); i != ui::kNoItem; i = tree->nextSibling(i))
+    EXPECT_NE(tree->itemText(i).find(", 400 ligne(s)."), std::string::npos) << tree->itemText(i);
+}
+
+TEST_F(ResultsTest, AFileItemDeletedDuringItsSearchTakesNoMoreItems) {
+  ui::Window* w = open(request("nothing"));
+  wait(w);
+  search::SearchRequest* r = RequestOf(w);
+  search::SearchSink* own = r->sink;
+  // The run's events for one file, the file item deleted by the user between two batches.
+  ResultsFeed feed(w, TreeOf(r), StatusOf(r), ProgressOf(r));
+  r->sink = &feed;
+  const search::ItemId file = feed.addItem(search::kNoItem, path("a.txt"), true);
+  feed.addItem(file, "ligne    1: x", false);
+  feed.finish();
+  headless::HeadlessTree* tree = treeOf(w);
+  ASSERT_EQ(tree->count(), 2);
+  tree->select(tree->root());
+  tree->pressKey(ui::VK_DELETE);
+  feed.addItem(file, "ligne    2: x", false);
+  feed.setItemText(file, path("a.txt") + ", 2 ligne(s).");
+  const search::ItemId other = feed.addItem(search::kNoItem, path("b.txt"), true);
+  feed.addItem(other, "ligne    1: y", false);
+  feed.finish();
+  EXPECT_EQ(tree->dump(), path("b.txt") + "\n  ligne    1: y\n");
+  r->sink = own;
 }
 
 TEST_F(ResultsTest, ClosingWithUnwrittenEditsWarnsOnce) {
