@@ -98,7 +98,8 @@ void FillRoots(Dialog* dialog) {
 void OnOk(Dialog* dialog, DirNameRequest* request) {
   std::string chosen = lyr::platform::WithSeparator(dialog->text(kPathText));
   const int selected = dialog->selection(kDirList);
-  if (selected >= 0) chosen += lyr::platform::WithSeparator(EntryName(dialog->itemText(kDirList, selected)));
+  if (selected >= 0)
+    chosen += lyr::platform::WithSeparator(EntryName(dialog->itemText(kDirList, selected)));
   // A choice that does not fit the caller's buffer is not returned cut: it would name another
   // directory. The dialog then ends as cancelled and the buffer stays as it was.
   if (!request || !request->path || request->size <= 0 ||

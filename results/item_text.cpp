@@ -10,7 +10,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Length of the final ", N ligne(s)." / ", N occurence(s)." suffix of `text`, 0 when none.
 std::size_t CountSuffixLength(std::string_view text) {
-  for (std::string_view words : {std::string_view(" ligne(s)."), std::string_view(" occurence(s).")}) {
+  for (std::string_view words :
+       {std::string_view(" ligne(s)."), std::string_view(" occurence(s).")}) {
     if (text.size() < words.size() || text.substr(text.size() - words.size()) != words) continue;
     std::size_t end = text.size() - words.size();
     std::size_t start = end;

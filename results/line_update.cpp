@@ -86,7 +86,8 @@ LineUpdateResult RewriteFileLines(const std::string& path, const std::vector<Lin
 
   if (keepBackup) {
     if (!copy.commit()) return kLineUpdateCantBackup;
-    ::chmod(backup.c_str(), st.st_mode & 07777);  // the copy has the file's rights, not the old copy's
+    ::chmod(backup.c_str(),
+            st.st_mode & 07777);  // the copy has the file's rights, not the old copy's
   }
   if (!out.commit()) return kLineUpdateCantWrite;
   if (!keepBackup) platform::RemoveFile(backup);

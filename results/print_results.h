@@ -13,8 +13,7 @@ namespace lyr::results {
 
 enum PrintResult : int {
   kPrinted = 0,
-  kPrintNoBuffer = 1,   // kept for callers of the original interface; never returned here
-  kPrintNoSearch = 2,   // the window has no search: nothing written
+  kPrintNoSearch = 2,     // the window has no search (or no stream): nothing written
   kPrintWriteFailed = 3,  // a write to the stream failed
 };
 

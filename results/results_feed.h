@@ -27,7 +27,8 @@ constexpr uint32_t kFeedMessage = 0x8001;
 // when many events wait, before a message box, and at the end of the run (finish()).
 class ResultsFeed final : public search::SearchSink {
  public:
-  ResultsFeed(ui::Window* window, ui::Tree* tree, ui::StaticText* status, ui::ProgressBar* progress);
+  ResultsFeed(ui::Window* window, ui::Tree* tree, ui::StaticText* status,
+              ui::ProgressBar* progress);
 
   // ---- worker side ----
   search::ItemId addItem(search::ItemId parent, std::string_view text, bool hasChildren) override;
@@ -56,7 +57,17 @@ class ResultsFeed final : public search::SearchSink {
   static constexpr std::size_t kMaxWaiting = 16384;
 
  private:
-  enum class Kind : uint8_t { AddRoot, AddChild, SetText, Caption, Status, Range, Position, Step, Focus };
+  enum class Kind : uint8_t {
+    AddRoot,
+    AddChild,
+    SetText,
+    Caption,
+    Status,
+    Range,
+    Position,
+    Step,
+    Focus
+  };
   struct Event {
     Kind kind = Kind::Focus;
     search::ItemId item = 0;    // AddRoot, AddChild, SetText: the run's id of the item

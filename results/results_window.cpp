@@ -145,7 +145,8 @@ intptr_t MdiChildProc(ui::Window* window, uint32_t message, uintptr_t wParam, in
     case ui::WM_NOTIFY:
       return Notify(window, request, reinterpret_cast<const ui::Notification*>(lParam));
     case kFeedMessage:
-      if (ResultsFeed* feed = FeedOf(request); feed && feed == reinterpret_cast<ResultsFeed*>(lParam))
+      if (ResultsFeed* feed = FeedOf(request);
+          feed && feed == reinterpret_cast<ResultsFeed*>(lParam))
         feed->deliver();
       return 1;
     default:

@@ -15,8 +15,12 @@
 namespace lyr::search {
 
 const TabButton SearchOptionTable[] = {
-    {kIgnoreCase, kCtlIgnoreCase}, {kRecurse, kCtlRecurse},   {kWholeWordStart, kCtlWholeWord},
-    {kWholeWordEnd, kCtlWholeWord}, {kBinary, kCtlBinary},    {kJoker, kCtlJoker},
+    {kIgnoreCase, kCtlIgnoreCase},
+    {kRecurse, kCtlRecurse},
+    {kWholeWordStart, kCtlWholeWord},
+    {kWholeWordEnd, kCtlWholeWord},
+    {kBinary, kCtlBinary},
+    {kJoker, kCtlJoker},
     {0, 0},
 };
 
@@ -78,7 +82,8 @@ void FillFields(ui::Dialog* dialog, const SearchFields& fields) {
   dialog->setText(kCtlMask, fields.mask ? fields.mask : "");
   dialog->setText(kCtlWord1, fields.word1 ? fields.word1 : "");
   dialog->setText(kCtlWord2, fields.word2 ? fields.word2 : "");
-  InitTabButton(SearchOptionTable, dialog, fields.option ? static_cast<uint32_t>(*fields.option) : 0);
+  InitTabButton(SearchOptionTable, dialog,
+                fields.option ? static_cast<uint32_t>(*fields.option) : 0);
   ApplyBinary(dialog);
   CheckLink(dialog, fields.wordLink ? *fields.wordLink : 0);
 }
@@ -140,8 +145,7 @@ void StartSearch(ui::Dialog* dialog) {
       return;
     }
   }
-  if (host.addHistories)
-    host.addHistories(dir.c_str(), mask.c_str(), word1.c_str(), word2.c_str());
+  if (host.addHistories) host.addHistories(dir.c_str(), mask.c_str(), word1.c_str(), word2.c_str());
 
   auto* request = new (std::nothrow) SearchRequest;
   if (!request) {
@@ -161,7 +165,8 @@ void StartSearch(ui::Dialog* dialog) {
 
   request->flags = CheckTabButton(SearchOptionTable, dialog);
   const uint8_t link = CheckedLink(dialog);
-  request->link = link != 0 ? link : static_cast<uint8_t>(host.last.wordLink ? *host.last.wordLink : 0);
+  request->link =
+      link != 0 ? link : static_cast<uint8_t>(host.last.wordLink ? *host.last.wordLink : 0);
   if (host.last.option) *host.last.option = static_cast<int32_t>(request->flags);
   if (host.last.wordLink) *host.last.wordLink = request->link;
 

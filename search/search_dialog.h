@@ -38,9 +38,9 @@ enum SearchDialogControl : int {
 
 // Parameters of the dialog (bits).
 enum SearchDialogMode : intptr_t {
-  kNewSearch = 0x1,       // caption "Config new search", buttons Search and Default
-  kGrepDefaults = 0x2,    // caption "Set default param", button Set default
-  kDefaultValues = 0x4,   // the Default button: the fields take the default-search values
+  kNewSearch = 0x1,      // caption "Config new search", buttons Search and Default
+  kGrepDefaults = 0x2,   // caption "Set default param", button Set default
+  kDefaultValues = 0x4,  // the Default button: the fields take the default-search values
 };
 
 // The check boxes of the options, in table order; "Whole word" stands for two bits.
@@ -69,8 +69,8 @@ struct SearchFields {
 // What the dialog uses of the program around it; the program sets it once at start-up, a test
 // sets its own. Every function may be empty (then it does nothing, or opens no window).
 struct SearchDialogHost {
-  SearchFields last;      // "last search"
-  SearchFields defaults;  // "default search"
+  SearchFields last;                         // "last search"
+  SearchFields defaults;                     // "default search"
   std::function<const char*()> excludeMask;  // the general option "ExMask"
   // Appends the history entries to the combo boxes 105, 101, 111, 112.
   std::function<void(ui::Dialog*)> fillHistories;

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,8 +24,8 @@ class DirDialog : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = fs::current_path();
-    root_ = fs::canonical(fs::temp_directory_path()) /
-            ("lyr_dir_dialog_" + std::to_string(::getpid()));
+    root_ =
+        fs::canonical(fs::temp_directory_path()) / ("lyr_dir_dialog_" + std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_ / "work" / "src");
     fs::create_directories(root_ / "work" / "docs");
@@ -38,7 +38,8 @@ class DirDialog : public ::testing::Test {
   }
   std::vector<std::string> Items(int control) const {
     std::vector<std::string> items;
-    for (int i = 0; i < dialog_.itemCount(control); ++i) items.push_back(dialog_.itemText(control, i));
+    for (int i = 0; i < dialog_.itemCount(control); ++i)
+      items.push_back(dialog_.itemText(control, i));
     return items;
   }
   // Opens the dialog on `start` (null: the current directory) with a buffer of `size` bytes.

@@ -62,8 +62,11 @@ TEST_F(LineUpdate, ReplacesOnlyTheNumberedLinesAndKeepsLineEnds) {
       {"out_of_order", "a\nb\nc\n", {{3, "C"}, {1, "A"}}, "a\nb\nC\n", 1},
       // Bytes of other lines, NUL and invalid UTF-8 included, are copied unchanged; so is the
       // invalid UTF-8 of an edit.
-      {"bytes", std::string("x\0y\n\xff\xfe\nz\n", 9), {{3, "caf\xe9"}},
-       std::string("x\0y\n\xff\xfe\ncaf\xe9\n", 12), 1},
+      {"bytes",
+       std::string("x\0y\n\xff\xfe\nz\n", 9),
+       {{3, "caf\xe9"}},
+       std::string("x\0y\n\xff\xfe\ncaf\xe9\n", 12),
+       1},
       // Trailing control bytes of the old line go with it: the edit is the whole line.
       {"trailing", "a\t \t\nb\n", {{1, "A"}}, "A\nb\n", 1},
   };
@@ -128,7 +131,6 @@ TEST_F(LineUpdate, FailureLeavesTheFileUnderItsOwnName) {
     EXPECT_EQ(RewriteFileLines("/proc/version", {{1, "x"}}, false, nullptr), kLineUpdateCantWrite);
     EXPECT_EQ(Read("/proc/version"), before);
   }
-
 }
 
 TEST_F(LineUpdate, DirectoryWithoutWriteRightsLeavesTheFileAlone) {

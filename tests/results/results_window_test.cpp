@@ -9,9 +9,9 @@
 
 #include "frame/services.h"
 #include "results/print_results.h"
+#include "results/results_feed.h"
 #include "results/results_model.h"
 #include "results/results_text.h"
-#include "results/results_feed.h"
 #include "results/results_tree.h"
 #include "results/support/results_fixture.h"
 #include "search/search_run.h"
@@ -19,8 +19,8 @@
 namespace lyr::results {
 namespace {
 
-using testing::ResultsTest;
 using headless::TemplateDialog;
+using testing::ResultsTest;
 
 // What PrintResults writes for a window.
 std::string Printed(ui::Window* window) {
@@ -49,7 +49,8 @@ TEST_F(ResultsTest, RunFillsTheWindowAndPrintsWhatLyrgrepPrints) {
   EXPECT_EQ(tree->itemText(a), path("a.c") + ", 2 ligne(s).");
   EXPECT_EQ(tree->itemText(tree->firstChild(a)), "ligne    2: foo one");
   EXPECT_EQ(tree->itemText(tree->nextSibling(tree->firstChild(a))), "ligne   10: foo ten");
-  EXPECT_EQ(tree->itemText(tree->firstChild(fileItem(w, path("sub/")))), "ligne    1: foo");  // CR LF read as a line end
+  EXPECT_EQ(tree->itemText(tree->firstChild(fileItem(w, path("sub/")))),
+            "ligne    1: foo");  // CR LF read as a line end
   ui::ProgressBar* progress = ProgressOf(RequestOf(w));
   EXPECT_EQ(progress->rangeHigh(), 3);
   EXPECT_EQ(progress->position(), 3);
@@ -98,7 +99,8 @@ TEST_F(ResultsTest, ClosingWhileRunningEndsTheWorkerWithoutEndText) {
   // Enough work that the run is still going when the window closes.
   std::string text;
   for (int i = 0; i < 400; ++i) text += "a line that matches the needle word\n";
-  for (int f = 0; f < 300; ++f) write("big/d" + std::to_string(f % 10) + "/f" + std::to_string(f), text);
+  for (int f = 0; f < 300; ++f)
+    write("big/d" + std::to_string(f % 10) + "/f" + std::to_string(f), text);
   write("small/a.txt", "needle\n");
   search::SearchRequest* small = request("needle");
   search::CopyText(small->baseDir, sizeof small->baseDir, (path("small") + "/").c_str());
