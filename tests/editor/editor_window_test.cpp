@@ -15,6 +15,7 @@
 #include "frame/settings.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_windows.h"
+#include "results/editor_hook.h"
 
 namespace lyr::editor {
 namespace {
@@ -333,6 +334,18 @@ TEST_F(EditorWindowTest, ShowingALineScrollsItToTheTopOfTheWindow) {
     EXPECT_EQ(e->richEdit->firstVisibleLine(), c.first) << c.line;
   }
   EXPECT_EQ(mdi()->children().size(), 2u);
+
+  // Line numbers past 65535 are taken whole.
+  std::string many;
+  for (int i = 1; i <= 70001; ++i) many += "x\n";
+  const std::string big = dir_.write("big.c", many);
+  ShowInEditor(big, true, 70000);
+  ASSERT_NE(FindEditorWindow(big), nullptr);
+  EXPECT_EQ(FindEditorWindow(big)->richEdit->firstVisibleLine(), 69999);
+}
+
+TEST_F(EditorWindowTest, ResultsWindowsReachTheEditorThroughTheirHook) {
+  EXPECT_EQ(results::GetShowInEditor(), &ShowInEditor);
 }
 
 }  // namespace
