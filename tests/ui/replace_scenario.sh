@@ -3,7 +3,8 @@
 # "foo>bar", a directory and a mask typed in, Re&place chosen, &replace pressed. The replace
 # window rewrites the files and keeps their .bak copies ("&keep .bak file" set in the settings);
 # the tree then equals a copy rewritten by lyrreplace with the same script, and the settings
-# keep the run as the last replace. Usage: replace_scenario.sh LYRSHELL LYRREPLACE [SCREENSHOT]
+# keep the run as the last replace. Then a replace window closed in the middle of a long run
+# leaves every file whole. Usage: replace_scenario.sh LYRSHELL LYRREPLACE [SCREENSHOT]
 set -euo pipefail
 lyrshell=$(realpath "$1")
 lyrreplace=$(realpath "$2")
@@ -19,6 +20,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() {
+  [ -n "$shot" ] && DISPLAY=$display import -window root "${shot%.png}-failed.png" || true
   echo "replace scenario: $*" >&2
   exit 1
 }
@@ -62,8 +64,8 @@ xdotool mousemove 540 133 click 1
 xdotool type "$tree"
 xdotool mousemove 540 184 click 1
 xdotool type '*.txt'
-xdotool key alt+p
-sleep 0.5  # the mnemonic is carried out before the click comes
+xdotool mousemove 477 313 click 1  # Re&place
+sleep 0.3
 xdotool mousemove 384 414 click 1
 for _ in $(seq 100); do
   [ -e "$tree/a.txt.bak" ] && break
@@ -83,6 +85,42 @@ diff -r "$tree" "$copy" >/dev/null || fail "the tree differs from the one lyrrep
 grep -qx "End of replace. 3 word(s) processed in 2 file(s)." "$work/printed.txt" ||
   fail "lyrreplace printed another final message"
 
+# A replace window closed in the middle of a long run: the run stops after the file it is
+# rewriting, and every file is whole under its own name, either rewritten with its backup beside
+# it or as it was without one; the program goes on.
+xdotool mousemove 459 83 click 1  # the close box of the finished replace window
+big="$work/big"
+mkdir -p "$big"
+yes 'some foo text, foo again and foo' | head -c 8000000 >"$work/old.big" || true  # yes: SIGPIPE
+sed 's/foo/bar/g' "$work/old.big" >"$work/new.big"
+for i in 0 1 2 3 4 5 6 7; do cp "$work/old.big" "$big/b$i.txt"; done
+xdotool windowfocus --sync "$frame"
+xdotool key ctrl+r
+dialog=$(window "replace configuration") || fail "Ctrl+R opened no second dialog"
+xdotool windowfocus --sync "$dialog"
+xdotool mousemove 540 133 click 1
+xdotool key ctrl+a
+xdotool type "$big"
+sleep 0.3
+# &replace, then at once the close box of the new replace window, which opens where the first
+# one stood.
+xdotool mousemove 384 414 click 1 sleep 0.05 mousemove 459 83 click 1
+sleep 1
+untouched=0
+for i in 0 1 2 3 4 5 6 7; do
+  f="$big/b$i.txt"
+  if [ -e "$f.bak" ]; then
+    cmp -s "$f.bak" "$work/old.big" || fail "b$i.txt.bak does not hold the old content"
+    cmp -s "$f" "$work/new.big" || fail "b$i.txt is not wholly rewritten"
+  else
+    cmp -s "$f" "$work/old.big" || fail "b$i.txt was changed without a backup"
+    untouched=$((untouched + 1))
+  fi
+done
+[ "$(ls "$big" | wc -l)" -eq $((16 - untouched)) ] || fail "files left behind: $(ls "$big")"
+[ "$untouched" -gt 0 ] || fail "the run was not stopped by the close"
+echo "replace scenario: closed in the middle of a run, $untouched of 8 files left as they were"
+
 xdotool windowfocus --sync "$frame"
 xdotool key alt+x
 for _ in $(seq 100); do
@@ -91,6 +129,6 @@ for _ in $(seq 100); do
 done
 kill -0 "$app" 2>/dev/null && fail "Alt+X did not end the program"
 app=""
-grep -qx "dir=$tree/" "$work/Lyrgrep.ini" || fail "the last replace directory was not saved"
+grep -qx "dir=$big/" "$work/Lyrgrep.ini" || fail "the last replace directory was not saved"
 grep -qx "mode=1" "$work/Lyrgrep.ini" || fail "the last replace mode was not saved"
 echo "replace scenario: ok"
