@@ -96,6 +96,7 @@ TEST_F(EditorWindowTest, OpensTheFileHighlightedWithItsLayout) {
   EXPECT_EQ(e->richEdit->place(),
             (ui::Rect{10, 10, size.width - 20, size.height - 20 - e->statusHeight}));
   EXPECT_EQ(e->richEdit->plainText(), ReadFile(path));
+  EXPECT_EQ(View(e)->font(), std::nullopt);  // an empty slot: the system font
   const auto runs = View(e)->content();
   ASSERT_GE(runs.size(), 3u);
   EXPECT_EQ(runs[0], (ui::TextRun{"int", "Courier New", 10, 0x0000C8, true}));
@@ -109,11 +110,14 @@ TEST_F(EditorWindowTest, OpensTheFileHighlightedWithItsLayout) {
   EXPECT_EQ(e->statusBar->place(), (ui::Rect{0, 200 - e->statusHeight, 300, e->statusHeight}));
 }
 
-TEST_F(EditorWindowTest, WithoutHighlightingTheFileIsOnePlainRun) {
+TEST_F(EditorWindowTest, WithoutHighlightingTheFileIsOnePlainRunInTheEditorsFont) {
   frame::GeneralOptions = 0;
+  const ui::FontDescription font{"Mono", 400, -13, true};
+  frame::Services.fonts[frame::kEditorFontSlot] = font;
   const std::string path = dir_.write("a.c", "int x;\n");
   EditorWindow* e = OpenEditorWindow(path);
   ASSERT_NE(e, nullptr);
+  EXPECT_EQ(View(e)->font(), font);
   EXPECT_EQ(View(e)->content(), (std::vector<ui::TextRun>{{"int x;\n", "", 0, 0, false}}));
 }
 
