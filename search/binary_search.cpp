@@ -59,12 +59,19 @@ class Occurrences {
 };
 
 // Searches one block; `pos` is where the search goes on and comes back past the last occurrence.
-bool SearchBlock(SearchRequest* request, Occurrences& found, const char* block, size_t valid,
-                 uint64_t blockOffset, size_t& pos) {
+bool SearchBlock(SearchRequest* request, const WordFinder* finder, Occurrences& found,
+                 const char* block, size_t valid, uint64_t blockOffset, size_t& pos) {
   const size_t n = std::strlen(request->word1);
+  const bool fast = finder && finder->enabled();
   while (valid - pos >= n) {
-    const int at = MatchBlock(request, block + pos, request->word1, request->shift1,
-                              request->flags, valid - pos);
+    int at;
+    if (fast) {
+      const char* hit = finder->find(block + pos, block + valid);
+      at = hit ? static_cast<int>(hit - (block + pos)) : -1;
+    } else {
+      at = MatchBlock(request, block + pos, request->word1, request->shift1, request->flags,
+                      valid - pos);
+    }
     if (at < 0) break;
     if (!found.add(blockOffset + pos + static_cast<size_t>(at))) return false;
     pos += static_cast<size_t>(at) + n;
@@ -80,7 +87,8 @@ size_t CarryFrom(size_t valid, size_t pos, size_t n) {
 
 }  // namespace
 
-bool SearchBinaryFile(SearchRequest* request, int fd, const char* path, char* buffer) {
+bool SearchBinaryFile(SearchRequest* request, int fd, const char* path, char* buffer,
+                      const WordFinder* finder) {
   const size_t n = std::strlen(request->word1);
   if (n == 0) return true;
   Occurrences found(request, path);
@@ -94,7 +102,7 @@ bool SearchBinaryFile(SearchRequest* request, int fd, const char* path, char* bu
     if (got <= 0) break;
     const size_t valid = kept + static_cast<size_t>(got);
     size_t pos = 0;
-    go = SearchBlock(request, found, buffer, valid, offset, pos);
+    go = SearchBlock(request, finder, found, buffer, valid, offset, pos);
     const size_t from = CarryFrom(valid, pos, n);
     kept = valid - from;
     std::memmove(buffer, buffer + from, kept);
@@ -105,7 +113,7 @@ bool SearchBinaryFile(SearchRequest* request, int fd, const char* path, char* bu
 }
 
 bool SearchBinaryBuffer(SearchRequest* request, const char* data, size_t size, const char* path,
-                        size_t blockSize) {
+                        size_t blockSize, const WordFinder* finder) {
   const size_t n = std::strlen(request->word1);
   if (n == 0 || blockSize < n) return true;
   Occurrences found(request, path);
@@ -114,7 +122,7 @@ bool SearchBinaryBuffer(SearchRequest* request, const char* data, size_t size, c
   size_t pos = 0;  // relative to start
   while (start < size) {
     const size_t valid = std::min(blockSize, size - start);
-    if (!SearchBlock(request, found, data + start, valid, start, pos)) return false;
+    if (!SearchBlock(request, finder, found, data + start, valid, start, pos)) return false;
     if (start + valid >= size) break;
     const size_t from = CarryFrom(valid, pos, n);
     start += from;

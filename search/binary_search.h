@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "search/search_request.h"
+#include "search/word_finder.h"
 
 namespace lyr::search {
 
@@ -22,12 +23,14 @@ int MatchBlock(const SearchRequest* request, const char* data, const char* word,
 // overlap by the word's length less one, so an occurrence across a block boundary is found; the
 // occurrences never overlap. The first occurrence adds the file item (text `path`), each one an
 // offset item "offset :%6lXh"; the file item then gets "%s, %i occurence(s).". Updates
-// matchFileCount and matchCount. An empty word finds nothing. Returns false when the sink
-// refused an item (the run stops).
-bool SearchBinaryFile(SearchRequest* request, int fd, const char* path, char* buffer);
+// matchFileCount and matchCount. An empty word finds nothing. `finder`, when given and enabled
+// (WordFinder::prepareBytes), finds the same occurrences as MatchBlock, faster. Returns false
+// when the sink refused an item (the run stops).
+bool SearchBinaryFile(SearchRequest* request, int fd, const char* path, char* buffer,
+                      const WordFinder* finder = nullptr);
 
 // The same on `size` bytes in memory, searched as one file read in blocks of `blockSize`.
 bool SearchBinaryBuffer(SearchRequest* request, const char* data, size_t size, const char* path,
-                        size_t blockSize = kBinaryBlockSize);
+                        size_t blockSize = kBinaryBlockSize, const WordFinder* finder = nullptr);
 
 }  // namespace lyr::search

@@ -202,13 +202,13 @@ class NullSink : public SearchSink {
 void Status(SearchRequest* request, const char* text) { request->sink->setStatusText(text); }
 
 // Opens a listed file for reading; -1 when it cannot be opened. Anything but a regular file
-// (a pipe, a device) is opened without waiting and then read as empty.
+// (a pipe, a device) is opened without waiting and then read as empty. (O_NONBLOCK changes
+// nothing for the reads of a regular file.)
 int OpenListed(const char* path, bool& regular) {
   const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return -1;
   struct stat st;
   regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (regular) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
@@ -224,12 +224,14 @@ void RunSearch(SearchRequest* request) {
 
   const bool binary = (request->flags & kBinary) != 0;
   std::unique_ptr<char[]> binaryBlock;
+  WordFinder binaryFinder;
   TextSearch text;
   if (binary) {
     request->flags &= ~uint32_t{kWholeWord};
     binaryBlock.reset(new (std::nothrow) char[kBinaryBlockSize]);
   }
   PrepareMatching(request);
+  if (binary) binaryFinder.prepareBytes(request);
   if (binary ? !binaryBlock : !text.prepare(request)) {
     Status(request, "NOT_ENOUGH MEMORY");
     sink.focusTree();
@@ -277,7 +279,7 @@ void RunSearch(SearchRequest* request) {
       sink.setProgressPosition(++index);
       bool go = true;
       if (regular) {
-        go = binary ? SearchBinaryFile(request, fd, path, binaryBlock.get())
+        go = binary ? SearchBinaryFile(request, fd, path, binaryBlock.get(), &binaryFinder)
                     : SearchTextFile(request, fd, path, text);
       }
       ::close(fd);

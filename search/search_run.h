@@ -26,7 +26,7 @@ void PrepareMatching(SearchRequest* request);
 // What a text search allocates once per run: the block buffer and the prefilter.
 class TextSearch {
  public:
-  static constexpr size_t kDefaultBlockSize = 256 * 1024;
+  static constexpr size_t kDefaultBlockSize = 64 * 1024;
 
   // Prepares the prefilter for the request (after PrepareMatching) and allocates the block
   // buffer (at least 2048 bytes). False when the buffer cannot be allocated.

@@ -33,6 +33,14 @@ size_t RecordTextLength(const char* record, size_t size) {
 
 namespace {
 
+// The bits set in a 16-bit mask, without relying on a population-count instruction.
+inline unsigned Bits16(unsigned m) {
+  m = m - ((m >> 1) & 0x5555u);
+  m = (m & 0x3333u) + ((m >> 2) & 0x3333u);
+  m = (m + (m >> 4)) & 0x0f0fu;
+  return (m + (m >> 8)) & 0x1fu;
+}
+
 size_t PartsOf(size_t length) { return (length + kRecordLimit - 1) / kRecordLimit; }
 
 // Exact count, line by line.
@@ -62,7 +70,7 @@ size_t CountRecords(const char* begin, const char* end) {
     if (mask) {
       if (p + __builtin_ctz(mask) - lineStart >= static_cast<ptrdiff_t>(kRecordLimit))
         return CountRecordsSlowly(begin, end);
-      count += static_cast<size_t>(__builtin_popcount(mask));
+      count += Bits16(mask);
       lineStart = p + (32 - __builtin_clz(mask));
     }
     p += 16;

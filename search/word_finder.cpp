@@ -31,17 +31,31 @@ void WordFinder::prepare(const SearchRequest* request) {
   enabled_ = false;
   const bool twoWords = request->word2[0] != '\0';
   if (twoWords && (request->link == kLinkOr || request->link == kLinkXor)) return;
+  size_t length = ::strnlen(request->word1, kMaxWordLength);
+  if (request->flags & kJoker) {
+    if (const void* star = std::memchr(request->word1, '*', length))
+      length = static_cast<size_t>(static_cast<const char*>(star) - request->word1);
+  }
+  choose(request, length);
+}
+
+void WordFinder::prepareBytes(const SearchRequest* request) {
+  enabled_ = false;
+  const size_t length = ::strnlen(request->word1, kMaxWordLength);
+  if (std::memchr(request->word1, 0xff, length)) return;
+  choose(request, length);
+}
+
+// Takes the first `length` bytes of word 1 and picks the two bytes to scan for.
+void WordFinder::choose(const SearchRequest* request, size_t length) {
+  enabled_ = false;
   if (request->foldChar != FoldLower && request->foldChar != FoldNone &&
       request->foldChar != nullptr)
     return;
   ignoreCase_ = request->foldChar == FoldLower;
   joker_ = (request->flags & kJoker) != 0;
-  length_ = ::strnlen(request->word1, kMaxWordLength);
+  length_ = length;
   std::memcpy(word_, request->word1, length_);
-  if (joker_) {
-    if (const void* star = std::memchr(word_, '*', length_))
-      length_ = static_cast<size_t>(static_cast<const unsigned char*>(star) - word_);
-  }
   // The two rarest comparable positions.
   auto rank = [this](unsigned char c) { return Commonness(ignoreCase_ ? FoldLower(c) : c); };
   int best1 = -1, best2 = -1;

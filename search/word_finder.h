@@ -17,6 +17,10 @@ class WordFinder {
   // Afterwards enabled() tells whether the run may use it; it is not when a line can match
   // without word 1 (link or / xor with a word 2, an empty word 1, no fixed byte to look for).
   void prepare(const SearchRequest* request);
+  // Prepares the finder for binary mode: word 1 as MatchBlock compares it (a '*' is an ordinary
+  // byte). Not enabled for an empty word or a word with the byte 255 (which MatchBlock's shifts
+  // treat in their own way).
+  void prepareBytes(const SearchRequest* request);
   bool enabled() const { return enabled_; }
 
   // The first position p in [from, end) at which an occurrence lies wholly before `end`; null
@@ -25,6 +29,7 @@ class WordFinder {
 
  private:
   bool matchesAt(const unsigned char* p) const;
+  void choose(const SearchRequest* request, size_t length);
 
   bool enabled_ = false;
   bool ignoreCase_ = false;

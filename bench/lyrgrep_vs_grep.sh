@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Times lyrgrep beside LC_ALL=C grep -rnF, rg -nF -uuu -j1 and rg -nF -uuu on a corpus of real
+# text files (at least 200 MB), with hyperfine, and prints the ratios measured in this run.
+# Usage: bench/lyrgrep_vs_grep.sh [LYRGREP]   (default: build/lyrgrep)
+# Environment: LYR_CORPUS (default /tmp/lyr-corpus), LYR_BENCH_RUNS (default 5).
+# Every command writes its output to a file: GNU grep stops at the first match when its output
+# is /dev/null, which would flatter it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+lyrgrep="$(realpath "${1:-build/lyrgrep}")"
+corpus="${LYR_CORPUS:-/tmp/lyr-corpus}"
+runs="${LYR_BENCH_RUNS:-5}"
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+
+# The corpus: system headers, documentation and Python sources, text files only, copied (twice
+# over if need be) until it holds 200 MB; plus one large single file made of it.
+if [ ! -f "$corpus/.complete" ]; then
+  rm -rf "$corpus"
+  mkdir -p "$corpus/tree" "$corpus/single"
+  copy=0
+  while [ "$(du -sm "$corpus/tree" | cut -f1)" -lt 200 ]; do
+    copy=$((copy + 1))
+    for src in /usr/include /usr/share/doc /usr/lib/python3.11; do
+      [ -d "$src" ] || continue
+      dest="$corpus/tree/c$copy$(echo "$src" | tr / _)"
+      mkdir -p "$dest"
+      (cd "$src" && find . -name '.?*' -prune -o -type f -size -4M -print0 |
+        xargs -0 grep -IlZ '' 2>/dev/null | xargs -0 cp --parents -t "$dest" 2>/dev/null) || true
+    done
+    [ "$copy" -lt 10 ] || { echo "not enough text files on this machine for a corpus"; exit 1; }
+  done
+  find "$corpus/tree" -type f -print0 | head -z -n 20000 | xargs -0 cat >"$corpus/single/all.txt"
+  touch "$corpus/.complete"
+fi
+echo "corpus: $(du -sm "$corpus/tree" | cut -f1) MB in $(find "$corpus/tree" -type f | wc -l)" \
+  "files; single file: $(du -sm "$corpus/single/all.txt" | cut -f1) MB"
+tree="$corpus/tree"
+single="$corpus/single"
+
+# name # lyrgrep arguments # grep arguments # rg arguments (on $tree unless stated)
+queries=(
+  "rare word#-r -x \\; -d $tree SIOCGIFFLAGS#-rnF SIOCGIFFLAGS $tree#-nF -uuu SIOCGIFFLAGS $tree"
+  "common word#-r -x \\; -d $tree return#-rnF return $tree#-nF -uuu return $tree"
+  "ignore case#-r -i -x \\; -d $tree xdrproc#-rnFi xdrproc $tree#-nF -uuu -i xdrproc $tree"
+  "whole word#-r -w -x \\; -d $tree size#-rnFw size $tree#-nF -uuu -w size $tree"
+  "and of two words#-r -x \\; -d $tree -l and const unsigned#-rnF const $tree | grep -F unsigned#-nF -uuu const $tree | rg -F unsigned -"
+  "binary mode#-r -b -x \\; -d $tree deprecated#-rboaF deprecated $tree#-boa -F -uuu deprecated $tree"
+  "one large file#-x \\; -d $single deprecated#-nF deprecated $single/all.txt#-nF -uuu deprecated $single/all.txt"
+)
+
+printf '\n%-18s %10s %10s %10s %10s   %s\n' query lyrgrep grep rg-j1 rg "lyrgrep/grep lyrgrep/rg-j1 lyrgrep/rg"
+for q in "${queries[@]}"; do
+  IFS='#' read -r name ours theirs rgargs <<<"$q"
+  json="$out/$(echo "$name" | tr ' ' _).json"
+  rgj1="rg -j1 ${rgargs/| rg/| rg -j1}"
+  hyperfine --style none --warmup 1 --runs "$runs" --export-json "$json" -i \
+    "$lyrgrep $ours >$out/lyrgrep.txt" "LC_ALL=C grep $theirs >$out/grep.txt" \
+    "$rgj1 >$out/rgj1.txt" "rg $rgargs >$out/rg.txt" >/dev/null
+  # Lines reported: lyrgrep's line or offset items beside grep's output lines.
+  ours_lines=$(grep -c '^   ' "$out/lyrgrep.txt" || true)
+  grep_lines=$(wc -l <"$out/grep.txt")
+  python3 - "$json" "$name" "$ours_lines" "$grep_lines" <<'PY'
+import json, sys
+r = [x["mean"] for x in json.load(open(sys.argv[1]))["results"]]
+print("%-18s %9.3fs %9.3fs %9.3fs %9.3fs   %12.2f %12.2f %10.2f   (lines %s / %s)" %
+      (sys.argv[2], r[0], r[1], r[2], r[3], r[0] / r[1], r[0] / r[2], r[0] / r[3],
+       sys.argv[3], sys.argv[4]))
+PY
+done
+echo "(ratios below 1 mean lyrgrep is faster; lyrgrep runs single-threaded)"

@@ -1,0 +1,118 @@
+// Micro-benchmarks of the search engine: MatchLine on typical lines, MatchBlock on binary blocks,
+// and the text search of a buffer by blocks against the same search line by line.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "search/binary_search.h"
+#include "search/line_match.h"
+#include "search/search_run.h"
+#include "search/search_sink.h"
+
+namespace {
+
+using namespace lyr::search;
+
+class CountingSink : public SearchSink {
+ public:
+  ItemId addItem(ItemId, std::string_view, bool) override { return ++items; }
+  ItemId items = 0;
+};
+
+std::unique_ptr<SearchRequest> Request(const char* word, uint32_t flags) {
+  auto r = std::make_unique<SearchRequest>();
+  InitSearchRequest(r.get());
+  r->flags = flags;
+  CopyText(r->word1, sizeof r->word1, word);
+  PrepareMatching(r.get());
+  return r;
+}
+
+// Lines of C-like text, about 60 bytes each, without the word "needle_word".
+std::string Text(size_t bytes) {
+  static const char* words[] = {"int",    "return", "const", "size_t", "if",   "(x)", "{",
+                                "}",      "for",    "char*", "static", "void", "=",   ";",
+                                "buffer", "length", "while", "struct", "0",    "+="};
+  std::mt19937 random(3);
+  std::string text;
+  while (text.size() < bytes) {
+    std::string line;
+    while (line.size() < 60) line += std::string(words[random() % 20]) + " ";
+    text += line + "\n";
+  }
+  return text;
+}
+
+void BM_MatchLine(benchmark::State& state, const char* word, uint32_t flags) {
+  auto r = Request(word, flags);
+  const std::string text = Text(1 << 16);
+  std::vector<std::string> lines;
+  for (size_t at = 0, next; (next = text.find('\n', at)) != std::string::npos; at = next + 1)
+    lines.push_back(text.substr(at, next - at));
+  size_t bytes = 0;
+  for (auto _ : state) {
+    for (const std::string& line : lines) {
+      benchmark::DoNotOptimize(MatchLine(r.get(), line.c_str(), r->word1, r->shift1, r->flags));
+      bytes += line.size();
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK_CAPTURE(BM_MatchLine, rare, "needle_word", 0);
+BENCHMARK_CAPTURE(BM_MatchLine, common, "return", 0);
+BENCHMARK_CAPTURE(BM_MatchLine, ignore_case, "needle_word", kIgnoreCase);
+BENCHMARK_CAPTURE(BM_MatchLine, whole_word, "size", kWholeWord);
+BENCHMARK_CAPTURE(BM_MatchLine, joker_star, "needle*word", kJoker);
+
+void BM_MatchBlock(benchmark::State& state, const char* word) {
+  auto r = Request(word, kBinary);
+  const std::string block = Text(kBinaryBlockSize).substr(0, kBinaryBlockSize);
+  const size_t n = std::strlen(word);
+  for (auto _ : state) {
+    size_t pos = 0;
+    int found = 0;
+    while (block.size() - pos >= n) {
+      const int at = MatchBlock(r.get(), block.data() + pos, r->word1, r->shift1, r->flags,
+                                block.size() - pos);
+      if (at < 0) break;
+      ++found;
+      pos += static_cast<size_t>(at) + n;
+    }
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * block.size()));
+}
+BENCHMARK_CAPTURE(BM_MatchBlock, rare, "needle_word");
+BENCHMARK_CAPTURE(BM_MatchBlock, common, "return");
+
+// One 8 MB buffer searched by blocks (with the prefilter) and line by line (the reference).
+void BM_TextSearch(benchmark::State& state, const char* word, uint32_t flags, bool byLines) {
+  const std::string text = Text(8 << 20);
+  CountingSink sink;
+  auto r = Request(word, flags);
+  r->sink = &sink;
+  TextSearch search;
+  search.prepare(r.get());
+  for (auto _ : state) {
+    if (byLines) {
+      std::FILE* f = ::fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+      SearchTextStream(r.get(), f, "/p");
+      std::fclose(f);
+    } else {
+      SearchTextBuffer(r.get(), text.data(), text.size(), "/p", search);
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK_CAPTURE(BM_TextSearch, rare_blocks, "needle_word", 0, false);
+BENCHMARK_CAPTURE(BM_TextSearch, rare_lines, "needle_word", 0, true);
+BENCHMARK_CAPTURE(BM_TextSearch, whole_word_blocks, "size", kWholeWord, false);
+BENCHMARK_CAPTURE(BM_TextSearch, whole_word_lines, "size", kWholeWord, true);
+BENCHMARK_CAPTURE(BM_TextSearch, common_blocks, "return", 0, false);
+
+}  // namespace

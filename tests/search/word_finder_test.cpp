@@ -1,0 +1,89 @@
+// The prefilter finds exactly the occurrences MatchBlock finds, and stays off where it must.
+#include "search/word_finder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "search/binary_search.h"
+#include "search/search_run.h"
+
+namespace lyr::search {
+namespace {
+
+std::unique_ptr<SearchRequest> Request(const char* word1, const char* word2, uint8_t link,
+                                       uint32_t flags) {
+  auto r = std::make_unique<SearchRequest>();
+  InitSearchRequest(r.get());
+  r->flags = flags;
+  r->link = link;
+  CopyText(r->word1, sizeof r->word1, word1);
+  CopyText(r->word2, sizeof r->word2, word2);
+  PrepareMatching(r.get());
+  return r;
+}
+
+TEST(WordFinder, SameOccurrencesAsMatchBlock) {
+  const struct {
+    const char* word;
+    uint32_t flags;
+  } words[] = {{"ab", 0},  {"abc", kIgnoreCase}, {"a?c", kJoker}, {"a*c", kJoker},
+               {"b", 0},   {"zzzz", 0},          {"??b", kJoker}, {"aBa", 0},
+               {"\n", 0},  {"ab\nc", kIgnoreCase}, {"c?", kJoker | kIgnoreCase}};
+  const char alphabet[] = "abcABC*?\n \0";
+  std::mt19937 random(1);
+  for (int round = 0; round < 200; ++round) {
+    std::string data(random() % 300, ' ');
+    for (char& c : data) c = alphabet[random() % (sizeof alphabet - 1)];
+    for (const auto& w : words) {
+      auto r = Request(w.word, "", 0, w.flags | kBinary);
+      WordFinder finder;
+      finder.prepareBytes(r.get());
+      ASSERT_TRUE(finder.enabled()) << w.word;
+      const size_t n = std::strlen(w.word);
+      for (size_t from = 0; from + n <= data.size(); from += 1 + random() % 40) {
+        const int expected = MatchBlock(r.get(), data.data() + from, r->word1, r->shift1,
+                                        r->flags, data.size() - from);
+        const char* hit = finder.find(data.data() + from, data.data() + data.size());
+        ASSERT_EQ(hit ? static_cast<int>(hit - data.data() - from) : -1, expected)
+            << "word " << w.word << " round " << round << " from " << from;
+      }
+    }
+  }
+}
+
+TEST(WordFinder, OffWhereALineMayMatchWithoutWordOne) {
+  const struct {
+    const char* word1;
+    const char* word2;
+    uint8_t link;
+    uint32_t flags;
+    bool enabled;
+  } cases[] = {
+      {"cat", "", 0, 0, true},
+      {"cat", "dog", kLinkAnd, 0, true},
+      {"cat", "dog", 0, 0, true},
+      {"cat", "dog", kLinkOr, 0, false},
+      {"cat", "dog", kLinkXor, 0, false},
+      {"", "", 0, 0, false},
+      {"***", "", 0, kJoker, false},
+      {"???", "", 0, kJoker, false},
+      {"c*t", "", 0, kJoker, true},  // looks for "c", the text before the first star
+  };
+  for (const auto& c : cases) {
+    auto r = Request(c.word1, c.word2, c.link, c.flags);
+    WordFinder finder;
+    finder.prepare(r.get());
+    EXPECT_EQ(finder.enabled(), c.enabled) << c.word1 << " " << c.word2 << " " << int(c.link);
+  }
+  auto withFF = Request("a\xff", "", 0, kBinary);
+  WordFinder finder;
+  finder.prepareBytes(withFF.get());
+  EXPECT_FALSE(finder.enabled());
+}
+
+}  // namespace
+}  // namespace lyr::search
