@@ -35,12 +35,73 @@ void ResultsFeed::flushWhenDue() {
     flush();
 }
 
+ResultsFeed::~ResultsFeed() {
+  {
+    std::lock_guard lock(mutex_);
+    done_ = true;
+  }
+  wake_.notify_all();
+  if (courierThread_.joinable()) courierThread_.join();
+}
+
+void ResultsFeed::abandon() {
+  {
+    std::lock_guard lock(mutex_);
+    abandoned_.store(true);
+  }
+  wake_.notify_all();
+}
+
 void ResultsFeed::flush() {
-  if (!waiting_.empty() && !abandoned())
-    window_->send(kFeedMessage, 0, reinterpret_cast<intptr_t>(this));
-  // Delivered, or dropped by a window that is going away.
-  waiting_.clear();
   lastFlush_ = std::chrono::steady_clock::now();
+  if (waiting_.empty()) return;
+  std::unique_lock lock(mutex_);
+  if (!courierThread_.joinable()) courierThread_ = std::thread([this] { courier(); });
+  wake_.wait(lock, [this] { return handed_.size() < kMaxHanded || abandoned(); });
+  if (!abandoned()) handed_.push_back(std::move(waiting_));
+  waiting_ = {};  // delivered later, or dropped by a window that is going away
+  lock.unlock();
+  wake_.notify_all();
+}
+
+void ResultsFeed::drain() {
+  std::unique_lock lock(mutex_);
+  wake_.wait(lock, [this] { return (handed_.empty() && !busy_) || abandoned(); });
+}
+
+void ResultsFeed::finish() {
+  flush();
+  drain();
+  {
+    std::lock_guard lock(mutex_);
+    done_ = true;
+  }
+  wake_.notify_all();
+  if (courierThread_.joinable()) courierThread_.join();
+  std::lock_guard lock(mutex_);
+  done_ = false;  // a later batch starts a new courier
+}
+
+void ResultsFeed::courier() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return !handed_.empty() || done_ || abandoned(); });
+    if (abandoned() || handed_.empty()) break;
+    current_ = std::move(handed_.front());
+    handed_.pop_front();
+    busy_ = true;
+    lock.unlock();
+    wake_.notify_all();  // room for the run's next batch
+    window_->send(kFeedMessage, 0, reinterpret_cast<intptr_t>(this));
+    current_.clear();
+    lock.lock();
+    busy_ = false;
+    wake_.notify_all();
+  }
+  handed_.clear();
+  busy_ = false;
+  lock.unlock();
+  wake_.notify_all();
 }
 
 search::ItemId ResultsFeed::addItem(search::ItemId parent, std::string_view text, bool) {
@@ -97,6 +158,7 @@ void ResultsFeed::stepProgress(int delta) {
 
 int ResultsFeed::messageBox(std::string_view text, std::string_view caption, uint32_t style) {
   flush();
+  drain();  // the box comes after everything the run reported before it
   if (abandoned()) return search::kIdCancel;
   return window_->adapter().messageBox(window_, text, caption, style);
 }
@@ -117,8 +179,9 @@ void ResultsFeed::remember(search::ItemId id, ui::TreeItem item) {
 
 void ResultsFeed::deliver() {
   std::vector<std::string> texts;
-  for (std::size_t i = 0; i < waiting_.size(); ++i) {
-    Event& e = waiting_[i];
+  std::vector<Event>& batch = current_;
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    Event& e = batch[i];
     switch (e.kind) {
       case Kind::AddRoot:
         remember(e.item, tree_ ? tree_->insertSorted(e.text) : ui::kNoItem);
@@ -126,18 +189,18 @@ void ResultsFeed::deliver() {
       case Kind::AddChild: {
         // The lines of one file that wait together go to the tree in one call.
         std::size_t end = i + 1;
-        while (end < waiting_.size() && waiting_[end].kind == Kind::AddChild &&
-               waiting_[end].parent == e.parent)
+        while (end < batch.size() && batch[end].kind == Kind::AddChild &&
+               batch[end].parent == e.parent)
           ++end;
         const ui::TreeItem parent = treeItem(e.parent);  // a deleted parent takes no more items
         std::vector<ui::TreeItem> made;
         if (tree_ && parent != ui::kNoItem) {
           texts.clear();
-          for (std::size_t k = i; k < end; ++k) texts.push_back(std::move(waiting_[k].text));
+          for (std::size_t k = i; k < end; ++k) texts.push_back(std::move(batch[k].text));
           made = tree_->insertChildren(parent, texts);
         }
         for (std::size_t k = i; k < end; ++k)
-          remember(waiting_[k].item, k - i < made.size() ? made[k - i] : ui::kNoItem);
+          remember(batch[k].item, k - i < made.size() ? made[k - i] : ui::kNoItem);
         i = end - 1;
         break;
       }

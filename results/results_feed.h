@@ -4,9 +4,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/controls.h"
@@ -25,10 +29,16 @@ constexpr uint32_t kFeedMessage = 0x8001;
 // Every text, count and order the user sees is the run's; only the moments at which the window
 // shows them are gathered: a batch goes over when a time slice has passed since the last one,
 // when many events wait, before a message box, and at the end of the run (finish()).
+// A courier thread of the feed makes the blocking call, so the run goes on searching while the
+// GUI thread shows the previous batch; the run waits only when two batches are already waiting.
 class ResultsFeed final : public search::SearchSink {
  public:
   ResultsFeed(ui::Window* window, ui::Tree* tree, ui::StaticText* status,
               ui::ProgressBar* progress);
+  // Ends the courier (after abandon(), at once). GUI side, once the run's thread has ended.
+  ~ResultsFeed() override;
+  ResultsFeed(const ResultsFeed&) = delete;
+  ResultsFeed& operator=(const ResultsFeed&) = delete;
 
   // ---- worker side ----
   search::ItemId addItem(search::ItemId parent, std::string_view text, bool hasChildren) override;
@@ -40,15 +50,17 @@ class ResultsFeed final : public search::SearchSink {
   void stepProgress(int delta) override;
   int messageBox(std::string_view text, std::string_view caption, uint32_t style) override;
   void focusTree() override;
-  // Hands over whatever waits; the run's thread calls it once the run has ended.
-  void finish() { flush(); }
+  // Hands over whatever waits and returns once all of it has been shown (or dropped by a window
+  // going away); the run's thread calls it once the run has ended.
+  void finish();
 
   // ---- GUI side ----
   // Carries the waiting events out on the controls (called by the window on kFeedMessage while
   // the worker waits in flush()).
   void deliver();
-  // From now on the worker's calls return at once and addItem() answers kNoItem.
-  void abandon() { abandoned_.store(true); }
+  // From now on the worker's calls return at once and addItem() answers kNoItem; a worker
+  // waiting for room, and the courier, wake up.
+  void abandon();
   bool abandoned() const { return abandoned_.load(); }
   // The tree item of an item id the run was given (kNoItem when unknown). GUI side.
   ui::TreeItem treeItem(search::ItemId item) const;
@@ -80,6 +92,9 @@ class ResultsFeed final : public search::SearchSink {
   void queue(Event event);
   void flush();
   void flushWhenDue();
+  // Waits until every handed batch has been delivered (or the feed is abandoned). Worker side.
+  void drain();
+  void courier();
   void remember(search::ItemId id, ui::TreeItem item);  // GUI side
 
   ui::Window* window_;
@@ -87,10 +102,19 @@ class ResultsFeed final : public search::SearchSink {
   ui::StaticText* status_;
   ui::ProgressBar* progress_;
   std::atomic<bool> abandoned_{false};
-  // Worker side only, except while the worker waits in flush() for deliver().
+  static constexpr std::size_t kMaxHanded = 2;
+  // Worker side only.
   std::vector<Event> waiting_;
   search::ItemId nextId_ = 1;
   std::chrono::steady_clock::time_point lastFlush_;
+  std::mutex mutex_;  // guards handed_, busy_ and done_; never held across a call to the GUI
+  std::condition_variable wake_;
+  std::deque<std::vector<Event>> handed_;  // batches for the courier, oldest first
+  bool busy_ = false;                      // the courier is handing a batch over
+  bool done_ = false;                      // the courier is to end once nothing is handed
+  std::thread courierThread_;
+  // The batch being handed over: the courier's, read by deliver() while the courier waits.
+  std::vector<Event> current_;
   // GUI side only: tree item by the run's item id (index = id).
   std::vector<ui::TreeItem> items_;
 };
