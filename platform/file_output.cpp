@@ -10,7 +10,22 @@
 
 namespace lyr::platform {
 
+namespace {
+
+// The process's file creation mask, read once (umask can only be read by setting it).
+mode_t CreationMask() {
+  static const mode_t mask = [] {
+    const mode_t m = ::umask(022);
+    ::umask(m);
+    return m;
+  }();
+  return mask;
+}
+
+}  // namespace
+
 FileOutput::FileOutput(std::string target) : target_(std::move(target)) {
+  CreationMask();  // read before any worker thread may create files
   temp_ = target_ + ".lyrtmpXXXXXX";
   const int fd = ::mkstemp(temp_.data());
   if (fd < 0) {
@@ -39,7 +54,9 @@ bool FileOutput::commit() {
   bool good = !failed_ && std::fflush(file_) == 0 && !std::ferror(file_);
   if (good) good = ::fsync(::fileno(file_)) == 0;
   struct stat st;
-  if (good && ::stat(target_.c_str(), &st) == 0) ::fchmod(::fileno(file_), st.st_mode & 07777);
+  // A replaced file keeps its permission bits; a new one gets those of any newly created file.
+  const mode_t mode = ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CreationMask());
+  if (good) ::fchmod(::fileno(file_), mode);
   if (std::fclose(file_) != 0) good = false;
   file_ = nullptr;
   if (good) good = ::rename(temp_.c_str(), target_.c_str()) == 0;
