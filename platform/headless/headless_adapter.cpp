@@ -15,10 +15,29 @@ bool SameName(std::string_view a, std::string_view b) {
                                             [&](char x, char y) { return fold(x) == fold(y); });
 }
 
+// The life of a window made by this adapter; null for none.
+const WindowLife* LifeOf(ui::Window* window) {
+  if (auto* c = dynamic_cast<HeadlessChild*>(window)) return c->life().get();
+  if (auto* f = dynamic_cast<HeadlessFrame*>(window)) return f->life().get();
+  if (auto* d = dynamic_cast<TemplateDialog*>(window)) return d->life().get();
+  return nullptr;
+}
+
 }  // namespace
 
-CallGuard::CallGuard(const WindowLife& life) : lock_(life.adapter->mutex()) {
-  ok_ = !life.destroyed && (!life.abandoned || life.adapter->onGuiThread());
+CallGuard::CallGuard(const WindowLife& life) : lock_(life.adapter->mutex(), std::defer_lock) {
+  if (life.adapter->onGuiThread()) {
+    lock_.lock();
+    ok_ = !life.destroyed;
+    return;
+  }
+  // A worker's call waits while the GUI thread runs a window procedure, as the GUI thread carries
+  // such calls out between its events; an abandonment of the window ends the wait at once.
+  while (!lock_.try_lock()) {
+    if (life.abandoned || life.destroyed) return;
+    std::this_thread::yield();
+  }
+  ok_ = !life.destroyed && !life.abandoned;
 }
 
 HeadlessAdapter::HeadlessAdapter() : guiThread_(std::this_thread::get_id()) {}

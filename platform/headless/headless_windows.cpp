@@ -146,6 +146,8 @@ intptr_t HeadlessChild::send(uint32_t message, uintptr_t wParam, intptr_t lParam
     if (!g || !class_.proc) return 0;
     return class_.proc(this, message, wParam, lParam);
   }
+  // The GUI thread's procedures run with the adapter locked: a worker's calls wait for them.
+  std::unique_lock lock(life_->adapter->mutex());
   const intptr_t result = class_.proc ? class_.proc(this, message, wParam, lParam) : 0;
   if (message == ui::WM_CLOSE && result == 0 && !life_->destroyed) mdi_.destroyChild(this);
   return result;
@@ -295,6 +297,8 @@ HeadlessFrame::HeadlessFrame(HeadlessAdapter& adapter, const ui::FrameSpec& spec
 
 intptr_t HeadlessFrame::send(uint32_t message, uintptr_t wParam, intptr_t lParam) {
   if (life_->destroyed) return 0;
+  CallGuard guard(*life_);
+  if (!guard) return 0;
   const intptr_t result = spec_.proc ? spec_.proc(this, message, wParam, lParam) : 0;
   if (life_->destroyed) return result;
   if (message == ui::WM_CLOSE && result == 0) destroy();
@@ -433,7 +437,8 @@ const TemplateDialog::ControlState* TemplateDialog::state(int control) const {
 }
 
 intptr_t TemplateDialog::send(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  if (ended_ || life_->destroyed || !proc_) return 0;
+  CallGuard guard(*life_);
+  if (!guard || ended_ || !proc_) return 0;
   return proc_(this, message, wParam, lParam);
 }
 

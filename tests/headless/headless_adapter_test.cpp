@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "headless/tree_conformance.h"
@@ -163,6 +164,34 @@ TEST(HeadlessThreads, CloseWhileAWorkerFloodsCalls) {
   worker.join();
   EXPECT_EQ(calls, 20000);
   EXPECT_EQ(status->text(), seen);  // nothing written after the mark
+}
+
+// A worker's calls wait while the GUI thread runs a window procedure, as on the platform, and a
+// window abandoned inside that procedure ends the wait with nothing done.
+ui::StaticText* gStatus = nullptr;
+bool gWorkerWroteDuringProc = false;
+intptr_t ClosingProc(ui::Window* w, uint32_t message, uintptr_t, intptr_t) {
+  if (message == ui::WM_CREATE) gStatus = w->createStaticText({});
+  if (message == ui::WM_CLOSE) {
+    std::thread worker([] { gStatus->setText("late"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    w->markAbandoned();
+    worker.join();
+    gWorkerWroteDuringProc = gStatus->text() == "late";
+  }
+  return 0;
+}
+
+TEST(HeadlessThreads, WorkerCallsWaitForTheGuiThreadsProcedure) {
+  HeadlessAdapter adapter;
+  adapter.registerClass({"Kid", ClosingProc, ""});
+  ui::FrameSpec spec;
+  spec.className = "F";
+  spec.proc = FrameProc;
+  ui::Window* child = adapter.createFrame(spec)->mdiClient()->createChild("Kid", 0);
+  child->close();
+  EXPECT_FALSE(gWorkerWroteDuringProc);
+  EXPECT_TRUE(adapter.frame()->mdiClient()->children().empty());
 }
 
 }  // namespace
