@@ -35,7 +35,10 @@ struct WindowLife {
   std::string name;  // the class or template name, used in the log
 };
 
-// Locks the adapter for one port call and tells whether the call may act.
+// Locks the adapter for one port call and tells whether the call may act. The GUI thread holds
+// the lock while it runs a window procedure, so a worker's call waits until the procedure has
+// returned (as the platform carries worker calls out between its events); while it waits, an
+// abandonment of its window makes it give up without acting.
 class CallGuard {
  public:
   explicit CallGuard(const WindowLife& life);
