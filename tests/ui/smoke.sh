@@ -61,6 +61,24 @@ wait "$pid" || code=$?
 [ "$code" -eq 0 ] || fail "exit code $code"
 [ -f Lyrgrep.ini ] || fail "no Lyrgrep.ini after exit"
 grep -q '^LastCx=620' Lyrgrep.ini || fail "Lyrgrep.ini lacks the frame's width"
+
+# A start-up action: with "begin with grep" stored, the search dialog opens with the frame and
+# has the keyboard focus once the frame is shown.
+printf '[general options]\ngow=1073741824\n' >Lyrgrep.ini
+./lyrshell &
+pid=$!
+frame="$(xdotool search --sync --onlyvisible --name '^Lyrshell$' | head -1)"
+for _ in $(seq 50); do
+  focus="$(xdotool getwindowfocus 2>/dev/null || true)"
+  [ -n "$focus" ] && [ "$focus" != "$frame" ] &&
+    xdotool search --onlyvisible --class lyrshell | grep -qx "$focus" && break
+  sleep 0.1
+done
+[ "$focus" != "$frame" ] && xdotool search --onlyvisible --class lyrshell | grep -qx "$focus" ||
+  fail "the start-up dialog does not have the focus"
+echo "start-up dialog has the focus: $(xdotool getwindowname "$focus")"
+xdotool key alt+x
+wait "$pid" || fail "the second run did not end well"
 echo "smoke: passed"
 
 # ---- Replacing from the desktop: Ctrl+R, a script, a directory and a mask, Re&place, &replace ----
