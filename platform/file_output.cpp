@@ -25,13 +25,16 @@ mode_t CreationMask() {
 }  // namespace
 
 FileOutput::FileOutput(std::string target) : target_(std::move(target)) {
-  CreationMask();  // read before any worker thread may create files
   temp_ = target_ + ".lyrtmpXXXXXX";
   const int fd = ::mkstemp(temp_.data());
   if (fd < 0) {
     temp_.clear();
     return;
   }
+  // A replaced file keeps its permission bits; a new one gets those of any newly created file.
+  // A caller may set others on stream() before the commit.
+  struct stat st;
+  ::fchmod(fd, ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CreationMask()));
   file_ = ::fdopen(fd, "wb");
   if (!file_) {
     ::close(fd);
@@ -53,10 +56,6 @@ bool FileOutput::commit() {
   if (!file_ || done_) return false;
   bool good = !failed_ && std::fflush(file_) == 0 && !std::ferror(file_);
   if (good) good = ::fsync(::fileno(file_)) == 0;
-  struct stat st;
-  // A replaced file keeps its permission bits; a new one gets those of any newly created file.
-  const mode_t mode = ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CreationMask());
-  if (good) ::fchmod(::fileno(file_), mode);
   if (std::fclose(file_) != 0) good = false;
   file_ = nullptr;
   if (good) good = ::rename(temp_.c_str(), target_.c_str()) == 0;

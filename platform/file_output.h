@@ -21,8 +21,9 @@ class FileOutput {
   // The stream to write to (null when !ok()).
   std::FILE* stream() { return file_; }
   bool write(std::string_view bytes);
-  // Flushes, syncs and moves the temporary over the target; keeps the target's permission bits
-  // when it existed. False (and the target untouched) when any write or the move failed.
+  // Flushes, syncs and moves the temporary over the target. The new file has the target's
+  // permission bits when it existed, else those of any new file, unless the caller changed them on
+  // stream(). False (and the target untouched) when any write or the move failed.
   bool commit();
   // Removes the temporary now; the target is untouched.
   void discard();
