@@ -190,7 +190,10 @@ bool QtAdapter::chooseFile(ui::FileNameRecord& record, bool save) {
   QFileDialog dialog(WidgetOf(record.owner), ToQString(record.title));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  // Without OFN_FILEMUSTEXIST the open chooser takes a name that does not exist yet, as the
+  // platform's does (an editor window on a new file creates it when saved).
+  dialog.setFileMode(save || !(record.flags & ui::OFN_FILEMUSTEXIST) ? QFileDialog::AnyFile
+                                                                     : QFileDialog::ExistingFile);
   if (save && !(record.flags & ui::OFN_OVERWRITEPROMPT))
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
   if (!record.fileName.empty()) dialog.selectFile(QFile::decodeName(record.fileName.c_str()));
