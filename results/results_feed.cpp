@@ -24,14 +24,18 @@ ResultsFeed::ResultsFeed(ui::Window* window, ui::Tree* tree, ui::StaticText* sta
       lastFlush_(std::chrono::steady_clock::now()),
       items_(1, ui::kNoItem) {}
 
-void ResultsFeed::queue(Event event) {
+void ResultsFeed::queue(Event event, std::string_view text) {
   if (abandoned()) return;
-  waiting_.push_back(std::move(event));
+  event.offset = static_cast<uint32_t>(waiting_.text.size());
+  event.length = static_cast<uint32_t>(text.size());
+  waiting_.text.append(text);
+  waiting_.events.push_back(event);
   flushWhenDue();
 }
 
 void ResultsFeed::flushWhenDue() {
-  if (waiting_.size() >= kMaxWaiting || std::chrono::steady_clock::now() - lastFlush_ >= kSlice)
+  if (waiting_.events.size() >= kMaxWaiting || waiting_.text.size() >= kMaxWaitingText ||
+      std::chrono::steady_clock::now() - lastFlush_ >= kSlice)
     flush();
 }
 
@@ -59,7 +63,7 @@ void ResultsFeed::flush() {
   if (!courierThread_.joinable()) courierThread_ = std::thread([this] { courier(); });
   wake_.wait(lock, [this] { return handed_.size() < kMaxHanded || abandoned(); });
   if (!abandoned()) handed_.push_back(std::move(waiting_));
-  waiting_ = {};  // delivered later, or dropped by a window that is going away
+  waiting_ = Batch();  // delivered later, or dropped by a window that is going away
   lock.unlock();
   wake_.notify_all();
 }
@@ -93,7 +97,7 @@ void ResultsFeed::courier() {
     lock.unlock();
     wake_.notify_all();  // room for the run's next batch
     window_->send(kFeedMessage, 0, reinterpret_cast<intptr_t>(this));
-    current_.clear();
+    current_ = Batch();
     lock.lock();
     busy_ = false;
     wake_.notify_all();
@@ -107,53 +111,41 @@ void ResultsFeed::courier() {
 search::ItemId ResultsFeed::addItem(search::ItemId parent, std::string_view text, bool) {
   if (abandoned()) return search::kNoItem;
   const search::ItemId id = nextId_++;
-  Event e = MakeEvent(parent == search::kNoItem ? Kind::AddRoot : Kind::AddChild, id, parent);
-  e.text = text;
-  queue(std::move(e));
+  queue(MakeEvent(parent == search::kNoItem ? Kind::AddRoot : Kind::AddChild, id, parent), text);
   return id;
 }
 
 void ResultsFeed::setItemText(search::ItemId item, std::string_view text) {
-  Event e = MakeEvent(Kind::SetText, item);
-  e.text = text;
-  queue(std::move(e));
+  queue(MakeEvent(Kind::SetText, item), text);
 }
 
-void ResultsFeed::setCaption(std::string_view text) {
-  Event e = MakeEvent(Kind::Caption);
-  e.text = text;
-  queue(std::move(e));
-}
+void ResultsFeed::setCaption(std::string_view text) { queue(MakeEvent(Kind::Caption), text); }
 
-void ResultsFeed::setStatusText(std::string_view text) {
-  Event e = MakeEvent(Kind::Status);
-  e.text = text;
-  queue(std::move(e));
-}
+void ResultsFeed::setStatusText(std::string_view text) { queue(MakeEvent(Kind::Status), text); }
 
 void ResultsFeed::setProgressRange(int low, int high) {
   Event e = MakeEvent(Kind::Range);
   e.a = low;
   e.b = high;
-  queue(std::move(e));
+  queue(e);
 }
 
 void ResultsFeed::setProgressPosition(int position) {
   Event e = MakeEvent(Kind::Position);
   e.a = position;
-  queue(std::move(e));
+  queue(e);
 }
 
 void ResultsFeed::stepProgress(int delta) {
   // Steps of the directory walk add up: one event for a run of them.
-  if (!waiting_.empty() && waiting_.back().kind == Kind::Step) {
-    waiting_.back().a += delta;
+  if (!waiting_.empty() && waiting_.events.back().kind == Kind::Step) {
+    waiting_.events.back().a += delta;
     flushWhenDue();
     return;
   }
   Event e = MakeEvent(Kind::Step);
   e.a = delta;
-  queue(std::move(e));
+  queue(e);
 }
 
 int ResultsFeed::messageBox(std::string_view text, std::string_view caption, uint32_t style) {
@@ -178,13 +170,14 @@ void ResultsFeed::remember(search::ItemId id, ui::TreeItem item) {
 }
 
 void ResultsFeed::deliver() {
-  std::vector<std::string> texts;
-  std::vector<Event>& batch = current_;
+  std::vector<std::string_view> texts;
+  const std::vector<Event>& batch = current_.events;
   for (std::size_t i = 0; i < batch.size(); ++i) {
-    Event& e = batch[i];
+    const Event& e = batch[i];
+    const std::string_view text = current_.textOf(e);
     switch (e.kind) {
       case Kind::AddRoot:
-        remember(e.item, tree_ ? tree_->insertSorted(e.text) : ui::kNoItem);
+        remember(e.item, tree_ ? tree_->insertSorted(text) : ui::kNoItem);
         break;
       case Kind::AddChild: {
         // The lines of one file that wait together go to the tree in one call.
@@ -196,7 +189,7 @@ void ResultsFeed::deliver() {
         std::vector<ui::TreeItem> made;
         if (tree_ && parent != ui::kNoItem) {
           texts.clear();
-          for (std::size_t k = i; k < end; ++k) texts.push_back(std::move(batch[k].text));
+          for (std::size_t k = i; k < end; ++k) texts.push_back(current_.textOf(batch[k]));
           made = tree_->insertChildren(parent, texts);
         }
         for (std::size_t k = i; k < end; ++k)
@@ -205,13 +198,13 @@ void ResultsFeed::deliver() {
         break;
       }
       case Kind::SetText:
-        if (tree_) tree_->setItemText(treeItem(e.item), e.text);
+        if (tree_) tree_->setItemText(treeItem(e.item), text);
         break;
       case Kind::Caption:
-        window_->setCaption(e.text);
+        window_->setCaption(text);
         break;
       case Kind::Status:
-        if (status_) status_->setText(e.text);
+        if (status_) status_->setText(text);
         break;
       case Kind::Range:
         if (progress_) progress_->setRange(e.a, e.b);

@@ -66,7 +66,8 @@ class ResultsFeed final : public search::SearchSink {
   ui::TreeItem treeItem(search::ItemId item) const;
 
   static constexpr std::chrono::milliseconds kSlice{20};
-  static constexpr std::size_t kMaxWaiting = 16384;
+  static constexpr std::size_t kMaxWaiting = 16384;                // events
+  static constexpr std::size_t kMaxWaitingText = 4 * 1024 * 1024;  // bytes of their texts
 
  private:
   enum class Kind : uint8_t {
@@ -85,11 +86,21 @@ class ResultsFeed final : public search::SearchSink {
     search::ItemId item = 0;    // AddRoot, AddChild, SetText: the run's id of the item
     search::ItemId parent = 0;  // AddChild
     int a = 0, b = 0;           // Range (low, high), Position, Step
+    uint32_t offset = 0;        // the event's text in its batch's text
+    uint32_t length = 0;
+  };
+  // Events and, one after the other, all their texts: a line costs no allocation of its own.
+  struct Batch {
+    std::vector<Event> events;
     std::string text;
+    std::string_view textOf(const Event& e) const {
+      return std::string_view(text).substr(e.offset, e.length);
+    }
+    bool empty() const { return events.empty(); }
   };
 
   static Event MakeEvent(Kind kind, search::ItemId item = 0, search::ItemId parent = 0);
-  void queue(Event event);
+  void queue(Event event, std::string_view text = {});
   void flush();
   void flushWhenDue();
   // Waits until every handed batch has been delivered (or the feed is abandoned). Worker side.
@@ -104,17 +115,17 @@ class ResultsFeed final : public search::SearchSink {
   std::atomic<bool> abandoned_{false};
   static constexpr std::size_t kMaxHanded = 2;
   // Worker side only.
-  std::vector<Event> waiting_;
+  Batch waiting_;
   search::ItemId nextId_ = 1;
   std::chrono::steady_clock::time_point lastFlush_;
   std::mutex mutex_;  // guards handed_, busy_ and done_; never held across a call to the GUI
   std::condition_variable wake_;
-  std::deque<std::vector<Event>> handed_;  // batches for the courier, oldest first
-  bool busy_ = false;                      // the courier is handing a batch over
-  bool done_ = false;                      // the courier is to end once nothing is handed
+  std::deque<Batch> handed_;  // batches for the courier, oldest first
+  bool busy_ = false;         // the courier is handing a batch over
+  bool done_ = false;         // the courier is to end once nothing is handed
   std::thread courierThread_;
   // The batch being handed over: the courier's, read by deliver() while the courier waits.
-  std::vector<Event> current_;
+  Batch current_;
   // GUI side only: tree item by the run's item id (index = id).
   std::vector<ui::TreeItem> items_;
 };

@@ -293,7 +293,7 @@ ui::TreeItem QtTree::insertSortedWithChildren(std::string_view text,
 }
 
 std::vector<ui::TreeItem> QtTree::insertChildren(ui::TreeItem parent,
-                                                 const std::vector<std::string>& texts) {
+                                                 const std::vector<std::string_view>& texts) {
   std::vector<ui::TreeItem> ids;
   OnGui(life_, [&] {
     QTreeWidgetItem* p = tree() ? find(parent) : nullptr;
@@ -302,7 +302,7 @@ std::vector<ui::TreeItem> QtTree::insertChildren(ui::TreeItem parent,
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(texts.size()));
     ids.reserve(texts.size());
-    for (const auto& t : texts) {
+    for (const std::string_view t : texts) {
       ui::TreeItem id = ui::kNoItem;
       items.append(make(t, id));
       items_[id] = items.back();

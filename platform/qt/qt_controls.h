@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,7 +111,7 @@ class QtTree : public QtControl<ui::Tree> {
   ui::TreeItem insertSortedWithChildren(std::string_view text,
                                         const std::vector<std::string>& children) override;
   std::vector<ui::TreeItem> insertChildren(ui::TreeItem parent,
-                                           const std::vector<std::string>& texts) override;
+                                           const std::vector<std::string_view>& texts) override;
   std::string itemText(ui::TreeItem item) const override;
   void setItemText(ui::TreeItem item, std::string_view text) override;
   bool isBold(ui::TreeItem item) const override;
@@ -142,7 +143,7 @@ class QtTree : public QtControl<ui::Tree> {
   QTreeWidgetItem* make(std::string_view text, ui::TreeItem& id);
   ui::TreeItem addSorted(std::string_view text);
   void forget(QTreeWidgetItem* item);
-  std::map<ui::TreeItem, QTreeWidgetItem*> items_;  // GUI thread
+  std::unordered_map<ui::TreeItem, QTreeWidgetItem*> items_;  // GUI thread
   ui::TreeItem nextId_ = 1;
 };
 

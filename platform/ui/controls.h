@@ -80,9 +80,9 @@ class Tree : public Control {
   // Appends `texts` as the last children of `parent`, in their order, in one call; the handles
   // of the new items in the same order, none when the parent no longer exists.
   virtual std::vector<TreeItem> insertChildren(TreeItem parent,
-                                               const std::vector<std::string>& texts) {
+                                               const std::vector<std::string_view>& texts) {
     std::vector<TreeItem> items;
-    for (const auto& t : texts) {
+    for (const std::string_view t : texts) {
       const TreeItem item = insertLast(parent, t);
       if (item == kNoItem) break;
       items.push_back(item);
