@@ -1,0 +1,60 @@
+// The external editor's start: the lookup of the program, the command line shown in messages,
+// and a start that passes the arguments whole, hands down no open file and reports a failure.
+#include "frame/external_program.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace lyr::frame {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string WaitForFile(const fs::path& path) {
+  for (int i = 0; i < 500 && !fs::exists(path); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(ExternalProgram, LookupAndCommandLine) {
+  EXPECT_EQ(FindProgram("/bin/sh"), "/bin/sh");
+  EXPECT_FALSE(FindProgram("sh").empty());  // along PATH
+  EXPECT_EQ(FindProgram("/no/such/program"), "");
+  EXPECT_EQ(FindProgram("no-such-program-anywhere"), "");
+  EXPECT_EQ(FindProgram(""), "");
+  EXPECT_EQ(FindProgram(std::string(1100, 'x')), "");
+  EXPECT_EQ(CommandLineText({"/usr/bin/vi", "/tmp/a b.c"}), "\"/usr/bin/vi\" \"/tmp/a b.c\"");
+}
+
+TEST(ExternalProgram, StartsWithTheArgumentsWholeAndNoInheritedFile) {
+  const fs::path dir = fs::temp_directory_path() / ("lyr_spawn_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const int open = ::open((dir / "held").c_str(), O_CREAT | O_WRONLY, 0600);  // no close-on-exec
+  ASSERT_GE(open, 3);
+  const fs::path out = dir / "out";
+  ASSERT_TRUE(StartProcess({"/bin/sh", "-c", "{ printf '%s|' \"$1\"; ls /proc/$$/fd; } > \"$2\"",
+                            "sh", "a b; c", out.string()}));
+  const std::string got = WaitForFile(out);
+  EXPECT_EQ(got.substr(0, got.find('|')), "a b; c");
+  std::istringstream fds(got.substr(got.find('|') + 1));
+  for (std::string fd; fds >> fd;) EXPECT_NE(fd, std::to_string(open)) << got;
+  ::close(open);
+  EXPECT_FALSE(StartProcess({(dir / "missing").string()}));
+  EXPECT_FALSE(StartProcess({}));
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace lyr::frame
