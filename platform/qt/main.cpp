@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName("Lyrshell");
+  // The program ends by the frame's shutdown alone, never because a last window went.
+  QApplication::setQuitOnLastWindowClosed(false);
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
   int code;
