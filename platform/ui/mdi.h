@@ -24,7 +24,8 @@ class MdiClient {
   virtual ~MdiClient() = default;
   // Creates a child of a registered class: the child's procedure receives WM_CREATE with
   // `createData`, then the child is shown and becomes active. Null when the class is not
-  // registered (the creation data is then the caller's to release).
+  // registered or the procedure answers WM_CREATE with -1 (the creation data is then the
+  // caller's to release).
   virtual Window* createChild(std::string_view className, intptr_t createData) = 0;
   virtual Window* activeChild() const = 0;
   virtual void activate(Window* child) = 0;
