@@ -1,6 +1,7 @@
 // Reading text lines from a stream and finding the same lines in blocks of bytes.
 #include "search/text_line.h"
 
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -33,12 +34,12 @@ size_t RecordTextLength(const char* record, size_t size) {
 
 namespace {
 
-// The bits set in a 16-bit mask, without relying on a population-count instruction.
-inline unsigned Bits16(unsigned m) {
-  m = m - ((m >> 1) & 0x5555u);
-  m = (m & 0x3333u) + ((m >> 2) & 0x3333u);
-  m = (m + (m >> 4)) & 0x0f0fu;
-  return (m + (m >> 8)) & 0x1fu;
+// The bits set in a 64-bit mask, without relying on a population-count instruction.
+inline unsigned Bits64(uint64_t m) {
+  m = m - ((m >> 1) & 0x5555555555555555ull);
+  m = (m & 0x3333333333333333ull) + ((m >> 2) & 0x3333333333333333ull);
+  m = (m + (m >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  return static_cast<unsigned>((m * 0x0101010101010101ull) >> 56);
 }
 
 size_t PartsOf(size_t length) { return (length + kRecordLimit - 1) / kRecordLimit; }
@@ -63,17 +64,24 @@ size_t CountRecords(const char* begin, const char* end) {
   const char* lineStart = begin;
   const char* p = begin;
 #if defined(__SSE2__)
+  // Sixty-four bytes at a time: one mask of their line feeds.
   const __m128i lf = _mm_set1_epi8('\n');
-  while (end - p >= 16) {
-    const unsigned mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf)));
+  auto lineFeeds = [&lf](const char* at) {
+    auto part = [&lf, at](int i) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
+      return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))));
+    };
+    return part(0) | part(1) << 16 | part(2) << 32 | part(3) << 48;
+  };
+  while (end - p >= 64) {
+    const uint64_t mask = lineFeeds(p);
     if (mask) {
-      if (p + __builtin_ctz(mask) - lineStart >= static_cast<ptrdiff_t>(kRecordLimit))
+      if (p + __builtin_ctzll(mask) - lineStart >= static_cast<ptrdiff_t>(kRecordLimit))
         return CountRecordsSlowly(begin, end);
-      count += Bits16(mask);
-      lineStart = p + (32 - __builtin_clz(mask));
+      count += Bits64(mask);
+      lineStart = p + (64 - __builtin_clzll(mask));
     }
-    p += 16;
+    p += 64;
   }
 #endif
   for (; p < end; ++p) {

@@ -1,6 +1,7 @@
 // The prefilter of a text run: a scan for two rare bytes of the word, then a full comparison.
 #include "search/word_finder.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "search/line_match.h"
@@ -100,18 +101,23 @@ const char* WordFinder::find(const char* from, const char* end) const {
   const __m128i b2 = _mm_set1_epi8(static_cast<char>(byte2_));
   const __m128i o1 = _mm_set1_epi8(static_cast<char>(or1_));
   const __m128i o2 = _mm_set1_epi8(static_cast<char>(or2_));
-  // Sixteen positions at a time while every byte looked at lies before `end`.
-  while (last - p >= 15) {
-    const __m128i v1 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + offset1_)), o1);
-    const __m128i v2 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + offset2_)), o2);
-    unsigned mask = static_cast<unsigned>(
+  auto candidates = [&](const unsigned char* at) {
+    const __m128i v1 = _mm_or_si128(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset1_)), o1);
+    const __m128i v2 = _mm_or_si128(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset2_)), o2);
+    return static_cast<unsigned>(
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(v1, b1), _mm_cmpeq_epi8(v2, b2))));
+  };
+  // Thirty-two positions at a time while every byte looked at lies before `end`.
+  while (last - p >= 31) {
+    uint32_t mask = candidates(p) | candidates(p + 16) << 16;
     while (mask) {
       const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
       if (matchesAt(p + bit)) return reinterpret_cast<const char*>(p + bit);
       mask &= mask - 1;
     }
-    p += 16;
+    p += 32;
   }
 #endif
   for (; p <= last; ++p) {
