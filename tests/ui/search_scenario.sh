@@ -62,9 +62,16 @@ xdotool type '*.txt'
 xdotool key Tab Tab Tab Tab Tab Tab ctrl+a
 xdotool type 'word'
 xdotool key Return
-# The results window is an MDI child, not a window of its own on the display: give its search
-# a moment to end.
-sleep 1.5
+# The results window is an MDI child, not a window of its own on the display: wait until the
+# program has been idle for half a second (its search has ended), at most twenty seconds.
+idle=0
+ticks=""
+for _ in $(seq 400); do
+  now=$(awk '{ print $14 + $15 }' "/proc/$app/stat")
+  if [ "$now" = "$ticks" ]; then idle=$((idle + 1)); else idle=0; ticks=$now; fi
+  [ "$idle" -ge 10 ] && break
+  sleep 0.05
+done
 # The tree has the focus once the search has ended: open both file items.
 xdotool key Home Right End Right
 sleep 0.3
