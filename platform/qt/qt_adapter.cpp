@@ -251,13 +251,35 @@ bool QtAdapter::eventFilter(QObject* watched, QEvent* event) {
   const bool press = event->type() == QEvent::KeyPress;
   if ((!press && event->type() != QEvent::ShortcutOverride) || !watched->isWidgetType())
     return false;
-  // The accelerator table comes before any focused widget, a modeless dialog's included; a modal
-  // dialog runs its own loop, which does not offer keys to the table.
+  // The MDI system keys and the accelerator table come before any focused widget, a modeless
+  // dialog's included; a modal dialog runs its own loop, which does not offer keys to them.
   if (QApplication::activeModalWidget()) return false;
   QWidget* top = static_cast<QWidget*>(watched)->window();
   QWidget* main = frame_->mainWindow();
   if (top != main && top->parentWidget() != main) return false;
   auto* key = static_cast<QKeyEvent*>(event);
+  // First the MDI system keys: Ctrl+F4 closes the active child, Ctrl+F6 (Ctrl+Tab) activates the
+  // next one, Ctrl+Shift+F6 (Ctrl+Shift+Tab) the previous one.
+  const Qt::KeyboardModifiers mods =
+      key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+  int system = 0;
+  if (mods == Qt::ControlModifier && key->key() == Qt::Key_F4) system = 1;
+  if (mods == Qt::ControlModifier && (key->key() == Qt::Key_F6 || key->key() == Qt::Key_Tab))
+    system = 2;
+  if (mods == (Qt::ControlModifier | Qt::ShiftModifier) &&
+      (key->key() == Qt::Key_F6 || key->key() == Qt::Key_Backtab))
+    system = 3;
+  ui::MdiClient* mdi = frame_->mdiClient();
+  if (system != 0 && mdi && mdi->activeChild()) {
+    if (!press) {
+      event->accept();
+      return true;
+    }
+    if (system == 1) mdi->activeChild()->close();
+    if (system == 2) mdi->next(false);
+    if (system == 3) mdi->next(true);
+    return true;
+  }
   const int command = frame_->acceleratorFor(key->key(), key->modifiers());
   if (command == 0) return false;
   if (!press) {

@@ -333,8 +333,11 @@ void QtMdi::destroyChild(ui::Window* child) {
   std::unique_ptr<QtChild> owned = std::move(*it);
   children_.erase(it);
   if (QMdiSubWindow* sub = owned->subWindow()) {
+    // The area would activate a child of its own choice; the next in MDI order follows instead.
+    reordering_ = true;
     sub->hide();
     if (area_) area_->removeSubWindow(sub);
+    reordering_ = false;
   }
   adapter_.keep(std::move(owned));
   if (wasActive && !order_.empty()) {

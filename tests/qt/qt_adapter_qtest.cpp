@@ -261,6 +261,17 @@ TEST(QtMdi, NextAndPreviousFollowTheMdiOrder) {
   EXPECT_EQ(mdi->activeChild(), a);
   mdi->next(true);
   EXPECT_EQ(mdi->activeChild(), c);
+  // The MDI system keys, also from a modeless dialog: Ctrl+F6 next, Ctrl+Shift+F6 previous,
+  // Ctrl+F4 closes the active child.
+  auto* d = static_cast<QtDialog*>(
+      adapter.createDialog(*res::FindDialog("dlgGenOpt"), RecordingDialog, 2, frame));
+  QWidget* edit = ControlWidget(d->widget(), 113);
+  PressKey(edit, Qt::Key_F6, Qt::ControlModifier);
+  EXPECT_EQ(mdi->activeChild(), a);
+  PressKey(edit, Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(mdi->activeChild(), c);
+  PressKey(frame->mainWindow(), Qt::Key_F4, Qt::ControlModifier);
+  EXPECT_EQ(mdi->children(), (std::vector<ui::Window*>{a, b}));
 }
 
 }  // namespace
