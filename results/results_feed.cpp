@@ -30,12 +30,13 @@ void ResultsFeed::queue(Event event, std::string_view text) {
   event.length = static_cast<uint32_t>(text.size());
   waiting_.text.append(text);
   waiting_.events.push_back(event);
-  flushWhenDue();
+  // Lines come by the thousand: the clock is read for every 16th of them only.
+  flushWhenDue(event.kind != Kind::AddChild || (waiting_.events.size() & 15) == 0);
 }
 
-void ResultsFeed::flushWhenDue() {
+void ResultsFeed::flushWhenDue(bool readClock) {
   if (waiting_.events.size() >= kMaxWaiting || waiting_.text.size() >= kMaxWaitingText ||
-      std::chrono::steady_clock::now() - lastFlush_ >= kSlice)
+      (readClock && std::chrono::steady_clock::now() - lastFlush_ >= kSlice))
     flush();
 }
 

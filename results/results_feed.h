@@ -102,7 +102,7 @@ class ResultsFeed final : public search::SearchSink {
   static Event MakeEvent(Kind kind, search::ItemId item = 0, search::ItemId parent = 0);
   void queue(Event event, std::string_view text = {});
   void flush();
-  void flushWhenDue();
+  void flushWhenDue(bool readClock = true);
   // Waits until every handed batch has been delivered (or the feed is abandoned). Worker side.
   void drain();
   void courier();

@@ -221,6 +221,11 @@ QtTree::QtTree(std::shared_ptr<WindowLife> life, ui::Window* window, QWidget* pa
   t->setSelectionMode(QAbstractItemView::SingleSelection);
   t->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   t->header()->setStretchLastSection(false);
+  // Direct: the children that wait must be items before the view lays out the expanded branch;
+  // the signal comes on the GUI thread while the item expands.
+  QObject::connect(
+      t, &QTreeWidget::itemExpanded, t, [this](QTreeWidgetItem* item) { materialize(item); },
+      Qt::DirectConnection);
   t->show();
 }
 
@@ -228,7 +233,31 @@ QTreeWidget* QtTree::tree() const { return static_cast<QTreeWidget*>(widget_.dat
 
 QTreeWidgetItem* QtTree::find(ui::TreeItem item) const {
   auto it = items_.find(item);
+  if (it != items_.end()) return it->second;
+  auto owner = pendingOwner_.find(item);
+  if (owner == pendingOwner_.end()) return nullptr;
+  materialize(owner->second);
+  it = items_.find(item);
   return it == items_.end() ? nullptr : it->second;
+}
+
+void QtTree::materialize(QTreeWidgetItem* parent) const {
+  auto it = pending_.find(parent);
+  if (it == pending_.end()) return;
+  PendingChildren waiting = std::move(it->second);
+  pending_.erase(it);
+  QList<QTreeWidgetItem*> items;
+  items.reserve(static_cast<qsizetype>(waiting.ids.size()));
+  uint32_t start = 0;
+  for (size_t k = 0; k < waiting.ids.size(); ++k) {
+    const std::string_view text(waiting.text.data() + start, waiting.ends[k] - start);
+    start = waiting.ends[k];
+    items.append(makeWithId(text, waiting.ids[k]));
+    items_[waiting.ids[k]] = items.back();
+    pendingOwner_.erase(waiting.ids[k]);
+  }
+  parent->addChildren(items);
+  parent->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
 
 ui::TreeItem QtTree::idOf(QTreeWidgetItem* item) const {
@@ -236,8 +265,12 @@ ui::TreeItem QtTree::idOf(QTreeWidgetItem* item) const {
 }
 
 QTreeWidgetItem* QtTree::make(std::string_view text, ui::TreeItem& id) {
-  auto* item = new QTreeWidgetItem;
   id = nextId_++;
+  return makeWithId(text, id);
+}
+
+QTreeWidgetItem* QtTree::makeWithId(std::string_view text, ui::TreeItem id) const {
+  auto* item = new QTreeWidgetItem;
   item->setText(0, ToQString(text));
   item->setData(0, kBytesRole, Bytes(text));
   item->setData(0, kIdRole, QVariant::fromValue<qulonglong>(id));
@@ -277,6 +310,7 @@ ui::TreeItem QtTree::insertLast(ui::TreeItem parent, std::string_view text) {
     if (!tree()) return ui::kNoItem;
     if (parent == ui::kNoItem) return add(nullptr, tree()->topLevelItemCount(), text);
     QTreeWidgetItem* p = find(parent);
+    if (p) materialize(p);  // after the children that wait
     return p ? add(p, p->childCount(), text) : ui::kNoItem;
   });
 }
@@ -298,6 +332,20 @@ std::vector<ui::TreeItem> QtTree::insertChildren(ui::TreeItem parent,
   OnGui(life_, [&] {
     QTreeWidgetItem* p = tree() ? find(parent) : nullptr;
     if (!p) return;
+    if (!p->isExpanded()) {
+      PendingChildren& waiting = pending_[p];
+      for (const std::string_view t : texts) {
+        const ui::TreeItem id = nextId_++;
+        waiting.ids.push_back(id);
+        waiting.text.append(t);
+        waiting.ends.push_back(static_cast<uint32_t>(waiting.text.size()));
+        pendingOwner_[id] = p;
+        ids.push_back(id);
+      }
+      p->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+      return;
+    }
+    materialize(p);
     // Made outside the tree and handed over together: the view hears of one insertion.
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(texts.size()));
@@ -356,6 +404,7 @@ ui::TreeItem QtTree::parent(ui::TreeItem item) const {
 ui::TreeItem QtTree::firstChild(ui::TreeItem item) const {
   return OnGuiResult(life_, ui::kNoItem, [&] {
     QTreeWidgetItem* i = find(item);
+    if (i) materialize(i);
     return i && i->childCount() ? idOf(i->child(0)) : ui::kNoItem;
   });
 }
@@ -391,7 +440,10 @@ bool QtTree::isExpanded(ui::TreeItem item) const {
 }
 void QtTree::setExpanded(ui::TreeItem item, bool expanded) {
   OnGui(life_, [&] {
-    if (QTreeWidgetItem* i = find(item)) i->setExpanded(expanded);
+    if (QTreeWidgetItem* i = find(item)) {
+      if (expanded) materialize(i);
+      i->setExpanded(expanded);
+    }
   });
 }
 ui::TreeItem QtTree::selection() const {
@@ -410,6 +462,10 @@ void QtTree::select(ui::TreeItem item) {
 }
 void QtTree::forget(QTreeWidgetItem* item) {
   for (int k = 0; k < item->childCount(); ++k) forget(item->child(k));
+  if (auto it = pending_.find(item); it != pending_.end()) {
+    for (const ui::TreeItem id : it->second.ids) pendingOwner_.erase(id);
+    pending_.erase(it);
+  }
   items_.erase(idOf(item));
 }
 void QtTree::deleteItem(ui::TreeItem item) {
@@ -423,11 +479,14 @@ void QtTree::deleteItem(ui::TreeItem item) {
 void QtTree::deleteAll() {
   OnGui(life_, [&] {
     items_.clear();
+    pending_.clear();
+    pendingOwner_.clear();
     if (tree()) tree()->clear();
   });
 }
 int QtTree::count() const {
-  return OnGuiResult(life_, 0, [&] { return static_cast<int>(items_.size()); });
+  return OnGuiResult(life_, 0,
+                     [&] { return static_cast<int>(items_.size() + pendingOwner_.size()); });
 }
 void QtTree::onKey(int virtualKey) { notify(ui::TVN_KEYDOWN, virtualKey); }
 void QtTree::onDoubleClick() { notify(ui::NM_DBLCLK); }

@@ -141,9 +141,22 @@ class QtTree : public QtControl<ui::Tree> {
   ui::TreeItem add(QTreeWidgetItem* parent, int index, std::string_view text);
   // A new item not yet in the tree, with its handle.
   QTreeWidgetItem* make(std::string_view text, ui::TreeItem& id);
+  QTreeWidgetItem* makeWithId(std::string_view text, ui::TreeItem id) const;
   ui::TreeItem addSorted(std::string_view text);
   void forget(QTreeWidgetItem* item);
-  std::unordered_map<ui::TreeItem, QTreeWidgetItem*> items_;  // GUI thread
+  // Children given to a collapsed item wait as texts, with their handles, and become items when
+  // the item is expanded or any of them is asked for: a results tree of 100,000 lines under
+  // collapsed files costs the view nothing until it shows them.
+  struct PendingChildren {
+    std::vector<ui::TreeItem> ids;
+    std::vector<uint32_t> ends;  // where each text ends in `text`
+    std::string text;
+  };
+  void materialize(QTreeWidgetItem* parent) const;
+  // GUI thread. Mutable: reading a waiting child makes it (and its siblings) real.
+  mutable std::unordered_map<ui::TreeItem, QTreeWidgetItem*> items_;
+  mutable std::unordered_map<QTreeWidgetItem*, PendingChildren> pending_;
+  mutable std::unordered_map<ui::TreeItem, QTreeWidgetItem*> pendingOwner_;  // child -> parent
   ui::TreeItem nextId_ = 1;
 };
 
