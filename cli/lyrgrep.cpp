@@ -55,12 +55,25 @@ int Parse(int argc, char** argv, RawFlags& raw) {
     for (size_t k = 1; k < arg.size(); ++k) {
       const char c = arg[k];
       switch (c) {
-        case 'i': raw.ignoreCase = true; continue;
-        case 'r': raw.recurse = true; continue;
-        case 'w': raw.wholeWord = true; continue;
-        case 'j': raw.joker = true; continue;
-        case 'b': raw.binary = true; continue;
-        case 'd': case 'm': case 'x': case 'l': {
+        case 'i':
+          raw.ignoreCase = true;
+          continue;
+        case 'r':
+          raw.recurse = true;
+          continue;
+        case 'w':
+          raw.wholeWord = true;
+          continue;
+        case 'j':
+          raw.joker = true;
+          continue;
+        case 'b':
+          raw.binary = true;
+          continue;
+        case 'd':
+        case 'm':
+        case 'x':
+        case 'l': {
           std::string value;
           if (k + 1 < arg.size()) {
             value = std::string(arg.substr(k + 1));
@@ -69,7 +82,10 @@ int Parse(int argc, char** argv, RawFlags& raw) {
           } else {
             return Fail(std::string("option -") + c + " needs a value");
           }
-          if (c == 'd') { raw.dir = value; raw.dirGiven = true; }
+          if (c == 'd') {
+            raw.dir = value;
+            raw.dirGiven = true;
+          }
           if (c == 'm') raw.masks = value;
           if (c == 'x') raw.excludeMasks = value;
           if (c == 'l') raw.link = value;
@@ -97,13 +113,16 @@ int Validate(const RawFlags& raw, search::SearchRequest& request) {
   if (raw.masks.size() >= kPathSize || raw.excludeMasks.size() >= kPathSize)
     return Fail("a mask list is longer than 1023 characters");
   for (const std::string& w : raw.words) {
-    if (w.size() > kMaxWordLength)
-      return Fail("a word is longer than 50 characters: " + w);
+    if (w.size() > kMaxWordLength) return Fail("a word is longer than 50 characters: " + w);
   }
-  if (raw.link == "and") request.link = kLinkAnd;
-  else if (raw.link == "or") request.link = kLinkOr;
-  else if (raw.link == "xor") request.link = kLinkXor;
-  else return Fail("the link is and, or or xor, not " + raw.link);
+  if (raw.link == "and")
+    request.link = kLinkAnd;
+  else if (raw.link == "or")
+    request.link = kLinkOr;
+  else if (raw.link == "xor")
+    request.link = kLinkXor;
+  else
+    return Fail("the link is and, or or xor, not " + raw.link);
 
   CopyText(request.baseDir, sizeof request.baseDir, dir.c_str());
   CopyText(request.fileMask, sizeof request.fileMask, raw.masks.c_str());

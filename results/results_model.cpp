@@ -86,10 +86,14 @@ void ResultsModel::remove(ItemId item) {
     roots_.erase(std::find(roots_.begin(), roots_.end(), item));
   } else {
     Node& p = nodes_[n->parent - 1];
-    if (n->prev != kNoItem) nodes_[n->prev - 1].next = n->next;
-    else p.firstChild = n->next;
-    if (n->next != kNoItem) nodes_[n->next - 1].prev = n->prev;
-    else p.lastChild = n->prev;
+    if (n->prev != kNoItem)
+      nodes_[n->prev - 1].next = n->next;
+    else
+      p.firstChild = n->next;
+    if (n->next != kNoItem)
+      nodes_[n->next - 1].prev = n->prev;
+    else
+      p.lastChild = n->prev;
   }
   n->live = false;
 }
@@ -153,8 +157,7 @@ ItemId ResultsModel::nextVisible(ItemId item) const {
   return kNoItem;
 }
 
-search::ItemId ModelSink::addItem(search::ItemId parent, std::string_view text,
-                                  bool hasChildren) {
+search::ItemId ModelSink::addItem(search::ItemId parent, std::string_view text, bool hasChildren) {
   const ItemId id = model_.add(parent, text, hasChildren);
   if (hasChildren) model_.setExpanded(id, true);
   return id;

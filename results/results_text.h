@@ -38,7 +38,7 @@ class ModelWalk : public ResultsWalk {
 
  private:
   const ResultsModel& model_;
-  size_t root_ = 0;        // index of the next root item to show
+  size_t root_ = 0;         // index of the next root item to show
   ItemId child_ = kNoItem;  // next child to show under the current root
 };
 

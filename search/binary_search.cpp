@@ -19,8 +19,7 @@ namespace lyr::search {
 
 int MatchBlock(const SearchRequest* request, const char* data, const char* word,
                const uint8_t* table, uint32_t options, size_t count) {
-  return FindWordBytes(request, data, count, word, ::strnlen(word, kMaxWordLength), table,
-                       options);
+  return FindWordBytes(request, data, count, word, ::strnlen(word, kMaxWordLength), table, options);
 }
 
 namespace {

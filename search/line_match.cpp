@@ -128,13 +128,12 @@ int FindWordBytes(const SearchRequest* request, const char* data, size_t count, 
 
 int MatchLine(const SearchRequest* request, const char* line, const char* word,
               const uint8_t* table, uint32_t options) {
-  return MatchSpan(request, line, std::strlen(line), word, ::strnlen(word, kMaxWordLength),
-                   table, options);
+  return MatchSpan(request, line, std::strlen(line), word, ::strnlen(word, kMaxWordLength), table,
+                   options);
 }
 
 void LowerCaseText(char* text) {
-  for (; *text; ++text)
-    *text = static_cast<char>(FoldLower(static_cast<unsigned char>(*text)));
+  for (; *text; ++text) *text = static_cast<char>(FoldLower(static_cast<unsigned char>(*text)));
 }
 
 void NormalizeJokerWord(char* text) {

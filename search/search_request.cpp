@@ -61,10 +61,9 @@ const char* FormatSearchHeader(SearchRequest* request) {
   char* out = request->textBuffer;
   const size_t size = sizeof request->textBuffer;
   if (f & kBinary) {
-    std::snprintf(out, size,
-                  "SEARCH (binary mode) \"%s\" FROM %s IN %s NOT IN %s with -r%x -i%x -w%x -j%x",
-                  request->word1, request->baseDir, request->fileMask, request->excludeMask, r, i,
-                  w, j);
+    std::snprintf(
+        out, size, "SEARCH (binary mode) \"%s\" FROM %s IN %s NOT IN %s with -r%x -i%x -w%x -j%x",
+        request->word1, request->baseDir, request->fileMask, request->excludeMask, r, i, w, j);
   } else if (request->word2[0]) {
     const char* link = request->link == kLinkOr ? "or" : request->link == kLinkXor ? "xor" : "and";
     std::snprintf(out, size,

@@ -41,12 +41,12 @@ enum StopValue : int32_t {
   kAbandon = 2,  // the window is closing: the run ends between lines or blocks, no end text
 };
 
-constexpr size_t kPathSize = 1024;       // baseDir, fileMask, excludeMask, listed paths
-constexpr size_t kWordSize = 51;         // at most 50 characters and the NUL
+constexpr size_t kPathSize = 1024;  // baseDir, fileMask, excludeMask, listed paths
+constexpr size_t kWordSize = 51;    // at most 50 characters and the NUL
 constexpr size_t kMaxWordLength = kWordSize - 1;
 constexpr size_t kShiftTableSize = 255;  // one entry per byte value 0 to 254
 constexpr size_t kTextBufferSize = 1074;
-constexpr size_t kLineSize = 1024;       // lines are read in parts of at most 1023 bytes
+constexpr size_t kLineSize = 1024;  // lines are read in parts of at most 1023 bytes
 
 using FoldFunction = unsigned char (*)(unsigned char);
 
@@ -62,7 +62,7 @@ struct SearchRequest {
   uint8_t link;
   int32_t fileCount;
   int32_t matchFileCount;
-  int32_t matchCount;               // lines, or occurrences in binary mode
+  int32_t matchCount;                         // lines, or occurrences in binary mode
   std::atomic<int32_t> stopRequested{kGoOn};  // written by the window's thread (StopValue)
   uint8_t shift1[kShiftTableSize];
   char word1[kWordSize];

@@ -163,8 +163,7 @@ bool SearchTextFile(SearchRequest* request, int fd, const char* path, TextSearch
       have += static_cast<size_t>(got);
     }
     const size_t whole = atEnd ? have : CompleteRecordsSize(block, have);
-    if (!SearchRecords(search.finder(), matches, block, block + whole, atEnd, number))
-      return false;
+    if (!SearchRecords(search.finder(), matches, block, block + whole, atEnd, number)) return false;
     std::memmove(block, block + whole, have - whole);
     have -= whole;
   }
@@ -295,8 +294,7 @@ void RunSearch(SearchRequest* request) {
     int n = std::snprintf(request->textBuffer, sizeof request->textBuffer,
                           "%s, %i line(s) matching in %i \\ %i file(s)%s.",
                           halted ? "Search halted by user" : "End of search", request->matchCount,
-                          request->matchFileCount, request->fileCount,
-                          request->alteredNote.load());
+                          request->matchFileCount, request->fileCount, request->alteredNote.load());
     if (binary && request->word1[0] == '\0' && n > 0 &&
         static_cast<size_t>(n) < sizeof request->textBuffer)
       std::snprintf(request->textBuffer + n, sizeof request->textBuffer - n,

@@ -34,7 +34,8 @@ class SearchSink {
   // (set for file items). Returning kNoItem tells the run to stop at once (the results are no
   // longer wanted: window closed); the run then ends without an end text.
   virtual ItemId addItem(ItemId parent, std::string_view text, bool hasChildren) = 0;
-  // Replaces the text of an item this sink returned (an item the user deleted meanwhile is ignored).
+  // Replaces the text of an item this sink returned (an item the user deleted meanwhile is
+  // ignored).
   virtual void setItemText(ItemId /*item*/, std::string_view /*text*/) {}
 
   virtual void setCaption(std::string_view /*text*/) {}

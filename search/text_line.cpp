@@ -86,7 +86,8 @@ size_t CountRecords(const char* begin, const char* end) {
 #endif
   for (; p < end; ++p) {
     if (*p != '\n') continue;
-    if (p - lineStart >= static_cast<ptrdiff_t>(kRecordLimit)) return CountRecordsSlowly(begin, end);
+    if (p - lineStart >= static_cast<ptrdiff_t>(kRecordLimit))
+      return CountRecordsSlowly(begin, end);
     ++count;
     lineStart = p + 1;
   }

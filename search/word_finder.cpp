@@ -102,10 +102,10 @@ const char* WordFinder::find(const char* from, const char* end) const {
   const __m128i o1 = _mm_set1_epi8(static_cast<char>(or1_));
   const __m128i o2 = _mm_set1_epi8(static_cast<char>(or2_));
   auto candidates = [&](const unsigned char* at) {
-    const __m128i v1 = _mm_or_si128(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset1_)), o1);
-    const __m128i v2 = _mm_or_si128(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset2_)), o2);
+    const __m128i v1 =
+        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset1_)), o1);
+    const __m128i v2 =
+        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset2_)), o2);
     return static_cast<unsigned>(
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(v1, b1), _mm_cmpeq_epi8(v2, b2))));
   };

@@ -36,9 +36,9 @@ class WordFinder {
   bool joker_ = false;
   unsigned char word_[kWordSize] = {};
   size_t length_ = 0;
-  size_t offset1_ = 0, offset2_ = 0;        // two rare bytes of the word
-  unsigned char byte1_ = 0, byte2_ = 0;      // as compared: folded when ignoring case
-  unsigned char or1_ = 0, or2_ = 0;          // 0x20 where a letter is compared without case
+  size_t offset1_ = 0, offset2_ = 0;     // two rare bytes of the word
+  unsigned char byte1_ = 0, byte2_ = 0;  // as compared: folded when ignoring case
+  unsigned char or1_ = 0, or2_ = 0;      // 0x20 where a letter is compared without case
 };
 
 }  // namespace lyr::search

@@ -1,10 +1,9 @@
 // BuildFileList: which files of a tree are listed, in which order, with which progress.
 #include "search/file_list.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
@@ -126,7 +125,7 @@ TEST(BuildFileList, TooLongSubdirectoryIsSkippedWithABox) {
   std::string relative;
   while (tree.dir().size() + relative.size() + 200 < 1023) relative += std::string(199, 'd') + "/";
   const size_t room = 1023 - (tree.dir().size() + relative.size());
-  tree.write(relative + std::string(room, 'x') + "/f.c", "");  // dir + name = 1023: too long
+  tree.write(relative + std::string(room, 'x') + "/f.c", "");      // dir + name = 1023: too long
   tree.write(relative + std::string(room - 1, 'y') + "/g.c", "");  // 1022: walked
   const Listing got = List(tree, kRecurse, "", ";");
   ASSERT_EQ(got.paths.size(), 1u);

@@ -87,8 +87,17 @@ TEST(MatchLine, Table) {
 TEST(MatchLine, TextByte255MovesByTheWholeWord) {
   // No table entry for 255: at a mismatch it skips the word's length, which here jumps past
   // the occurrence that starts right after it (the dialog warns about such words).
-  EXPECT_EQ(Match("a\xff" "b", "xa\xff" "b", 0), -1);
-  EXPECT_EQ(Match("ab", "\xff" "ab", 0), 1);
+  EXPECT_EQ(Match("a\xff"
+                  "b",
+                  "xa\xff"
+                  "b",
+                  0),
+            -1);
+  EXPECT_EQ(Match("ab",
+                  "\xff"
+                  "ab",
+                  0),
+            1);
 }
 
 TEST(MatchLine, LeavesWordAndLineUnchanged) {
@@ -124,7 +133,7 @@ TEST(LowerCaseText, OnlyAsciiLetters) {
 
 TEST(NormalizeJokerWord, Table) {
   const std::pair<const char*, const char*> cases[] = {
-      {"**a***b**", "a*b"}, {"abc", "abc"}, {"*abc", "abc"}, {"abc*", "abc"},
+      {"**a***b**", "a*b"}, {"abc", "abc"}, {"*abc", "abc"},    {"abc*", "abc"},
       {"***", "***"},       {"", ""},       {"a?*?b", "a?*?b"}, {"*", "*"},
   };
   for (const auto& [in, out] : cases) {

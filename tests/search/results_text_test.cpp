@@ -12,8 +12,8 @@ namespace lyr::results {
 namespace {
 
 TEST(TreeOrder, CaseFoldedThenRawThenAfterEquals) {
-  const std::vector<std::string> texts = {"/d/b", "/d/B", "/d/a.c", "/d/A", "/d/a", "/d/\xe9",
-                                          "/d/_x", "/d/a,c", "/d/b"};
+  const std::vector<std::string> texts = {"/d/b",    "/d/B",  "/d/a.c", "/d/A", "/d/a",
+                                          "/d/\xe9", "/d/_x", "/d/a,c", "/d/b"};
   ResultsModel model;
   for (const std::string& t : texts) model.add(kNoItem, t, true);
   std::vector<std::string> order;
@@ -86,14 +86,16 @@ TEST(WriteResultsText, ExpandedAndCollapsedItemsAndCuts) {
   ModelWalk walk(m);
   const std::string longCaption(1500, 'c');
   EXPECT_EQ(Written(longCaption, "End of search", walk),
-            std::string(1023, 'c') + "\nEnd of search\n/d/f, 2 ligne(s).\n   ligne    3: a, \"b\"\n" +
+            std::string(1023, 'c') +
+                "\nEnd of search\n/d/f, 2 ligne(s).\n   ligne    3: a, \"b\"\n" +
                 "   ligne   10: " + std::string(1020 - 12, 'x') + "\n/d/g\n");
 }
 
 TEST(WriteResultsText, EmptyTreeGivesTheTwoHeaderLines) {
   ResultsModel m;
   ModelWalk walk(m);
-  EXPECT_EQ(Written("SEARCH x", "Processing: /d/f.    ", walk), "SEARCH x\nProcessing: /d/f.    \n");
+  EXPECT_EQ(Written("SEARCH x", "Processing: /d/f.    ", walk),
+            "SEARCH x\nProcessing: /d/f.    \n");
 }
 
 }  // namespace

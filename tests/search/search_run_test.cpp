@@ -1,11 +1,11 @@
 // RunSearch: the whole run over a directory tree, as the sink sees it.
 #include "search/search_run.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -97,8 +97,9 @@ TEST(RunSearch, StopDuringTheListingOpensNoFile) {
   sink.request = r.get();
   r->alteredNote.store(kResultsAlteredNote);
   RunSearch(r.get());
-  EXPECT_EQ(sink.status, "Search halted by user, 0 line(s) matching in 0 \\ 2 file(s), results "
-                         "altered.");
+  EXPECT_EQ(sink.status,
+            "Search halted by user, 0 line(s) matching in 0 \\ 2 file(s), results "
+            "altered.");
   EXPECT_EQ(sink.text().find("Processing"), std::string::npos);
 }
 
@@ -163,6 +164,24 @@ TEST(RunSearch, PipesAreNotWaitedFor) {
   auto r = Request(tree, "cat", 0, sink);
   RunSearch(r.get());
   EXPECT_EQ(sink.status, "End of search, 1 line(s) matching in 1 \\ 2 file(s).");
+}
+
+TEST(RunSearch, WithoutATemporaryListNothingIsSearched) {
+  TempDir tree;
+  tree.write("a.txt", "cat\n");
+  const char* saved = std::getenv("TMPDIR");
+  const std::string before = saved ? saved : "";
+  ::setenv("TMPDIR", (tree.dir() + "missing").c_str(), 1);
+  RecordingSink sink;
+  auto r = Request(tree, "cat", 0, sink);
+  RunSearch(r.get());
+  if (saved)
+    ::setenv("TMPDIR", before.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  EXPECT_EQ(sink.status, "Can't create the temporary list of matching files: nothing searched.");
+  EXPECT_EQ(sink.text().find("Processing"), std::string::npos);
+  EXPECT_EQ(r->matchCount, 0);
 }
 
 TEST(RunSearch, OnAThreadStoppedByTheWindow) {

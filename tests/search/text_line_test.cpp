@@ -37,15 +37,11 @@ std::vector<std::string> LinesByRecords(const std::string& bytes) {
 
 TEST(ReadTextLine, StripsTrailingControlBytesOnly) {
   const std::pair<std::string, std::vector<std::string>> cases[] = {
-      {"abc \t\r\n", {"abc "}},
-      {"\n", {""}},
-      {"a\n\nb", {"a", "", "b"}},
-      {"x\r\ny\r\n", {"x", "y"}},
-      {" \x01\x1f\n", {" "}},
-      {"tab\there\n", {"tab\there"}},
+      {"abc \t\r\n", {"abc "}},     {"\n", {""}},
+      {"a\n\nb", {"a", "", "b"}},   {"x\r\ny\r\n", {"x", "y"}},
+      {" \x01\x1f\n", {" "}},       {"tab\there\n", {"tab\there"}},
       {"a\0b\nc\n"s, {"a", "c"}},  // a NUL ends the line's text
-      {"\xff\xfe\n", {"\xff\xfe"}},
-      {"", {}},
+      {"\xff\xfe\n", {"\xff\xfe"}}, {"", {}},
   };
   for (const auto& [bytes, expected] : cases) EXPECT_EQ(LinesByStream(bytes), expected);
 }
@@ -63,9 +59,18 @@ TEST(ReadTextLine, LongLinesComeBackInParts) {
 // Random texts with every kind of awkward line, read both ways and counted.
 TEST(Records, SameLinesAsReadTextLine) {
   std::mt19937 random(7);
-  const std::string pieces[] = {"a", "word ", "\n", "\r\n", "\t", std::string(1, '\0'), "\xff",
-                                "\x01", std::string(1022, 'L'), std::string(1023, 'M'),
-                                std::string(1500, 'N'), std::string(3000, 'O')};
+  const std::string pieces[] = {"a",
+                                "word ",
+                                "\n",
+                                "\r\n",
+                                "\t",
+                                std::string(1, '\0'),
+                                "\xff",
+                                "\x01",
+                                std::string(1022, 'L'),
+                                std::string(1023, 'M'),
+                                std::string(1500, 'N'),
+                                std::string(3000, 'O')};
   for (int round = 0; round < 300; ++round) {
     std::string bytes;
     const int count = static_cast<int>(random() % 40);

@@ -1,8 +1,7 @@
 // The text search of one file: line by line, in memory and by blocks give the same items.
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <random>
@@ -106,16 +105,41 @@ TEST(TextSearch, NoMatchAddsNothing) {
 // Every way of reading gives the same items, whatever the words, options and awkward bytes.
 TEST(TextSearch, AllWaysAgree) {
   const Query queries[] = {
-      {"cat", "", 0, 0},          {"cat", "", 0, I},         {"cat", "", 0, W},
-      {"cat", "", 0, I | W},      {"c?t", "", 0, J},          {"c*t", "", 0, J | W},
-      {"cat", "dog", kLinkAnd, 0}, {"cat", "dog", kLinkOr, I}, {"cat", "dog", kLinkXor, W},
-      {"", "", 0, 0},             {"", "", 0, W},             {"a", "", 0, 0},
-      {"\xff" "c", "", 0, 0},     {"?", "", 0, J},            {"cat\r", "", 0, 0},
-      {"ca", "", 0, I | J},       {"***", "", 0, J},
+      {"cat", "", 0, 0},
+      {"cat", "", 0, I},
+      {"cat", "", 0, W},
+      {"cat", "", 0, I | W},
+      {"c?t", "", 0, J},
+      {"c*t", "", 0, J | W},
+      {"cat", "dog", kLinkAnd, 0},
+      {"cat", "dog", kLinkOr, I},
+      {"cat", "dog", kLinkXor, W},
+      {"", "", 0, 0},
+      {"", "", 0, W},
+      {"a", "", 0, 0},
+      {"\xff"
+       "c",
+       "", 0, 0},
+      {"?", "", 0, J},
+      {"cat\r", "", 0, 0},
+      {"ca", "", 0, I | J},
+      {"***", "", 0, J},
   };
-  const std::string pieces[] = {"cat", "CAT", "dog", " ", "_", "\n", "\r\n", "\t", "Cat.",
-                                "concat", std::string(1, '\0'), "\xff", "x",
-                                std::string(1020, 'p'), std::string(1500, 'q') + "cat"};
+  const std::string pieces[] = {"cat",
+                                "CAT",
+                                "dog",
+                                " ",
+                                "_",
+                                "\n",
+                                "\r\n",
+                                "\t",
+                                "Cat.",
+                                "concat",
+                                std::string(1, '\0'),
+                                "\xff",
+                                "x",
+                                std::string(1020, 'p'),
+                                std::string(1500, 'q') + "cat"};
   std::mt19937 random(11);
   for (int round = 0; round < 120; ++round) {
     std::string bytes;

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -30,9 +30,17 @@ TEST(WordFinder, SameOccurrencesAsMatchBlock) {
   const struct {
     const char* word;
     uint32_t flags;
-  } words[] = {{"ab", 0},  {"abc", kIgnoreCase}, {"a?c", kJoker}, {"a*c", kJoker},
-               {"b", 0},   {"zzzz", 0},          {"??b", kJoker}, {"aBa", 0},
-               {"\n", 0},  {"ab\nc", kIgnoreCase}, {"c?", kJoker | kIgnoreCase}};
+  } words[] = {{"ab", 0},
+               {"abc", kIgnoreCase},
+               {"a?c", kJoker},
+               {"a*c", kJoker},
+               {"b", 0},
+               {"zzzz", 0},
+               {"??b", kJoker},
+               {"aBa", 0},
+               {"\n", 0},
+               {"ab\nc", kIgnoreCase},
+               {"c?", kJoker | kIgnoreCase}};
   const char alphabet[] = "abcABC*?\n \0";
   std::mt19937 random(1);
   for (int round = 0; round < 200; ++round) {
@@ -45,8 +53,8 @@ TEST(WordFinder, SameOccurrencesAsMatchBlock) {
       ASSERT_TRUE(finder.enabled()) << w.word;
       const size_t n = std::strlen(w.word);
       for (size_t from = 0; from + n <= data.size(); from += 1 + random() % 40) {
-        const int expected = MatchBlock(r.get(), data.data() + from, r->word1, r->shift1,
-                                        r->flags, data.size() - from);
+        const int expected = MatchBlock(r.get(), data.data() + from, r->word1, r->shift1, r->flags,
+                                        data.size() - from);
         const char* hit = finder.find(data.data() + from, data.data() + data.size());
         ASSERT_EQ(hit ? static_cast<int>(hit - data.data() - from) : -1, expected)
             << "word " << w.word << " round " << round << " from " << from;
