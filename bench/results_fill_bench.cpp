@@ -25,24 +25,25 @@ using namespace lyr;
 constexpr int kFiles = 100;
 constexpr int kLinesPerFile = 1000;  // every line matches: 100,000 matching lines in all
 
-// The tree searched: kFiles files of kLinesPerFile matching lines, made once.
-const fs::path& Tree() {
-  static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("lyr_results_fill_" + std::to_string(::getpid()));
-    fs::remove_all(d);
-    fs::create_directories(d);
+// The tree searched: kFiles files of kLinesPerFile matching lines, made once and removed at exit.
+struct SearchedTree {
+  fs::path dir = fs::temp_directory_path() / ("lyr_results_fill_" + std::to_string(::getpid()));
+  SearchedTree() {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
     std::string text;
     for (int i = 0; i < kLinesPerFile; ++i)
       text += "int value_" + std::to_string(i) + " = compute(needle, " + std::to_string(i) + ");\n";
-    for (int f = 0; f < kFiles; ++f) std::ofstream(d / ("file" + std::to_string(f) + ".c")) << text;
-    return d;
-  }();
-  return dir;
-}
+    for (int f = 0; f < kFiles; ++f)
+      std::ofstream(dir / ("file" + std::to_string(f) + ".c")) << text;
+  }
+  ~SearchedTree() { fs::remove_all(dir); }
+};
 
-struct TreeRemover {
-  ~TreeRemover() { fs::remove_all(Tree()); }
-} remover;
+const fs::path& Tree() {
+  static const SearchedTree tree;
+  return tree.dir;
+}
 
 search::SearchRequest* Request() {
   auto* r = new search::SearchRequest;
