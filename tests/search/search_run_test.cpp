@@ -129,12 +129,16 @@ TEST(RunSearch, BinaryModeAndItsEmptyWord) {
   tree.write("a.bin", std::string("xx\0cat\ncat", 10));
   RecordingSink sink;
   auto r = Request(tree, "cat", kBinary | kWholeWord, sink);
+  r->alteredNote.store(kResultsAlteredNote);
   RunSearch(r.get());
   EXPECT_EQ(r->flags & kWholeWord, 0u);
   EXPECT_NE(sink.text().find("caption SEARCH (binary mode) \"cat\""), std::string::npos);
+  EXPECT_NE(sink.text().find("with -r0 -i0 -w0 -j0\n"), std::string::npos);
+  EXPECT_NE(sink.text().find("a.bin, results altered." + std::string(36, ' ') + "\n"),
+            std::string::npos);
   EXPECT_NE(sink.items().find("text 1 " + tree.dir() + "a.bin, 2 occurence(s)."),
             std::string::npos);
-  EXPECT_EQ(sink.status, "End of search, 2 line(s) matching in 1 \\ 1 file(s).");
+  EXPECT_EQ(sink.status, "End of search, 2 line(s) matching in 1 \\ 1 file(s), results altered.");
 
   RecordingSink empty;
   auto e = Request(tree, "", kBinary, empty);
