@@ -37,4 +37,12 @@ bool CanListDirectory(const std::string& directory) {
   return listing.ok();
 }
 
+bool IdentifyDirectory(const std::string& directory, DirIdentity& identity) {
+  struct stat st;
+  if (::stat(directory.c_str(), &st) != 0) return false;
+  identity.device = static_cast<uint64_t>(st.st_dev);
+  identity.inode = static_cast<uint64_t>(st.st_ino);
+  return true;
+}
+
 }  // namespace lyr::platform

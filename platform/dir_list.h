@@ -1,6 +1,7 @@
 // Directory listing with the directory attribute of each entry, in the order the platform lists.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct __dirstream;
@@ -33,5 +34,15 @@ class DirListing {
 
 // True when `directory` can be listed.
 bool CanListDirectory(const std::string& directory);
+
+// What a directory is, whatever path reaches it (device and inode): a walk that meets a directory
+// again through a link sees the same identity.
+struct DirIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const DirIdentity&) const = default;
+};
+// False when the path cannot be examined.
+bool IdentifyDirectory(const std::string& directory, DirIdentity& identity);
 
 }  // namespace lyr::platform

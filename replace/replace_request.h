@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dir_list.h"
 #include "replace/script.h"
 
 namespace lyr::replace {
@@ -75,7 +76,7 @@ struct ReplaceRequest {
   char readBuffer[kReadBufferSize] = {};
   char writeBuffer[kWriteBufferSize] = {};
   std::string walkNames;  // the entries of the directories being walked, one after the other
-  std::vector<std::pair<uint64_t, uint64_t>> walkStack;  // device and inode of each of them
+  std::vector<platform::DirIdentity> walkStack;  // what each of them is
 };
 
 // StopReplace may be called from a signal handler: the stop value is a lock-free atomic.

@@ -1,7 +1,6 @@
 // The replace run: the walk of the tree, the selection of files and the final message.
 #include "replace/replace_run.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -65,9 +64,8 @@ ReplaceStatus ReplaceInDirectory(ReplaceRequest& request, std::string_view direc
   const size_t last = request.walkNames.size();
 
   // A directory reached again through a link is not walked twice.
-  struct stat st;
-  const bool known = ::stat(dir.c_str(), &st) == 0;
-  const std::pair<uint64_t, uint64_t> id(st.st_dev, st.st_ino);
+  platform::DirIdentity id;
+  const bool known = platform::IdentifyDirectory(dir, id);
   if (known && std::find(request.walkStack.begin(), request.walkStack.end(), id) !=
                    request.walkStack.end()) {
     request.walkNames.resize(first);

@@ -1,7 +1,9 @@
 // The walk of the base directory into the list of matching files.
 #include "search/file_list.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "lyrkit/lyrkit.h"
 #include "platform/dir_list.h"
@@ -16,9 +18,16 @@ class QuietSink : public SearchSink {
   ItemId addItem(ItemId, std::string_view, bool) override { return 1; }
 };
 
-int32_t Walk(SearchRequest* request, SearchSink& sink, const char* directory) {
+// `ancestors` holds the directories being walked above this one: a directory met again through a
+// link is not walked a second time, so a link loop ends at once.
+int32_t Walk(SearchRequest* request, SearchSink& sink, const char* directory,
+             std::vector<platform::DirIdentity>& ancestors) {
+  platform::DirIdentity self;
+  const bool known = platform::IdentifyDirectory(directory, self);
+  if (known && std::find(ancestors.begin(), ancestors.end(), self) != ancestors.end()) return 0;
   platform::DirListing listing(directory);
   if (!listing.ok()) return 0;
+  if (known) ancestors.push_back(self);
   const size_t dirLength = std::strlen(directory);
   int32_t count = 0;
   platform::DirEntry entry;
@@ -35,7 +44,7 @@ int32_t Walk(SearchRequest* request, SearchSink& sink, const char* directory) {
       std::memcpy(sub + dirLength, entry.name.data(), entry.name.size());
       sub[dirLength + entry.name.size()] = '/';
       sub[dirLength + entry.name.size() + 1] = '\0';
-      count += Walk(request, sink, sub);
+      count += Walk(request, sink, sub, ancestors);
       continue;
     }
     const char* name = entry.name.c_str();
@@ -46,6 +55,7 @@ int32_t Walk(SearchRequest* request, SearchSink& sink, const char* directory) {
       ++count;
     }
   }
+  if (known) ancestors.pop_back();
   return count;
 }
 
@@ -54,7 +64,8 @@ int32_t Walk(SearchRequest* request, SearchSink& sink, const char* directory) {
 int32_t BuildFileList(SearchRequest* request, const char* directory) {
   if (!request->listFile) return 0;
   QuietSink quiet;
-  return Walk(request, request->sink ? *request->sink : quiet, directory);
+  std::vector<platform::DirIdentity> ancestors;
+  return Walk(request, request->sink ? *request->sink : quiet, directory, ancestors);
 }
 
 bool ReadListedPath(std::FILE* list, char* buffer, size_t size) {

@@ -133,5 +133,16 @@ TEST(BuildFileList, TooLongSubdirectoryIsSkippedWithABox) {
   EXPECT_NE(got.events.find("box Lyrgrep error 16 file name too long"), std::string::npos);
 }
 
+TEST(BuildFileList, LinkLoopIsWalkedOnceWithoutABox) {
+  TempDir tree;
+  tree.write("a/1.c", "");
+  tree.write("a/b/2.c", "");
+  ASSERT_EQ(::symlink("..", (tree.dir() + "a/b/up").c_str()), 0);  // a/b/up is a again
+  ASSERT_EQ(::symlink("b", (tree.dir() + "a/side").c_str()), 0);   // b once more, not a loop
+  const Listing got = List(tree, kRecurse, "", ";");
+  EXPECT_EQ(Sorted(got.paths), (std::vector<std::string>{"a/1.c", "a/b/2.c", "a/side/2.c"}));
+  EXPECT_EQ(got.events.find("box"), std::string::npos) << got.events;
+}
+
 }  // namespace
 }  // namespace lyr::search
