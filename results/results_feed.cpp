@@ -30,8 +30,19 @@ void ResultsFeed::queue(Event event, std::string_view text) {
   event.length = static_cast<uint32_t>(text.size());
   waiting_.text.append(text);
   waiting_.events.push_back(event);
+  // A new status text (once per file) goes over at once while the GUI thread keeps up, so the
+  // window never shows an old one while a long file is searched; otherwise it waits its turn.
+  if (event.kind == Kind::Status && courierIdle()) {
+    flush();
+    return;
+  }
   // Lines come by the thousand: the clock is read for every 16th of them only.
   flushWhenDue(event.kind != Kind::AddChild || (waiting_.events.size() & 15) == 0);
+}
+
+bool ResultsFeed::courierIdle() {
+  std::lock_guard lock(mutex_);
+  return handed_.empty() && !busy_;
 }
 
 void ResultsFeed::flushWhenDue(bool readClock) {

@@ -28,7 +28,8 @@ constexpr uint32_t kFeedMessage = 0x8001;
 
 // Every text, count and order the user sees is the run's; only the moments at which the window
 // shows them are gathered: a batch goes over when a time slice has passed since the last one,
-// when many events wait, before a message box, and at the end of the run (finish()).
+// when many events wait, with a new status text while the GUI thread keeps up, before a message
+// box, and at the end of the run (finish()).
 // A courier thread of the feed makes the blocking call, so the run goes on searching while the
 // GUI thread shows the previous batch; the run waits only when two batches are already waiting.
 class ResultsFeed final : public search::SearchSink {
@@ -103,6 +104,7 @@ class ResultsFeed final : public search::SearchSink {
   void queue(Event event, std::string_view text = {});
   void flush();
   void flushWhenDue(bool readClock = true);
+  bool courierIdle();  // nothing handed over is waiting or being shown
   // Waits until every handed batch has been delivered (or the feed is abandoned). Worker side.
   void drain();
   void courier();
