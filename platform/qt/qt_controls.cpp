@@ -234,9 +234,11 @@ QTreeWidget* QtTree::tree() const { return static_cast<QTreeWidget*>(widget_.dat
 QTreeWidgetItem* QtTree::find(ui::TreeItem item) const {
   auto it = items_.find(item);
   if (it != items_.end()) return it->second;
-  auto owner = pendingOwner_.find(item);
-  if (owner == pendingOwner_.end()) return nullptr;
-  materialize(owner->second);
+  auto range = pendingRanges_.upper_bound(item);
+  if (range == pendingRanges_.begin()) return nullptr;
+  --range;
+  if (item > range->second.second) return nullptr;
+  materialize(range->second.first);
   it = items_.find(item);
   return it == items_.end() ? nullptr : it->second;
 }
@@ -246,6 +248,8 @@ void QtTree::materialize(QTreeWidgetItem* parent) const {
   if (it == pending_.end()) return;
   PendingChildren waiting = std::move(it->second);
   pending_.erase(it);
+  for (const ui::TreeItem start : waiting.rangeStarts) pendingRanges_.erase(start);
+  pendingCount_ -= waiting.ids.size();
   QList<QTreeWidgetItem*> items;
   items.reserve(static_cast<qsizetype>(waiting.ids.size()));
   uint32_t start = 0;
@@ -254,7 +258,6 @@ void QtTree::materialize(QTreeWidgetItem* parent) const {
     start = waiting.ends[k];
     items.append(makeWithId(text, waiting.ids[k]));
     items_[waiting.ids[k]] = items.back();
-    pendingOwner_.erase(waiting.ids[k]);
   }
   parent->addChildren(items);
   parent->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
@@ -333,13 +336,17 @@ std::vector<ui::TreeItem> QtTree::insertChildren(ui::TreeItem parent,
     QTreeWidgetItem* p = tree() ? find(parent) : nullptr;
     if (!p) return;
     if (!p->isExpanded()) {
+      if (texts.empty()) return;
       PendingChildren& waiting = pending_[p];
+      const ui::TreeItem first = nextId_;
+      waiting.rangeStarts.push_back(first);
+      pendingRanges_[first] = {p, first + texts.size() - 1};
+      pendingCount_ += texts.size();
       for (const std::string_view t : texts) {
         const ui::TreeItem id = nextId_++;
         waiting.ids.push_back(id);
         waiting.text.append(t);
         waiting.ends.push_back(static_cast<uint32_t>(waiting.text.size()));
-        pendingOwner_[id] = p;
         ids.push_back(id);
       }
       p->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
@@ -460,12 +467,17 @@ void QtTree::select(ui::TreeItem item) {
       tree()->setCurrentItem(i);
   });
 }
+void QtTree::dropPending(QTreeWidgetItem* parent) const {
+  auto it = pending_.find(parent);
+  if (it == pending_.end()) return;
+  for (const ui::TreeItem start : it->second.rangeStarts) pendingRanges_.erase(start);
+  pendingCount_ -= it->second.ids.size();
+  pending_.erase(it);
+}
+
 void QtTree::forget(QTreeWidgetItem* item) {
   for (int k = 0; k < item->childCount(); ++k) forget(item->child(k));
-  if (auto it = pending_.find(item); it != pending_.end()) {
-    for (const ui::TreeItem id : it->second.ids) pendingOwner_.erase(id);
-    pending_.erase(it);
-  }
+  dropPending(item);
   items_.erase(idOf(item));
 }
 void QtTree::deleteItem(ui::TreeItem item) {
@@ -480,13 +492,14 @@ void QtTree::deleteAll() {
   OnGui(life_, [&] {
     items_.clear();
     pending_.clear();
-    pendingOwner_.clear();
+    pendingRanges_.clear();
+    pendingCount_ = 0;
     if (tree()) tree()->clear();
   });
 }
 int QtTree::count() const {
   return OnGuiResult(life_, 0,
-                     [&] { return static_cast<int>(items_.size() + pendingOwner_.size()); });
+                     [&] { return static_cast<int>(items_.size() + pendingCount_); });
 }
 void QtTree::onKey(int virtualKey) { notify(ui::TVN_KEYDOWN, virtualKey); }
 void QtTree::onDoubleClick() { notify(ui::NM_DBLCLK); }

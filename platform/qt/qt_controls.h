@@ -151,12 +151,16 @@ class QtTree : public QtControl<ui::Tree> {
     std::vector<ui::TreeItem> ids;
     std::vector<uint32_t> ends;  // where each text ends in `text`
     std::string text;
+    std::vector<ui::TreeItem> rangeStarts;  // its runs of handles in pendingRanges_
   };
+  void dropPending(QTreeWidgetItem* parent) const;  // forgets what waits under `parent`
   void materialize(QTreeWidgetItem* parent) const;
   // GUI thread. Mutable: reading a waiting child makes it (and its siblings) real.
   mutable std::unordered_map<ui::TreeItem, QTreeWidgetItem*> items_;
   mutable std::unordered_map<QTreeWidgetItem*, PendingChildren> pending_;
-  mutable std::unordered_map<ui::TreeItem, QTreeWidgetItem*> pendingOwner_;  // child -> parent
+  // Each call's run of waiting handles: first handle -> (parent, last handle).
+  mutable std::map<ui::TreeItem, std::pair<QTreeWidgetItem*, ui::TreeItem>> pendingRanges_;
+  mutable size_t pendingCount_ = 0;
   ui::TreeItem nextId_ = 1;
 };
 
