@@ -32,6 +32,8 @@ int32_t Walk(SearchRequest* request, SearchSink& sink, const char* directory,
   int32_t count = 0;
   platform::DirEntry entry;
   while (listing.next(entry)) {
+    // The user's Stop waits for the list; a window that closes does not.
+    if (request->stopRequested.load(std::memory_order_relaxed) == kAbandon) break;
     if (entry.isDirectory) {
       sink.stepProgress(1);
       if (!(request->flags & kRecurse) || entry.name[0] == '.') continue;

@@ -133,6 +133,23 @@ TEST(BuildFileList, TooLongSubdirectoryIsSkippedWithABox) {
   EXPECT_NE(got.events.find("box Lyrgrep error 16 file name too long"), std::string::npos);
 }
 
+TEST(BuildFileList, AClosingWindowEndsTheWalkButAStopDoesNot) {
+  TempDir tree;
+  tree.write("1.c", "");
+  tree.write("sub/2.c", "");
+  for (const StopValue stop : {kStop, kAbandon}) {
+    SearchRequest r;
+    InitSearchRequest(&r);
+    r.flags = kRecurse;
+    r.stopRequested = stop;
+    CopyText(r.excludeMask, sizeof r.excludeMask, ";");
+    r.listFile = platform::OpenTempFile();
+    EXPECT_EQ(BuildFileList(&r, tree.dir().c_str()), stop == kStop ? 2 : 0) << stop;
+    std::fclose(r.listFile);
+    r.listFile = nullptr;
+  }
+}
+
 TEST(BuildFileList, LinkLoopIsWalkedOnceWithoutABox) {
   TempDir tree;
   tree.write("a/1.c", "");
