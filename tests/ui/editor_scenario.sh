@@ -9,30 +9,8 @@
 set -euo pipefail
 lyrshell=$(realpath "$1")
 shot=${2:-}
-work=$(mktemp -d)
-display=:$((100 + RANDOM % 400))
-xvfb=""
-app=""
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  [ -n "${LYR_SCENARIO_DEBUG:-}" ] && DISPLAY=$display import -window root "$LYR_SCENARIO_DEBUG"
-  echo "editor scenario: $*" >&2
-  exit 1
-}
-# Waits up to ten seconds for a visible window of that exact name; prints its id.
-window() {
-  for _ in $(seq 100); do
-    id=$(DISPLAY=$display xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
+. "$(dirname "$0")/xvfb_lib.sh"
+xvfb_begin "editor scenario"
 
 tree="$work/src"
 mkdir -p "$tree"
@@ -53,14 +31,11 @@ printf 'no match here\n' >"$tree/other.c"
 # "&Syntaxe high" and the start-up action "none".
 printf '[general options]\ngow=-2147483646\n' >"$work/Lyrgrep.ini"
 
-Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
-xvfb=$!
 cd "$work"
 export HOME="$work"
-DISPLAY=$display "$lyrshell" QofTen >"$work/lyrshell.out" 2>&1 &
+"$lyrshell" QofTen >"$work/lyrshell.out" 2>&1 &
 app=$!
 frame=$(window "Lyrshell, Welcome Master") || fail "no frame window in master mode"
-export DISPLAY=$display
 xdotool windowfocus --sync "$frame"
 xdotool key ctrl+f
 dialog=$(window "Config new search") || fail "Ctrl+F opened no search dialog"

@@ -9,30 +9,8 @@ set -euo pipefail
 lyrshell=$(realpath "$1")
 lyrreplace=$(realpath "$2")
 shot=${3:-}
-work=$(mktemp -d)
-display=:$((90 + RANDOM % 400))
-xvfb=""
-app=""
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  [ -n "$shot" ] && DISPLAY=$display import -window root "${shot%.png}-failed.png" || true
-  echo "replace scenario: $*" >&2
-  exit 1
-}
-# Waits up to ten seconds for a visible window of that exact name; prints its id.
-window() {
-  for _ in $(seq 100); do
-    id=$(DISPLAY=$display xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
+. "$(dirname "$0")/xvfb_lib.sh"
+xvfb_begin "replace scenario"
 
 tree="$work/tree"
 copy="$work/copy"
@@ -45,13 +23,10 @@ cp -a "$tree" "$copy"
 # "&keep .bak file" and the start-up action "none".
 printf '[general options]\ngow=-2147483647\n' >"$work/Lyrgrep.ini"
 
-Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
-xvfb=$!
 cd "$work"
-DISPLAY=$display "$lyrshell" >"$work/lyrshell.out" 2>&1 &
+"$lyrshell" >"$work/lyrshell.out" 2>&1 &
 app=$!
 frame=$(window Lyrshell) || fail "no frame window"
-export DISPLAY=$display
 xdotool windowfocus --sync "$frame"
 xdotool key ctrl+r
 dialog=$(window "replace configuration") || fail "Ctrl+R opened no replace configuration dialog"

@@ -7,30 +7,8 @@ set -euo pipefail
 lyrshell=$(realpath "$1")
 lyrgrep=$(realpath "$2")
 shot=${3:-}
-work=$(mktemp -d)
-display=:$((500 + RANDOM % 400))
-xvfb=""
-app=""
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  [ -n "${LYR_SCENARIO_DEBUG:-}" ] && DISPLAY=$display import -window root "$LYR_SCENARIO_DEBUG"
-  echo "search scenario: $*" >&2
-  exit 1
-}
-# Waits up to ten seconds for a visible window of that exact name; prints its id.
-window() {
-  for _ in $(seq 100); do
-    id=$(DISPLAY=$display xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
+. "$(dirname "$0")/xvfb_lib.sh"
+xvfb_begin "search scenario"
 
 tree="$work/tree, with a comma"
 mkdir -p "$tree/sub"
@@ -42,14 +20,11 @@ printf 'word\n' >"$tree/sub/e.txt"    # recurse is off: not entered
 # The start-up action "none".
 printf '[general options]\ngow=-2147483648\n' >"$work/Lyrgrep.ini"
 
-Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
-xvfb=$!
 cd "$work"
 export HOME="$work"
-DISPLAY=$display "$lyrshell" >"$work/lyrshell.out" 2>&1 &
+"$lyrshell" >"$work/lyrshell.out" 2>&1 &
 app=$!
 frame=$(window Lyrshell) || fail "no frame window"
-export DISPLAY=$display
 xdotool windowfocus --sync "$frame"
 xdotool key ctrl+f
 dialog=$(window "Config new search") || fail "Ctrl+F opened no search dialog"
@@ -64,14 +39,7 @@ xdotool type 'word'
 xdotool key Return
 # The results window is an MDI child, not a window of its own on the display: wait until the
 # program has been idle for half a second (its search has ended), at most twenty seconds.
-idle=0
-ticks=""
-for _ in $(seq 400); do
-  now=$(awk '{ print $14 + $15 }' "/proc/$app/stat")
-  if [ "$now" = "$ticks" ]; then idle=$((idle + 1)); else idle=0; ticks=$now; fi
-  [ "$idle" -ge 10 ] && break
-  sleep 0.05
-done
+wait_idle "$app"
 # The tree has the focus once the search has ended: open both file items.
 xdotool key Home Right End Right
 sleep 0.3

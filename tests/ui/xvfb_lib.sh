@@ -1,0 +1,57 @@
+# Shared by the desktop scenarios and benchmarks that drive lyrshell under Xvfb with xdotool.
+# Source it, then: xvfb_begin NAME (a work directory $work, a display $display started and
+# exported, cleanup on exit), start the program with `... & app=$!`, and use the functions below.
+
+# xvfb_begin NAME: sets $work and $display, starts Xvfb there and removes all at exit.
+xvfb_begin() {
+  scenario_name=$1
+  work=$(mktemp -d)
+  display=:$((100 + RANDOM % 800))
+  app=""
+  Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
+  xvfb=$!
+  trap xvfb_end EXIT
+  export DISPLAY=$display
+  for _ in $(seq 50); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+}
+
+xvfb_end() {
+  [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+
+# fail MESSAGE: says what went wrong (with a screenshot when LYR_SCENARIO_DEBUG names a file).
+fail() {
+  [ -n "${LYR_SCENARIO_DEBUG:-}" ] && import -window root "$LYR_SCENARIO_DEBUG" || true
+  echo "$scenario_name: $*" >&2
+  exit 1
+}
+
+# window NAME: waits up to ten seconds for a visible window of that exact name; prints its id.
+window() {
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# cputicks PID: the process's CPU time so far, in clock ticks.
+cputicks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+# wait_idle PID [SAMPLES]: waits until the process has used no CPU time for SAMPLES samples
+# 50 ms apart (default 10: half a second), at most twenty seconds.
+wait_idle() {
+  local idle=0 ticks="" now
+  for _ in $(seq 400); do
+    now=$(cputicks "$1")
+    if [ "$now" = "$ticks" ]; then idle=$((idle + 1)); else idle=0; ticks=$now; fi
+    [ "$idle" -ge "${2:-10}" ] && return 0
+    sleep 0.05
+  done
+}
