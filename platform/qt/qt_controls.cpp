@@ -33,12 +33,43 @@ std::string FromBytes(const QByteArray& b) {
   return std::string(b.constData(), static_cast<size_t>(b.size()));
 }
 
+}  // namespace
+
 // A tree that reports Delete, Enter and double clicks to its port object.
 class TreeWidget : public QTreeWidget {
  public:
   TreeWidget(QWidget* parent, QtTree* port) : QTreeWidget(parent), port_(port) {}
 
+  // The column is as wide as the widest item shown, as the header's fitting to contents would
+  // make it, but a new item is measured once, not every item at every layout: a results tree
+  // grows by thousands of items a second.
+  void fit(const QList<QTreeWidgetItem*>& items) {
+    int width = header()->sectionSize(0);
+    const int before = width;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    for (QTreeWidgetItem* item : items) {
+      int level = rootIsDecorated() ? 1 : 0;
+      bool shown = true;
+      for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) {
+        shown = shown && p->isExpanded();
+        ++level;
+      }
+      if (!shown) continue;
+      width = std::max(width, itemDelegate()->sizeHint(option, indexFromItem(item)).width() +
+                                  level * indentation());
+    }
+    if (width != before) header()->resizeSection(0, width);
+  }
+  void fit(QTreeWidgetItem* item) { fit(QList<QTreeWidgetItem*>{item}); }
+  // Measures every item shown again (after items went away or the font changed).
+  void refit() { resizeColumnToContents(0); }
+
  protected:
+  void changeEvent(QEvent* e) override {
+    QTreeWidget::changeEvent(e);
+    if (e->type() == QEvent::FontChange) refit();
+  }
   void keyPressEvent(QKeyEvent* e) override {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
       port_->onReturn();
@@ -58,6 +89,8 @@ class TreeWidget : public QTreeWidget {
  private:
   QtTree* port_;
 };
+
+namespace {
 
 class RichEdit : public QTextEdit {
  public:
@@ -149,22 +182,39 @@ QtProgressBar::QtProgressBar(std::shared_ptr<WindowLife> life, ui::Window* windo
 QProgressBar* QtProgressBar::bar() const { return static_cast<QProgressBar*>(widget_.data()); }
 void QtProgressBar::setRange(int low, int high) {
   OnGui(life_, [&] {
-    if (bar()) bar()->setRange(std::min(low, high), std::max(low, high));
+    State& s = *state_;
+    s.low = std::min(low, high);
+    s.high = std::max(low, high);
+    s.position = std::clamp(s.position, s.low, s.high);
+    showLater();
   });
 }
 void QtProgressBar::setPosition(int position) {
   OnGui(life_, [&] {
-    if (bar()) bar()->setValue(std::clamp(position, bar()->minimum(), bar()->maximum()));
+    state_->position = std::clamp(position, state_->low, state_->high);
+    showLater();
   });
 }
+void QtProgressBar::showLater() {
+  if (state_->posted || !bar()) return;
+  state_->posted = true;
+  QMetaObject::invokeMethod(
+      bar(),
+      [state = state_, bar = bar()] {
+        state->posted = false;
+        bar->setRange(state->low, state->high);
+        bar->setValue(state->position);
+      },
+      Qt::QueuedConnection);
+}
 int QtProgressBar::position() const {
-  return OnGuiResult(life_, 0, [&] { return bar() ? bar()->value() : 0; });
+  return OnGuiResult(life_, 0, [&] { return state_->position; });
 }
 int QtProgressBar::rangeLow() const {
-  return OnGuiResult(life_, 0, [&] { return bar() ? bar()->minimum() : 0; });
+  return OnGuiResult(life_, 0, [&] { return state_->low; });
 }
 int QtProgressBar::rangeHigh() const {
-  return OnGuiResult(life_, 0, [&] { return bar() ? bar()->maximum() : 0; });
+  return OnGuiResult(life_, 0, [&] { return state_->high; });
 }
 
 // ---- List box ---------------------------------------------------------------------------------
@@ -219,17 +269,24 @@ QtTree::QtTree(std::shared_ptr<WindowLife> life, ui::Window* window, QWidget* pa
   t->setUniformRowHeights(true);
   t->setExpandsOnDoubleClick(true);
   t->setSelectionMode(QAbstractItemView::SingleSelection);
-  t->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   t->header()->setStretchLastSection(false);
+  t->header()->resizeSection(0, 0);
   // Direct: the children that wait must be items before the view lays out the expanded branch;
   // the signal comes on the GUI thread while the item expands.
   QObject::connect(
-      t, &QTreeWidget::itemExpanded, t, [this](QTreeWidgetItem* item) { materialize(item); },
+      t, &QTreeWidget::itemExpanded, t,
+      [this, t](QTreeWidgetItem* item) {
+        materialize(item);
+        QList<QTreeWidgetItem*> children;
+        for (int k = 0; k < item->childCount(); ++k) children.append(item->child(k));
+        t->fit(children);
+      },
       Qt::DirectConnection);
+  QObject::connect(t, &QTreeWidget::itemCollapsed, t, [t] { t->refit(); });
   t->show();
 }
 
-QTreeWidget* QtTree::tree() const { return static_cast<QTreeWidget*>(widget_.data()); }
+TreeWidget* QtTree::tree() const { return static_cast<TreeWidget*>(widget_.data()); }
 
 QTreeWidgetItem* QtTree::find(ui::TreeItem item) const {
   auto it = items_.find(item);
@@ -289,6 +346,7 @@ ui::TreeItem QtTree::add(QTreeWidgetItem* parent, int index, std::string_view te
   else
     tree()->insertTopLevelItem(index, item);
   items_[id] = item;
+  tree()->fit(item);
   return id;
 }
 
@@ -364,6 +422,7 @@ std::vector<ui::TreeItem> QtTree::insertChildren(ui::TreeItem parent,
       ids.push_back(id);
     }
     p->addChildren(items);
+    tree()->fit(items);
   });
   return ids;
 }
@@ -379,6 +438,7 @@ void QtTree::setItemText(ui::TreeItem item, std::string_view text) {
     if (QTreeWidgetItem* i = find(item)) {
       i->setText(0, ToQString(text));
       i->setData(0, kBytesRole, Bytes(text));
+      tree()->fit(i);
     }
   });
 }
@@ -394,6 +454,7 @@ void QtTree::setBold(ui::TreeItem item, bool bold) {
       QFont f = i->font(0);
       f.setBold(bold);
       i->setFont(0, f);
+      tree()->fit(i);
     }
   });
 }
@@ -486,6 +547,7 @@ void QtTree::deleteItem(ui::TreeItem item) {
     if (!i) return;
     forget(i);
     delete i;  // the tree moves its current item as it removes the branch
+    tree()->refit();
   });
 }
 void QtTree::deleteAll() {
@@ -494,7 +556,10 @@ void QtTree::deleteAll() {
     pending_.clear();
     pendingRanges_.clear();
     pendingCount_ = 0;
-    if (tree()) tree()->clear();
+    if (tree()) {
+      tree()->clear();
+      tree()->refit();
+    }
   });
 }
 int QtTree::count() const {

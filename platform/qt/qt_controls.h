@@ -23,6 +23,8 @@ class QTextEdit;
 
 namespace lyr::qt {
 
+class TreeWidget;
+
 // A font of the program as a Qt font; null gives the application's font.
 QFont ToQFont(const ui::FontDescription* font);
 
@@ -87,6 +89,15 @@ class QtProgressBar : public QtControl<ui::ProgressBar> {
 
  private:
   QProgressBar* bar() const;
+  // The bar's own setValue() repaints the whole window at once; a run steps it thousands of
+  // times a second, so the range and position live here and the bar shows them once per turn
+  // of the event loop.
+  void showLater();
+  struct State {
+    int low = 0, high = 100, position = 0;
+    bool posted = false;  // a call to show them waits in the event loop
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();  // shared with that call
 };
 
 class QtListBox : public QtControl<ui::ListBox> {
@@ -135,7 +146,7 @@ class QtTree : public QtControl<ui::Tree> {
   void onReturn();
 
  private:
-  QTreeWidget* tree() const;
+  TreeWidget* tree() const;
   QTreeWidgetItem* find(ui::TreeItem item) const;
   ui::TreeItem idOf(QTreeWidgetItem* item) const;
   ui::TreeItem add(QTreeWidgetItem* parent, int index, std::string_view text);

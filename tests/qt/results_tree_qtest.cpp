@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QProgressBar>
+#include <QTreeWidget>
 
 #include "platform/qt/qt_adapter.h"
+#include "platform/qt/qt_controls.h"
 #include "platform/ui/controls.h"
 
 namespace lyr::qt {
@@ -75,6 +79,59 @@ TEST_F(ResultsTreeTest, ExpandingShowsWaitingChildrenAndDeletingDropsThem) {
   tree_->deleteAll();
   EXPECT_EQ(tree_->count(), 0);
   EXPECT_EQ(tree_->itemText(lines[0]), "");
+}
+
+// The column is measured item by item as the tree grows; at every step it must be as wide as
+// Qt's own fitting to the items shown would make it.
+TEST_F(ResultsTreeTest, ColumnFitsTheWidestItemShown) {
+  auto* view = qobject_cast<QTreeWidget*>(dynamic_cast<QtTree*>(tree_)->widget());
+  ASSERT_NE(view, nullptr);
+  auto expectFitted = [&](const char* step) {
+    const int width = view->header()->sectionSize(0);
+    view->resizeColumnToContents(0);
+    EXPECT_EQ(width, view->header()->sectionSize(0)) << step;
+  };
+  const ui::TreeItem a = tree_->insertSorted("/short.c, 1 line(s).");
+  expectFitted("one item");
+  const int narrow = view->header()->sectionSize(0);
+  const ui::TreeItem b = tree_->insertSorted("/a/much/longer/path/to/a/file.c, 2 line(s).");
+  expectFitted("a wider item");
+  const int wide = view->header()->sectionSize(0);
+  EXPECT_GT(wide, narrow);
+  tree_->insertChildren(a, {std::string(200, 'x')});
+  expectFitted("a wide line under a collapsed file");
+  EXPECT_EQ(view->header()->sectionSize(0), wide);
+  tree_->setExpanded(a, true);
+  expectFitted("the file expanded");
+  EXPECT_GT(view->header()->sectionSize(0), wide);
+  tree_->setExpanded(a, false);
+  expectFitted("the file collapsed");
+  tree_->setBold(b, true);
+  expectFitted("bold");
+  tree_->setItemText(b, "/a/much/longer/path/to/a/file.c, 2 line(s). (updated)");
+  expectFitted("a longer text");
+  tree_->deleteItem(b);
+  expectFitted("the widest item deleted");
+  EXPECT_EQ(view->header()->sectionSize(0), narrow);
+}
+
+// The bar shows the last range and position once the event loop turns; they read back at once.
+TEST_F(ResultsTreeTest, ProgressBarShowsTheLastPositionSet) {
+  ui::Window* child = frame_->mdiClient()->createChild("Kid", 0);
+  ui::ProgressBar* progress = child->createProgressBar({10, 320, 400, 20});
+  ASSERT_NE(progress, nullptr);
+  progress->setRange(0, 1000);
+  for (int k = 1; k <= 600; ++k) progress->setPosition(k);
+  progress->setPosition(5000);  // beyond the range: stops at its end
+  EXPECT_EQ(progress->position(), 1000);
+  progress->setRange(0, 500);
+  EXPECT_EQ(progress->position(), 500);
+  EXPECT_EQ(progress->rangeHigh(), 500);
+  QApplication::processEvents();
+  auto* bar = qobject_cast<QProgressBar*>(dynamic_cast<QtProgressBar*>(progress)->widget());
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->maximum(), 500);
+  EXPECT_EQ(bar->value(), 500);
 }
 
 }  // namespace
