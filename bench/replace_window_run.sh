@@ -11,26 +11,9 @@ cd "$(dirname "$0")/.."
 build="$(realpath "${1:-build}")"
 runs="${LYR_BENCH_RUNS:-3}"
 files="${LYR_BENCH_FILES:-5000}"
-work="$(mktemp -d)"
-display=:$((500 + RANDOM % 400))
-xvfb=""
-app=""
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-window() {
-  for _ in $(seq 100); do
-    id=$(DISPLAY=$display xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
+. tests/ui/xvfb_lib.sh
+xvfb_begin "$(basename "$0" .sh)"
 now() { date +%s.%N; }
-cputicks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 faster() { [ -z "$2" ] || [ "$(echo "$1 < $2" | bc)" = 1 ]; }
 
 orig="$work/orig"
@@ -53,10 +36,8 @@ grep -qx "End of replace. $files word(s) processed in $files file(s)." "$work/pr
 # Start-up action "none", no .bak copies kept.
 printf '[general options]\ngow=-2147483648\n' >"$work/Lyrgrep.ini"
 printf 'foo>bar' >"$work/lastrep.txt"
-Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
-xvfb=$!
 cd "$work"
-export HOME="$work" DISPLAY=$display
+export HOME="$work"
 gui_best=""
 for run in $(seq "$runs"); do
   rm -rf "$work/tree"
@@ -74,17 +55,10 @@ for run in $(seq "$runs"); do
   xdotool type "$work/tree"
   xdotool mousemove 477 313 click 1  # Re&place
   sleep 0.3
-  ticks=$(cputicks "$app")
+  before=$(cputicks "$app")
   start=$(now)
   xdotool mousemove 384 414 click 1  # &replace
-  last=$start
-  idle=0
-  while [ "$idle" -lt 50 ]; do  # 0.5 s without CPU time: the run has ended
-    sleep 0.01
-    t=$(cputicks "$app")
-    if [ "$t" != "$ticks" ]; then ticks=$t; last=$(now); idle=0; else idle=$((idle + 1)); fi
-  done
-  took=$(echo "$last - $start" | bc)
+  took=$(busy_until "$app" "$start" "$before")
   echo "run $run: lyrshell replaced in ${took}s"
   if faster "$took" "$gui_best"; then gui_best=$took; fi
   diff -r "$work/tree" "$work/copy" >/dev/null || { echo "the tree differs from lyrreplace's"; exit 1; }

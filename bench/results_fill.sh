@@ -10,26 +10,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$(realpath "${1:-build}")"
 runs="${LYR_BENCH_RUNS:-3}"
-work="$(mktemp -d)"
-display=:$((500 + RANDOM % 400))
-xvfb=""
-app=""
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-window() {
-  for _ in $(seq 100); do
-    id=$(DISPLAY=$display xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
+. tests/ui/xvfb_lib.sh
+xvfb_begin "$(basename "$0" .sh)"
 now() { date +%s.%N; }
-cputicks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
 tree="$work/tree"
 mkdir -p "$tree"
@@ -47,10 +30,8 @@ done
 grep -q '^End of search, 100000 line(s)' "$work/expected.txt" || { echo "lyrgrep: wrong count"; exit 1; }
 
 printf '[general options]\ngow=-2147483648\n' >"$work/Lyrgrep.ini"
-Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
-xvfb=$!
 cd "$work"
-export HOME="$work" DISPLAY=$display
+export HOME="$work"
 gui_best=""
 for run in $(seq "$runs"); do
   "$build/lyrshell" >"$work/lyrshell.out" 2>&1 &
@@ -70,15 +51,7 @@ for run in $(seq "$runs"); do
   before=$(cputicks "$app")
   start=$(now)
   xdotool key Return
-  last=$start
-  ticks=$before
-  idle=0
-  while [ "$idle" -lt 50 ]; do  # 0.5 s without CPU time: the fill has ended
-    sleep 0.01
-    t=$(cputicks "$app")
-    if [ "$t" != "$ticks" ]; then ticks=$t; last=$(now); idle=0; else idle=$((idle + 1)); fi
-  done
-  fill=$(echo "$last - $start" | bc)
+  fill=$(busy_until "$app" "$start" "$before")
   echo "run $run: lyrshell filled the window in ${fill}s"
   if [ -z "$gui_best" ] || [ "$(echo "$fill < $gui_best" | bc)" = 1 ]; then gui_best=$fill; fi
   if [ "$run" = 1 ]; then

@@ -55,3 +55,16 @@ wait_idle() {
     sleep 0.05
   done
 }
+
+# busy_until PID START TICKS: waits until the process has used no CPU time for half a second
+# (sampled every 10 ms) and prints how long after START (a `date +%s.%N` time, when its CPU
+# time was TICKS) it last used any: the time its work took.
+busy_until() {
+  local ticks=$3 now idle=0 last=$2
+  while [ "$idle" -lt 50 ]; do
+    sleep 0.01
+    now=$(cputicks "$1")
+    if [ "$now" != "$ticks" ]; then ticks=$now; last=$(date +%s.%N); idle=0; else idle=$((idle + 1)); fi
+  done
+  echo "$last - $2" | bc
+}
