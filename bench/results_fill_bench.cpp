@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "frame/services.h"
+#include "frame/settings.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_windows.h"
 #include "results/results_model.h"
@@ -50,7 +51,7 @@ search::SearchRequest* Request() {
   search::InitSearchRequest(r);
   search::CopyText(r->baseDir, sizeof r->baseDir, (Tree().string() + "/").c_str());
   search::CopyText(r->fileMask, sizeof r->fileMask, "*.c");
-  search::CopyText(r->excludeMask, sizeof r->excludeMask, "*.exe *.dll *.com *.tmp *.dat");
+  search::CopyText(r->excludeMask, sizeof r->excludeMask, frame::kDefaultExMask);
   search::CopyText(r->word1, sizeof r->word1, "needle");
   r->flags = search::kRecurse;
   return r;

@@ -1,18 +1,37 @@
 // Micro-benchmarks of the search engine: MatchLine on typical lines, MatchBlock on binary blocks,
-// and the text search of a buffer by blocks against the same search line by line.
+// the text search of a buffer by blocks against the same search line by line, and whole runs over
+// a tree with the allocations they make per file and per matching line.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "frame/settings.h"
 #include "search/binary_search.h"
 #include "search/line_match.h"
 #include "search/search_run.h"
 #include "search/search_sink.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+void* operator new(size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -21,7 +40,9 @@ using namespace lyr::search;
 class CountingSink : public SearchSink {
  public:
   ItemId addItem(ItemId, std::string_view, bool) override { return ++items; }
+  void setStatusText(std::string_view t) override { status = t; }
   ItemId items = 0;
+  std::string status;
 };
 
 std::unique_ptr<SearchRequest> Request(const char* word, uint32_t flags) {
@@ -114,5 +135,41 @@ BENCHMARK_CAPTURE(BM_TextSearch, rare_lines, "needle_word", 0, true);
 BENCHMARK_CAPTURE(BM_TextSearch, whole_word_blocks, "size", kWholeWord, false);
 BENCHMARK_CAPTURE(BM_TextSearch, whole_word_lines, "size", kWholeWord, true);
 BENCHMARK_CAPTURE(BM_TextSearch, common_blocks, "return", 0, false);
+
+// Whole runs over a tree of `files` files of 200 lines, `matching` of them holding the word: the
+// allocations of one run counted against its files and its matching lines.
+void BM_RunSearch(benchmark::State& state, uint32_t flags) {
+  const int files = static_cast<int>(state.range(0));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("lyr_run_bench_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "sub");
+  const std::string text = Text(200 * 61);
+  for (int f = 0; f < files; ++f) {
+    std::ofstream out(dir / (f % 2 ? "sub" : ".") / ("f" + std::to_string(f) + ".c"));
+    out << text;
+    if (f % 4 == 0) out << "x = needle_word(1);\ny = needle_word(2);\n";
+  }
+  CountingSink sink;
+  auto r = Request("needle_word", flags | kRecurse);
+  CopyText(r->baseDir, sizeof r->baseDir, (dir.string() + "/").c_str());
+  CopyText(r->excludeMask, sizeof r->excludeMask, lyr::frame::kDefaultExMask);
+  r->sink = &sink;
+  long allocations = 0, runs = 0;
+  for (auto _ : state) {
+    sink.items = 0;
+    const long before = g_allocations.load();
+    RunSearch(r.get());
+    allocations += g_allocations.load() - before;
+    ++runs;
+  }
+  const double lines = static_cast<double>(sink.items - (files + 3) / 4);  // less the file items
+  if (sink.items == 0) state.SkipWithError(sink.status.c_str());
+  state.counters["allocs/run"] = static_cast<double>(allocations) / static_cast<double>(runs);
+  state.counters["files"] = files;
+  state.counters["matching lines"] = lines;
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK_CAPTURE(BM_RunSearch, text, 0)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunSearch, whole_word, kWholeWord)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/settings.h"
 #include "platform/dir_list.h"
 #include "platform/paths.h"
 #include "results/results_model.h"
@@ -22,14 +23,13 @@ using namespace lyr;
 constexpr const char* kUsage =
     "usage: lyrgrep [-i] [-r] [-w] [-j] [-b] [-d DIR] [-m MASKS] [-x MASKS] [-l and|or|xor] "
     "WORD1 [WORD2]\n";
-constexpr const char* kDefaultExcludeMask = "*.exe *.dll *.com *.tmp *.dat";
 
 enum Exit { kMatched = 0, kNoMatch = 1, kUsageError = 2 };
 
 // The command line as typed.
 struct RawFlags {
   bool ignoreCase = false, recurse = false, wholeWord = false, joker = false, binary = false;
-  std::string dir, masks, excludeMasks = kDefaultExcludeMask, link = "and";
+  std::string dir, masks, excludeMasks = frame::kDefaultExMask, link = "and";
   bool dirGiven = false;
   std::vector<std::string> words;
 };

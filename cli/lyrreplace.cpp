@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "frame/settings.h"
 #include "platform/paths.h"
 #include "replace/memory_script_box.h"
 #include "replace/replace_engine.h"
@@ -26,7 +27,6 @@ constexpr int kExitOk = 0;
 constexpr int kExitBadInput = 2;
 constexpr int kExitRunError = 3;
 constexpr size_t kScriptLimit = size_t{1} << 24;  // a script file of up to 16 MiB is read whole
-constexpr const char* kDefaultExclude = "*.exe *.dll *.com *.tmp *.dat";
 
 const char kUsage[] =
     "usage: lyrreplace -M replace|remove|after|offset -s SCRIPT [-i] [-r] [-w] [-k]\n"
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   uint32_t mode = 0;
   uint32_t options = 0;
   bool keep = false;
-  std::string script, mask, exclude = kDefaultExclude, separator = ">";
+  std::string script, mask, exclude = lyr::frame::kDefaultExMask, separator = ">";
   bool haveMode = false;
   int c;
   while ((c = ::getopt(argc, argv, "M:s:irwkm:x:t:h")) != -1) {

@@ -61,7 +61,7 @@ const SettingsEntry kGeneralOptions[] = {
     {"LastY", kWord, &General.lastY, 10, 0},
     {"LastCy", kWord, &General.lastCy, 460, 0},
     {"GrepFont", kText, General.grepFont, Text(""), kSettingTextSize},
-    {"ExMask", kText, General.exMask, Text("*.exe *.dll *.com *.tmp *.dat"), kSettingTextSize},
+    {"ExMask", kText, General.exMask, Text(kDefaultExMask), kSettingTextSize},
     {nullptr, 0, nullptr, 0, 0},
 };
 

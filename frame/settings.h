@@ -15,6 +15,8 @@ inline constexpr const char* kSettingsFileName = "Lyrgrep.ini";
 
 // Capacity, NUL included, of the text settings; "WordSeparator" holds one character.
 inline constexpr int kSettingTextSize = 1024;
+// The default of "ExMask": the files a search or a replace leaves out unless told otherwise.
+inline constexpr const char* kDefaultExMask = "*.exe *.dll *.com *.tmp *.dat";
 inline constexpr int kWordSeparatorSize = 2;
 
 // Section "last search" or "default search".
