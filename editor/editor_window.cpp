@@ -120,7 +120,7 @@ bool CopyToBackup(const std::string& file, const std::string& backup) {
   platform::FileOutput out(backup);
   bool ok = out.ok();
   struct stat st;
-  if (ok && ::fstat(::fileno(in), &st) == 0) ::fchmod(::fileno(out.stream()), st.st_mode & 07777);
+  if (ok && ::fstat(::fileno(in), &st) == 0) ::fchmod(out.descriptor(), st.st_mode & 07777);
   char buffer[65536];
   while (ok) {
     const size_t n = std::fread(buffer, 1, sizeof buffer, in);

@@ -2,36 +2,49 @@
 // and replaces the target only on commit(); otherwise the temporary is removed.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace lyr::platform {
 
+// Allocates nothing unless a stream is asked for: a replace run makes one for every file.
 class FileOutput {
  public:
-  // Creates the temporary file beside `target` (same directory, so the move is a rename).
-  explicit FileOutput(std::string target);
+  static constexpr std::size_t kMaxPath = 4096;  // the longest target, with its NUL
+
+  FileOutput() = default;
+  // Opens the temporary beside `target` at once (see open()).
+  explicit FileOutput(std::string_view target);
   ~FileOutput();  // removes the temporary unless committed
   FileOutput(const FileOutput&) = delete;
   FileOutput& operator=(const FileOutput&) = delete;
 
-  // False when the temporary file could not be created.
-  bool ok() const { return file_ != nullptr; }
-  // The stream to write to (null when !ok()).
-  std::FILE* stream() { return file_; }
+  // Creates the temporary file beside `target` (same directory, so the move is a rename), with
+  // the target's permission bits when it exists, else those of any new file. False when it
+  // could not be created, the target name is too long, or this output was opened before.
+  bool open(std::string_view target);
+  bool ok() const { return fd_ >= 0 && !done_; }
+  // The temporary's descriptor, for its permissions and owner (-1 when !ok()).
+  int descriptor() const { return ok() ? fd_ : -1; }
+  // A stream on the temporary, made on the first call (null when !ok()). Once it exists,
+  // write() goes through it too.
+  std::FILE* stream();
   bool write(std::string_view bytes);
-  // Flushes, syncs and moves the temporary over the target. The new file has the target's
-  // permission bits when it existed, else those of any new file, unless the caller changed them on
-  // stream(). False (and the target untouched) when any write or the move failed.
+  // Flushes, syncs and moves the temporary over the target. The new file keeps the permission
+  // bits it was given unless the caller changed them. False (and the target untouched) when
+  // any write or the move failed.
   bool commit();
   // Removes the temporary now; the target is untouched.
   void discard();
-  const std::string& target() const { return target_; }
+  const char* target() const { return target_; }
 
  private:
-  std::string target_;
-  std::string temp_;
+  void close();
+  char target_[kMaxPath] = {};
+  char temp_[kMaxPath + 16] = {};
+  int fd_ = -1;
   std::FILE* file_ = nullptr;
   bool failed_ = false;
   bool done_ = false;

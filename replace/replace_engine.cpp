@@ -20,10 +20,36 @@ namespace {
 constexpr size_t kMaxRewrittenLine = 1024;  // a rewritten line is cut to this many bytes
 
 // Where the rewritten bytes go: a text, or a file through the request's write buffer.
+// Where the rewritten bytes go: a text, or the new file of ReplaceInFile, which is only made
+// once bytes must leave the buffer: a file that needs no change and fits in the buffer is never
+// written at all.
+class NewFile {
+ public:
+  NewFile(const char* path, const struct stat& old) : path_(path), old_(old) {}
+  bool write(std::string_view bytes) { return made() && out_.write(bytes); }
+  // Makes the new file (once); false when it can't be made.
+  bool made() {
+    if (tried_) return out_.ok();
+    tried_ = true;
+    if (!out_.open(path_)) return false;
+    // The new file takes the old one's owner (where allowed) and permission bits.
+    [[maybe_unused]] const int owned = ::fchown(out_.descriptor(), old_.st_uid, old_.st_gid);
+    ::fchmod(out_.descriptor(), old_.st_mode & 07777);
+    return true;
+  }
+  platform::FileOutput& output() { return out_; }
+
+ private:
+  const char* path_;
+  const struct stat& old_;
+  platform::FileOutput out_;
+  bool tried_ = false;
+};
+
 class Output {
  public:
   explicit Output(std::string& text) : text_(&text) {}
-  Output(std::FILE* file, char* buffer, size_t size) : file_(file), buffer_(buffer), size_(size) {}
+  Output(NewFile& file, char* buffer, size_t size) : file_(&file), buffer_(buffer), size_(size) {}
 
   void write(std::string_view bytes) {
     if (text_) {
@@ -49,12 +75,11 @@ class Output {
 
  private:
   void put(std::string_view bytes) {
-    if (!failed_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-      failed_ = true;
+    if (!failed_ && !file_->write(bytes)) failed_ = true;
   }
 
   std::string* text_ = nullptr;
-  std::FILE* file_ = nullptr;
+  NewFile* file_ = nullptr;
   char* buffer_ = nullptr;
   size_t size_ = 0;
   size_t used_ = 0;
@@ -286,24 +311,16 @@ void ReplaceInFile(ReplaceRequest& request, const char* directory, const char* n
     return;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  platform::FileOutput target(path);
-  if (!target.ok()) {
-    ::close(fd);
-    Log(request, kUnableToProcess);
-    return;
-  }
-  std::FILE* stream = target.stream();
-  // The new file takes the old one's owner (where allowed) and permission bits.
-  [[maybe_unused]] const int owned = ::fchown(::fileno(stream), st.st_uid, st.st_gid);
-  ::fchmod(::fileno(stream), st.st_mode & 07777);
-  std::setvbuf(stream, nullptr, _IONBF, 0);  // the request's write buffer does the buffering
 
+  NewFile newFile(path, st);
   LineReader reader(fd, request.readBuffer, sizeof request.readBuffer);
-  Output out(stream, request.writeBuffer, sizeof request.writeBuffer);
+  Output out(newFile, request.writeBuffer, sizeof request.writeBuffer);
   Rewriter rewriter(request, reader, out);
   const uint32_t changes = rewriter.run();
-  const bool written = out.flush();
+  bool written = true;
+  if (changes > 0) written = out.flush() && newFile.made();  // made even when it ends up empty
   ::close(fd);
+  platform::FileOutput& target = newFile.output();
   if (reader.failed() || !written) {
     target.discard();
     Log(request, kUnableToProcess);

@@ -58,7 +58,7 @@ LineUpdateResult RewriteFileLines(const std::string& path, const std::vector<Lin
   platform::FileOutput copy(backup);
   if (keepBackup) {
     if (!copy.ok()) return kLineUpdateCantBackup;
-    ::fchmod(::fileno(copy.stream()), st.st_mode & 07777);
+    ::fchmod(copy.descriptor(), st.st_mode & 07777);
   } else {
     copy.discard();
   }

@@ -88,4 +88,27 @@ TEST(FileOutput, AMissingDirectoryIsNotOk) {
   EXPECT_FALSE(out.commit());
 }
 
+// Bytes written before and after the stream is asked for land in their order.
+TEST(FileOutput, DirectWritesAndTheStreamKeepTheirOrder) {
+  const std::string dir = MakeTempDir();
+  lyr::platform::FileOutput out;
+  ASSERT_TRUE(out.open(dir + "a.txt"));
+  EXPECT_FALSE(out.open(dir + "b.txt"));  // one target an output
+  EXPECT_TRUE(out.write("one "));
+  std::fputs("two ", out.stream());
+  EXPECT_TRUE(out.write("three"));
+  EXPECT_TRUE(out.commit());
+  EXPECT_EQ(Read(dir + "a.txt"), "one two three");
+  EXPECT_EQ(EntryCount(dir), 1);
+}
+
+TEST(FileOutput, ATooLongTargetIsRefusedAndNothingIsMade) {
+  const std::string dir = MakeTempDir();
+  lyr::platform::FileOutput out(dir + std::string(lyr::platform::FileOutput::kMaxPath, 'x'));
+  EXPECT_FALSE(out.ok());
+  EXPECT_FALSE(out.write("x"));
+  EXPECT_FALSE(out.commit());
+  EXPECT_EQ(EntryCount(dir), 0);
+}
+
 }  // namespace
