@@ -8,24 +8,11 @@
 #include <new>
 #include <string>
 
+#include "bench/support/allocation_count.h"
 #include "replace/memory_script_box.h"
 #include "replace/replace_engine.h"
 #include "replace/replace_sink.h"
 #include "replace/script.h"
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-void* operator new(size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -71,9 +58,9 @@ void Text(benchmark::State& state, uint32_t mode, uint32_t options, const char* 
   output.reserve(input.size() * 2);
   long allocations = 0;
   for (auto _ : state) {
-    const long before = g_allocations.load();
+    const long before = lyr::bench::AllocationCount();
     benchmark::DoNotOptimize(ReplaceInText(*request, input, output));
-    allocations += g_allocations.load() - before;
+    allocations += lyr::bench::AllocationCount() - before;
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
   state.counters["allocs/line"] =
@@ -112,9 +99,9 @@ void Files(benchmark::State& state) {
   for (auto _ : state) {
     ReplaceRequest& request = forth ? *there : *back;
     forth = !forth;
-    const long before = g_allocations.load();
+    const long before = lyr::bench::AllocationCount();
     for (const auto& name : names) ReplaceInFile(request, directory.c_str(), name.c_str());
-    allocations += g_allocations.load() - before;
+    allocations += lyr::bench::AllocationCount() - before;
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFiles * content.size()));
   state.counters["allocs/file"] =

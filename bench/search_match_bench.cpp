@@ -15,23 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/allocation_count.h"
 #include "frame/settings.h"
 #include "search/binary_search.h"
 #include "search/line_match.h"
 #include "search/search_run.h"
 #include "search/search_sink.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -157,9 +146,9 @@ void BM_RunSearch(benchmark::State& state, uint32_t flags) {
   long allocations = 0, runs = 0;
   for (auto _ : state) {
     sink.items = 0;
-    const long before = g_allocations.load();
+    const long before = lyr::bench::AllocationCount();
     RunSearch(r.get());
-    allocations += g_allocations.load() - before;
+    allocations += lyr::bench::AllocationCount() - before;
     ++runs;
   }
   const double lines = static_cast<double>(sink.items - (files + 3) / 4);  // less the file items
