@@ -3,18 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "editor/editor_window.h"
-#include "editor/support/temp_dir.h"
 #include "frame/services.h"
 #include "frame/settings.h"
 #include "frame/startup.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_windows.h"
+#include "support/temp_dir.h"
 
 namespace lyr::editor {
 namespace {
 
-using testing::ReadFile;
-using testing::TempDir;
+using lyr::testing::ReadFile;
+using lyr::testing::TempDir;
 
 class EditorInFrameTest : public ::testing::Test {
  protected:

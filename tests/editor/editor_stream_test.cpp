@@ -10,13 +10,13 @@
 
 #include "editor/c_highlight.h"
 #include "editor/editor_window.h"
-#include "editor/support/temp_dir.h"
 #include "platform/ui/rtf_reader.h"
+#include "support/temp_dir.h"
 
 namespace lyr::editor {
 namespace {
 
-using testing::TempDir;
+using lyr::testing::TempDir;
 
 const std::string kKey = "\\plain\\f0\\fs20\\cf3\\b ";
 const std::string kPlain = "\\plain\\f0\\fs20 ";

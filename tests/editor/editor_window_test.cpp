@@ -9,13 +9,13 @@
 #include <filesystem>
 
 #include "editor/editor_kind.h"
-#include "editor/support/temp_dir.h"
 #include "frame/child_kinds.h"
 #include "frame/services.h"
 #include "frame/settings.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_windows.h"
 #include "results/editor_hook.h"
+#include "support/temp_dir.h"
 
 namespace lyr::editor {
 namespace {
@@ -23,8 +23,8 @@ namespace {
 using headless::HeadlessChild;
 using headless::HeadlessRichText;
 using headless::HeadlessStatusBar;
-using testing::ReadFile;
-using testing::TempDir;
+using lyr::testing::ReadFile;
+using lyr::testing::TempDir;
 
 intptr_t FrameProc(ui::Window*, uint32_t, uintptr_t, intptr_t) { return 0; }
 

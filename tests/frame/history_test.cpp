@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "platform/headless/headless_dialog.h"
-#include "platform/support/scratch_dir.h"
+#include "support/temp_dir.h"
 
 namespace lyr::frame {
 namespace {
 
-using lyr::testing::ScratchDir;
+using lyr::testing::CurrentTempDir;
+using lyr::testing::ReadFile;
 
 std::vector<std::string> Entries(const HistoryList& list) {
   return std::vector<std::string>(list.slots.begin(), list.slots.begin() + list.count());
@@ -70,8 +71,8 @@ TEST(History, LoadAndAddTable) {
        1},
   };
   for (const Case& c : cases) {
-    ScratchDir dir;
-    const std::string path = dir.file("lyrgrep.his");
+    CurrentTempDir dir;
+    const std::string path = dir.path("lyrgrep.his");
     if (!c.file.empty()) dir.write("lyrgrep.his", c.file);
     HistoryList list;
     list.slots[5] = "stale";  // loading starts from an empty list
@@ -83,7 +84,7 @@ TEST(History, LoadAndAddTable) {
 }
 
 TEST(History, SaveWritesEntriesAndKeepsTheRest) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   const std::string path = dir.write("lyrgrep.his", Keys({0, 1, 3}));
   HistoryList list;
   LoadHistory(list, path.c_str(), kDirHistorySection);
@@ -93,7 +94,7 @@ TEST(History, SaveWritesEntriesAndKeepsTheRest) {
   AddHistory(masks, "*.c");
   SaveHistory(masks, path.c_str(), kMaskHistorySection);
   // Slot 3's key is never read, and stays until slot 3 is written.
-  EXPECT_EQ(ScratchDir::read(path),
+  EXPECT_EQ(ReadFile(path),
             "[Other]\nstring0=elsewhere\n[dir HISTORY]\nstring0=t0\nstring1=t1\nstring3=t3\n"
             "string2=/home/me/\n\n[Mask history]\nstring0=*.c\n");
   HistoryList back;
@@ -102,14 +103,14 @@ TEST(History, SaveWritesEntriesAndKeepsTheRest) {
 }
 
 TEST(History, SaveOfAnEmptyListCreatesNoFile) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   HistoryList list;
-  SaveHistory(list, dir.file("lyrgrep.his").c_str(), kWord1HistorySection);
+  SaveHistory(list, dir.path("lyrgrep.his").c_str(), kWord1HistorySection);
   EXPECT_EQ(dir.listing(), "");
   AddHistory(list, " padded ");
-  SaveHistory(list, dir.file("lyrgrep.his").c_str(), kWord1HistorySection);
+  SaveHistory(list, dir.path("lyrgrep.his").c_str(), kWord1HistorySection);
   HistoryList back;
-  LoadHistory(back, dir.file("lyrgrep.his").c_str(), kWord1HistorySection);
+  LoadHistory(back, dir.path("lyrgrep.his").c_str(), kWord1HistorySection);
   EXPECT_EQ(Entries(back), std::vector<std::string>{" padded "});
 }
 

@@ -5,16 +5,17 @@
 
 #include <cstring>
 
-#include "platform/support/scratch_dir.h"
+#include "support/temp_dir.h"
 
 namespace lyr::frame {
 namespace {
 
-using lyr::testing::ScratchDir;
+using lyr::testing::CurrentTempDir;
+using lyr::testing::ReadFile;
 
 TEST(Settings, FirstRunHasEveryDefaultAndSavingWritesEveryKey) {
-  ScratchDir dir;
-  const std::string path = dir.file("Lyrgrep.ini");
+  CurrentTempDir dir;
+  const std::string path = dir.path("Lyrgrep.ini");
   std::strcpy(LastSearch.mask, "left over");
   GeneralOptions = 0x40000000;
   EXPECT_FALSE(LoadSettings(path.c_str()));  // no font text: no font object
@@ -30,7 +31,7 @@ TEST(Settings, FirstRunHasEveryDefaultAndSavingWritesEveryKey) {
   EXPECT_EQ(General.lastCy, 460);
 
   SaveSettings(path.c_str());
-  EXPECT_EQ(ScratchDir::read(path),
+  EXPECT_EQ(ReadFile(path),
             "[last search]\nmask=\noption=0\nword link=0\nword1=\nword2=\ndir=\n\n"
             "[default search]\nmask=\noption=0\nword link=0\nword1=\nword2=\ndir=\n\n"
             "[last replace]\nmask=\ndir=\noption=0\nmode=0\nWordSeparator=>\n\n"
@@ -40,8 +41,8 @@ TEST(Settings, FirstRunHasEveryDefaultAndSavingWritesEveryKey) {
 }
 
 TEST(Settings, EverySettingSurvivesSaveAndLoad) {
-  ScratchDir dir;
-  const std::string path = dir.file("Lyrgrep.ini");
+  CurrentTempDir dir;
+  const std::string path = dir.path("Lyrgrep.ini");
   LoadSettings(path.c_str());
   std::strcpy(LastSearch.mask, "*.c *.h ");
   LastSearch.option = 0x3F;
@@ -142,7 +143,7 @@ TEST(Settings, FontTextParsing) {
 }
 
 TEST(Settings, IncompleteFontTextIsKeptAcrossARun) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   const std::string path = dir.write("Lyrgrep.ini", "[general options]\nGrepFont=Courier,-12\n");
   EXPECT_FALSE(LoadSettings(path.c_str()));
   SaveSettings(path.c_str());

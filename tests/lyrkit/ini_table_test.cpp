@@ -8,11 +8,12 @@
 #include <string>
 
 #include "lyrkit/lyrkit.h"
-#include "platform/support/scratch_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 
-using lyr::testing::ScratchDir;
+using lyr::testing::CurrentTempDir;
+using lyr::testing::ReadFile;
 
 // A small table of every kind, over its own variables.
 struct Vars {
@@ -48,7 +49,7 @@ struct Table {
 std::string UniqueName() { return "lyr_table_" + std::to_string(::getpid()) + ".ini"; }
 
 TEST(IniTable, NoFileGivesDefaultsAndCreatesNothing) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   Table t;
   std::memset(t.v.name, 'z', sizeof t.v.name);
   EXPECT_EQ(LoadIni(UniqueName().c_str(), t.sections), 0);
@@ -62,17 +63,17 @@ TEST(IniTable, NoFileGivesDefaultsAndCreatesNothing) {
 }
 
 TEST(IniTable, SaveCreatesTheFileInTheCurrentDirectoryWithEveryKey) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   Table t;
   LoadIni(UniqueName().c_str(), t.sections);
   EXPECT_EQ(UpdateIni(UniqueName().c_str(), t.sections), 0);
-  EXPECT_EQ(ScratchDir::read(dir.file(UniqueName())),
+  EXPECT_EQ(ReadFile(dir.path(UniqueName())),
             "[first]\nname=anon\nword=-5\nnote=a defau\ncount=7\n\n[Second Part]\nafter=x\n");
 }
 
 TEST(IniTable, EveryValueRoundTrips) {
-  ScratchDir dir;
-  const std::string path = dir.file("round.ini");
+  CurrentTempDir dir;
+  const std::string path = dir.path("round.ini");
   struct Case {
     const char* name;
     const char* note;
@@ -103,8 +104,8 @@ TEST(IniTable, EveryValueRoundTrips) {
 }
 
 TEST(IniTable, UnterminatedBufferIsWrittenUpToItsCapacity) {
-  ScratchDir dir;
-  const std::string path = dir.file("full.ini");
+  CurrentTempDir dir;
+  const std::string path = dir.path("full.ini");
   Table t;
   LoadIni(path.c_str(), t.sections);
   std::memset(t.v.name, 'n', sizeof t.v.name);  // no NUL anywhere in the buffer
@@ -115,7 +116,7 @@ TEST(IniTable, UnterminatedBufferIsWrittenUpToItsCapacity) {
 }
 
 TEST(IniTable, ForeignFileIsReadAndItsOtherLinesKept) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   const std::string before =
       "; settings\r\n"
       "[FIRST]\r\n"
@@ -158,11 +159,11 @@ TEST(IniTable, ForeignFileIsReadAndItsOtherLinesKept) {
       "[second part]\r\n"
       "skipped=5\r\n"
       "after=x\r\n";
-  EXPECT_EQ(ScratchDir::read(path), after);
+  EXPECT_EQ(ReadFile(path), after);
 }
 
 TEST(IniTable, EmptyValueOfAnIntegerGivesTheDefault) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   const std::string path = dir.write("empty.ini", "[first]\nword=\ncount=junk\n");
   Table t;
   LoadIni(path.c_str(), t.sections);
@@ -171,7 +172,7 @@ TEST(IniTable, EmptyValueOfAnIntegerGivesTheDefault) {
 }
 
 TEST(IniTable, ReadOnlyFileIsLeftAsItWas) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   const std::string before = "[first]\nname=kept\n";
   const std::string path = dir.write("ro.ini", before);
   ::chmod(path.c_str(), 0444);
@@ -179,13 +180,13 @@ TEST(IniTable, ReadOnlyFileIsLeftAsItWas) {
   LoadIni(path.c_str(), t.sections);
   std::strcpy(t.v.name, "changed");
   EXPECT_EQ(UpdateIni(path.c_str(), t.sections), 0);
-  EXPECT_EQ(ScratchDir::read(path), before);
+  EXPECT_EQ(ReadFile(path), before);
   EXPECT_EQ(dir.listing(), "ro.ini\n");
   EXPECT_STREQ(t.v.name, "changed");  // the variables are not touched by a refused write
 }
 
 TEST(IniTable, EmptyTableAndBadArgumentsDoNothing) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   const SettingsSection none[] = {{nullptr, nullptr}};
   EXPECT_EQ(LoadIni(UniqueName().c_str(), none), 0);
   EXPECT_EQ(UpdateIni(UniqueName().c_str(), none), 0);

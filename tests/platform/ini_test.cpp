@@ -8,12 +8,13 @@
 #include <climits>
 #include <filesystem>
 
-#include "platform/support/scratch_dir.h"
+#include "support/temp_dir.h"
 
 namespace lyr::platform {
 namespace {
 
-using lyr::testing::ScratchDir;
+using lyr::testing::CurrentTempDir;
+using lyr::testing::ReadFile;
 
 // Written by hand or another program: comments, blanks, CR LF, other case, a repeated section,
 // a key before any section, quoted values.
@@ -157,19 +158,19 @@ TEST(ParseProfileInt, Table) {
 }
 
 TEST(Profile, FileMissingIsEmptyAndCreatedOnWrite) {
-  ScratchDir dir;
-  const std::string path = dir.file("new.ini");
+  CurrentTempDir dir;
+  const std::string path = dir.path("new.ini");
   Profile p = Profile::Read(path);
   EXPECT_EQ(p.source(), Profile::Source::kNone);
   EXPECT_EQ(p.get("a", "k"), std::nullopt);
   p.set("a", "k", "v");
   ASSERT_TRUE(p.write(path));
-  EXPECT_EQ(ScratchDir::read(path), "[a]\nk=v\n");
+  EXPECT_EQ(ReadFile(path), "[a]\nk=v\n");
   EXPECT_EQ(dir.listing(), "new.ini\n");
 }
 
 TEST(Profile, UpdateKeepsAnUnusualFileByteForByte) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   // NUL bytes, high bytes, a lone CR, no final line end.
   const char raw[] = "\x01\x02\0\xff[junk\n[s]\r\nk=1\r\n\r\x80\0tail";
   const std::string bytes(raw, sizeof raw - 1);
@@ -182,11 +183,11 @@ TEST(Profile, UpdateKeepsAnUnusualFileByteForByte) {
   ASSERT_TRUE(p.write(path));
   std::string expected = bytes;
   expected.replace(expected.find("k=1"), 3, "k=22");
-  EXPECT_EQ(ScratchDir::read(path), expected);
+  EXPECT_EQ(ReadFile(path), expected);
 }
 
 TEST(Profile, RefusedWritesLoseNothing) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   const std::string original = "[a]\nk=1\n";
 
   const std::string readOnly = dir.write("ro.ini", original);
@@ -194,32 +195,32 @@ TEST(Profile, RefusedWritesLoseNothing) {
   Profile p = Profile::Read(readOnly);
   p.set("a", "k", "2");
   EXPECT_FALSE(p.write(readOnly));
-  EXPECT_EQ(ScratchDir::read(readOnly), original);
+  EXPECT_EQ(ReadFile(readOnly), original);
 
-  std::filesystem::create_directory(dir.file("locked"));
+  std::filesystem::create_directory(dir.path("locked"));
   const std::string inLocked = dir.write("locked/x.ini", original);
-  ::chmod(dir.file("locked").c_str(), 0555);
+  ::chmod(dir.path("locked").c_str(), 0555);
   Profile q = Profile::Read(inLocked);
   q.set("a", "k", "2");
   EXPECT_FALSE(q.write(inLocked));
-  EXPECT_EQ(ScratchDir::read(inLocked), original);
-  ::chmod(dir.file("locked").c_str(), 0755);
+  EXPECT_EQ(ReadFile(inLocked), original);
+  ::chmod(dir.path("locked").c_str(), 0755);
 
-  std::filesystem::create_directory(dir.file("adir"));
+  std::filesystem::create_directory(dir.path("adir"));
   Profile r;
   r.set("a", "k", "2");
-  EXPECT_FALSE(r.write(dir.file("adir")));
-  EXPECT_TRUE(std::filesystem::is_directory(dir.file("adir")));
+  EXPECT_FALSE(r.write(dir.path("adir")));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path("adir")));
 
-  EXPECT_FALSE(r.write(dir.file("no/such/dir.ini")));
+  EXPECT_FALSE(r.write(dir.path("no/such/dir.ini")));
   // No temporary file was left behind anywhere.
   EXPECT_EQ(dir.listing(), "adir\nlocked\nro.ini\n");
-  EXPECT_EQ(ScratchDir::read(dir.file("locked/x.ini")), original);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("locked")), {}), 1);
+  EXPECT_EQ(ReadFile(dir.path("locked/x.ini")), original);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path("locked")), {}), 1);
 }
 
 TEST(Profile, EnormousFileReadsAsEmptyAndIsNeverRewritten) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   const std::string path = dir.write("big.ini", "[a]\nk=1\n");
   ASSERT_EQ(::truncate(path.c_str(), Profile::kMaxFileSize + 1), 0);  // sparse: fast
   Profile p = Profile::Read(path);
@@ -228,22 +229,22 @@ TEST(Profile, EnormousFileReadsAsEmptyAndIsNeverRewritten) {
   p.set("a", "k", "2");
   EXPECT_FALSE(p.write(path));
   EXPECT_EQ(std::filesystem::file_size(path), Profile::kMaxFileSize + 1);
-  EXPECT_EQ(ScratchDir::read(path).substr(0, 8), "[a]\nk=1\n");
+  EXPECT_EQ(ReadFile(path).substr(0, 8), "[a]\nk=1\n");
 }
 
 TEST(Profile, WriteThroughASymbolicLinkKeepsTheLink) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   const std::string real = dir.write("real.ini", "[a]\nk=1\n");
-  std::filesystem::create_symlink(real, dir.file("link.ini"));
-  Profile p = Profile::Read(dir.file("link.ini"));
+  std::filesystem::create_symlink(real, dir.path("link.ini"));
+  Profile p = Profile::Read(dir.path("link.ini"));
   p.set("a", "k", "2");
-  ASSERT_TRUE(p.write(dir.file("link.ini")));
-  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.ini")));
-  EXPECT_EQ(ScratchDir::read(real), "[a]\nk=2\n");
+  ASSERT_TRUE(p.write(dir.path("link.ini")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path("link.ini")));
+  EXPECT_EQ(ReadFile(real), "[a]\nk=2\n");
 }
 
 TEST(LocateProfile, PathsBareNamesAndTheCurrentDirectory) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   const std::string cwd = std::filesystem::current_path().string();
   EXPECT_EQ(LocateProfile("/some/where/x.ini"), "/some/where/x.ini");
   EXPECT_EQ(LocateProfile("sub/x.ini"), "sub/x.ini");

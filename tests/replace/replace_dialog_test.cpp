@@ -3,7 +3,6 @@
 #include "replace/replace_dialog.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -30,9 +29,9 @@ namespace {
 
 using headless::HeadlessChild;
 using headless::TemplateDialog;
+using testing::CurrentTempDir;
 using testing::Exists;
 using testing::ReadFile;
-using testing::TempDir;
 using testing::WriteFile;
 
 // A program without its frame: settings at their defaults, empty histories, an MDI client that
@@ -40,9 +39,6 @@ using testing::WriteFile;
 // "lastrep.txt" lives).
 struct ReplaceDialogTest : ::testing::Test {
   ReplaceDialogTest() : mdi(adapter) {
-    char cwd[4096];
-    oldDir = ::getcwd(cwd, sizeof cwd) ? cwd : "/";
-    EXPECT_EQ(::chdir(dir.path().c_str()), 0);
     frame::LoadSettings((dir / "none.ini").c_str());
     frame::DirHistory = {};
     frame::MaskHistory = {};
@@ -56,7 +52,6 @@ struct ReplaceDialogTest : ::testing::Test {
   ~ReplaceDialogTest() override {
     for (ui::Window* child : mdi.children()) child->close();
     frame::Services = {};
-    EXPECT_EQ(::chdir(oldDir.c_str()), 0);
   }
 
   TemplateDialog* Open(const char* name = "dlgConfRepl") {
@@ -84,9 +79,8 @@ struct ReplaceDialogTest : ::testing::Test {
     return record ? record->request.get() : nullptr;
   }
 
-  TempDir dir;
+  CurrentTempDir dir;
   std::string tree;
-  std::string oldDir;
   headless::HeadlessAdapter adapter;
   headless::HeadlessMdi mdi;
 };
@@ -332,10 +326,7 @@ TEST_F(ReplaceDialogTest, SeparatorDialogRefusesAnEmptyEntry) {
 // The frame's commands reach the replace dialogs and window: Ctrl+R and New Replace open the
 // configuration dialog, command 43 the separator dialog, and Stop reaches the active run.
 TEST(ReplaceFrameTest, FrameCommandsReachTheReplaceDialogsAndWindow) {
-  TempDir dir;
-  char cwd[4096];
-  const std::string oldDir = ::getcwd(cwd, sizeof cwd) ? cwd : "/";
-  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  CurrentTempDir dir;
   for (int i = 0; i < 5; ++i) WriteFile(dir / ("f" + std::to_string(i) + ".txt"), "foo\n");
   headless::HeadlessAdapter adapter;
   frame::FrameOptions options;
@@ -379,7 +370,6 @@ TEST(ReplaceFrameTest, FrameCommandsReachTheReplaceDialogsAndWindow) {
   EXPECT_TRUE(frameWindow->mdi().children().empty());
   frame::EndProgram(adapter);
   frame::ResetFrame();
-  EXPECT_EQ(::chdir(oldDir.c_str()), 0);
 }
 
 }  // namespace

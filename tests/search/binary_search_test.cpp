@@ -11,13 +11,14 @@
 #include "search/line_match.h"
 #include "search/search_run.h"
 #include "support/recording_sink.h"
+#include "support/temp_dir.h"
 
 namespace lyr::search {
 namespace {
 
 using namespace std::string_literals;
+using lyr::testing::TempDir;
 using testing::RecordingSink;
-using testing::TempDir;
 
 std::unique_ptr<SearchRequest> Request(const char* word, uint32_t flags, RecordingSink& sink) {
   auto r = std::make_unique<SearchRequest>();

@@ -11,12 +11,13 @@
 
 #include "platform/temp_file.h"
 #include "support/recording_sink.h"
+#include "support/temp_dir.h"
 
 namespace lyr::search {
 namespace {
 
+using lyr::testing::TempDir;
 using testing::RecordingSink;
-using testing::TempDir;
 
 struct Listing {
   int32_t count = 0;
@@ -35,11 +36,11 @@ Listing List(const TempDir& tree, uint32_t flags, const char* masks, const char*
   CopyText(r.excludeMask, sizeof r.excludeMask, excluded);
   r.listFile = platform::OpenTempFile();
   Listing out;
-  out.count = BuildFileList(&r, tree.dir().c_str());
+  out.count = BuildFileList(&r, tree.path().c_str());
   std::rewind(r.listFile);
   char path[kListedPathSize];
   while (ReadListedPath(r.listFile, path, sizeof path))
-    out.paths.push_back(std::string(path).substr(tree.dir().size()));
+    out.paths.push_back(std::string(path).substr(tree.path().size()));
   std::fclose(r.listFile);
   r.listFile = nullptr;
   out.steps = sink.steps;
@@ -105,12 +106,12 @@ TEST(BuildFileList, UnlistableDirectoriesAddNothing) {
   TempDir tree;
   tree.write("ok/1.c", "");
   tree.write("closed/2.c", "");
-  ::chmod((tree.dir() + "closed").c_str(), 0);
+  ::chmod((tree.path() + "closed").c_str(), 0);
   const Listing got = List(tree, kRecurse, "", ";");
   if (::geteuid() != 0) {
     EXPECT_EQ(got.paths, std::vector<std::string>{"ok/1.c"});
   }
-  ::chmod((tree.dir() + "closed").c_str(), 0700);
+  ::chmod((tree.path() + "closed").c_str(), 0700);
   TempDir gone;
   SearchRequest r;
   InitSearchRequest(&r);
@@ -123,8 +124,8 @@ TEST(BuildFileList, TooLongSubdirectoryIsSkippedWithABox) {
   TempDir tree;
   // Nest directories until the next one would make a path of 1024 characters or more.
   std::string relative;
-  while (tree.dir().size() + relative.size() + 200 < 1023) relative += std::string(199, 'd') + "/";
-  const size_t room = 1023 - (tree.dir().size() + relative.size());
+  while (tree.path().size() + relative.size() + 200 < 1023) relative += std::string(199, 'd') + "/";
+  const size_t room = 1023 - (tree.path().size() + relative.size());
   tree.write(relative + std::string(room, 'x') + "/f.c", "");      // dir + name = 1023: too long
   tree.write(relative + std::string(room - 1, 'y') + "/g.c", "");  // 1022: walked
   const Listing got = List(tree, kRecurse, "", ";");
@@ -144,7 +145,7 @@ TEST(BuildFileList, AClosingWindowEndsTheWalkButAStopDoesNot) {
     r.stopRequested = stop;
     CopyText(r.excludeMask, sizeof r.excludeMask, ";");
     r.listFile = platform::OpenTempFile();
-    EXPECT_EQ(BuildFileList(&r, tree.dir().c_str()), stop == kStop ? 2 : 0) << stop;
+    EXPECT_EQ(BuildFileList(&r, tree.path().c_str()), stop == kStop ? 2 : 0) << stop;
     std::fclose(r.listFile);
     r.listFile = nullptr;
   }
@@ -154,8 +155,8 @@ TEST(BuildFileList, LinkLoopIsWalkedOnceWithoutABox) {
   TempDir tree;
   tree.write("a/1.c", "");
   tree.write("a/b/2.c", "");
-  ASSERT_EQ(::symlink("..", (tree.dir() + "a/b/up").c_str()), 0);  // a/b/up is a again
-  ASSERT_EQ(::symlink("b", (tree.dir() + "a/side").c_str()), 0);   // b once more, not a loop
+  ASSERT_EQ(::symlink("..", (tree.path() + "a/b/up").c_str()), 0);  // a/b/up is a again
+  ASSERT_EQ(::symlink("b", (tree.path() + "a/side").c_str()), 0);   // b once more, not a loop
   const Listing got = List(tree, kRecurse, "", ";");
   EXPECT_EQ(Sorted(got.paths), (std::vector<std::string>{"a/1.c", "a/b/2.c", "a/side/2.c"}));
   EXPECT_EQ(got.events.find("box"), std::string::npos) << got.events;

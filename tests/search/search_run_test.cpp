@@ -11,18 +11,19 @@
 
 #include "search/line_match.h"
 #include "support/recording_sink.h"
+#include "support/temp_dir.h"
 
 namespace lyr::search {
 namespace {
 
+using lyr::testing::TempDir;
 using testing::RecordingSink;
-using testing::TempDir;
 
 std::unique_ptr<SearchRequest> Request(const TempDir& tree, const char* word, uint32_t flags,
                                        RecordingSink& sink) {
   auto r = std::make_unique<SearchRequest>();
   InitSearchRequest(r.get());
-  CopyText(r->baseDir, sizeof r->baseDir, tree.dir().c_str());
+  CopyText(r->baseDir, sizeof r->baseDir, tree.path().c_str());
   CopyText(r->excludeMask, sizeof r->excludeMask, "*.exe *.dll *.com *.tmp *.dat");
   CopyText(r->word1, sizeof r->word1, word);
   r->flags = flags;
@@ -33,8 +34,8 @@ std::unique_ptr<SearchRequest> Request(const TempDir& tree, const char* word, ui
 // The log with the tree's directory shown as "D/".
 std::string Log(const RecordingSink& sink, const TempDir& tree) {
   std::string text = sink.text();
-  for (size_t at; (at = text.find(tree.dir())) != std::string::npos;)
-    text.replace(at, tree.dir().size(), "D/");
+  for (size_t at; (at = text.find(tree.path())) != std::string::npos;)
+    text.replace(at, tree.path().size(), "D/");
   return text;
 }
 
@@ -106,7 +107,7 @@ TEST(RunSearch, StopDuringTheListingOpensNoFile) {
 TEST(RunSearch, UnopenableFileSkippedOrCancelled) {
   TempDir tree;
   // A link to nothing is listed as a file and cannot be opened, whoever runs the test.
-  ASSERT_EQ(::symlink("/nonexistent-lyr-target", (tree.dir() + "locked.txt").c_str()), 0);
+  ASSERT_EQ(::symlink("/nonexistent-lyr-target", (tree.path() + "locked.txt").c_str()), 0);
   tree.write("ok.txt", "cat\n");
   for (int answer : {kIdOk, kIdCancel}) {
     RecordingSink sink;
@@ -136,7 +137,7 @@ TEST(RunSearch, BinaryModeAndItsEmptyWord) {
   EXPECT_NE(sink.text().find("with -r0 -i0 -w0 -j0\n"), std::string::npos);
   EXPECT_NE(sink.text().find("a.bin, results altered." + std::string(36, ' ') + "\n"),
             std::string::npos);
-  EXPECT_NE(sink.items().find("text 1 " + tree.dir() + "a.bin, 2 occurence(s)."),
+  EXPECT_NE(sink.items().find("text 1 " + tree.path() + "a.bin, 2 occurence(s)."),
             std::string::npos);
   EXPECT_EQ(sink.status, "End of search, 2 line(s) matching in 1 \\ 1 file(s), results altered.");
 
@@ -162,7 +163,7 @@ TEST(RunSearch, RefusedItemEndsTheRunWithoutEndText) {
 
 TEST(RunSearch, PipesAreNotWaitedFor) {
   TempDir tree;
-  ASSERT_EQ(::mkfifo((tree.dir() + "fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((tree.path() + "fifo").c_str(), 0600), 0);
   tree.write("z.txt", "cat\n");
   RecordingSink sink;
   auto r = Request(tree, "cat", 0, sink);
@@ -175,7 +176,7 @@ TEST(RunSearch, WithoutATemporaryListNothingIsSearched) {
   tree.write("a.txt", "cat\n");
   const char* saved = std::getenv("TMPDIR");
   const std::string before = saved ? saved : "";
-  ::setenv("TMPDIR", (tree.dir() + "missing").c_str(), 1);
+  ::setenv("TMPDIR", (tree.path() + "missing").c_str(), 1);
   RecordingSink sink;
   auto r = Request(tree, "cat", 0, sink);
   RunSearch(r.get());
@@ -195,7 +196,7 @@ TEST(RunSearch, OnAThreadStoppedByTheWindow) {
   sink.recordStatus = false;
   auto* r = new SearchRequest;
   InitSearchRequest(r);
-  CopyText(r->baseDir, sizeof r->baseDir, tree.dir().c_str());
+  CopyText(r->baseDir, sizeof r->baseDir, tree.path().c_str());
   CopyText(r->excludeMask, sizeof r->excludeMask, ";");
   CopyText(r->word1, sizeof r->word1, "cat");
   r->sink = &sink;

@@ -10,13 +10,14 @@
 #include "search/line_match.h"
 #include "search/search_run.h"
 #include "support/recording_sink.h"
+#include "support/temp_dir.h"
 
 namespace lyr::search {
 namespace {
 
 using namespace std::string_literals;
+using lyr::testing::TempDir;
 using testing::RecordingSink;
-using testing::TempDir;
 
 constexpr uint32_t I = kIgnoreCase, W = kWholeWord, J = kJoker;
 

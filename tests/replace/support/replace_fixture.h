@@ -1,4 +1,4 @@
-// Helpers of the replace tests: a temporary directory, whole files, a recording sink, requests.
+// Helpers of the replace tests: temporary directories and files, a recording sink, requests.
 #pragma once
 
 #include <cstdint>
@@ -8,32 +8,21 @@
 
 #include "replace/replace_request.h"
 #include "replace/replace_sink.h"
+#include "support/temp_dir.h"
 
 namespace lyr::replace::testing {
 
-// A fresh directory under the system's temporary directory, removed with all it holds.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  // The directory's path, ending with '/'.
-  const std::string& path() const { return path_; }
-  // path() + relative.
-  std::string operator/(const std::string& relative) const { return path_ + relative; }
+// The shared temporary directory and file helpers, under the names the replace tests use.
+using lyr::testing::CurrentTempDir;
+using lyr::testing::ListDir;
+using lyr::testing::ReadFile;
+using lyr::testing::TempDir;
+using lyr::testing::WriteFile;
 
- private:
-  std::string path_;
-};
-
-void WriteFile(const std::string& path, const std::string& bytes);
-// The file's bytes; "<missing>" when it can't be read.
-std::string ReadFile(const std::string& path);
+// Whether anything is at `path`, a dangling link too.
 bool Exists(const std::string& path);
+// Makes one directory (mode 0755); the test fails when it can't.
 void MakeDir(const std::string& path);
-// Names of a directory's entries, sorted, without "." and "..".
-std::vector<std::string> ListDir(const std::string& path);
 
 // Turns every event into one line: "title: T", "status: S", "log: L", "box: CAPTION: TEXT".
 class RecordingSink : public ReplaceSink {

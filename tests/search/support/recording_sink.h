@@ -1,9 +1,6 @@
-// Test helpers: a sink that records every event as a line of text, and temporary directories.
+// Test helper: a sink that records every event as a line of text.
 #pragma once
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,36 +61,6 @@ class RecordingSink : public SearchSink {
  private:
   void log(std::string line) { events.push_back(std::move(line)); }
   int added_ = 0;
-};
-
-// A fresh directory under the system's temporary directory, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lyrtest-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path_, ec);
-  }
-  // The directory with a final '/'.
-  std::string dir() const { return path_ + "/"; }
-  std::string write(const std::string& relative, std::string_view bytes) const {
-    const std::filesystem::path p = std::filesystem::path(path_) / relative;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return p.string();
-  }
-  void mkdir(const std::string& relative) const {
-    std::filesystem::create_directories(std::filesystem::path(path_) / relative);
-  }
-
- private:
-  std::string path_;
 };
 
 }  // namespace lyr::search::testing
