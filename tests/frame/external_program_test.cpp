@@ -12,6 +12,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/temp_dir.h"
+
 namespace lyr::frame {
 namespace {
 
@@ -38,9 +40,8 @@ TEST(ExternalProgram, LookupAndCommandLine) {
 }
 
 TEST(ExternalProgram, StartsWithTheArgumentsWholeAndNoInheritedFile) {
-  const fs::path dir = fs::temp_directory_path() / ("lyr_spawn_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const lyr::testing::TempDir temp;
+  const fs::path dir = temp.path();
   const int open = ::open((dir / "held").c_str(), O_CREAT | O_WRONLY, 0600);  // no close-on-exec
   ASSERT_GE(open, 3);
   const fs::path out = dir / "out";
@@ -53,7 +54,6 @@ TEST(ExternalProgram, StartsWithTheArgumentsWholeAndNoInheritedFile) {
   ::close(open);
   EXPECT_FALSE(StartProcess({(dir / "missing").string()}));
   EXPECT_FALSE(StartProcess({}));
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -3,44 +3,24 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "support/temp_dir.h"
 
 namespace lyr::results {
 namespace {
 
 namespace fs = std::filesystem;
+using lyr::testing::ReadFile;
 
 class LineUpdate : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("lyr_line_update_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir_);
-  }
-  std::string Write(const std::string& name, const std::string& bytes) {
-    const std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   std::size_t FileCount() const {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {}));
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_.path()), {}));
   }
-  fs::path dir_;
+  lyr::testing::TempDir dir_;
 };
 
 TEST_F(LineUpdate, ReplacesOnlyTheNumberedLinesAndKeepsLineEnds) {
@@ -71,10 +51,10 @@ TEST_F(LineUpdate, ReplacesOnlyTheNumberedLinesAndKeepsLineEnds) {
       {"trailing", "a\t \t\nb\n", {{1, "A"}}, "A\nb\n", 1},
   };
   for (const Case& c : cases) {
-    const std::string path = Write(c.name, c.before);
+    const std::string path = dir_.write(c.name, c.before);
     std::size_t applied = 99;
     EXPECT_EQ(RewriteFileLines(path, c.edits, false, &applied), kLineUpdateWritten) << c.name;
-    EXPECT_EQ(Read(path), c.after) << c.name;
+    EXPECT_EQ(ReadFile(path), c.after) << c.name;
     EXPECT_EQ(applied, c.applied) << c.name;
     EXPECT_FALSE(fs::exists(BackupName(path))) << c.name;
   }
@@ -83,31 +63,31 @@ TEST_F(LineUpdate, ReplacesOnlyTheNumberedLinesAndKeepsLineEnds) {
 TEST_F(LineUpdate, CountsLinesInPortionsOf1023Bytes) {
   // A physical line of 1500 bytes is two lines (1023 + 477 bytes plus its line feed).
   const std::string longLine(1500, 'x');
-  const std::string path = Write("long.txt", longLine + "\nsecond\n");
+  const std::string path = dir_.write("long.txt", longLine + "\nsecond\n");
   std::size_t applied = 0;
   ASSERT_EQ(RewriteFileLines(path, {{3, "SECOND"}}, false, &applied), kLineUpdateWritten);
-  EXPECT_EQ(Read(path), longLine + "\nSECOND\n");
+  EXPECT_EQ(ReadFile(path), longLine + "\nSECOND\n");
   EXPECT_EQ(applied, 1u);
 }
 
 TEST_F(LineUpdate, LineNumbersBeyondSixteenBits) {
   std::string text;
   for (int i = 1; i <= 70001; ++i) text += std::to_string(i) + "\n";
-  const std::string path = Write("big.txt", text);
+  const std::string path = dir_.write("big.txt", text);
   ASSERT_EQ(RewriteFileLines(path, {{70000, "edited"}}, false, nullptr), kLineUpdateWritten);
-  const std::string after = Read(path);
+  const std::string after = ReadFile(path);
   EXPECT_NE(after.find("\n69999\nedited\n70001\n"), std::string::npos);
   EXPECT_EQ(after.find("\n4464\n"), text.find("\n4464\n"));  // 70000 mod 65536 left alone
 }
 
 TEST_F(LineUpdate, BackupHoldsThePreviousContentOnlyWhenKept) {
-  const std::string path = Write("f.txt", "old\n");
+  const std::string path = dir_.write("f.txt", "old\n");
   ::chmod(path.c_str(), 0640);
-  Write("f.txt.bak", "an older copy\n");
+  dir_.write("f.txt.bak", "an older copy\n");
 
   ASSERT_EQ(RewriteFileLines(path, {{1, "new"}}, true, nullptr), kLineUpdateWritten);
-  EXPECT_EQ(Read(path), "new\n");
-  EXPECT_EQ(Read(BackupName(path)), "old\n");
+  EXPECT_EQ(ReadFile(path), "new\n");
+  EXPECT_EQ(ReadFile(BackupName(path)), "old\n");
   struct stat st;
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -115,44 +95,45 @@ TEST_F(LineUpdate, BackupHoldsThePreviousContentOnlyWhenKept) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 
   ASSERT_EQ(RewriteFileLines(path, {{1, "newer"}}, false, nullptr), kLineUpdateWritten);
-  EXPECT_EQ(Read(path), "newer\n");
+  EXPECT_EQ(ReadFile(path), "newer\n");
   EXPECT_FALSE(fs::exists(BackupName(path)));
   EXPECT_EQ(FileCount(), 1u);  // no temporary left beside it
 }
 
 TEST_F(LineUpdate, FailureLeavesTheFileUnderItsOwnName) {
-  EXPECT_EQ(RewriteFileLines((dir_ / "missing").string(), {{1, "x"}}, true, nullptr),
+  EXPECT_EQ(RewriteFileLines(dir_ / "missing", {{1, "x"}}, true, nullptr),
             kLineUpdateCantRead);
-  EXPECT_EQ(RewriteFileLines(dir_.string(), {{1, "x"}}, true, nullptr), kLineUpdateCantRead);
+  EXPECT_EQ(RewriteFileLines(dir_.path(), {{1, "x"}}, true, nullptr), kLineUpdateCantRead);
 
   // A readable file in a directory that takes no new file (whatever the rights of the test).
   if (fs::is_regular_file("/proc/version")) {
-    const std::string before = Read("/proc/version");
+    const std::string before = ReadFile("/proc/version");
     EXPECT_EQ(RewriteFileLines("/proc/version", {{1, "x"}}, false, nullptr), kLineUpdateCantWrite);
-    EXPECT_EQ(Read("/proc/version"), before);
+    EXPECT_EQ(ReadFile("/proc/version"), before);
   }
 }
 
 TEST_F(LineUpdate, DirectoryWithoutWriteRightsLeavesTheFileAlone) {
   // The directory refuses new files: neither the rewrite nor the ".bak" copy can be made.
-  const std::string path = Write("kept.txt", "keep me\n");
-  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-  if (::access(dir_.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore modes";
+  const std::string path = dir_.write("kept.txt", "keep me\n");
+  fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
+  if (::access(dir_.path().c_str(), W_OK) == 0)
+    GTEST_SKIP() << "running with rights that ignore modes";
   std::size_t applied = 7;
   EXPECT_NE(RewriteFileLines(path, {{1, "lost?"}}, true, &applied), kLineUpdateWritten);
   EXPECT_NE(RewriteFileLines(path, {{1, "lost?"}}, false, &applied), kLineUpdateWritten);
   EXPECT_EQ(applied, 0u);
-  fs::permissions(dir_, fs::perms::owner_all);
-  EXPECT_EQ(Read(path), "keep me\n");
+  fs::permissions(dir_.path(), fs::perms::owner_all);
+  EXPECT_EQ(ReadFile(path), "keep me\n");
   EXPECT_FALSE(fs::exists(BackupName(path)));
   EXPECT_EQ(FileCount(), 1u);
 }
 
 TEST_F(LineUpdate, BackupNameThatCannotBeReplacedLeavesTheFileAlone) {
-  const std::string path = Write("g.txt", "old\n");
+  const std::string path = dir_.write("g.txt", "old\n");
   fs::create_directory(BackupName(path));  // a directory cannot be replaced by the copy
   EXPECT_EQ(RewriteFileLines(path, {{1, "new"}}, true, nullptr), kLineUpdateCantBackup);
-  EXPECT_EQ(Read(path), "old\n");
+  EXPECT_EQ(ReadFile(path), "old\n");
   EXPECT_TRUE(fs::is_directory(BackupName(path)));
 }
 
