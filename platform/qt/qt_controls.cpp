@@ -202,7 +202,8 @@ void QtProgressBar::showLater() {
       bar(),
       [state = state_, bar = bar()] {
         state->posted = false;
-        bar->setRange(state->low, state->high);
+        // An empty range shows an empty bar: Qt would animate a "busy" bar for ever.
+        bar->setRange(state->low, std::max(state->high, state->low + 1));
         bar->setValue(state->position);
       },
       Qt::QueuedConnection);

@@ -132,6 +132,12 @@ TEST_F(ResultsTreeTest, ProgressBarShowsTheLastPositionSet) {
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->maximum(), 500);
   EXPECT_EQ(bar->value(), 500);
+  // A search that lists no file sets an empty range: the bar stays empty, never "busy".
+  progress->setRange(0, 0);
+  QApplication::processEvents();
+  EXPECT_EQ(progress->rangeHigh(), 0);
+  EXPECT_LT(bar->minimum(), bar->maximum());
+  EXPECT_EQ(bar->value(), 0);
 }
 
 }  // namespace
