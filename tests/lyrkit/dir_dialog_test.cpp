@@ -73,7 +73,9 @@ TEST_F(DirDialog, ListsSubdirectoriesInBracketsAndMakesThemCurrent) {
   const std::vector<std::string> roots = Items(kRootList);
   EXPECT_NE(std::find(roots.begin(), roots.end(), "/"), roots.end());
   const std::string home = lyr::platform::HomeDirectory();
-  if (!home.empty()) EXPECT_NE(std::find(roots.begin(), roots.end(), home), roots.end());
+  if (!home.empty()) {
+    EXPECT_NE(std::find(roots.begin(), roots.end(), home), roots.end());
+  }
 }
 
 TEST_F(DirDialog, NullOrUnlistablePathShowsTheCurrentDirectory) {

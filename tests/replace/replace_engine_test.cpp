@@ -146,7 +146,9 @@ TEST(ReplaceInFile, TableGivesTheSameBytesAsTheText) {
     std::vector<std::string> files = {"f.txt"};
     if (cut) files.push_back("f.txt.bak");
     EXPECT_EQ(ListDir(dir.path()), files) << c.name;
-    if (cut) EXPECT_EQ(ReadFile(dir / "f.txt.bak"), c.input) << c.name;
+    if (cut) {
+      EXPECT_EQ(ReadFile(dir / "f.txt.bak"), c.input) << c.name;
+    }
   }
 }
 
@@ -201,7 +203,9 @@ TEST_F(FileFixture, KeepBackupIsReadAtTheEndOfTheFileAndReplacesAnOlderBackup) {
 TEST_F(FileFixture, WithoutKeepBackupNoCopyStaysAndThePermissionsAndOwnerDo) {
   ASSERT_EQ(::chmod((dir / "f.txt").c_str(), 0640), 0);
   const bool root = ::geteuid() == 0;  // only root can give a file to another user
-  if (root) ASSERT_EQ(::chown((dir / "f.txt").c_str(), 65534, 65534), 0);
+  if (root) {
+    ASSERT_EQ(::chown((dir / "f.txt").c_str(), 65534, 65534), 0);
+  }
   const struct stat before = Stat(dir / "f.txt");
   request->keepBackup = [] { return false; };
   Run();

@@ -44,7 +44,9 @@ TEST(FrameResources, ToolbarAcceleratorsAndMenuAgree) {
     ASSERT_LT(b.label, static_cast<int>(bar.labels.size()));
     labels.push_back(bar.labels[static_cast<size_t>(b.label)]);
     // Stop has no menu item; every other button repeats one.
-    if (b.command != 100) EXPECT_TRUE(menuCommands.count(b.command)) << b.command;
+    if (b.command != 100) {
+      EXPECT_TRUE(menuCommands.count(b.command)) << b.command;
+    }
     EXPECT_EQ(b.enabled, b.command != 12);
   }
   EXPECT_EQ(labels, (std::vector<std::string>{"search", "replace", "update", "to file", "edit",
