@@ -3,6 +3,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <algorithm>
+#include <array>
 #include <functional>
 
 #include "platform/ui/tree_order.h"
@@ -42,7 +44,8 @@ class TreeWidget : public QTreeWidget {
 
   // The column is as wide as the widest item shown, as the header's fitting to contents would
   // make it, but a new item is measured once, not every item at every layout: a results tree
-  // grows by thousands of items a second.
+  // grows by thousands of items a second. Laying a text out is dear, so an item whose width,
+  // estimated from its characters' advances, stays well inside the column is not laid out.
   void fit(const QList<QTreeWidgetItem*>& items) {
     int width = header()->sectionSize(0);
     const int before = width;
@@ -56,8 +59,13 @@ class TreeWidget : public QTreeWidget {
         ++level;
       }
       if (!shown) continue;
-      width = std::max(width, itemDelegate()->sizeHint(option, indexFromItem(item)).width() +
-                                  level * indentation());
+      const int indent = level * indentation();
+      // Items with a font of their own (bold) are always laid out.
+      const int estimate = item->data(0, Qt::FontRole).isValid() ? -1 : estimateWidth(item->text(0));
+      if (estimate >= 0 && padding_ >= 0 && estimate + padding_ + kSlack + indent <= width) continue;
+      const int exact = itemDelegate()->sizeHint(option, indexFromItem(item)).width();
+      if (estimate >= 0) padding_ = std::max(padding_, exact - estimate);
+      width = std::max(width, exact + indent);
     }
     if (width != before) header()->resizeSection(0, width);
   }
@@ -68,7 +76,11 @@ class TreeWidget : public QTreeWidget {
  protected:
   void changeEvent(QEvent* e) override {
     QTreeWidget::changeEvent(e);
-    if (e->type() == QEvent::FontChange) refit();
+    if (e->type() == QEvent::FontChange) {
+      advances_.fill(-1);
+      padding_ = -1;
+      refit();
+    }
   }
   void keyPressEvent(QKeyEvent* e) override {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
@@ -87,7 +99,29 @@ class TreeWidget : public QTreeWidget {
   }
 
  private:
+  // The sum of the characters' advances in the tree's font; -1 for a text with a character
+  // outside Latin-1 or a control character (a tab's width depends on where it stands).
+  int estimateWidth(const QString& text) {
+    int width = 0;
+    for (const QChar c : text) {
+      const char16_t u = c.unicode();
+      if (u < 0x20 || u > 0xff) return -1;
+      int16_t& a = advances_[u];
+      if (a < 0) a = static_cast<int16_t>(QFontMetrics(font()).horizontalAdvance(c));
+      width += a;
+    }
+    return width;
+  }
+  static constexpr int kSlack = 4;  // pixels of kerning an estimate may miss
   QtTree* port_;
+  std::array<int16_t, 256> advances_ = MakeUnknownAdvances();
+  // The most by which a laid-out width exceeded its estimate (margins, kerning); -1: none yet.
+  int padding_ = -1;
+  static std::array<int16_t, 256> MakeUnknownAdvances() {
+    std::array<int16_t, 256> a;
+    a.fill(-1);
+    return a;
+  }
 };
 
 namespace {

@@ -98,6 +98,13 @@ TEST_F(ResultsTreeTest, ColumnFitsTheWidestItemShown) {
   expectFitted("a wider item");
   const int wide = view->header()->sectionSize(0);
   EXPECT_GT(wide, narrow);
+  tree_->insertSorted("/b.c, 1 line(s).");
+  expectFitted("a narrower item");
+  // Few characters, but tabs stretch it past the others.
+  const ui::TreeItem tabs = tree_->insertSorted("\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\tx");
+  expectFitted("an item of tabs");
+  tree_->deleteItem(tabs);
+  expectFitted("the item of tabs deleted");
   tree_->insertChildren(a, {std::string(200, 'x')});
   expectFitted("a wide line under a collapsed file");
   EXPECT_EQ(view->header()->sectionSize(0), wide);
