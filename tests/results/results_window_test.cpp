@@ -98,8 +98,8 @@ TEST_F(ResultsTest, StopOnAFinishedSearchChangesNothing) {
 TEST_F(ResultsTest, ClosingWhileRunningEndsTheWorkerWithoutEndText) {
   // Enough work that the run is still going when the window closes.
   std::string text;
-  for (int i = 0; i < 400; ++i) text += "a line that matches the needle word\n";
-  for (int f = 0; f < 300; ++f)
+  for (int i = 0; i < 40; ++i) text += "a line that matches the needle word\n";
+  for (int f = 0; f < 3000; ++f)
     write("big/d" + std::to_string(f % 10) + "/f" + std::to_string(f), text);
   write("small/a.txt", "needle\n");
   search::SearchRequest* small = request("needle");
@@ -129,7 +129,8 @@ TEST_F(ResultsTest, ClosingWhileRunningEndsTheWorkerWithoutEndText) {
 TEST_F(ResultsTest, StopDuringTheRunEndsItAtTheNextFile) {
   std::string text;
   for (int i = 0; i < 400; ++i) text += "needle\n";
-  for (int f = 0; f < 300; ++f) write("f" + std::to_string(f), text);
+  // Enough files that the run can't end before the Stop however the threads are scheduled.
+  for (int f = 0; f < 3000; ++f) write("f" + std::to_string(f), text);
   ui::Window* w = open(request("needle"));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (treeOf(w)->count() == 0 && std::chrono::steady_clock::now() < deadline)
@@ -138,7 +139,7 @@ TEST_F(ResultsTest, StopDuringTheRunEndsItAtTheNextFile) {
   wait(w);
   const std::string status = statusOf(w);
   EXPECT_EQ(status.rfind("Search halted by user, ", 0), 0u) << status;
-  EXPECT_NE(status.find(" \\ 300 file(s)."), std::string::npos) << status;
+  EXPECT_NE(status.find(" \\ 3000 file(s)."), std::string::npos) << status;
   // Every file item that was begun was finished: the run stops between files only.
   ui::Tree* tree = treeOf(w);
   for (ui::TreeItem i = tree->root(); i != ui::kNoItem; i = tree->nextSibling(i))
