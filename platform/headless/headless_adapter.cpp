@@ -15,14 +15,6 @@ bool SameName(std::string_view a, std::string_view b) {
                                             [&](char x, char y) { return fold(x) == fold(y); });
 }
 
-// The life of a window made by this adapter; null for none.
-const WindowLife* LifeOf(ui::Window* window) {
-  if (auto* c = dynamic_cast<HeadlessChild*>(window)) return c->life().get();
-  if (auto* f = dynamic_cast<HeadlessFrame*>(window)) return f->life().get();
-  if (auto* d = dynamic_cast<TemplateDialog*>(window)) return d->life().get();
-  return nullptr;
-}
-
 }  // namespace
 
 CallGuard::CallGuard(const WindowLife& life) : lock_(life.adapter->mutex(), std::defer_lock) {
