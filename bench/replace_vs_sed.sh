@@ -2,6 +2,8 @@
 # Times lyrreplace beside `sed -i` and `perl -pi` making the same literal word replacement over a
 # fresh copy of a generated corpus (default 128 MB in 1,280 files), and prints the ratios.
 # Usage: bash bench/replace_vs_sed.sh [BUILD_DIR] [MEGABYTES]
+# Environment: LYR_BENCH_WORD, the word replaced by "bar" (default foo, in about one line in six;
+# a word the corpus lacks times a run that changes nothing); LYR_BENCH_RUNS (default 5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-${LYR_BUILD_DIR:-build}}"
@@ -42,11 +44,13 @@ if [ ! -d "$corpus" ]; then
   mv "$corpus.tmp" "$corpus"
 fi
 du -sh "$corpus"
-printf 'foo>bar\n' > "$work/script.txt"
+word="${LYR_BENCH_WORD:-foo}"
+[[ "$word" =~ ^[A-Za-z0-9_]+$ ]] || { echo "LYR_BENCH_WORD: letters, digits and _ only" >&2; exit 1; }
+printf '%s>bar\n' "$word" > "$work/script.txt"
 
 run_lyr="'$bin' -M replace -s '$work/script.txt' -r '$work/copy' > /dev/null"
-run_sed="find '$work/copy' -type f -exec sed -i 's/foo/bar/g' {} +"
-run_perl="find '$work/copy' -type f -exec perl -pi -e 's/foo/bar/g' {} +"
+run_sed="find '$work/copy' -type f -exec sed -i 's/$word/bar/g' {} +"
+run_perl="find '$work/copy' -type f -exec perl -pi -e 's/$word/bar/g' {} +"
 fresh="rm -rf '$work/copy' && cp -r '$corpus' '$work/copy' && sync"
 
 # The three tools must give the same bytes.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,10 +20,7 @@ namespace {
 
 constexpr size_t kMaxRewrittenLine = 1024;  // a rewritten line is cut to this many bytes
 
-// Where the rewritten bytes go: a text, or a file through the request's write buffer.
-// Where the rewritten bytes go: a text, or the new file of ReplaceInFile, which is only made
-// once bytes must leave the buffer: a file that needs no change and fits in the buffer is never
-// written at all.
+// The new file of ReplaceInFile, made when the first bytes are written to it.
 class NewFile {
  public:
   NewFile(const char* path, const struct stat& old) : path_(path), old_(old) {}
@@ -46,14 +44,23 @@ class NewFile {
   bool tried_ = false;
 };
 
+// Where the rewritten bytes go: a text, or a new file through the request's write buffer.
+// Until the rewrite's first change every byte it writes is the input's own, in order, so a file
+// output only counts them; the first change (diverge()) copies that many bytes of the input into
+// the new file. A file that needs no change is never written at all.
 class Output {
  public:
   explicit Output(std::string& text) : text_(&text) {}
-  Output(NewFile& file, char* buffer, size_t size) : file_(&file), buffer_(buffer), size_(size) {}
+  Output(NewFile& file, int input, char* buffer, size_t size)
+      : file_(&file), input_(input), buffer_(buffer), size_(size), mirroring_(true) {}
 
   void write(std::string_view bytes) {
     if (text_) {
       text_->append(bytes);
+      return;
+    }
+    if (mirroring_) {
+      mirrored_ += bytes.size();
       return;
     }
     if (used_ + bytes.size() > size_) {
@@ -65,6 +72,24 @@ class Output {
     }
     std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
+  }
+  // Before the first byte that differs from the input: the new file gets the input's bytes
+  // written so far.
+  void diverge() {
+    if (!mirroring_) return;
+    mirroring_ = false;
+    off_t at = 0;
+    while (at < mirrored_ && !failed_) {
+      const size_t want = std::min(size_, static_cast<size_t>(mirrored_ - at));
+      const ssize_t n = ::pread(input_, buffer_, want, at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        failed_ = true;  // the input is shorter now than when it was read
+        break;
+      }
+      put(std::string_view(buffer_, static_cast<size_t>(n)));
+      at += n;
+    }
   }
   // Writes the buffered bytes; false when any write failed.
   bool flush() {
@@ -80,9 +105,12 @@ class Output {
 
   std::string* text_ = nullptr;
   NewFile* file_ = nullptr;
+  int input_ = -1;
   char* buffer_ = nullptr;
   size_t size_ = 0;
   size_t used_ = 0;
+  bool mirroring_ = false;
+  off_t mirrored_ = 0;  // bytes of the input written while mirroring
   bool failed_ = false;
 };
 
@@ -144,11 +172,15 @@ class Rewriter {
   // A text a rule writes, followed by the input's line end. After a last line that has no line
   // break, the break comes first, so that the text stands on a line of its own.
   void writeAdded(const char* text) {
+    changed();
     if (lastLineOpen_ && reader_.atEnd()) out_.write(eol_);
     lastLineOpen_ = false;
     out_.write(text);
     out_.write(eol_);
-    ++changes_;
+  }
+  // Counts a change; called before anything of it is written.
+  void changed() {
+    if (changes_++ == 0) out_.diverge();
   }
   void writeMarker() {
     out_.write("<!--");
@@ -180,7 +212,7 @@ class Rewriter {
         };
         size_t start = 0;
         while (pos >= 0) {
-          ++changes_;
+          changed();
           append(cur.substr(start, static_cast<size_t>(pos) - start));
           append(std::string_view(rule.word2, rule.length2));
           start = static_cast<size_t>(pos) + rule.length1;
@@ -206,7 +238,7 @@ class Rewriter {
       for (uint32_t r = 0; r < rq_.ruleCount && !found; ++r)
         found = foundIn(line, folded, rq_.rules[r]);
       if (found)
-        ++changes_;
+        changed();
       else
         writeLine(line);
     }
@@ -314,7 +346,7 @@ void ReplaceInFile(ReplaceRequest& request, const char* directory, const char* n
 
   NewFile newFile(path, st);
   LineReader reader(fd, request.readBuffer, sizeof request.readBuffer);
-  Output out(newFile, request.writeBuffer, sizeof request.writeBuffer);
+  Output out(newFile, fd, request.writeBuffer, sizeof request.writeBuffer);
   Rewriter rewriter(request, reader, out);
   const uint32_t changes = rewriter.run();
   bool written = true;

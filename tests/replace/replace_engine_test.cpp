@@ -40,8 +40,23 @@ std::vector<EngineCase> Cases() {
   const std::string x1022(1022, 'x');
   const std::string y475(475, 'y');
   const std::string b128(128, 'b');
+  // Larger than the read and write buffers, the first change far in: a file's unchanged start
+  // is copied from the input at the first change.
+  std::string big, head, tail;
+  for (int i = 0; i < 40000; ++i)
+    (i < 30000 ? head : tail) += "l" + std::to_string(100000 + i) + "\n";
+  big = head + tail;
   // clang-format off
   return {
+      {"a late change in a large input", ReplaceWords, 0, {"l139999>END"}, big,
+       head + tail.substr(0, tail.size() - 8) + "END\n", 1},
+      {"a line removed far into a large input", RemoveLine, 0, {"l130000"}, big,
+       head + tail.substr(8), 1},
+      {"a line added after the last of a large input", AddLineAfter, 0, {"l139999>N"}, big,
+       big + "N\n", 1},
+      {"a line added far into a large input", AddAtOffset, 0, {"30000>N"}, big,
+       head + "N\n" + tail, 1},
+      {"no change in a large input", ReplaceWords, 0, {"absent>x"}, big, big, 0},
       {"inserted text is not searched again", ReplaceWords, 0, {"a>aa"}, "aaa\n", "aaaaaa\n", 3},
       {"each rule works on the result of the one before", ReplaceWords, 0, {"a>b", "b>c"},
        "ab\n", "cc\n", 3},
