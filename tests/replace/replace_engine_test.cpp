@@ -187,18 +187,24 @@ struct stat Stat(const std::string& path) {
 }
 
 TEST_F(FileFixture, AFileWithoutChangeIsNotTouched) {
+  std::string text;  // larger than the write buffer
+  for (int i = 0; i < 20000; ++i) text += "one foo\ntwo\n";
+  WriteFile(dir / "f.txt", text);
   WriteFile(dir / "f.txt.bak", "older backup");
   const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "f.txt").c_str(), old, 0), 0);
+  // The directory's time moves with any file made or removed in it, a temporary one too.
+  ASSERT_EQ(::utimensat(AT_FDCWD, dir.path().c_str(), old, 0), 0);
   const struct stat before = Stat(dir / "f.txt");
   request = MakeRequest(ReplaceWords, 0, {"absent>x"});
   request->sink = &sink;
   request->keepBackup = [] { return true; };
   Run();
   const struct stat after = Stat(dir / "f.txt");
-  EXPECT_EQ(ReadFile(dir / "f.txt"), "one foo\ntwo\n");
+  EXPECT_EQ(ReadFile(dir / "f.txt"), text);
   EXPECT_EQ(after.st_mtim.tv_sec, 1000000000);
   EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(Stat(dir.path()).st_mtim.tv_sec, 1000000000) << "a file was made beside it";
   EXPECT_EQ(ReadFile(dir / "f.txt.bak"), "older backup");
   EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"f.txt", "f.txt.bak"}));
   EXPECT_EQ(sink.logs(), "");
