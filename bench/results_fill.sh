@@ -37,16 +37,7 @@ for run in $(seq "$runs"); do
   "$build/lyrshell" >"$work/lyrshell.out" 2>&1 &
   app=$!
   frame=$(window Lyrshell) || { echo "no frame"; exit 1; }
-  xdotool windowfocus --sync "$frame"
-  xdotool key ctrl+f
-  dialog=$(window "Config new search") || { echo "no search dialog"; exit 1; }
-  xdotool windowfocus --sync "$dialog"
-  xdotool key ctrl+a
-  xdotool type "$tree"
-  xdotool key Tab Tab ctrl+a
-  xdotool type '*.c'
-  xdotool key Tab Tab Tab Tab Tab Tab ctrl+a
-  xdotool type 'needle'
+  fill_search "$frame" "$tree" '*.c' needle
   sleep 0.3
   before=$(cputicks "$app")
   start=$(now)

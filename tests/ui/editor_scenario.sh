@@ -36,17 +36,7 @@ export HOME="$work"
 "$lyrshell" QofTen >"$work/lyrshell.out" 2>&1 &
 app=$!
 frame=$(window "Lyrshell, Welcome Master") || fail "no frame window in master mode"
-xdotool windowfocus --sync "$frame"
-xdotool key ctrl+f
-dialog=$(window "Config new search") || fail "Ctrl+F opened no search dialog"
-xdotool windowfocus --sync "$dialog"
-# The base directory has the focus; two tabs lead to the mask, six more to word 1.
-xdotool key ctrl+a
-xdotool type "$tree"
-xdotool key Tab Tab ctrl+a
-xdotool type '*.c'
-xdotool key Tab Tab Tab Tab Tab Tab ctrl+a
-xdotool type 'return'
+fill_search "$frame" "$tree" '*.c' return
 xdotool key Return
 sleep 1.5
 # The tree has the focus once the search has ended: open the file item, go to its line, Enter.

@@ -25,17 +25,7 @@ export HOME="$work"
 "$lyrshell" >"$work/lyrshell.out" 2>&1 &
 app=$!
 frame=$(window Lyrshell) || fail "no frame window"
-xdotool windowfocus --sync "$frame"
-xdotool key ctrl+f
-dialog=$(window "Config new search") || fail "Ctrl+F opened no search dialog"
-xdotool windowfocus --sync "$dialog"
-# The base directory has the focus; two tabs lead to the mask, six more to word 1.
-xdotool key ctrl+a
-xdotool type "$tree"
-xdotool key Tab Tab ctrl+a
-xdotool type '*.txt'
-xdotool key Tab Tab Tab Tab Tab Tab ctrl+a
-xdotool type 'word'
+fill_search "$frame" "$tree" '*.txt' word
 xdotool key Return
 # The results window is an MDI child, not a window of its own on the display: wait until the
 # program has been idle for half a second (its search has ended), at most twenty seconds.

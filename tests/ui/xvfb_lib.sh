@@ -68,3 +68,20 @@ busy_until() {
   done
   echo "$last - $2" | bc
 }
+
+# fill_search FRAME DIR MASK WORD: focuses the frame window FRAME, opens the search dialog with
+# Ctrl+F and types the base directory, the file mask and word 1 (Enter is the caller's).
+fill_search() {
+  local dialog
+  xdotool windowfocus --sync "$1"
+  xdotool key ctrl+f
+  dialog=$(window "Config new search") || fail "Ctrl+F opened no search dialog"
+  xdotool windowfocus --sync "$dialog"
+  # The base directory has the focus; two tabs lead to the mask, six more to word 1.
+  xdotool key ctrl+a
+  xdotool type "$2"
+  xdotool key Tab Tab ctrl+a
+  xdotool type "$3"
+  xdotool key Tab Tab Tab Tab Tab Tab ctrl+a
+  xdotool type "$4"
+}
