@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "search/file_items.h"
 #include "search/line_match.h"
 #include "search/search_sink.h"
 
@@ -27,34 +28,17 @@ namespace {
 // One file's occurrences and items.
 class Occurrences {
  public:
-  Occurrences(SearchRequest* request, const char* path) : request_(request), path_(path) {}
+  Occurrences(SearchRequest* request, const char* path) : items_(request, path) {}
 
   bool add(uint64_t offset) {
-    SearchSink& sink = *request_->sink;
-    if (count_ == 0) {
-      ++request_->matchFileCount;
-      item_ = sink.addItem(kNoItem, path_, true);
-      if (item_ == kNoItem) return false;
-    }
-    ++count_;
-    ++request_->matchCount;
     char text[40];
     std::snprintf(text, sizeof text, "offset :%6" PRIX64 "h", offset);
-    return sink.addItem(item_, text, false) != kNoItem;
+    return items_.add(text);
   }
-
-  void finish() {
-    if (count_ == 0) return;
-    char text[kTextBufferSize + 300];
-    std::snprintf(text, sizeof text, "%s, %i occurence(s).", path_, count_);
-    request_->sink->setItemText(item_, text);
-  }
+  void finish() { items_.finish("%s, %i occurence(s)."); }
 
  private:
-  SearchRequest* request_;
-  const char* path_;
-  ItemId item_ = kNoItem;
-  int32_t count_ = 0;
+  FileItems items_;
 };
 
 // Searches one block; `pos` is where the search goes on and comes back past the last occurrence.

@@ -14,6 +14,7 @@
 
 #include "platform/temp_file.h"
 #include "search/binary_search.h"
+#include "search/file_items.h"
 #include "search/file_list.h"
 #include "search/line_match.h"
 #include "search/search_sink.h"
@@ -49,7 +50,7 @@ namespace {
 // The matching lines of one file and their items.
 class FileMatches {
  public:
-  FileMatches(SearchRequest* request, const char* path) : request_(request), path_(path) {
+  FileMatches(SearchRequest* request, const char* path) : request_(request), items_(request, path) {
     length1_ = std::strlen(request->word1);
     length2_ = std::strlen(request->word2);
   }
@@ -70,37 +71,22 @@ class FileMatches {
     return report(line, length, number);
   }
 
-  void finish() {
-    if (count_ == 0) return;
-    char text[kListedPathSize + 40];
-    std::snprintf(text, sizeof text, "%s, %i ligne(s).", path_, count_);
-    request_->sink->setItemText(item_, text);
-  }
+  void finish() { items_.finish("%s, %i ligne(s)."); }
 
  private:
   bool report(const char* line, size_t length, int32_t number) {
-    SearchSink& sink = *request_->sink;
-    if (count_ == 0) {
-      ++request_->matchFileCount;
-      item_ = sink.addItem(kNoItem, path_, true);
-      if (item_ == kNoItem) return false;
-    }
-    ++count_;
-    ++request_->matchCount;
     // The line is held in textBuffer, as the item text is formed from it.
     char* text = request_->textBuffer;
     if (line != text) std::memcpy(text, line, length);
     text[length] = '\0';
     char itemText[kTextBufferSize + 32];
     std::snprintf(itemText, sizeof itemText, "%s %4i: %s", "ligne", number, text);
-    return sink.addItem(item_, itemText, false) != kNoItem;
+    return items_.add(itemText);
   }
 
   SearchRequest* request_;
-  const char* path_;
+  FileItems items_;
   size_t length1_, length2_;
-  ItemId item_ = kNoItem;
-  int32_t count_ = 0;
 };
 
 // The lines of [begin, end), which holds whole records (the last one may lack its line feed
