@@ -61,8 +61,10 @@ class TreeWidget : public QTreeWidget {
       if (!shown) continue;
       const int indent = level * indentation();
       // Items with a font of their own (bold) are always laid out.
-      const int estimate = item->data(0, Qt::FontRole).isValid() ? -1 : estimateWidth(item->text(0));
-      if (estimate >= 0 && padding_ >= 0 && estimate + padding_ + kSlack + indent <= width) continue;
+      const int estimate =
+          item->data(0, Qt::FontRole).isValid() ? -1 : estimateWidth(item->text(0));
+      if (estimate >= 0 && padding_ >= 0 && estimate + padding_ + kSlack + indent <= width)
+        continue;
       const int exact = itemDelegate()->sizeHint(option, indexFromItem(item)).width();
       if (estimate >= 0) padding_ = std::max(padding_, exact - estimate);
       width = std::max(width, exact + indent);
@@ -205,8 +207,7 @@ std::string QtStaticText::text() const {
 
 // ---- Progress bar -----------------------------------------------------------------------------
 
-QtProgressBar::QtProgressBar(std::shared_ptr<WindowLife> life, ui::Window* window,
-                             QWidget* parent)
+QtProgressBar::QtProgressBar(std::shared_ptr<WindowLife> life, ui::Window* window, QWidget* parent)
     : QtControl(std::move(life), window, new QProgressBar(parent)) {
   bar()->setTextVisible(false);
   bar()->setRange(0, 100);
@@ -550,9 +551,8 @@ void QtTree::setExpanded(ui::TreeItem item, bool expanded) {
   });
 }
 ui::TreeItem QtTree::selection() const {
-  return OnGuiResult(life_, ui::kNoItem, [&] {
-    return tree() ? idOf(tree()->currentItem()) : ui::kNoItem;
-  });
+  return OnGuiResult(life_, ui::kNoItem,
+                     [&] { return tree() ? idOf(tree()->currentItem()) : ui::kNoItem; });
 }
 void QtTree::select(ui::TreeItem item) {
   OnGui(life_, [&] {
@@ -598,8 +598,7 @@ void QtTree::deleteAll() {
   });
 }
 int QtTree::count() const {
-  return OnGuiResult(life_, 0,
-                     [&] { return static_cast<int>(items_.size() + pendingCount_); });
+  return OnGuiResult(life_, 0, [&] { return static_cast<int>(items_.size() + pendingCount_); });
 }
 void QtTree::onKey(int virtualKey) { notify(ui::TVN_KEYDOWN, virtualKey); }
 void QtTree::onDoubleClick() { notify(ui::NM_DBLCLK); }
@@ -646,8 +645,8 @@ void QtRichText::setContent(const std::vector<ui::TextRun>& runs) {
       QTextCharFormat format;
       if (!r.face.empty()) format.setFontFamilies({ToQString(r.face)});
       if (r.pointSize > 0) format.setFontPointSize(r.pointSize);
-      format.setForeground(QColor::fromRgb((r.color >> 16) & 0xFF, (r.color >> 8) & 0xFF,
-                                           r.color & 0xFF));
+      format.setForeground(
+          QColor::fromRgb((r.color >> 16) & 0xFF, (r.color >> 8) & 0xFF, r.color & 0xFF));
       format.setFontWeight(r.bold ? QFont::Bold : QFont::Normal);
       QString text;
       size_t from = 0;  // start of the piece not yet decoded
@@ -744,9 +743,8 @@ int QtRichText::lineIndex(int line) const {
   });
 }
 int QtRichText::charFromPoint(int x, int y) const {
-  return OnGuiResult(life_, 0, [&] {
-    return edit() ? edit()->cursorForPosition(QPoint(x, y)).position() : 0;
-  });
+  return OnGuiResult(
+      life_, 0, [&] { return edit() ? edit()->cursorForPosition(QPoint(x, y)).position() : 0; });
 }
 bool QtRichText::isModified() const {
   return OnGuiResult(life_, false, [&] { return edit() && edit()->document()->isModified(); });
@@ -818,9 +816,8 @@ void QtStatusBar::setText(int part, std::string_view text) {
 }
 std::string QtStatusBar::text(int part) const {
   return OnGuiResult(life_, std::string(), [&] {
-    return (part >= 0 && part < static_cast<int>(texts_.size()))
-               ? texts_[static_cast<size_t>(part)]
-               : std::string();
+    return (part >= 0 && part < static_cast<int>(texts_.size())) ? texts_[static_cast<size_t>(part)]
+                                                                 : std::string();
   });
 }
 int QtStatusBar::height() const {

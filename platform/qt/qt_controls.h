@@ -5,9 +5,9 @@
 #include <QPointer>
 #include <QWidget>
 #include <map>
-#include <unordered_map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/qt/gui_call.h"

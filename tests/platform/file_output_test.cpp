@@ -1,4 +1,6 @@
 // FileOutput: a file is replaced whole or not at all, and keeps or gets the right permissions.
+#include "platform/file_output.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -6,7 +8,6 @@
 #include <string>
 
 #include "platform/dir_list.h"
-#include "platform/file_output.h"
 #include "support/temp_dir.h"
 
 namespace {

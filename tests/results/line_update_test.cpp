@@ -101,8 +101,7 @@ TEST_F(LineUpdate, BackupHoldsThePreviousContentOnlyWhenKept) {
 }
 
 TEST_F(LineUpdate, FailureLeavesTheFileUnderItsOwnName) {
-  EXPECT_EQ(RewriteFileLines(dir_ / "missing", {{1, "x"}}, true, nullptr),
-            kLineUpdateCantRead);
+  EXPECT_EQ(RewriteFileLines(dir_ / "missing", {{1, "x"}}, true, nullptr), kLineUpdateCantRead);
   EXPECT_EQ(RewriteFileLines(dir_.path(), {{1, "x"}}, true, nullptr), kLineUpdateCantRead);
 
   // A readable file in a directory that takes no new file (whatever the rights of the test).
