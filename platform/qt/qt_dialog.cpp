@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QApplication>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
@@ -98,6 +100,26 @@ class QtScriptBox : public ui::ScriptBox {
   TextEncoding encoding_ = TextEncoding::kUtf8;
 };
 
+// Check boxes and radio buttons keep the gap between box and label that the templates were drawn
+// for: the desktop style's wider gap would cut labels that fill their template width.
+class TemplateButtonStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    if (metric == PM_CheckBoxLabelSpacing || metric == PM_RadioButtonLabelSpacing) return 3;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+
+QStyle* ButtonStyle() {
+  static QPointer<QStyle> style;
+  if (!style) {
+    style = new TemplateButtonStyle;
+    style->setParent(qApp);  // goes with the application
+  }
+  return style;
+}
+
 // A static text's label: "&x" shows x (the mnemonic), "&&" one "&".
 QString LabelText(std::string_view bytes) {
   const QString t = ToQString(bytes);
@@ -167,7 +189,8 @@ void QtDialog::build() {
     const ui::ControlTemplate& c = templ_.controls[i];
     const std::string text = c.text ? c.text : "";
     QWidget* w = nullptr;
-    Control entry{&c, nullptr};
+    Control entry;
+    entry.templ = &c;
     const auto id = static_cast<uint16_t>(c.id);
     switch (c.kind) {
       case ui::ControlKind::Static: {
@@ -209,6 +232,7 @@ void QtDialog::build() {
           b = p;
         } else {
           b = new QCheckBox(ToQString(text), dialog_);
+          b->setStyle(ButtonStyle());
         }
         // Direct: a click toggles the box first, then the procedure hears of it.
         QObject::connect(
@@ -219,6 +243,7 @@ void QtDialog::build() {
       }
       case ui::ControlKind::RadioButton: {
         auto* r = new QRadioButton(ToQString(text), dialog_);
+        r->setStyle(ButtonStyle());
         r->setAutoExclusive(false);
         const size_t first = ui::RadioGroupOf(templ_, i).first;
         QButtonGroup*& g = groups[first];

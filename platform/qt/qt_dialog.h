@@ -80,7 +80,7 @@ class QtDialog : public ui::Dialog {
   int idOf(const QWidget* widget) const;
 
   struct Control {
-    const ui::ControlTemplate* templ;
+    const ui::ControlTemplate* templ = nullptr;
     QPointer<QWidget> widget;
     TextEncoding encoding = TextEncoding::kUtf8;
     std::vector<std::string> items;  // list and combo items as bytes
