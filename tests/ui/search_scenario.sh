@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Searching from the desktop as a new user would, under Xvfb with xdotool: Ctrl+F, a directory,
 # a mask and a word typed in, Enter; the results window fills; both file items are expanded and
-# Ctrl+S saves the results; the saved file equals lyrgrep's output for the same search.
+# Ctrl+S saves the results; the saved file equals lyrgrep's output for the same search. Then a
+# line is corrected (Enter, the modify dialog) and Ctrl+U writes it into its file.
 # Usage: search_scenario.sh LYRSHELL LYRGREP [SCREENSHOT]
 set -euo pipefail
 lyrshell=$(realpath "$1")
@@ -49,4 +50,22 @@ done
 diff -u "$work/expected.txt" "$work/saved.txt" || fail "the saved results differ from lyrgrep's"
 grep -q '^End of search, 3 line(s) matching in 2 \\ 3 file(s)\.$' "$work/saved.txt" ||
   fail "unexpected end text"
+
+# Correct the last line (b.txt's) and write it back: its CR LF stays, the other files don't move.
+cp "$tree/a.txt" "$work/a.before"
+xdotool key End Return
+modify=$(window modify) || fail "Enter on a line opened no modify dialog"
+xdotool windowfocus --sync "$modify"
+xdotool key ctrl+a
+xdotool type 'one WORD'
+xdotool key Return
+sleep 0.3
+xdotool key ctrl+u
+for _ in $(seq 50); do
+  grep -q WORD "$tree/b.txt" && break
+  sleep 0.1
+done
+cmp -s <(printf 'one WORD\r\n') "$tree/b.txt" || fail "Ctrl+U did not write the corrected line"
+cmp -s "$work/a.before" "$tree/a.txt" || fail "a file without corrections changed"
+[ ! -e "$tree/b.txt.bak" ] || fail "a .bak copy although the option is off"
 echo "search scenario: passed"
