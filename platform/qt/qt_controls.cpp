@@ -51,6 +51,7 @@ class TreeWidget : public QTreeWidget {
     const int before = width;
     QStyleOptionViewItem option;
     initViewItemOption(&option);
+    int layouts = 0;
     for (QTreeWidgetItem* item : items) {
       int level = rootIsDecorated() ? 1 : 0;
       bool shown = true;
@@ -61,12 +62,21 @@ class TreeWidget : public QTreeWidget {
       if (!shown) continue;
       const int indent = level * indentation();
       // Items with a font of their own (bold) are always laid out.
+      bool tabs = false;
       const int estimate =
-          item->data(0, Qt::FontRole).isValid() ? -1 : estimateWidth(item->text(0));
+          item->data(0, Qt::FontRole).isValid() ? -1 : estimateWidth(item->text(0), tabs);
       if (estimate >= 0 && padding_ >= 0 && estimate + padding_ + kSlack + indent <= width)
         continue;
+      // Past a thousand layouts in one call (a file of many lines expanded), as Qt's own fitting
+      // does, the rest are not laid out: an estimate widens the column on its own.
+      if (++layouts > kMaxLayouts) {
+        if (estimate >= 0)
+          width = std::max(width, estimate + std::max(padding_, 0) + kSlack + indent);
+        continue;
+      }
       const int exact = itemDelegate()->sizeHint(option, indexFromItem(item)).width();
-      if (estimate >= 0) padding_ = std::max(padding_, exact - estimate);
+      // Margins and kerning are learnt from texts whose estimate is not a bound.
+      if (estimate >= 0 && !tabs) padding_ = std::max(padding_, exact - estimate);
       width = std::max(width, exact + indent);
     }
     if (width != before) header()->resizeSection(0, width);
@@ -81,6 +91,7 @@ class TreeWidget : public QTreeWidget {
     if (e->type() == QEvent::FontChange) {
       advances_.fill(-1);
       padding_ = -1;
+      tabStop_ = -1;
       refit();
     }
   }
@@ -101,12 +112,24 @@ class TreeWidget : public QTreeWidget {
   }
 
  private:
-  // The sum of the characters' advances in the tree's font; -1 for a text with a character
-  // outside Latin-1 or a control character (a tab's width depends on where it stands).
-  int estimateWidth(const QString& text) {
+  // The sum of the characters' advances in the tree's font, a tab taking the text on to the
+  // next tab stop (or to the one after, when kerning might already have carried it past; `tabs`
+  // says there was one); -1 for a text with another control character or one outside Latin-1.
+  int estimateWidth(const QString& text, bool& tabs) {
+    if (tabStop_ < 0) {  // the distance between two tab stops, as the font lays tabs out
+      const QFontMetrics metrics(font());
+      tabStop_ = std::max(1, metrics.horizontalAdvance(QStringLiteral("\t\t")) -
+                                 metrics.horizontalAdvance(QStringLiteral("\t")));
+    }
     int width = 0;
+    tabs = false;
     for (const QChar c : text) {
       const char16_t u = c.unicode();
+      if (u == '\t') {
+        tabs = true;
+        width = ((width + kSlack) / tabStop_ + 1) * tabStop_;
+        continue;
+      }
       if (u < 0x20 || u > 0xff) return -1;
       int16_t& a = advances_[u];
       if (a < 0) a = static_cast<int16_t>(QFontMetrics(font()).horizontalAdvance(c));
@@ -115,10 +138,12 @@ class TreeWidget : public QTreeWidget {
     return width;
   }
   static constexpr int kSlack = 4;  // pixels of kerning an estimate may miss
+  static constexpr int kMaxLayouts = 1000;
   QtTree* port_;
   std::array<int16_t, 256> advances_ = MakeUnknownAdvances();
   // The most by which a laid-out width exceeded its estimate (margins, kerning); -1: none yet.
   int padding_ = -1;
+  int tabStop_ = -1;  // unknown yet
   static std::array<int16_t, 256> MakeUnknownAdvances() {
     std::array<int16_t, 256> a;
     a.fill(-1);

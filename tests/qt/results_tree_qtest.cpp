@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QTreeWidget>
@@ -120,6 +121,23 @@ TEST_F(ResultsTreeTest, ColumnFitsTheWidestItemShown) {
   tree_->deleteItem(b);
   expectFitted("the widest item deleted");
   EXPECT_EQ(view->header()->sectionSize(0), narrow);
+}
+
+// A file of many lines expanded at once is not laid out line by line past the first thousand,
+// yet a wide line far down still widens the column.
+TEST_F(ResultsTreeTest, ExpandingManyLinesStillFitsAWideOneFarDown) {
+  auto* view = qobject_cast<QTreeWidget*>(dynamic_cast<QtTree*>(tree_)->widget());
+  ASSERT_NE(view, nullptr);
+  const ui::TreeItem file = tree_->insertSorted("/a.c, 3000 ligne(s).");
+  std::vector<std::string> lines(2999, "ligne    1: int x;");
+  lines.push_back("ligne 3000: " + std::string(300, 'w') + "\tend");
+  std::vector<std::string_view> texts(lines.begin(), lines.end());
+  tree_->insertChildren(file, texts);
+  tree_->setExpanded(file, true);
+  const QFontMetrics metrics(view->font());
+  EXPECT_GE(view->header()->sectionSize(0),
+            metrics.horizontalAdvance(QString::fromStdString(lines.back())) +
+                2 * view->indentation());
 }
 
 // The bar shows the last range and position once the event loop turns; they read back at once.
