@@ -9,7 +9,7 @@ namespace lyr::headless {
 HeadlessDialog::HeadlessDialog(const std::vector<int>& controls, ui::DialogProc proc,
                                ui::Adapter* adapter)
     : proc_(proc), adapter_(adapter) {
-  for (int c : controls) controls_.emplace(c, Control{});
+  for (int c : controls) controls_.add(c);
 }
 
 ui::Adapter& HeadlessDialog::adapter() {
@@ -20,82 +20,29 @@ ui::Adapter& HeadlessDialog::adapter() {
   return *adapter_;
 }
 
-HeadlessDialog::Control* HeadlessDialog::find(int control) {
-  const auto it = controls_.find(control);
-  return it == controls_.end() ? nullptr : &it->second;
-}
-
-const HeadlessDialog::Control* HeadlessDialog::find(int control) const {
-  const auto it = controls_.find(control);
-  return it == controls_.end() ? nullptr : &it->second;
-}
-
-bool HeadlessDialog::isChecked(int control) const {
-  const Control* c = find(control);
-  return c && c->checked;
-}
-
+bool HeadlessDialog::isChecked(int control) const { return controls_.isChecked(control); }
 void HeadlessDialog::setChecked(int control, bool checked) {
-  if (Control* c = find(control)) c->checked = checked;
+  controls_.setChecked(control, checked);
 }
-
-std::string HeadlessDialog::text(int control) const {
-  const Control* c = find(control);
-  return c ? c->text : std::string();
-}
-
+std::string HeadlessDialog::text(int control) const { return controls_.text(control); }
 void HeadlessDialog::setText(int control, std::string_view text) {
-  if (Control* c = find(control)) c->text = text;
+  controls_.setText(control, text);
 }
-
-void HeadlessDialog::enable(int control, bool enabled) {
-  if (Control* c = find(control)) c->enabled = enabled;
-}
-
-bool HeadlessDialog::isEnabled(int control) const {
-  const Control* c = find(control);
-  return c && c->enabled;
-}
-
-void HeadlessDialog::show(int control, bool visible) {
-  if (Control* c = find(control)) c->visible = visible;
-}
-
-bool HeadlessDialog::isVisible(int control) const {
-  const Control* c = find(control);
-  return c && c->visible;
-}
-
+void HeadlessDialog::enable(int control, bool enabled) { controls_.enable(control, enabled); }
+bool HeadlessDialog::isEnabled(int control) const { return controls_.isEnabled(control); }
+void HeadlessDialog::show(int control, bool visible) { controls_.show(control, visible); }
+bool HeadlessDialog::isVisible(int control) const { return controls_.isVisible(control); }
 void HeadlessDialog::addItem(int control, std::string_view text) {
-  if (Control* c = find(control)) c->items.emplace_back(text);
+  controls_.addItem(control, text);
 }
-
-void HeadlessDialog::clearItems(int control) {
-  if (Control* c = find(control)) {
-    c->items.clear();
-    c->selection = -1;
-  }
-}
-
-int HeadlessDialog::itemCount(int control) const {
-  const Control* c = find(control);
-  return c ? static_cast<int>(c->items.size()) : 0;
-}
-
+void HeadlessDialog::clearItems(int control) { controls_.clearItems(control); }
+int HeadlessDialog::itemCount(int control) const { return controls_.itemCount(control); }
 std::string HeadlessDialog::itemText(int control, int index) const {
-  const Control* c = find(control);
-  if (!c || index < 0 || static_cast<size_t>(index) >= c->items.size()) return {};
-  return c->items[static_cast<size_t>(index)];
+  return controls_.itemText(control, index);
 }
-
-int HeadlessDialog::selection(int control) const {
-  const Control* c = find(control);
-  return c ? c->selection : -1;
-}
-
+int HeadlessDialog::selection(int control) const { return controls_.selection(control); }
 void HeadlessDialog::setSelection(int control, int index) {
-  if (Control* c = find(control))
-    c->selection = index >= 0 && static_cast<size_t>(index) < c->items.size() ? index : -1;
+  controls_.setSelection(control, index);
 }
 
 void HeadlessDialog::end(intptr_t result) {

@@ -2,11 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/headless/control_states.h"
 #include "platform/ui/dialog.h"
 
 namespace lyr::headless {
@@ -43,7 +43,7 @@ class HeadlessDialog : public ui::Dialog {
   void setSelection(int control, int index) override;
   void end(intptr_t result) override;
 
-  bool hasControl(int control) const { return controls_.count(control) != 0; }
+  bool hasControl(int control) const { return controls_.find(control) != nullptr; }
   // Sends WM_INITDIALOG with `parameter` to the procedure; returns its result (0 without one).
   intptr_t sendInit(intptr_t parameter);
   // Sends WM_COMMAND with MakeCommand(control, notification); returns the procedure's result.
@@ -53,19 +53,9 @@ class HeadlessDialog : public ui::Dialog {
   intptr_t result() const { return result_; }
 
  private:
-  struct Control {
-    bool checked = false;
-    std::string text;
-    bool enabled = true;
-    bool visible = true;
-    std::vector<std::string> items;
-    int selection = -1;
-  };
-  Control* find(int control);
-  const Control* find(int control) const;
   intptr_t callProc(uint32_t message, uintptr_t wParam, intptr_t lParam);
 
-  std::map<int, Control> controls_;
+  ControlStates controls_;
   ui::DialogProc proc_;
   ui::Adapter* adapter_;
   std::string caption_;

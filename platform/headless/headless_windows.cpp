@@ -411,29 +411,13 @@ TemplateDialog::TemplateDialog(HeadlessAdapter& adapter, const ui::DialogTemplat
   caption_ = templ.caption ? templ.caption : "";
   client_ = {templ.cx * 3 / 2, templ.cy * 13 / 8};
   for (const auto& c : templ.controls) {
-    ControlState s;
-    s.kind = c.kind;
-    s.id = c.id;
-    s.style = c.style;
+    ControlState& s = controls_.add(c.id, c.kind, c.style);
     s.text = c.text ? c.text : "";
     s.enabled = !(c.style & ui::kDisabled);
     s.visible = !(c.style & ui::kHidden);
-    states_.push_back(std::move(s));
-  }
-  for (auto& s : states_)
     if (s.kind == ui::ControlKind::Edit && (s.style & ui::kMultiline))
       s.scriptBox = std::make_unique<HeadlessScriptBox>(&s.text);
-}
-
-TemplateDialog::ControlState* TemplateDialog::state(int control) {
-  for (auto& s : states_)
-    if (s.id == control) return &s;
-  return nullptr;
-}
-const TemplateDialog::ControlState* TemplateDialog::state(int control) const {
-  for (const auto& s : states_)
-    if (s.id == control) return &s;
-  return nullptr;
+  }
 }
 
 intptr_t TemplateDialog::send(uint32_t message, uintptr_t wParam, intptr_t lParam) {
@@ -444,88 +428,62 @@ intptr_t TemplateDialog::send(uint32_t message, uintptr_t wParam, intptr_t lPara
 
 bool TemplateDialog::isChecked(int control) const {
   CallGuard g(*life_);
-  const ControlState* s = g ? state(control) : nullptr;
-  return s && s->checked;
+  return g && controls_.isChecked(control);
 }
 void TemplateDialog::setChecked(int control, bool checked) {
   CallGuard g(*life_);
-  if (ControlState* s = g ? state(control) : nullptr) s->checked = checked;
+  if (g) controls_.setChecked(control, checked);
 }
 std::string TemplateDialog::text(int control) const {
   CallGuard g(*life_);
-  const ControlState* s = g ? state(control) : nullptr;
-  return s ? s->text : std::string();
+  return g ? controls_.text(control) : std::string();
 }
 void TemplateDialog::setText(int control, std::string_view text) {
   CallGuard g(*life_);
-  ControlState* s = g ? state(control) : nullptr;
+  ControlState* s = g ? controls_.find(control) : nullptr;
   if (!s) return;
   s->text = text;
   life_->adapter->record("text " + life_->name + "." + std::to_string(control) + ": " + s->text);
 }
 void TemplateDialog::enable(int control, bool enabled) {
   CallGuard g(*life_);
-  if (ControlState* s = g ? state(control) : nullptr) s->enabled = enabled;
+  if (g) controls_.enable(control, enabled);
 }
 bool TemplateDialog::isEnabled(int control) const {
   CallGuard g(*life_);
-  const ControlState* s = g ? state(control) : nullptr;
-  return s && s->enabled;
+  return g && controls_.isEnabled(control);
 }
 void TemplateDialog::show(int control, bool visible) {
   CallGuard g(*life_);
-  if (ControlState* s = g ? state(control) : nullptr) s->visible = visible;
+  if (g) controls_.show(control, visible);
 }
 bool TemplateDialog::isVisible(int control) const {
   CallGuard g(*life_);
-  const ControlState* s = g ? state(control) : nullptr;
-  return s && s->visible;
+  return g && controls_.isVisible(control);
 }
-
 void TemplateDialog::addItem(int control, std::string_view text) {
   CallGuard g(*life_);
-  ControlState* s = g ? state(control) : nullptr;
-  if (!s) return;
-  if (s->style & ui::kSorted) {
-    // Sorted lists keep their items in the order the platform's sorted lists use.
-    auto at = std::upper_bound(
-        s->items.begin(), s->items.end(), std::string(text),
-        [](const std::string& a, const std::string& b) { return ui::CompareItemTexts(a, b) < 0; });
-    s->items.insert(at, std::string(text));
-  } else {
-    s->items.emplace_back(text);
-  }
+  if (g) controls_.addItem(control, text);
 }
 void TemplateDialog::clearItems(int control) {
   CallGuard g(*life_);
-  if (ControlState* s = g ? state(control) : nullptr) {
-    s->items.clear();
-    s->selection = -1;
-  }
+  if (g) controls_.clearItems(control);
 }
 int TemplateDialog::itemCount(int control) const {
   CallGuard g(*life_);
-  const ControlState* s = g ? state(control) : nullptr;
-  return s ? static_cast<int>(s->items.size()) : 0;
+  return g ? controls_.itemCount(control) : 0;
 }
 std::string TemplateDialog::itemText(int control, int index) const {
   CallGuard g(*life_);
-  const ControlState* s = g ? state(control) : nullptr;
-  if (!s || index < 0 || index >= static_cast<int>(s->items.size())) return {};
-  return s->items[static_cast<size_t>(index)];
+  return g ? controls_.itemText(control, index) : std::string();
 }
 int TemplateDialog::selection(int control) const {
   CallGuard g(*life_);
-  const ControlState* s = g ? state(control) : nullptr;
-  return s ? s->selection : -1;
+  return g ? controls_.selection(control) : -1;
 }
 void TemplateDialog::setSelection(int control, int index) {
   CallGuard g(*life_);
-  ControlState* s = g ? state(control) : nullptr;
-  if (!s) return;
-  s->selection = (index >= 0 && index < static_cast<int>(s->items.size())) ? index : -1;
-  if (s->kind == ui::ControlKind::ComboBox && s->selection >= 0)
-    s->text = s->items[static_cast<size_t>(s->selection)];
+  if (g) controls_.setSelection(control, index);
 }
 
 void TemplateDialog::end(intptr_t result) {
@@ -549,7 +507,7 @@ void TemplateDialog::setControlFocus(int control) {
 
 ui::ScriptBox* TemplateDialog::scriptBox(int control) {
   CallGuard g(*life_);
-  ControlState* s = g ? state(control) : nullptr;
+  ControlState* s = g ? controls_.find(control) : nullptr;
   return s ? s->scriptBox.get() : nullptr;
 }
 
@@ -557,14 +515,14 @@ bool TemplateDialog::click(int control) {
   size_t index = ui::FindControl(templ_, control);
   {
     CallGuard g(*life_);
-    if (!g || ended_ || index >= states_.size()) return false;
-    ControlState& s = states_[index];
+    if (!g || ended_ || index >= controls_.size()) return false;
+    ControlState& s = controls_.at(index);
     if (!s.enabled || !s.visible) return false;
     if (s.kind == ui::ControlKind::CheckBox) {
       s.checked = !s.checked;
     } else if (s.kind == ui::ControlKind::RadioButton) {
       auto [first, last] = ui::RadioGroupOf(templ_, index);
-      for (size_t i = first; i < last; ++i) states_[i].checked = false;
+      for (size_t i = first; i < last; ++i) controls_.at(i).checked = false;
       s.checked = true;
     } else if (s.kind != ui::ControlKind::PushButton) {
       return false;
@@ -576,14 +534,14 @@ bool TemplateDialog::click(int control) {
 
 void TemplateDialog::setTextLimit(int control, int limit) {
   CallGuard g(*life_);
-  if (ControlState* s = g ? state(control) : nullptr) s->textLimit = limit;
+  if (ControlState* s = g ? controls_.find(control) : nullptr) s->textLimit = limit;
 }
 
 void TemplateDialog::type(int control, std::string_view text) {
   bool isEdit = false;
   {
     CallGuard g(*life_);
-    ControlState* s = g ? state(control) : nullptr;
+    ControlState* s = g ? controls_.find(control) : nullptr;
     if (!s || !s->enabled || ended_) return;
     s->text = text;
     if (s->textLimit > 0 && s->text.size() > static_cast<size_t>(s->textLimit))

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/control_states.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_controls.h"
 #include "platform/ui/frame_window.h"
@@ -148,20 +149,6 @@ class HeadlessFrame : public WindowBase<ui::FrameWindow> {
 // A dialog built from a template.
 class TemplateDialog : public WindowBase<ui::Dialog> {
  public:
-  struct ControlState {
-    ui::ControlKind kind;
-    int id;
-    uint32_t style;
-    std::string text;
-    bool checked = false;
-    bool enabled = true;
-    bool visible = true;
-    std::vector<std::string> items;
-    int selection = -1;
-    int textLimit = 0;  // what the user can type at most; 0: no limit
-    std::unique_ptr<HeadlessScriptBox> scriptBox;
-  };
-
   TemplateDialog(HeadlessAdapter& adapter, const ui::DialogTemplate& templ, ui::DialogProc proc,
                  intptr_t param, ui::Window* owner, bool modal);
   intptr_t send(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0) override;
@@ -207,12 +194,7 @@ class TemplateDialog : public WindowBase<ui::Dialog> {
   ui::Window* owner() const { return owner_; }
   int focusedControl() const { return focusControl_; }
   const ui::DialogTemplate& dialogTemplate() const { return templ_; }
-  // The controls as made from the template, in its order.
-  const std::vector<ControlState>& states() const { return states_; }
-
  private:
-  ControlState* state(int control);
-  const ControlState* state(int control) const;
   const ui::DialogTemplate& templ_;
   ui::DialogProc proc_;
   intptr_t param_;
@@ -221,7 +203,7 @@ class TemplateDialog : public WindowBase<ui::Dialog> {
   bool ended_ = false;
   intptr_t result_ = 0;
   int focusControl_ = 0;
-  std::vector<ControlState> states_;
+  ControlStates controls_;  // in the template's order
 };
 
 }  // namespace lyr::headless
