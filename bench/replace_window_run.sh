@@ -13,6 +13,7 @@ runs="${LYR_BENCH_RUNS:-3}"
 files="${LYR_BENCH_FILES:-5000}"
 . tests/ui/xvfb_lib.sh
 xvfb_begin "$(basename "$0" .sh)"
+lyrshell=$(fresh_program "$build/lyrshell")
 now() { date +%s.%N; }
 faster() { [ -z "$2" ] || [ "$(echo "$1 < $2" | bc)" = 1 ]; }
 
@@ -42,7 +43,7 @@ gui_best=""
 for run in $(seq "$runs"); do
   rm -rf "$work/tree"
   cp -a "$orig" "$work/tree"
-  "$build/lyrshell" >"$work/lyrshell.out" 2>&1 &
+  "$lyrshell" >"$work/lyrshell.out" 2>&1 &
   app=$!
   frame=$(window Lyrshell) || { echo "no frame"; exit 1; }
   xdotool windowfocus --sync "$frame"

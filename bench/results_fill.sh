@@ -12,6 +12,7 @@ build="$(realpath "${1:-build}")"
 runs="${LYR_BENCH_RUNS:-3}"
 . tests/ui/xvfb_lib.sh
 xvfb_begin "$(basename "$0" .sh)"
+lyrshell=$(fresh_program "$build/lyrshell")
 now() { date +%s.%N; }
 
 tree="$work/tree"
@@ -34,7 +35,7 @@ cd "$work"
 export HOME="$work"
 gui_best=""
 for run in $(seq "$runs"); do
-  "$build/lyrshell" >"$work/lyrshell.out" 2>&1 &
+  "$lyrshell" >"$work/lyrshell.out" 2>&1 &
   app=$!
   frame=$(window Lyrshell) || { echo "no frame"; exit 1; }
   fill_search "$frame" "$tree" '*.c' needle

@@ -11,6 +11,7 @@ lyrshell=$(realpath "$1")
 shot=${2:-}
 . "$(dirname "$0")/xvfb_lib.sh"
 xvfb_begin "editor scenario"
+lyrshell=$(fresh_program "$lyrshell")
 
 tree="$work/src"
 mkdir -p "$tree"

@@ -11,6 +11,7 @@ lyrreplace=$(realpath "$2")
 shot=${3:-}
 . "$(dirname "$0")/xvfb_lib.sh"
 xvfb_begin "replace scenario"
+lyrshell=$(fresh_program "$lyrshell")
 
 tree="$work/tree"
 copy="$work/copy"

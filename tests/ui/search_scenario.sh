@@ -10,6 +10,7 @@ lyrgrep=$(realpath "$2")
 shot=${3:-}
 . "$(dirname "$0")/xvfb_lib.sh"
 xvfb_begin "search scenario"
+lyrshell=$(fresh_program "$lyrshell")
 
 tree="$work/tree, with a comma"
 mkdir -p "$tree/sub"

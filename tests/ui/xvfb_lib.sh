@@ -24,6 +24,15 @@ xvfb_end() {
   rm -rf "$work"
 }
 
+# fresh_program PATH: copies the program into the work directory and prints the copy's path.
+# The program reads settings and histories from its own directory first: the copy starts from
+# the work directory's files, not from those a user's run left beside the build.
+fresh_program() {
+  mkdir -p "$work/program"
+  cp "$1" "$work/program/"
+  echo "$work/program/$(basename "$1")"
+}
+
 # fail MESSAGE: says what went wrong (with a screenshot when LYR_SCENARIO_DEBUG names a file).
 fail() {
   [ -n "${LYR_SCENARIO_DEBUG:-}" ] && import -window root "$LYR_SCENARIO_DEBUG" || true
