@@ -11,43 +11,35 @@
 #include "editor/editor_stream.h"
 #include "editor/editor_window.h"
 #include "platform/qt/qt_adapter.h"
+#include "qt/support/child_fixture.h"
 
 namespace lyr::qt {
 namespace {
-
-intptr_t QuietProc(ui::Window*, uint32_t, uintptr_t, intptr_t) { return 0; }
 
 std::string Read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class EditorViewTest : public ::testing::Test {
+class EditorViewTest : public testing::ChildFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(adapter_.registerClass({"Kid", QuietProc, ""}));
-    ui::FrameSpec spec;
-    spec.className = "Lyrshell";
-    spec.rect = {10, 10, 620, 460};
-    spec.proc = QuietProc;
-    frame_ = adapter_.createFrame(spec);
-    ASSERT_NE(frame_, nullptr);
-    child_ = frame_->mdiClient()->createChild("Kid", 0);
-    ASSERT_NE(child_, nullptr);
+    ChildFixture::SetUp();
+    if (HasFatalFailure()) return;
     editor_.richEdit = child_->createRichText({10, 10, 400, 300});
     ASSERT_NE(editor_.richEdit, nullptr);
     dir_ = std::filesystem::temp_directory_path() / ("lyr_editor_view_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir_);
     editor_.fileName = (dir_ / "f.c").string();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override {
+    std::filesystem::remove_all(dir_);
+    ChildFixture::TearDown();
+  }
   void write(const std::string& bytes) {
     std::ofstream(editor_.fileName, std::ios::binary) << bytes;
   }
 
-  QtAdapter adapter_;
-  ui::FrameWindow* frame_ = nullptr;
-  ui::Window* child_ = nullptr;
   editor::EditorWindow editor_;
   std::filesystem::path dir_;
 };

@@ -10,32 +10,21 @@
 
 #include "platform/qt/qt_adapter.h"
 #include "platform/qt/qt_controls.h"
+#include "qt/support/child_fixture.h"
 #include "platform/ui/controls.h"
 
 namespace lyr::qt {
 namespace {
 
-intptr_t QuietProc(ui::Window*, uint32_t, uintptr_t, intptr_t) { return 0; }
-
-class ResultsTreeTest : public ::testing::Test {
+class ResultsTreeTest : public testing::ChildFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(adapter_.registerClass({"Kid", QuietProc, ""}));
-    ui::FrameSpec spec;
-    spec.className = "Lyrshell";
-    spec.rect = {10, 10, 620, 460};
-    spec.proc = QuietProc;
-    frame_ = adapter_.createFrame(spec);
-    ASSERT_NE(frame_, nullptr);
-    ui::Window* child = frame_->mdiClient()->createChild("Kid", 0);
-    ASSERT_NE(child, nullptr);
-    tree_ = child->createTree({10, 10, 400, 300});
+    ChildFixture::SetUp();
+    if (HasFatalFailure()) return;
+    tree_ = child_->createTree({10, 10, 400, 300});
     ASSERT_NE(tree_, nullptr);
   }
-  void TearDown() override { frame_->destroy(); }
 
-  QtAdapter adapter_;
-  ui::FrameWindow* frame_ = nullptr;
   ui::Tree* tree_ = nullptr;
 };
 
