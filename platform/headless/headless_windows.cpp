@@ -195,12 +195,7 @@ void HeadlessMdi::activateOrder(std::vector<ui::Window*> order) {
     order_ = order;
   }
   ui::Window* now = order.empty() ? nullptr : order.front();
-  if (old == now) return;
-  const auto w = reinterpret_cast<uintptr_t>(old);
-  const auto l = reinterpret_cast<intptr_t>(now);
-  if (old) old->send(ui::WM_MDIACTIVATE, w, l);
-  if (now) now->send(ui::WM_MDIACTIVATE, w, l);
-  if (old) old->send(ui::WM_KILLFOCUS);
+  if (!ui::SendActivationChange(old, now)) return;
   if (now) {
     adapter_.setFocus(now, nullptr);
     now->send(ui::WM_SETFOCUS);

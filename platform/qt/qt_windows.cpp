@@ -259,13 +259,7 @@ void QtMdi::activateOrder(std::vector<ui::Window*> order) {
     area_->setActiveSubWindow(static_cast<QtChild*>(now)->subWindow());
     reordering_ = false;
   }
-  if (old == now) return;
-  const auto w = reinterpret_cast<uintptr_t>(old);
-  const auto l = reinterpret_cast<intptr_t>(now);
-  if (old) old->send(ui::WM_MDIACTIVATE, w, l);
-  if (now) now->send(ui::WM_MDIACTIVATE, w, l);
-  if (old) old->send(ui::WM_KILLFOCUS);
-  if (now) now->send(ui::WM_SETFOCUS);
+  if (ui::SendActivationChange(old, now) && now) now->send(ui::WM_SETFOCUS);
 }
 
 void QtMdi::onActivated(QMdiSubWindow* sub) {

@@ -1,4 +1,4 @@
-// The MDI order that both adapters follow when a child is activated by Next and Previous.
+// The MDI order and the activation messages that both adapters follow.
 #include "platform/ui/mdi.h"
 
 #include <algorithm>
@@ -15,6 +15,16 @@ Window* MdiNext(std::vector<Window*>& order, bool previous) {
     std::rotate(order.begin(), order.begin() + 1, order.end());
   }
   return order.front();
+}
+
+bool SendActivationChange(Window* old, Window* now) {
+  if (old == now) return false;
+  const auto w = reinterpret_cast<uintptr_t>(old);
+  const auto l = reinterpret_cast<intptr_t>(now);
+  if (old) old->send(WM_MDIACTIVATE, w, l);
+  if (now) now->send(WM_MDIACTIVATE, w, l);
+  if (old) old->send(WM_KILLFOCUS);
+  return true;
 }
 
 }  // namespace lyr::ui

@@ -44,4 +44,9 @@ class MdiClient {
 // `order` becomes the new MDI order.
 Window* MdiNext(std::vector<Window*>& order, bool previous);
 
+// What both children hear when the activation passes from `old` to `now` (either may be null;
+// nothing when they are the same): WM_MDIACTIVATE to both, WM_KILLFOCUS to `old`. The caller
+// then gives `now` the focus and sends it WM_SETFOCUS. True when something was sent.
+bool SendActivationChange(Window* old, Window* now);
+
 }  // namespace lyr::ui
