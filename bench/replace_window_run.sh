@@ -15,7 +15,6 @@ files="${LYR_BENCH_FILES:-5000}"
 xvfb_begin "$(basename "$0" .sh)"
 lyrshell=$(fresh_program "$build/lyrshell")
 now() { date +%s.%N; }
-faster() { [ -z "$2" ] || [ "$(echo "$1 < $2" | bc)" = 1 ]; }
 
 orig="$work/orig"
 mkdir -p "$orig"

@@ -26,7 +26,7 @@ for _ in $(seq "$runs"); do
   start=$(now)
   "$build/lyrgrep" -d "$tree" -m '*.c' needle >"$work/expected.txt"
   t=$(echo "$(now) - $start" | bc)
-  if [ -z "$lyrgrep_best" ] || [ "$(echo "$t < $lyrgrep_best" | bc)" = 1 ]; then lyrgrep_best=$t; fi
+  if faster "$t" "$lyrgrep_best"; then lyrgrep_best=$t; fi
 done
 grep -q '^End of search, 100000 line(s)' "$work/expected.txt" || { echo "lyrgrep: wrong count"; exit 1; }
 
@@ -45,7 +45,7 @@ for run in $(seq "$runs"); do
   xdotool key Return
   fill=$(busy_until "$app" "$start" "$before")
   echo "run $run: lyrshell filled the window in ${fill}s"
-  if [ -z "$gui_best" ] || [ "$(echo "$fill < $gui_best" | bc)" = 1 ]; then gui_best=$fill; fi
+  if faster "$fill" "$gui_best"; then gui_best=$fill; fi
   if [ "$run" = 1 ]; then
     # Collapsed file items: the saved text holds the two header lines and one line per file.
     xdotool key ctrl+s

@@ -94,3 +94,6 @@ fill_search() {
   xdotool key Tab Tab Tab Tab Tab Tab ctrl+a
   xdotool type "$4"
 }
+
+# faster TIME BEST: whether TIME (seconds) beats BEST, an empty BEST being beaten by any time.
+faster() { [ -z "$2" ] || [ "$(echo "$1 < $2" | bc)" = 1 ]; }
