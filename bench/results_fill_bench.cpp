@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "frame/services.h"
-#include "frame/settings.h"
+#include "app/services.h"
+#include "app/settings.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_windows.h"
 #include "results/results_model.h"
@@ -51,7 +51,7 @@ search::SearchRequest* Request() {
   search::InitSearchRequest(r);
   search::CopyText(r->baseDir, sizeof r->baseDir, (Tree().string() + "/").c_str());
   search::CopyText(r->fileMask, sizeof r->fileMask, "*.c");
-  search::CopyText(r->excludeMask, sizeof r->excludeMask, frame::kDefaultExMask);
+  search::CopyText(r->excludeMask, sizeof r->excludeMask, kit::kDefaultExcludeMask);
   search::CopyText(r->word1, sizeof r->word1, "needle");
   r->flags = search::kRecurse;
   return r;
@@ -69,8 +69,8 @@ struct Program {
     spec.proc = FrameProc;
     ui::FrameWindow* frame = adapter.createFrame(spec);
     mdi = frame->mdiClient();
-    frame::Services.adapter = &adapter;
-    frame::Services.mdiClient = mdi;
+    app::Services.adapter = &adapter;
+    app::Services.mdiClient = mdi;
   }
 };
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/support/allocation_count.h"
-#include "frame/settings.h"
+#include "lyrkit/masks.h"
 #include "search/binary_search.h"
 #include "search/line_match.h"
 #include "search/search_run.h"
@@ -141,7 +141,7 @@ void BM_RunSearch(benchmark::State& state, uint32_t flags) {
   CountingSink sink;
   auto r = Request("needle_word", flags | kRecurse);
   CopyText(r->baseDir, sizeof r->baseDir, (dir.string() + "/").c_str());
-  CopyText(r->excludeMask, sizeof r->excludeMask, lyr::frame::kDefaultExMask);
+  CopyText(r->excludeMask, sizeof r->excludeMask, lyr::kit::kDefaultExcludeMask);
   r->sink = &sink;
   long allocations = 0, runs = 0;
   for (auto _ : state) {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/settings.h"
+#include "lyrkit/masks.h"
 #include "platform/dir_list.h"
 #include "platform/paths.h"
 #include "results/results_model.h"
@@ -29,7 +29,7 @@ enum Exit { kMatched = 0, kNoMatch = 1, kUsageError = 2 };
 // The command line as typed.
 struct RawFlags {
   bool ignoreCase = false, recurse = false, wholeWord = false, joker = false, binary = false;
-  std::string dir, masks, excludeMasks = frame::kDefaultExMask, link = "and";
+  std::string dir, masks, excludeMasks = kit::kDefaultExcludeMask, link = "and";
   bool dirGiven = false;
   std::vector<std::string> words;
 };

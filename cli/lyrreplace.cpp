@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/settings.h"
+#include "lyrkit/masks.h"
 #include "platform/paths.h"
 #include "replace/memory_script_box.h"
 #include "replace/replace_engine.h"
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   uint32_t mode = 0;
   uint32_t options = 0;
   bool keep = false;
-  std::string script, mask, exclude = lyr::frame::kDefaultExMask, separator = ">";
+  std::string script, mask, exclude = lyr::kit::kDefaultExcludeMask, separator = ">";
   bool haveMode = false;
   int c;
   while ((c = ::getopt(argc, argv, "M:s:irwkm:x:t:h")) != -1) {

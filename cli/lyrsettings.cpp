@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "frame/history.h"
-#include "frame/settings.h"
+#include "app/history.h"
+#include "app/settings.h"
 #include "lyrkit/ini_table.h"
 #include "platform/ini.h"
 
@@ -34,23 +34,23 @@ int main(int argc, char** argv) {
     return help ? 0 : 2;
   }
 
-  frame::LoadSettings();
-  frame::StageGeneralOptions();
+  app::LoadSettings();
+  app::StageGeneralOptions();
   platform::Profile settings;
-  kit::StoreTable(settings, frame::ProgramSettings);
+  kit::StoreTable(settings, app::ProgramSettings);
 
   // Every list under its section, an empty one as a section without keys.
-  frame::LoadHistories();
+  app::LoadHistories();
   platform::Profile histories;
-  const std::pair<const frame::HistoryList*, const char*> lists[] = {
-      {&frame::DirHistory, frame::kDirHistorySection},
-      {&frame::MaskHistory, frame::kMaskHistorySection},
-      {&frame::Word1History, frame::kWord1HistorySection},
-      {&frame::Word2History, frame::kWord2HistorySection},
+  const std::pair<const app::HistoryList*, const char*> lists[] = {
+      {&app::DirHistory, app::kDirHistorySection},
+      {&app::MaskHistory, app::kMaskHistorySection},
+      {&app::Word1History, app::kWord1HistorySection},
+      {&app::Word2History, app::kWord2HistorySection},
   };
   for (const auto& [list, section] : lists) {
     histories.addSection(section);
-    frame::StoreHistory(*list, histories, section);
+    app::StoreHistory(*list, histories, section);
   }
 
   // A closed or broken output is a quiet, successful end.

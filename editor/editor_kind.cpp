@@ -5,21 +5,21 @@
 #include <limits>
 
 #include "editor/editor_window.h"
-#include "frame/child_kinds.h"
-#include "frame/services.h"
+#include "app/child_kinds.h"
+#include "app/services.h"
 #include "results/editor_hook.h"
 
 namespace lyr::editor {
 
 namespace {
 
-frame::UpdateOutcome UpdateOp(ui::Window* child) {
+app::UpdateOutcome UpdateOp(ui::Window* child) {
   SaveEditorWindow(static_cast<EditorWindow*>(child->userData()));
-  return frame::kUpdated;
+  return app::kUpdated;
 }
 
-const frame::ChildKindRegistrar kRegister{{
-    .className = frame::kEditorClass,
+const app::ChildKindRegistrar kRegister{{
+    .className = app::kEditorClass,
     .proc = MdiEditProc,
     .iconFile = "edit.ico",
     .update = UpdateOp,
@@ -34,7 +34,7 @@ void ShowInEditor(const std::string& path, bool lineItem, int64_t line) {
   EditorWindow* e = FindEditorWindow(path);
   if (!e) e = OpenEditorWindow(path);
   if (!e || !lineItem || !e->window) return;
-  if (ui::MdiClient* mdi = frame::MdiClient()) mdi->activate(e->window);
+  if (ui::MdiClient* mdi = app::MdiClient()) mdi->activate(e->window);
   if (!e->richEdit) return;
   const int64_t first = e->richEdit->firstVisibleLine();
   const int64_t d = std::clamp<int64_t>(line - first - 1, std::numeric_limits<int>::min(),

@@ -11,9 +11,9 @@
 
 #include "editor/editor_stream.h"
 #include "editor/rich_stream.h"
-#include "frame/child_kinds.h"
-#include "frame/services.h"
-#include "frame/settings.h"
+#include "app/child_kinds.h"
+#include "app/services.h"
+#include "app/settings.h"
 #include "platform/file_output.h"
 #include "platform/ui/adapter.h"
 #include "platform/ui/message_box.h"
@@ -77,9 +77,9 @@ intptr_t OnCreate(ui::Window* window, intptr_t lParam) {
   }
   e->richEdit = window->createRichText(TextPlace(size, e->statusHeight));
   window->setUserData(e);
-  if (e->richEdit) e->richEdit->setFont(frame::CurrentFont(frame::kEditorFontSlot));
+  if (e->richEdit) e->richEdit->setFont(app::CurrentFont(app::kEditorFontSlot));
   window->setCaption(e->fileName);
-  if (LoadFile(*e, (frame::GeneralOptions.load() & frame::kSyntaxHighlight) != 0) == kBytesChanged)
+  if (LoadFile(*e, (app::GeneralOptions.load() & app::kSyntaxHighlight) != 0) == kBytesChanged)
     e->refused = true;
   return 0;
 }
@@ -100,9 +100,9 @@ void OnClose(ui::Window* window) {
     e->richEdit = nullptr;
     e->statusBar = nullptr;
   }
-  frame::DisableUpdateCommand();
+  app::DisableUpdateCommand();
   OnDestroy(window);
-  if (ui::MdiClient* mdi = frame::MdiClient())
+  if (ui::MdiClient* mdi = app::MdiClient())
     mdi->destroyChild(window);
   else
     window->destroy();
@@ -145,13 +145,13 @@ std::string SaveTarget(const std::string& fileName) {
 }  // namespace
 
 EditorWindow* OpenEditorWindow(std::string_view fileName) {
-  ui::MdiClient* mdi = frame::MdiClient();
+  ui::MdiClient* mdi = app::MdiClient();
   if (!mdi) return nullptr;
   auto* e = new EditorWindow;
   e->fileName = std::string(fileName);
   e->next = editorList;
   editorList = e;
-  ui::Window* window = mdi->createChild(frame::kEditorClass, reinterpret_cast<intptr_t>(e));
+  ui::Window* window = mdi->createChild(app::kEditorClass, reinterpret_cast<intptr_t>(e));
   if (!window) {
     if (InList(e)) Release(e);  // unless a failed creation destroyed the window with its record
     return nullptr;
@@ -161,7 +161,7 @@ EditorWindow* OpenEditorWindow(std::string_view fileName) {
     std::snprintf(text, sizeof text, kRefusedText, e->fileName.c_str());
     ui::Adapter& adapter = window->adapter();
     window->close();  // releases the record
-    adapter.messageBox(frame::FrameWindow(), text, kRefusedCaption, ui::MB_OK | ui::MB_ICONERROR);
+    adapter.messageBox(app::FrameWindow(), text, kRefusedCaption, ui::MB_OK | ui::MB_ICONERROR);
     return nullptr;
   }
   return e;
@@ -198,7 +198,7 @@ bool SaveEditorWindow(EditorWindow* e) {
     ShowSaveText(e, kNotUpdatedText);
     return false;
   }
-  if ((frame::GeneralOptions.load() & frame::kKeepBackup) && platform::FileExists(target) &&
+  if ((app::GeneralOptions.load() & app::kKeepBackup) && platform::FileExists(target) &&
       !CopyToBackup(target, target + ".bak")) {
     out.discard();
     ShowSaveText(e, kBackupFailedText);
@@ -234,10 +234,10 @@ intptr_t MdiEditProc(ui::Window* window, uint32_t message, uintptr_t wParam, int
       return 1;
     case ui::WM_SETFOCUS:
       if (EditorWindow* e = RecordOf(window); e && e->richEdit) e->richEdit->setFocus();
-      frame::EnableUpdateCommand();
+      app::EnableUpdateCommand();
       return 1;
     case ui::WM_KILLFOCUS:
-      frame::DisableUpdateCommand();
+      app::DisableUpdateCommand();
       return 1;
     case ui::WM_MDIACTIVATE:
       if (lParam == reinterpret_cast<intptr_t>(window)) window->send(ui::WM_SETFOCUS);

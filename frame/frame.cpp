@@ -5,11 +5,11 @@
 #include <cstdio>
 
 #include "frame/about_dialog.h"
-#include "frame/child_kinds.h"
+#include "app/child_kinds.h"
 #include "frame/general_options_dialog.h"
-#include "frame/history.h"
-#include "frame/services.h"
-#include "frame/settings.h"
+#include "app/history.h"
+#include "app/services.h"
+#include "app/settings.h"
 #include "platform/paths.h"
 #include "resources/registry.h"
 
@@ -38,65 +38,65 @@ intptr_t PlainDialogProc(ui::Dialog* dialog, uint32_t message, uintptr_t wParam,
 // A new modeless dialog owned by the frame, made the current modeless dialog.
 void OpenFrameDialog(const char* templateName, ui::DialogProc proc, intptr_t param) {
   const ui::DialogTemplate* templ = res::FindDialog(templateName);
-  if (!templ || !Services.adapter) return;
-  if (!proc) proc = ChildKinds::instance().findDialog(templateName);
+  if (!templ || !app::Services.adapter) return;
+  if (!proc) proc = app::ChildKinds::instance().findDialog(templateName);
   if (!proc) proc = PlainDialogProc;
-  ui::Dialog* dialog = Services.adapter->createDialog(*templ, proc, param, Services.frame);
-  if (dialog && Services.adapter->isDialogOpen(dialog)) Services.currentModeless = dialog;
+  ui::Dialog* dialog = app::Services.adapter->createDialog(*templ, proc, param, app::Services.frame);
+  if (dialog && app::Services.adapter->isDialogOpen(dialog)) app::Services.currentModeless = dialog;
 }
 
 ui::Window* ActiveChild() {
-  return Services.mdiClient ? Services.mdiClient->activeChild() : nullptr;
+  return app::Services.mdiClient ? app::Services.mdiClient->activeChild() : nullptr;
 }
 
-bool IsResultsWindow(ui::Window* child) { return child && child->className() == kResultsClass; }
+bool IsResultsWindow(ui::Window* child) { return child && child->className() == app::kResultsClass; }
 
 void UpdateCommand() {
   ui::Window* child = ActiveChild();
-  const ChildKind kind = KindOf(child);
+  const app::ChildKind kind = app::KindOf(child);
   if (!kind.update) return;
-  if (kind.update(child) == kUpdateNoSearch && IsResultsWindow(child))
-    Services.adapter->messageBox(Services.frame, "Can't update", "Lyrgrep Error", ui::MB_ICONERROR);
+  if (kind.update(child) == app::kUpdateNoSearch && IsResultsWindow(child))
+    app::Services.adapter->messageBox(app::Services.frame, "Can't update", "Lyrgrep Error", ui::MB_ICONERROR);
 }
 
 void StopCommand() {
   ui::Window* child = ActiveChild();
-  const ChildKind kind = KindOf(child);
+  const app::ChildKind kind = app::KindOf(child);
   if (kind.stop) kind.stop(child);
 }
 
 bool ResultFileName(ui::Window* child, std::string& path) {
-  const ChildKind kind = KindOf(child);
+  const app::ChildKind kind = app::KindOf(child);
   return IsResultsWindow(child) && kind.resultFileName && kind.resultFileName(child, path);
 }
 
 void EditCommand() {
   ui::Window* child = ActiveChild();
-  if (InMasterMode()) {
-    ui::FileNameRecord& record = SharedFileDialog();
+  if (app::InMasterMode()) {
+    ui::FileNameRecord& record = app::SharedFileDialog();
     std::string path;
     record.fileName = ResultFileName(child, path) ? path : std::string();
-    if (!Services.adapter->openFileName(record)) return;
-    const ChildKind editor = ChildKinds::instance().fileOpener();
+    if (!app::Services.adapter->openFileName(record)) return;
+    const app::ChildKind editor = app::ChildKinds::instance().fileOpener();
     if (editor.openFile) editor.openFile(record.fileName);
     return;
   }
-  const std::string editor = FindProgram(General.editor);
+  const std::string editor = FindProgram(app::General.editor);
   if (editor.empty() || !IsResultsWindow(child)) return;
   std::vector<std::string> arguments{editor};
   if (std::string path; ResultFileName(child, path)) arguments.push_back(path);
   if (!State.options.startProcess(arguments))
-    Services.adapter->messageBox(nullptr, CommandLineText(arguments), "message", ui::MB_ICONERROR);
+    app::Services.adapter->messageBox(nullptr, CommandLineText(arguments), "message", ui::MB_ICONERROR);
 }
 
 void PrintCommand() {
   ui::Window* child = ActiveChild();
-  const ChildKind kind = KindOf(child);
+  const app::ChildKind kind = app::KindOf(child);
   if (!IsResultsWindow(child) || !kind.print) return;
-  ui::FileNameRecord& record = SharedFileDialog();
-  record.owner = Services.frame;
+  ui::FileNameRecord& record = app::SharedFileDialog();
+  record.owner = app::Services.frame;
   record.title = "Save";
-  if (!Services.adapter->saveFileName(record)) return;
+  if (!app::Services.adapter->saveFileName(record)) return;
   std::FILE* file = std::fopen(record.fileName.c_str(), "w");
   if (!file) return;
   kind.print(child, file);
@@ -104,9 +104,9 @@ void PrintCommand() {
 }
 
 void HelpCommand() {
-  const std::string editor = FindProgram(General.editor);
+  const std::string editor = FindProgram(app::General.editor);
   if (editor.empty()) {
-    Services.adapter->messageBox(nullptr, "", "Error", ui::MB_ICONERROR);
+    app::Services.adapter->messageBox(nullptr, "", "Error", ui::MB_ICONERROR);
     return;
   }
   std::string help = State.options.places.helpFile;
@@ -116,34 +116,34 @@ void HelpCommand() {
   }
   const std::vector<std::string> arguments{editor, help};
   if (!State.options.startProcess(arguments))
-    Services.adapter->messageBox(nullptr, CommandLineText(arguments), "Error", ui::MB_ICONERROR);
+    app::Services.adapter->messageBox(nullptr, CommandLineText(arguments), "Error", ui::MB_ICONERROR);
 }
 
 void AboutCommand() {
   if (const ui::DialogTemplate* templ = res::FindDialog("dlgAbout"))
-    Services.adapter->runModal(*templ, DlgAboutProc, 0, Services.frame);
+    app::Services.adapter->runModal(*templ, DlgAboutProc, 0, app::Services.frame);
 }
 
 void OnCreate(ui::FrameWindow* frame) {
-  LoadHistories(State.options.places.historyFile.c_str());
-  Services.frame = frame;
-  ui::FileNameRecord& record = Services.sharedFileDialog;
+  app::LoadHistories(State.options.places.historyFile.c_str());
+  app::Services.frame = frame;
+  ui::FileNameRecord& record = app::Services.sharedFileDialog;
   record = {};
   record.owner = frame;
   record.title = "Save";
   record.flags = ui::OFN_OVERWRITEPROMPT | ui::OFN_HIDEREADONLY | ui::OFN_NOTESTFILECREATE |
                  ui::OFN_EXPLORER | ui::OFN_LONGNAMES;
-  Services.mdiClient = frame->mdiClient();
-  Services.textLineHeight = frame->textLineHeight();
+  app::Services.mdiClient = frame->mdiClient();
+  app::Services.textLineHeight = frame->textLineHeight();
   State.firstPaintFocus = true;
-  switch (GeneralOptions.load() & kStartMask) {
-    case kStartSearch:
+  switch (app::GeneralOptions.load() & app::kStartMask) {
+    case app::kStartSearch:
       FrameCommandValue(kCmdNewSearch);
       break;
-    case kStartReplace:
+    case app::kStartReplace:
       FrameCommandValue(kCmdNewReplace);
       break;
-    case kStartNone:
+    case app::kStartNone:
       State.firstPaintFocus = false;
       break;
     default:
@@ -154,8 +154,8 @@ void OnCreate(ui::FrameWindow* frame) {
 void OnFirstPaint() {
   if (!State.firstPaintFocus) return;
   State.firstPaintFocus = false;
-  ui::Dialog* d = Services.currentModeless;
-  if (d && Services.adapter->isDialogOpen(d)) d->setControlFocus(0);
+  ui::Dialog* d = app::Services.currentModeless;
+  if (d && app::Services.adapter->isDialogOpen(d)) d->setControlFocus(0);
 }
 
 }  // namespace
@@ -206,20 +206,20 @@ bool FrameCommandValue(uintptr_t value) {
       StopCommand();
       return true;
     case kCmdTile:
-      if (Services.mdiClient) Services.mdiClient->tile();
+      if (app::Services.mdiClient) app::Services.mdiClient->tile();
       return true;
     case kCmdCascade:
-      if (Services.mdiClient) Services.mdiClient->cascade();
+      if (app::Services.mdiClient) app::Services.mdiClient->cascade();
       return true;
     case kCmdArrange:
-      if (Services.mdiClient) Services.mdiClient->arrangeIcons();
+      if (app::Services.mdiClient) app::Services.mdiClient->arrangeIcons();
       return true;
     // Next Search asks the MDI client for the previous child, Previous Search for the next.
     case kCmdNextSearch:
-      if (Services.mdiClient) Services.mdiClient->next(true);
+      if (app::Services.mdiClient) app::Services.mdiClient->next(true);
       return true;
     case kCmdPreviousSearch:
-      if (Services.mdiClient) Services.mdiClient->next(false);
+      if (app::Services.mdiClient) app::Services.mdiClient->next(false);
       return true;
     case kCmdCloseAll:
       CloseAllChildren();
@@ -239,29 +239,29 @@ bool FrameCommandValue(uintptr_t value) {
 }
 
 void CloseAllChildren() {
-  if (!Services.mdiClient) return;
-  while (ui::Window* child = Services.mdiClient->activeChild()) {
+  if (!app::Services.mdiClient) return;
+  while (ui::Window* child = app::Services.mdiClient->activeChild()) {
     child->close();
-    if (Services.mdiClient->activeChild() == child) Services.mdiClient->destroyChild(child);
+    if (app::Services.mdiClient->activeChild() == child) app::Services.mdiClient->destroyChild(child);
   }
 }
 
 void StoreFrameRectangle(const ui::Rect& restored) {
-  General.lastX = std::max(restored.x, 0);
-  General.lastCx = restored.width;
-  General.lastY = std::max(restored.y, 0);
-  General.lastCy = restored.height;
+  app::General.lastX = std::max(restored.x, 0);
+  app::General.lastCx = restored.width;
+  app::General.lastY = std::max(restored.y, 0);
+  app::General.lastCy = restored.height;
 }
 
 void ShutdownFrame() {
-  if (State.shutdownDone || !Services.frame) return;
+  if (State.shutdownDone || !app::Services.frame) return;
   State.shutdownDone = true;
   CloseAllChildren();
-  SaveHistories(State.options.places.historyFile.c_str());
-  StoreFrameRectangle(Services.frame->restoredRect());
-  SaveSettings(State.options.places.settingsFile.c_str());
-  for (auto& slot : Services.fonts) slot.reset();
-  Services.adapter->quit(0);
+  app::SaveHistories(State.options.places.historyFile.c_str());
+  StoreFrameRectangle(app::Services.frame->restoredRect());
+  app::SaveSettings(State.options.places.settingsFile.c_str());
+  for (auto& slot : app::Services.fonts) slot.reset();
+  app::Services.adapter->quit(0);
 }
 
 intptr_t FrameProc(ui::Window* window, uint32_t message, uintptr_t wParam, intptr_t) {
@@ -289,11 +289,11 @@ ui::FrameWindow* CreateFrame(ui::Adapter& adapter, const std::string& title,
   State = FrameState{};
   State.options = options;
   if (!State.options.startProcess) State.options.startProcess = StartProcess;
-  Services.adapter = &adapter;
+  app::Services.adapter = &adapter;
   ui::FrameSpec spec;
   spec.className = "Lyrshell";
   spec.title = title;
-  spec.rect = {General.lastX, General.lastY, General.lastCx, General.lastCy};
+  spec.rect = {app::General.lastX, app::General.lastY, app::General.lastCx, app::General.lastCy};
   spec.menu = &res::MasterMenu();
   spec.windowMenu = 2;
   spec.firstChildCommand = 30;
@@ -307,7 +307,7 @@ ui::FrameWindow* CreateFrame(ui::Adapter& adapter, const std::string& title,
 
 void ResetFrame() {
   State = FrameState{};
-  Services = FrameServices{};
+  app::Services = app::FrameServices{};
 }
 
 }  // namespace lyr::frame

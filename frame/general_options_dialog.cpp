@@ -5,19 +5,19 @@
 #include <string>
 
 #include "frame/results_font.h"
-#include "frame/settings.h"
+#include "app/settings.h"
 
 namespace lyr::frame {
 
 const TabButton GeneralOptionTable[] = {
-    {kKeepBackup, 100}, {kStartSearch, 110},     {kStartReplace, 111},
-    {kStartNone, 112},  {kSyntaxHighlight, 101}, {0, 0},
+    {app::kKeepBackup, 100}, {app::kStartSearch, 110},     {app::kStartReplace, 111},
+    {app::kStartNone, 112},  {app::kSyntaxHighlight, 101}, {0, 0},
 };
 
 namespace {
 
 // Copies a control's text into a setting buffer, cut to its capacity less the NUL.
-void StoreText(ui::Dialog* dialog, int control, char (&setting)[kSettingTextSize]) {
+void StoreText(ui::Dialog* dialog, int control, char (&setting)[app::kSettingTextSize]) {
   const std::string text = dialog->text(control);
   const size_t n = std::min(text.size(), sizeof setting - 1);
   std::memcpy(setting, text.data(), n);
@@ -29,16 +29,16 @@ void StoreText(ui::Dialog* dialog, int control, char (&setting)[kSettingTextSize
 intptr_t dlgGenOptProc(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, intptr_t) {
   switch (message) {
     case ui::WM_INITDIALOG:
-      InitTabButton(GeneralOptionTable, dialog, GeneralOptions.load());
-      dialog->setText(113, General.editor);
-      dialog->setText(114, General.exMask);
+      InitTabButton(GeneralOptionTable, dialog, app::GeneralOptions.load());
+      dialog->setText(113, app::General.editor);
+      dialog->setText(114, app::General.exMask);
       return 1;
     case ui::WM_COMMAND:
       switch (ui::CommandId(wParam)) {
         case 1:
-          GeneralOptions = CheckTabButton(GeneralOptionTable, dialog);
-          StoreText(dialog, 113, General.editor);
-          StoreText(dialog, 114, General.exMask);
+          app::GeneralOptions = CheckTabButton(GeneralOptionTable, dialog);
+          StoreText(dialog, 113, app::General.editor);
+          StoreText(dialog, 114, app::General.exMask);
           dialog->end(1);
           break;
         case 2:

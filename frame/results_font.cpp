@@ -1,9 +1,9 @@
 // The choice of the results font and its use by the open windows.
 #include "frame/results_font.h"
 
-#include "frame/child_kinds.h"
-#include "frame/services.h"
-#include "frame/settings.h"
+#include "app/child_kinds.h"
+#include "app/services.h"
+#include "app/settings.h"
 
 namespace lyr::frame {
 
@@ -11,39 +11,39 @@ namespace {
 
 ui::FontDescription Current() {
   ui::FontDescription d;
-  d.face = ResultsFont.face;
-  d.weight = ResultsFont.weight;
-  d.height = ResultsFont.height;
+  d.face = app::ResultsFont.face;
+  d.weight = app::ResultsFont.weight;
+  d.height = app::ResultsFont.height;
   d.fixedPitch = true;
   return d;
 }
 
 void FillSlots(const ui::FontDescription& d) {
-  for (auto& slot : Services.fonts) slot = d;
+  for (auto& slot : app::Services.fonts) slot = d;
 }
 
 }  // namespace
 
 void ApplyLoadedResultsFont(bool complete) {
-  for (auto& slot : Services.fonts) slot.reset();
+  for (auto& slot : app::Services.fonts) slot.reset();
   if (complete) {
     FillSlots(Current());
     // Editor windows keep the system font until the user chooses a font during the run.
-    Services.fonts[kEditorFontSlot].reset();
+    app::Services.fonts[app::kEditorFontSlot].reset();
   }
 }
 
 bool ChooseResultsFont(ui::Adapter& adapter) {
   ui::FontDescription d = Current();
   if (!adapter.chooseFont(nullptr, d, true)) return false;
-  ResultsFont.face = d.face.substr(0, FontDescription::kFaceNameMax);
-  ResultsFont.weight = d.weight;
-  ResultsFont.height = d.height;
+  app::ResultsFont.face = d.face.substr(0, app::FontDescription::kFaceNameMax);
+  app::ResultsFont.weight = d.weight;
+  app::ResultsFont.height = d.height;
   FillSlots(Current());
-  if (Services.mdiClient) {
-    for (ui::Window* child : Services.mdiClient->children()) {
-      const ChildKind kind = KindOf(child);
-      if (kind.setFont) kind.setFont(child, CurrentFont(kResultsFontSlot));
+  if (app::Services.mdiClient) {
+    for (ui::Window* child : app::Services.mdiClient->children()) {
+      const app::ChildKind kind = app::KindOf(child);
+      if (kind.setFont) kind.setFont(child, app::CurrentFont(app::kResultsFontSlot));
     }
   }
   return true;

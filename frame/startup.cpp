@@ -1,11 +1,11 @@
 // The program's start-up, loop and end.
 #include "frame/startup.h"
 
-#include "frame/child_kinds.h"
+#include "app/child_kinds.h"
 #include "frame/master_mode.h"
 #include "frame/results_font.h"
-#include "frame/services.h"
-#include "frame/settings.h"
+#include "app/services.h"
+#include "app/settings.h"
 #include "platform/paths.h"
 
 namespace lyr::frame {
@@ -17,13 +17,13 @@ std::vector<std::string> RegisteredClasses;
 ui::FrameWindow* StartProgram(ui::Adapter& adapter, const std::vector<std::string>& arguments,
                               const FrameOptions& options) {
   ResetFrame();
-  MasterMode = MasterModeFromArguments(arguments);
-  ApplyLoadedResultsFont(LoadSettings(options.places.settingsFile.c_str()));
+  app::MasterMode = MasterModeFromArguments(arguments);
+  ApplyLoadedResultsFont(app::LoadSettings(options.places.settingsFile.c_str()));
 
   FrameOptions opts = options;
   if (opts.places.iconDirectory.empty()) opts.places.iconDirectory = platform::CurrentDirectory();
   RegisteredClasses.clear();
-  for (const ChildKind& kind : ChildKinds::instance().all()) {
+  for (const app::ChildKind& kind : app::ChildKinds::instance().all()) {
     ui::WindowClass c;
     c.name = kind.className;
     c.proc = kind.proc;
@@ -37,7 +37,7 @@ ui::FrameWindow* StartProgram(ui::Adapter& adapter, const std::vector<std::strin
   }
 
   std::string title = kTitle;
-  if (InMasterMode()) title += kMasterTitleSuffix;
+  if (app::InMasterMode()) title += kMasterTitleSuffix;
   ui::FrameWindow* frame = CreateFrame(adapter, title, opts);
   if (!frame) {
     EndProgram(adapter);

@@ -5,26 +5,26 @@
 #include <cstdio>
 #include <string>
 
-#include "frame/child_kinds.h"
-#include "frame/history.h"
-#include "frame/services.h"
-#include "frame/settings.h"
+#include "app/child_kinds.h"
+#include "app/history.h"
+#include "app/services.h"
+#include "app/settings.h"
 #include "results/print_results.h"
 #include "results/results_window.h"
 #include "results/update_results.h"
-#include "search/search_dialog.h"
+#include "results/search_dialog.h"
 
 namespace lyr::results {
 namespace {
 
-search::SearchFields FieldsOf(frame::SearchSettings& s) {
+search::SearchFields FieldsOf(app::SearchSettings& s) {
   return {s.dir, s.mask, s.word1, s.word2, &s.option, &s.wordLink, sizeof s.dir};
 }
 
 void Stop(ui::Window* child) { StopSearch(child); }
 
-frame::UpdateOutcome Update(ui::Window* child) {
-  return UpdateResults(child) == 0 ? frame::kUpdated : frame::kUpdateNoSearch;
+app::UpdateOutcome Update(ui::Window* child) {
+  return UpdateResults(child) == 0 ? app::kUpdated : app::kUpdateNoSearch;
 }
 
 void Print(ui::Window* child, std::FILE* file) { PrintResults(child, file); }
@@ -38,14 +38,14 @@ void SetFont(ui::Window* child, const ui::FontDescription* font) {
 }
 
 bool OpenResults(search::SearchRequest* request) {
-  ui::MdiClient* client = frame::MdiClient();
-  return client && client->createChild(frame::kResultsClass, reinterpret_cast<intptr_t>(request));
+  ui::MdiClient* client = app::MdiClient();
+  return client && client->createChild(app::kResultsClass, reinterpret_cast<intptr_t>(request));
 }
 
 }  // namespace
 
 void RegisterResultsKind() {
-  frame::ChildKinds::instance().add({.className = frame::kResultsClass,
+  app::ChildKinds::instance().add({.className = app::kResultsClass,
                                      .proc = MdiChildProc,
                                      .iconFile = "grep.ico",
                                      .stop = Stop,
@@ -53,22 +53,22 @@ void RegisterResultsKind() {
                                      .print = Print,
                                      .resultFileName = ResultFileName,
                                      .setFont = SetFont});
-  frame::ChildKinds::instance().addDialog("dlgConfig", search::DlgConfigProc);
+  app::ChildKinds::instance().addDialog("dlgConfig", search::DlgConfigProc);
   search::SearchDialogHost host;
-  host.last = FieldsOf(frame::LastSearch);
-  host.defaults = FieldsOf(frame::DefaultSearch);
-  host.excludeMask = [] { return static_cast<const char*>(frame::General.exMask); };
+  host.last = FieldsOf(app::LastSearch);
+  host.defaults = FieldsOf(app::DefaultSearch);
+  host.excludeMask = [] { return static_cast<const char*>(app::General.exMask); };
   host.fillHistories = [](ui::Dialog* dialog) {
-    frame::FillHistoryCombo(frame::DirHistory, dialog, search::kCtlDir);
-    frame::FillHistoryCombo(frame::MaskHistory, dialog, search::kCtlMask);
-    frame::FillHistoryCombo(frame::Word1History, dialog, search::kCtlWord1);
-    frame::FillHistoryCombo(frame::Word2History, dialog, search::kCtlWord2);
+    app::FillHistoryCombo(app::DirHistory, dialog, search::kCtlDir);
+    app::FillHistoryCombo(app::MaskHistory, dialog, search::kCtlMask);
+    app::FillHistoryCombo(app::Word1History, dialog, search::kCtlWord1);
+    app::FillHistoryCombo(app::Word2History, dialog, search::kCtlWord2);
   };
   host.addHistories = [](const char* dir, const char* mask, const char* word1, const char* word2) {
-    frame::AddHistory(frame::DirHistory, dir);
-    frame::AddHistory(frame::MaskHistory, mask);
-    frame::AddHistory(frame::Word1History, word1);
-    frame::AddHistory(frame::Word2History, word2);
+    app::AddHistory(app::DirHistory, dir);
+    app::AddHistory(app::MaskHistory, mask);
+    app::AddHistory(app::Word1History, word1);
+    app::AddHistory(app::Word2History, word2);
   };
   host.openResults = OpenResults;
   search::SetSearchDialogHost(std::move(host));

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "frame/services.h"
+#include "app/services.h"
 #include "platform/ui/adapter.h"
 #include "resources/registry.h"
 #include "results/editor_hook.h"
@@ -66,7 +66,7 @@ bool EditResultLine(ui::Window* window, search::SearchRequest* request, ui::Tree
     tree->setBold(item, true);
   }
   tree->setBold(tree->parent(item), true);
-  frame::EnableUpdateCommand();
+  app::EnableUpdateCommand();
   return true;
 }
 
@@ -76,7 +76,7 @@ void ActivateResult(ui::Window* window, search::SearchRequest* request) {
   const ui::TreeItem item = tree->selection();
   if (item == ui::kNoItem) return;
   const bool lineItem = tree->parent(item) != ui::kNoItem;
-  if (frame::InMasterMode()) {
+  if (app::InMasterMode()) {
     std::string path;
     GetSelectedFileName(tree, path);
     if (ShowInEditorFn show = GetShowInEditor())

@@ -4,7 +4,7 @@
 
 #include <system_error>
 
-#include "frame/services.h"
+#include "app/services.h"
 #include "platform/ui/adapter.h"
 #include "results/results_feed.h"
 #include "results/results_tree.h"
@@ -18,7 +18,7 @@ ResultsFeed* FeedOf(const search::SearchRequest* request) {
 }
 
 void Layout(ui::Window* window, search::SearchRequest* request) {
-  const ResultsLayout places = LayoutFor(window->clientSize(), frame::TextLineHeight());
+  const ResultsLayout places = LayoutFor(window->clientSize(), app::TextLineHeight());
   if (ui::StaticText* status = StatusOf(request)) status->move(places.status);
   if (ui::Tree* tree = TreeOf(request)) tree->move(places.tree);
   if (ui::ProgressBar* progress = ProgressOf(request)) progress->move(places.progress);
@@ -28,13 +28,13 @@ void Create(ui::Window* window, search::SearchRequest* request) {
   window->setUserData(request);
   if (!request) return;
   request->window = window;
-  const ResultsLayout places = LayoutFor(window->clientSize(), frame::TextLineHeight());
+  const ResultsLayout places = LayoutFor(window->clientSize(), app::TextLineHeight());
   ui::StaticText* status = CreateStaticText(window, places.status.x, places.status.y,
                                             places.status.width, places.status.height, nullptr);
   request->statusText = status;
   ui::Tree* tree = window->createTree(places.tree);
   request->tree = tree;
-  if (tree) tree->setFont(frame::CurrentFont(frame::kResultsFontSlot));
+  if (tree) tree->setFont(app::CurrentFont(app::kResultsFontSlot));
   ui::ProgressBar* progress = window->createProgressBar(places.progress);
   request->progressBar = progress;
 
@@ -135,9 +135,9 @@ intptr_t MdiChildProc(ui::Window* window, uint32_t message, uintptr_t wParam, in
     case ui::WM_SETFOCUS:
       if (ui::Tree* tree = TreeOf(request)) tree->setFocus();
       if (request && request->modifiedCount != 0)
-        frame::EnableUpdateCommand();
+        app::EnableUpdateCommand();
       else
-        frame::DisableUpdateCommand();
+        app::DisableUpdateCommand();
       return 1;
     case ui::WM_CLOSE:
       Close(window, request);

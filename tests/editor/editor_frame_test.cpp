@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "editor/editor_window.h"
-#include "frame/services.h"
-#include "frame/settings.h"
+#include "app/services.h"
+#include "app/settings.h"
 #include "frame/startup.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_windows.h"
@@ -20,7 +20,7 @@ class EditorInFrameTest : public ::testing::Test {
  protected:
   headless::HeadlessFrame* start(const std::vector<std::string>& arguments) {
     dir_.write("Lyrgrep.ini", "[general options]\ngow=" +
-                                  std::to_string(frame::kSyntaxHighlight | frame::kStartNone) +
+                                  std::to_string(app::kSyntaxHighlight | app::kStartNone) +
                                   "\n");
     options_.places.settingsFile = dir_.path("Lyrgrep.ini");
     options_.places.historyFile = dir_.path("lyrgrep.his");
@@ -31,12 +31,12 @@ class EditorInFrameTest : public ::testing::Test {
         frame::StartProgram(adapter_, arguments, options_));
   }
   void TearDown() override {
-    if (frame::FrameWindow()) frame::FrameWindow()->send(ui::WM_COMMAND, 19);
+    if (app::FrameWindow()) app::FrameWindow()->send(ui::WM_COMMAND, 19);
     frame::EndProgram(adapter_);
     EXPECT_EQ(editorList, nullptr);
   }
   EditorWindow* active() {
-    ui::Window* child = frame::MdiClient()->activeChild();
+    ui::Window* child = app::MdiClient()->activeChild();
     return child && child->className() == "MdiEdit" ? static_cast<EditorWindow*>(child->userData())
                                                     : nullptr;
   }
@@ -70,7 +70,7 @@ TEST_F(EditorInFrameTest, EditOpensTheChosenFileAndCtrlUSavesIt) {
 
   adapter_.answerFileDialog(path);  // the same file again: no second window
   frame->pressKey(ui::FCONTROL, 'E');
-  EXPECT_EQ(frame::MdiClient()->children().size(), 1u);
+  EXPECT_EQ(app::MdiClient()->children().size(), 1u);
 }
 
 TEST_F(EditorInFrameTest, CloseAllClosesEditorWindowsWithoutAQuestion) {
@@ -80,10 +80,10 @@ TEST_F(EditorInFrameTest, CloseAllClosesEditorWindowsWithoutAQuestion) {
     adapter_.answerFileDialog(dir_.write(name, "x\n"));
     frame->pressKey(ui::FCONTROL, 'E');
   }
-  ASSERT_EQ(frame::MdiClient()->children().size(), 2u);
+  ASSERT_EQ(app::MdiClient()->children().size(), 2u);
   active()->richEdit->typeText("unsaved ");
   frame->send(ui::WM_COMMAND, 26);
-  EXPECT_TRUE(frame::MdiClient()->children().empty());
+  EXPECT_TRUE(app::MdiClient()->children().empty());
   EXPECT_EQ(editorList, nullptr);
   EXPECT_TRUE(adapter_.messageBoxes().empty());
   EXPECT_FALSE(frame->isMenuItemEnabled(12));

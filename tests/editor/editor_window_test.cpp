@@ -9,9 +9,9 @@
 #include <filesystem>
 
 #include "editor/editor_kind.h"
-#include "frame/child_kinds.h"
-#include "frame/services.h"
-#include "frame/settings.h"
+#include "app/child_kinds.h"
+#include "app/services.h"
+#include "app/settings.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_windows.h"
 #include "results/editor_hook.h"
@@ -37,7 +37,7 @@ constexpr ui::ToolbarTemplate kToolbar{kButtons, {}, {}, 16};
 class EditorWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    adapter_.registerClass({frame::kEditorClass, MdiEditProc, "edit.ico"});
+    adapter_.registerClass({app::kEditorClass, MdiEditProc, "edit.ico"});
     ui::FrameSpec spec;
     spec.className = "Lyrshell";
     spec.rect = {0, 0, 816, 658};
@@ -46,18 +46,18 @@ class EditorWindowTest : public ::testing::Test {
     spec.proc = FrameProc;
     frameWindow_ = adapter_.createFrame(spec);
     ASSERT_NE(frameWindow_, nullptr);
-    savedServices_ = frame::Services;
-    frame::Services.adapter = &adapter_;
-    frame::Services.frame = frameWindow_;
-    frame::Services.mdiClient = frameWindow_->mdiClient();
-    savedOptions_ = frame::GeneralOptions.load();
-    frame::GeneralOptions = frame::kSyntaxHighlight;
+    savedServices_ = app::Services;
+    app::Services.adapter = &adapter_;
+    app::Services.frame = frameWindow_;
+    app::Services.mdiClient = frameWindow_->mdiClient();
+    savedOptions_ = app::GeneralOptions.load();
+    app::GeneralOptions = app::kSyntaxHighlight;
   }
   void TearDown() override {
     for (ui::Window* w : mdi()->children()) w->close();
     EXPECT_EQ(editorList, nullptr) << "a closed window left its record in the list";
-    frame::Services = savedServices_;
-    frame::GeneralOptions = savedOptions_;
+    app::Services = savedServices_;
+    app::GeneralOptions = savedOptions_;
   }
 
   ui::MdiClient* mdi() { return frameWindow_->mdiClient(); }
@@ -76,7 +76,7 @@ class EditorWindowTest : public ::testing::Test {
 
   headless::HeadlessAdapter adapter_;
   ui::FrameWindow* frameWindow_ = nullptr;
-  frame::FrameServices savedServices_;
+  app::FrameServices savedServices_;
   uint32_t savedOptions_ = 0;
   TempDir dir_;
 };
@@ -111,9 +111,9 @@ TEST_F(EditorWindowTest, OpensTheFileHighlightedWithItsLayout) {
 }
 
 TEST_F(EditorWindowTest, WithoutHighlightingTheFileIsOnePlainRunInTheEditorsFont) {
-  frame::GeneralOptions = 0;
+  app::GeneralOptions = 0;
   const ui::FontDescription font{"Mono", 400, -13, true};
-  frame::Services.fonts[frame::kEditorFontSlot] = font;
+  app::Services.fonts[app::kEditorFontSlot] = font;
   const std::string path = dir_.write("a.c", "int x;\n");
   EditorWindow* e = OpenEditorWindow(path);
   ASSERT_NE(e, nullptr);
@@ -142,8 +142,8 @@ TEST_F(EditorWindowTest, ASavedFileKeepsEveryByteTheUserDidNotChange) {
       "invalid utf-8 \xff\xfe \xc3\x28 latin \xe9t\xe9 {\\b x}\n",
       std::string(3000, 'w') + " long line\n",
   };
-  for (uint32_t options : {uint32_t{frame::kSyntaxHighlight}, uint32_t{0}}) {
-    frame::GeneralOptions = options;
+  for (uint32_t options : {uint32_t{app::kSyntaxHighlight}, uint32_t{0}}) {
+    app::GeneralOptions = options;
     for (const std::string& content : contents) {
       const std::string path = dir_.write("f.c", content);
       EditorWindow* e = OpenEditorWindow(path);
@@ -162,7 +162,7 @@ TEST_F(EditorWindowTest, ASavedFileKeepsEveryByteTheUserDidNotChange) {
 }
 
 TEST_F(EditorWindowTest, KeepBakGivesTheBakTheContentBeforeThisSave) {
-  frame::GeneralOptions = frame::kKeepBackup;
+  app::GeneralOptions = app::kKeepBackup;
   const std::string path = dir_.write("f.c", "first\n");
   dir_.write("f.c.bak", "an old copy\n");
   EditorWindow* e = OpenEditorWindow(path);
@@ -175,14 +175,14 @@ TEST_F(EditorWindowTest, KeepBakGivesTheBakTheContentBeforeThisSave) {
   ASSERT_TRUE(SaveEditorWindow(e));
   EXPECT_EQ(ReadFile(path + ".bak"), "second first\n");
 
-  frame::GeneralOptions = 0;  // without the option an old copy is left alone
+  app::GeneralOptions = 0;  // without the option an old copy is left alone
   ASSERT_TRUE(SaveEditorWindow(e));
   EXPECT_EQ(ReadFile(path + ".bak"), "second first\n");
 }
 
 TEST_F(EditorWindowTest, TheFileAndItsNewBakKeepTheFilesPermissions) {
   namespace fs = std::filesystem;
-  frame::GeneralOptions = frame::kKeepBackup;
+  app::GeneralOptions = app::kKeepBackup;
   const std::string path = dir_.write("p.c", "x\n");
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EditorWindow* e = OpenEditorWindow(path);
@@ -204,12 +204,12 @@ TEST_F(EditorWindowTest, AFailedSaveSaysSoAndLosesNothing) {
   const Case cases[] = {
       {"no such directory", dir_.path("missing/f.c"), "", 0, kNotUpdatedText},
       {"the .bak cannot be written", dir_.write("g.c", "old\n"), dir_.path("g.c.bak"),
-       frame::kKeepBackup, kBackupFailedText},
+       app::kKeepBackup, kBackupFailedText},
       {"the file could not be read when opened", dir_.path("sub"), "", 0, kNotLoadedText},
   };
   std::filesystem::create_directory(dir_.path("sub"));
   for (const Case& c : cases) {
-    frame::GeneralOptions = c.options;
+    app::GeneralOptions = c.options;
     if (!c.occupiedBak.empty()) std::filesystem::create_directory(c.occupiedBak);
     const std::string before = ReadFile(c.file);
     EditorWindow* e = OpenEditorWindow(c.file);
@@ -277,7 +277,7 @@ TEST_F(EditorWindowTest, UpdateIsAvailableWhileAnEditorWindowHasTheFocus) {
 }
 
 TEST_F(EditorWindowTest, TheUpdateOperationOfTheKindSavesTheWindow) {
-  const frame::ChildKind kind = frame::ChildKinds::instance().find("MdiEdit");
+  const app::ChildKind kind = app::ChildKinds::instance().find("MdiEdit");
   ASSERT_NE(kind.update, nullptr);
   ASSERT_NE(kind.openFile, nullptr);
   EXPECT_EQ(kind.proc, MdiEditProc);
@@ -288,7 +288,7 @@ TEST_F(EditorWindowTest, TheUpdateOperationOfTheKindSavesTheWindow) {
   ASSERT_NE(child, nullptr);
   auto* e = static_cast<EditorWindow*>(child->userData());
   e->richEdit->typeText("b");
-  EXPECT_EQ(kind.update(child), frame::kUpdated);
+  EXPECT_EQ(kind.update(child), app::kUpdated);
   EXPECT_EQ(ReadFile(path), "ba\n");
 }
 

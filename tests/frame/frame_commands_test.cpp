@@ -4,7 +4,7 @@
 
 #include "frame/frame.h"
 #include "frame/frame_fixture.h"
-#include "frame/settings.h"
+#include "app/settings.h"
 
 namespace lyr::frame::testing {
 namespace {
@@ -22,7 +22,7 @@ TEST_F(FrameTest, AcceleratedCommandsActInBothForms) {
       {ui::FCONTROL, 'F', 11}, {ui::FCONTROL, 'R', 15}, {ui::FCONTROL, 'U', 12},
       {ui::FCONTROL, 'S', 14}, {ui::FCONTROL, 'E', 13}, {ui::FALT, 'X', 19},
   };
-  General.editor[0] = '\0';
+  app::General.editor[0] = '\0';
   for (const Case& c : cases) {
     for (bool byKey : {true, false}) {
       SCOPED_TRACE(std::string(1, c.key) + (byKey ? " key" : " menu"));
@@ -30,11 +30,11 @@ TEST_F(FrameTest, AcceleratedCommandsActInBothForms) {
       ResetFrame();
       auto* frame = static_cast<HeadlessFrame*>(StartProgram(adapter, {}, options_));
       ASSERT_NE(frame, nullptr);
-      std::snprintf(General.editor, sizeof General.editor, "/bin/true");
+      std::snprintf(app::General.editor, sizeof app::General.editor, "/bin/true");
       StandIn results;
       results.resultFile = path("found.c");
-      frame->mdiClient()->createChild(kResultsClass, reinterpret_cast<intptr_t>(&results));
-      EnableUpdateCommand();
+      frame->mdiClient()->createChild(app::kResultsClass, reinterpret_cast<intptr_t>(&results));
+      app::EnableUpdateCommand();
       adapter.answerFileDialog(path("print.txt"));
       started_.clear();
       if (byKey)
@@ -73,8 +73,8 @@ TEST_F(FrameTest, AcceleratedCommandsActInBothForms) {
 TEST_F(FrameTest, OnlyTheAcceleratedCommandsAcceptTheUpperHalf) {
   start();
   StandIn a, b;
-  openChild(kResultsClass, a);
-  openChild(kResultsClass, b);
+  openChild(app::kResultsClass, a);
+  openChild(app::kResultsClass, b);
   auto* active = frame_->mdiClient()->activeChild();
   EXPECT_FALSE(FrameCommandValue(ui::AcceleratorCommand(kCmdNextSearch)));
   EXPECT_FALSE(FrameCommandValue(ui::AcceleratorCommand(kCmdStop)));
@@ -88,13 +88,13 @@ TEST_F(FrameTest, OnlyTheAcceleratedCommandsAcceptTheUpperHalf) {
 TEST_F(FrameTest, UpdateFollowsItsEnabledStateAndTheChildsKind) {
   start();
   StandIn results;
-  results.outcome = kUpdateNoSearch;
-  openChild(kResultsClass, results);
+  results.outcome = app::kUpdateNoSearch;
+  openChild(app::kResultsClass, results);
   // Grayed: neither Ctrl+U nor the button reaches the child.
   EXPECT_TRUE(frame_->pressKey(ui::FCONTROL, 'U'));
   EXPECT_FALSE(frame_->clickButton(12));
   EXPECT_EQ(results.updates, 0);
-  EnableUpdateCommand();
+  app::EnableUpdateCommand();
   EXPECT_TRUE(frame_->isMenuItemEnabled(12));
   EXPECT_TRUE(frame_->isButtonEnabled(12));
   EXPECT_TRUE(frame_->clickButton(12));
@@ -103,13 +103,13 @@ TEST_F(FrameTest, UpdateFollowsItsEnabledStateAndTheChildsKind) {
   EXPECT_EQ(adapter_.messageBoxes()[0].text, "Can't update");
   EXPECT_EQ(adapter_.messageBoxes()[0].caption, "Lyrgrep Error");
   EXPECT_EQ(adapter_.messageBoxes()[0].owner, frame_);
-  DisableUpdateCommand();
+  app::DisableUpdateCommand();
   EXPECT_FALSE(frame_->isMenuItemEnabled(12));
   EXPECT_FALSE(frame_->isButtonEnabled(12));
   // An editor window saves; Stop does nothing on it.
   StandIn editor;
-  editor.outcome = kUpdateNoSearch;  // not a results window: no box
-  openChild(kEditorClass, editor);
+  editor.outcome = app::kUpdateNoSearch;  // not a results window: no box
+  openChild(app::kEditorClass, editor);
   FrameCommandValue(kCmdUpdate);
   FrameCommandValue(kCmdStop);
   EXPECT_EQ(editor.updates, 1);
@@ -119,7 +119,7 @@ TEST_F(FrameTest, UpdateFollowsItsEnabledStateAndTheChildsKind) {
 
 TEST_F(FrameTest, WithoutChildrenTheChildCommandsDoNothing) {
   start();
-  std::snprintf(General.editor, sizeof General.editor, "/bin/true");
+  std::snprintf(app::General.editor, sizeof app::General.editor, "/bin/true");
   for (int command : {kCmdUpdate, kCmdEdit, kCmdPrint, kCmdStop, kCmdNextSearch, kCmdTile})
     EXPECT_TRUE(FrameCommandValue(static_cast<uintptr_t>(command)));
   EXPECT_TRUE(adapter_.messageBoxes().empty());
@@ -130,9 +130,9 @@ TEST_F(FrameTest, WithoutChildrenTheChildCommandsDoNothing) {
 TEST_F(FrameTest, NextAndPreviousSearchWithThreeChildren) {
   start();
   StandIn ra, rb, rc;
-  ui::Window* c = openChild(kResultsClass, rc);
-  ui::Window* b = openChild(kResultsClass, rb);
-  ui::Window* a = openChild(kResultsClass, ra);
+  ui::Window* c = openChild(app::kResultsClass, rc);
+  ui::Window* b = openChild(app::kResultsClass, rb);
+  ui::Window* a = openChild(app::kResultsClass, ra);
   auto* mdi = frame_->mdiClient();
   ASSERT_EQ(mdi->children(), (std::vector<ui::Window*>{a, b, c}));
   frame_->clickButton(kCmdPreviousSearch);
@@ -154,11 +154,11 @@ TEST_F(FrameTest, EditStartsTheEditorWithTheSelectedResult) {
   start();
   StandIn results;
   results.resultFile = "/tmp/with blank, and comma.c";
-  openChild(kResultsClass, results);
-  std::snprintf(General.editor, sizeof General.editor, "no-such-editor-anywhere");
+  openChild(app::kResultsClass, results);
+  std::snprintf(app::General.editor, sizeof app::General.editor, "no-such-editor-anywhere");
   FrameCommandValue(kCmdEdit);
   EXPECT_TRUE(started_.empty());  // not on the search path: nothing happens
-  std::snprintf(General.editor, sizeof General.editor, "/bin/true");
+  std::snprintf(app::General.editor, sizeof app::General.editor, "/bin/true");
   results.resultFile.clear();
   FrameCommandValue(kCmdEdit);  // no selection: the editor alone
   startSucceeds_ = false;
@@ -172,7 +172,7 @@ TEST_F(FrameTest, EditStartsTheEditorWithTheSelectedResult) {
   EXPECT_EQ(adapter_.messageBoxes()[0].owner, nullptr);
   // On another kind of child Edit does nothing.
   StandIn replace;
-  openChild(kReplaceClass, replace);
+  openChild(app::kReplaceClass, replace);
   FrameCommandValue(kCmdEdit);
   EXPECT_EQ(started_.size(), 2u);
 }
@@ -181,11 +181,11 @@ TEST_F(FrameTest, MasterModeEditChoosesAFileAndOpensAnEditorWindow) {
   start({"QofTen"});
   StandIn results;
   results.resultFile = path("found.c");
-  openChild(kResultsClass, results);
+  openChild(app::kResultsClass, results);
   adapter_.answerFileDialog(path("chosen.c"));
   FrameCommandValue(kCmdEdit);
   StandIn replace;
-  openChild(kReplaceClass, replace);
+  openChild(app::kReplaceClass, replace);
   adapter_.answerFileDialog(std::nullopt);
   FrameCommandValue(kCmdEdit);
   const auto files = adapter_.fileDialogs();
@@ -200,7 +200,7 @@ TEST_F(FrameTest, MasterModeEditChoosesAFileAndOpensAnEditorWindow) {
 TEST_F(FrameTest, CancelledPrintLeavesEveryFileUntouched) {
   start();
   StandIn results;
-  openChild(kResultsClass, results);
+  openChild(app::kResultsClass, results);
   adapter_.answerFileDialog(path("out.txt"));
   FrameCommandValue(kCmdPrint);
   ASSERT_EQ(readFile("out.txt"), "printed\n");
@@ -223,13 +223,13 @@ TEST_F(FrameTest, CancelledPrintLeavesEveryFileUntouched) {
 
 TEST_F(FrameTest, HelpOpensTheHelpFileInTheEditor) {
   start();
-  std::snprintf(General.editor, sizeof General.editor, "no-such-editor-anywhere");
+  std::snprintf(app::General.editor, sizeof app::General.editor, "no-such-editor-anywhere");
   FrameCommandValue(kCmdHelp);
   ASSERT_EQ(adapter_.messageBoxes().size(), 1u);
   EXPECT_EQ(adapter_.messageBoxes()[0].caption, "Error");
   EXPECT_EQ(adapter_.messageBoxes()[0].text, "");
   EXPECT_TRUE(started_.empty());
-  std::snprintf(General.editor, sizeof General.editor, "/bin/true");
+  std::snprintf(app::General.editor, sizeof app::General.editor, "/bin/true");
   startSucceeds_ = false;
   FrameCommandValue(kCmdHelp);
   EXPECT_EQ(started_, (std::vector<std::vector<std::string>>{{"/bin/true", path("lyrshell.hlp")}}));
@@ -242,9 +242,9 @@ TEST_F(FrameTest, CloseAllEndsEvenWithAChildThatStays) {
   start();
   StandIn a, b, stubborn;
   stubborn.refuseClose = true;
-  openChild(kResultsClass, a);
-  openChild(kEditorClass, stubborn);
-  openChild(kReplaceClass, b);
+  openChild(app::kResultsClass, a);
+  openChild(app::kEditorClass, stubborn);
+  openChild(app::kReplaceClass, b);
   frame_->chooseMenu(kCmdCloseAll);
   EXPECT_TRUE(frame_->mdiClient()->children().empty());
 }
@@ -263,7 +263,7 @@ TEST_F(FrameTest, EachDialogCommandOpensANewModelessDialog) {
   EXPECT_EQ(dialogs[2]->templateName(), "dlgConfig");
   EXPECT_EQ(dialogs[2]->param(), 2);
   EXPECT_EQ(dialogs[3]->templateName(), "dlgReplOpt");
-  EXPECT_EQ(Services.currentModeless, dialogs[3]);
+  EXPECT_EQ(app::Services.currentModeless, dialogs[3]);
   for (auto* d : dialogs) EXPECT_FALSE(d->isModal());
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/child_kinds.h"
-#include "frame/services.h"
+#include "app/child_kinds.h"
+#include "app/services.h"
 #include "frame/startup.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_windows.h"
@@ -22,7 +22,7 @@ struct StandIn {
   int stops = 0;
   int prints = 0;
   std::string resultFile;  // empty: no selected result
-  UpdateOutcome outcome = kUpdated;
+  app::UpdateOutcome outcome = app::kUpdated;
   bool refuseClose = false;
   const ui::FontDescription* lastFont = nullptr;
   bool fontSet = false;

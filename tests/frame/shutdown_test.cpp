@@ -4,8 +4,8 @@
 
 #include "frame/frame.h"
 #include "frame/frame_fixture.h"
-#include "frame/history.h"
-#include "frame/settings.h"
+#include "app/history.h"
+#include "app/settings.h"
 #include "platform/ini.h"
 
 namespace lyr::frame::testing {
@@ -14,16 +14,16 @@ namespace {
 TEST_F(FrameTest, ExitWritesEveryKeyOfTheSettingsAndTheHistories) {
   start();
   StandIn results;
-  openChild(kResultsClass, results);
-  AddHistory(DirHistory, "/src");
-  AddHistory(Word2History, "needle");
+  openChild(app::kResultsClass, results);
+  app::AddHistory(app::DirHistory, "/src");
+  app::AddHistory(app::Word2History, "needle");
   ASSERT_TRUE(frame_->pressKey(ui::FALT, 'X'));
   EXPECT_TRUE(frame_->mdiClient()->children().empty());
   EXPECT_TRUE(adapter_.hasQuit());
 
   const platform::Profile ini = platform::Profile::Read(path("Lyrgrep.ini"));
   ASSERT_EQ(ini.source(), platform::Profile::Source::kFile);
-  for (const SettingsSection* s = ProgramSettings; s->sectionName; ++s)
+  for (const SettingsSection* s = app::ProgramSettings; s->sectionName; ++s)
     for (const SettingsEntry* e = s->entries; e->keyName; ++e)
       EXPECT_TRUE(ini.get(s->sectionName, e->keyName).has_value())
           << s->sectionName << " / " << e->keyName;
@@ -64,10 +64,10 @@ TEST(FrameRectangle, LeftAndTopClampAtZeroWithTheirFullSize) {
   };
   for (const Case& c : cases) {
     StoreFrameRectangle(c.restored);
-    EXPECT_EQ(General.lastX, c.x);
-    EXPECT_EQ(General.lastCx, c.cx);
-    EXPECT_EQ(General.lastY, c.y);
-    EXPECT_EQ(General.lastCy, c.cy);
+    EXPECT_EQ(app::General.lastX, c.x);
+    EXPECT_EQ(app::General.lastCx, c.cx);
+    EXPECT_EQ(app::General.lastY, c.y);
+    EXPECT_EQ(app::General.lastCy, c.cy);
   }
 }
 

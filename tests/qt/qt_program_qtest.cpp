@@ -8,7 +8,7 @@
 #include <QToolBar>
 #include <filesystem>
 
-#include "frame/services.h"
+#include "app/services.h"
 #include "frame/startup.h"
 #include "platform/qt/qt_adapter.h"
 #include "platform/qt/qt_windows.h"
@@ -45,7 +45,7 @@ TEST(QtProgram, StartsWithTheFramesMenuAndToolbarAndEndsByTheCloseBox) {
     EXPECT_EQ(buttons, (QStringList{"search", "replace", "update", "to file", "edit", "PrevS",
                                     "NextS", "Stop"}));
     EXPECT_FALSE(frame->isButtonEnabled(12));
-    EXPECT_GT(frame::TextLineHeight(), 0);
+    EXPECT_GT(app::TextLineHeight(), 0);
     w->close();  // the close box
     EXPECT_TRUE(std::filesystem::exists(dir / "Lyrgrep.ini"));
     frame::EndProgram(adapter);

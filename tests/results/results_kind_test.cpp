@@ -8,14 +8,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "frame/child_kinds.h"
+#include "app/child_kinds.h"
 #include "frame/frame.h"
-#include "frame/services.h"
-#include "frame/settings.h"
+#include "app/services.h"
+#include "app/settings.h"
 #include "frame/startup.h"
 #include "results/results_window.h"
 #include "results/support/results_fixture.h"
-#include "search/search_dialog.h"
+#include "results/search_dialog.h"
 
 namespace lyr::results {
 namespace {
@@ -24,7 +24,7 @@ class ResultsKind : public testing::ResultsTest {
  protected:
   void SetUp() override {
     prepareDirectory();  // the program makes its own frame
-    frame::MasterMode = 0;
+    app::MasterMode = 0;
     RegisterResultsKind();
     options_.places.settingsFile = path("Lyrgrep.ini");
     options_.places.historyFile = path("lyrgrep.his");
@@ -83,8 +83,8 @@ TEST_F(ResultsKind, CtrlFThenPrintToFileGivesLyrgrepsText) {
   search::CopyText(same->excludeMask, sizeof same->excludeMask, "*.exe *.dll *.com *.tmp *.dat");
   EXPECT_EQ(read("saved.txt"), lyrgrepText(same));
   // The search was stored as the last search.
-  EXPECT_STREQ(frame::LastSearch.dir, (path("tree") + "/").c_str());
-  EXPECT_STREQ(frame::LastSearch.word1, "word");
+  EXPECT_STREQ(app::LastSearch.dir, (path("tree") + "/").c_str());
+  EXPECT_STREQ(app::LastSearch.word1, "word");
 }
 
 TEST_F(ResultsKind, EditStartsTheEditorOnTheSelectedFileWithoutAShell) {

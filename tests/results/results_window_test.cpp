@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "frame/services.h"
+#include "app/services.h"
 #include "results/print_results.h"
 #include "results/results_feed.h"
 #include "results/results_model.h"
@@ -82,7 +82,7 @@ TEST_F(ResultsTest, LayoutFollowsTheClientArea) {
   headless::HeadlessChild* w = open(request("x"));
   wait(w);
   w->resize(300, 70);
-  EXPECT_EQ(treeOf(w)->place(), LayoutFor({300, 70}, frame::TextLineHeight()).tree);
+  EXPECT_EQ(treeOf(w)->place(), LayoutFor({300, 70}, app::TextLineHeight()).tree);
 }
 
 TEST_F(ResultsTest, StopOnAFinishedSearchChangesNothing) {

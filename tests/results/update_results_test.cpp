@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "frame/settings.h"
+#include "app/settings.h"
 #include "results/results_window.h"
 #include "results/support/results_fixture.h"
 
@@ -44,7 +44,7 @@ class UpdateTest : public testing::ResultsTest {
 };
 
 TEST_F(UpdateTest, WritesEditsOfTwoFilesAndKeepsTheirLineEnds) {
-  frame::GeneralOptions.store(frame::kKeepBackup);
+  app::GeneralOptions.store(app::kKeepBackup);
   write("a, b.txt", "one key\r\ntwo\r\nthree key\r\n");
   write("c.txt", "key \xff\xfe\nlast key");
   ui::Window* w = search("key");
@@ -104,7 +104,7 @@ TEST_F(UpdateTest, LinePastTheEndStaysMarkedAndTheFileIsSkippedLater) {
 }
 
 TEST_F(UpdateTest, DeletedEditsLeaveTheFileAsItWasAndTheCountAsItIs) {
-  frame::GeneralOptions.store(frame::kKeepBackup);
+  app::GeneralOptions.store(app::kKeepBackup);
   write("a.txt", "key 1\nkey 2\n");
   ui::Window* w = search("key");
   const ui::TreeItem line = lineItem(w, "a.txt", 1);

@@ -18,7 +18,7 @@ intptr_t StandInProc(ui::Window* w, uint32_t message, uintptr_t, intptr_t lParam
   return 0;
 }
 
-UpdateOutcome UpdateOp(ui::Window* w) {
+app::UpdateOutcome UpdateOp(ui::Window* w) {
   Record(w)->updates++;
   return Record(w)->outcome;
 }
@@ -68,18 +68,18 @@ void FrameTest::SetUp() {
   for (const auto& t : kStandInTemplates)
     if (!res::FindDialog(t.name)) res::RegisterDialog(t);
   OpenedFiles = &openedFiles_;
-  auto& kinds = ChildKinds::instance();
+  auto& kinds = app::ChildKinds::instance();
   kinds.add(
-      {kResultsClass, StandInProc, "grep.ico", StopOp, UpdateOp, PrintOp, FileOp, FontOp, nullptr});
+      {app::kResultsClass, StandInProc, "grep.ico", StopOp, UpdateOp, PrintOp, FileOp, FontOp, nullptr});
   kinds.add(
-      {kReplaceClass, StandInProc, "repl.ico", StopOp, nullptr, nullptr, nullptr, FontOp, nullptr});
-  kinds.add({kEditorClass, StandInProc, "edit.ico", nullptr, UpdateOp, nullptr, nullptr, nullptr,
+      {app::kReplaceClass, StandInProc, "repl.ico", StopOp, nullptr, nullptr, nullptr, FontOp, nullptr});
+  kinds.add({app::kEditorClass, StandInProc, "edit.ico", nullptr, UpdateOp, nullptr, nullptr, nullptr,
              OpenFileOp});
 }
 
 void FrameTest::TearDown() {
   ResetFrame();
-  MasterMode = 0;
+  app::MasterMode = 0;
   std::filesystem::remove_all(dir_);
 }
 

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "frame/services.h"
-#include "frame/settings.h"
+#include "app/services.h"
+#include "app/settings.h"
 #include "resources/registry.h"
 #include "results/results_model.h"
 #include "results/results_text.h"
@@ -40,18 +40,18 @@ void ResultsTest::SetUp() {
   frame_ = adapter_.createFrame(spec);
   ASSERT_NE(frame_, nullptr);
   mdi_ = frame_->mdiClient();
-  frame::Services = {};
-  frame::Services.adapter = &adapter_;
-  frame::Services.frame = frame_;
-  frame::Services.mdiClient = mdi_;
-  frame::MasterMode = 0;
-  frame::GeneralOptions.store(0);
+  app::Services = {};
+  app::Services.adapter = &adapter_;
+  app::Services.frame = frame_;
+  app::Services.mdiClient = mdi_;
+  app::MasterMode = 0;
+  app::GeneralOptions.store(0);
 }
 
 void ResultsTest::TearDown() {
   if (mdi_)
     for (ui::Window* child : mdi_->children()) child->close();
-  frame::Services = {};
+  app::Services = {};
   std::filesystem::remove_all(dir_);
 }
 

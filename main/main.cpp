@@ -3,14 +3,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "frame/startup.h"
-#include "platform/qt/qt_adapter.h"
+#include "platform/qt/qt_program.h"
 
 namespace {
 
@@ -46,16 +45,10 @@ int main(int argc, char** argv) {
         stderr);
     return 2;
   }
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("Lyrshell");
-  // The program ends by the frame's shutdown alone, never because a last window went.
-  QApplication::setQuitOnLastWindowClosed(false);
-  std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-  int code;
-  {
-    lyr::qt::QtAdapter adapter;
-    code = lyr::frame::RunProgram(adapter, arguments);
-  }
-  return code;
+  return lyr::qt::RunOnQt(argc, argv, [&](lyr::ui::Adapter& adapter) {
+    // What Qt took for itself is gone from argv by now.
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    return lyr::frame::RunProgram(adapter, arguments);
+  });
 }

@@ -12,7 +12,7 @@
 #include "platform/ui/frame_window.h"
 #include "platform/ui/mdi.h"
 
-namespace lyr::frame {
+namespace lyr::app {
 
 // Bit 0: master mode, set by the command line at start-up and never changed afterwards.
 inline uint32_t MasterMode = 0;
@@ -60,4 +60,4 @@ inline void DisableUpdateCommand() {
   Services.frame->enableMenuItem(12, false);
 }
 
-}  // namespace lyr::frame
+}  // namespace lyr::app

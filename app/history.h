@@ -13,7 +13,7 @@ namespace lyr::ui {
 class Dialog;
 }
 
-namespace lyr::frame {
+namespace lyr::app {
 
 inline constexpr const char* kHistoryFileName = "lyrgrep.his";
 inline constexpr const char* kDirHistorySection = "Dir history";
@@ -71,4 +71,4 @@ int FillHistoryCombo(const HistoryList& list, ui::Dialog* dialog, int control);
 void LoadHistories(const char* fileName = kHistoryFileName);
 void SaveHistories(const char* fileName = kHistoryFileName);
 
-}  // namespace lyr::frame
+}  // namespace lyr::app

@@ -1,5 +1,5 @@
 // The search configuration dialog "dlgConfig": a new search, or the defaults of a search.
-#include "search/search_dialog.h"
+#include "results/search_dialog.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The program's settings: first run, the general options fix-up, the results font text, saving.
-#include "frame/settings.h"
+#include "app/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "support/temp_dir.h"
 
-namespace lyr::frame {
+namespace lyr::app {
 namespace {
 
 using lyr::testing::CurrentTempDir;
@@ -153,4 +153,4 @@ TEST(Settings, IncompleteFontTextIsKeptAcrossARun) {
 }
 
 }  // namespace
-}  // namespace lyr::frame
+}  // namespace lyr::app

@@ -1,5 +1,5 @@
 // The history lists: loading, the ring, duplicates, saving, and filling a combo box.
-#include "frame/history.h"
+#include "app/history.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "platform/headless/headless_dialog.h"
 #include "support/temp_dir.h"
 
-namespace lyr::frame {
+namespace lyr::app {
 namespace {
 
 using lyr::testing::CurrentTempDir;
@@ -133,4 +133,4 @@ TEST(History, FillHistoryComboAppendsInSlotOrder) {
 }
 
 }  // namespace
-}  // namespace lyr::frame
+}  // namespace lyr::app

@@ -1,11 +1,11 @@
 // The replace window (class "MdiReplace"): one replace run with its status text and log list.
-#include "replace/replace_window.h"
+#include "replacer/replace_window.h"
 
 #include <algorithm>
 #include <system_error>
 
-#include "frame/child_kinds.h"
-#include "frame/services.h"
+#include "app/child_kinds.h"
+#include "app/services.h"
 #include "platform/ui/controls.h"
 #include "replace/replace_run.h"
 
@@ -91,7 +91,7 @@ void ReplaceWindowSink::handOver() {
 }
 
 ReplaceWindow* ReplaceWindowOf(ui::Window* window) {
-  if (!window || window->className() != frame::kReplaceClass) return nullptr;
+  if (!window || window->className() != app::kReplaceClass) return nullptr;
   return static_cast<ReplaceWindow*>(window->userData());
 }
 
@@ -103,10 +103,10 @@ void CreateReplaceWindow(ui::Window* window, ReplaceRequest* request) {
   window->setUserData(record);
 
   const ReplaceWindowLayout layout =
-      LayoutReplaceWindow(window->clientSize(), frame::TextLineHeight());
+      LayoutReplaceWindow(window->clientSize(), app::TextLineHeight());
   ui::StaticText* statusText = window->createStaticText(layout.statusText);
   ui::ListBox* logList = window->createListBox(layout.logList);
-  if (logList) logList->setFont(frame::CurrentFont(frame::kReplaceFontSlot));
+  if (logList) logList->setFont(app::CurrentFont(app::kReplaceFontSlot));
   ReplaceWindowSink& sink = record->sink;
   sink.start(window, statusText, logList);
 
@@ -131,7 +131,7 @@ void LayOut(ui::Window* window) {
   ReplaceWindow* record = ReplaceWindowOf(window);
   if (!record) return;
   const ReplaceWindowLayout layout =
-      LayoutReplaceWindow(window->clientSize(), frame::TextLineHeight());
+      LayoutReplaceWindow(window->clientSize(), app::TextLineHeight());
   if (ui::StaticText* status = record->sink.statusText()) status->move(layout.statusText);
   if (ui::ListBox* list = record->sink.logList()) list->move(layout.logList);
 }
@@ -183,7 +183,7 @@ void SetReplaceWindowFont(ui::Window* window, const ui::FontDescription* font) {
 }
 
 namespace {
-const frame::ChildKindRegistrar kRegister{{.className = frame::kReplaceClass,
+const app::ChildKindRegistrar kRegister{{.className = app::kReplaceClass,
                                            .proc = MdiReplProc,
                                            .iconFile = "repl.ico",
                                            .stop = StopReplaceWindow,

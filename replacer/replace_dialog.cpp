@@ -1,14 +1,14 @@
 // The replace configuration dialog (dlgConfRepl) and the replace options dialog (dlgReplOpt).
-#include "replace/replace_dialog.h"
+#include "replacer/replace_dialog.h"
 
 #include <cstring>
 #include <memory>
 #include <string_view>
 
-#include "frame/child_kinds.h"
-#include "frame/history.h"
-#include "frame/services.h"
-#include "frame/settings.h"
+#include "app/child_kinds.h"
+#include "app/history.h"
+#include "app/services.h"
+#include "app/settings.h"
 #include "platform/dir_list.h"
 #include "platform/ui/adapter.h"
 #include "platform/ui/script_box.h"
@@ -77,7 +77,7 @@ class DialogMessages : public ReplaceSink {
   ui::Dialog* dialog_;
 };
 
-char Separator() { return frame::LastReplace.wordSeparator[0]; }
+char Separator() { return app::LastReplace.wordSeparator[0]; }
 
 // Copies `text` into a NUL-terminated buffer of `size` bytes, cut to fit.
 void CopyText(char* out, size_t size, std::string_view text) {
@@ -104,15 +104,15 @@ void ChooseMode(ui::Dialog* dialog, int modeButton) {
 }
 
 void InitConfigDialog(ui::Dialog* dialog) {
-  frame::FillHistoryCombo(frame::DirHistory, dialog, kDirCombo);
-  frame::FillHistoryCombo(frame::MaskHistory, dialog, kMaskCombo);
-  dialog->setText(kDirCombo, frame::LastReplace.dir);
-  dialog->setText(kMaskCombo, frame::LastReplace.mask);
+  app::FillHistoryCombo(app::DirHistory, dialog, kDirCombo);
+  app::FillHistoryCombo(app::MaskHistory, dialog, kMaskCombo);
+  dialog->setText(kDirCombo, app::LastReplace.dir);
+  dialog->setText(kMaskCombo, app::LastReplace.mask);
   if (ui::ScriptBox* box = dialog->scriptBox(kScriptBoxControl))
     LoadScriptFile(kLastScriptFile, *box);
-  InitTabButton(ReplaceOptionTable, dialog, static_cast<uint32_t>(frame::LastReplace.option));
-  InitTabButton(ReplaceModeTable, dialog, static_cast<uint32_t>(frame::LastReplace.mode));
-  if (const int button = ModeButton(static_cast<uint32_t>(frame::LastReplace.mode)))
+  InitTabButton(ReplaceOptionTable, dialog, static_cast<uint32_t>(app::LastReplace.option));
+  InitTabButton(ReplaceModeTable, dialog, static_cast<uint32_t>(app::LastReplace.mode));
+  if (const int button = ModeButton(static_cast<uint32_t>(app::LastReplace.mode)))
     ShowHelpLine(dialog, button);
 }
 
@@ -120,7 +120,7 @@ void InitConfigDialog(ui::Dialog* dialog) {
 void LoadOrSaveScript(ui::Dialog* dialog, bool load) {
   ui::ScriptBox* box = dialog->scriptBox(kScriptBoxControl);
   if (!box) return;
-  ui::FileNameRecord& record = frame::SharedFileDialog();
+  ui::FileNameRecord& record = app::SharedFileDialog();
   record.owner = dialog;
   record.title = load ? "Load" : "Save";
   ui::Adapter& adapter = dialog->adapter();
@@ -140,8 +140,8 @@ bool StartReplaceRun(ui::Dialog* dialog) {
     adapter.messageBox(dialog, "can't open directory", kErrorCaption, ui::MB_ICONWARNING);
     return false;
   }
-  frame::AddHistory(frame::DirHistory, dir.c_str());
-  frame::AddHistory(frame::MaskHistory, FieldText(dialog, kMaskCombo).c_str());
+  app::AddHistory(app::DirHistory, dir.c_str());
+  app::AddHistory(app::MaskHistory, FieldText(dialog, kMaskCombo).c_str());
 
   const uint32_t options = CheckTabButton(ReplaceOptionTable, dialog);
   const uint32_t mode = CheckTabButton(ReplaceModeTable, dialog);
@@ -162,30 +162,30 @@ bool StartReplaceRun(ui::Dialog* dialog) {
     return false;
   }
   SaveScriptFile(*box, kLastScriptFile);
-  frame::LastReplace.option = static_cast<int32_t>(options);
-  frame::LastReplace.mode = static_cast<int32_t>(mode);
+  app::LastReplace.option = static_cast<int32_t>(options);
+  app::LastReplace.mode = static_cast<int32_t>(mode);
   request->mode = mode;
 
   CopyText(request->fileMask, kFileMaskSize, FieldText(dialog, kMaskCombo, kMaxFileMask));
-  CopyText(frame::LastReplace.mask, sizeof frame::LastReplace.mask, request->fileMask);
+  CopyText(app::LastReplace.mask, sizeof app::LastReplace.mask, request->fileMask);
 
   // Room is kept for the final separator.
   std::string baseDir = FieldText(dialog, kDirCombo, kBufferSize - 2);
   if (baseDir.empty() || baseDir.back() != '/') baseDir += '/';
   CopyText(request->baseDir, kBufferSize, baseDir);
-  CopyText(frame::LastReplace.dir, sizeof frame::LastReplace.dir, baseDir);
+  CopyText(app::LastReplace.dir, sizeof app::LastReplace.dir, baseDir);
 
   // A failed rule array is the window's to report.
   if (request->rules) ParseReplaceScript(*box, mode, separator, request->rules.get(), count);
-  CopyText(request->excludeMask, kExcludeMaskSize, frame::General.exMask);
+  CopyText(request->excludeMask, kExcludeMaskSize, app::General.exMask);
   request->keepBackup = [] {
-    return (frame::GeneralOptions.load(std::memory_order_relaxed) & frame::kKeepBackup) != 0;
+    return (app::GeneralOptions.load(std::memory_order_relaxed) & app::kKeepBackup) != 0;
   };
 
-  ui::MdiClient* client = frame::MdiClient();
+  ui::MdiClient* client = app::MdiClient();
   if (!client) return false;
   ReplaceRequest* handed = request.release();
-  if (!client->createChild(frame::kReplaceClass, reinterpret_cast<intptr_t>(handed))) {
+  if (!client->createChild(app::kReplaceClass, reinterpret_cast<intptr_t>(handed))) {
     delete handed;  // no window took it
     return false;
   }
@@ -239,8 +239,8 @@ intptr_t dlgReplOpt(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, intp
                                      ui::MB_ICONERROR);
         return 1;
       }
-      frame::LastReplace.wordSeparator[0] = text[0];
-      frame::LastReplace.wordSeparator[1] = '\0';
+      app::LastReplace.wordSeparator[0] = text[0];
+      app::LastReplace.wordSeparator[1] = '\0';
       dialog->end(ui::IDOK);
       return 1;
     }
@@ -253,8 +253,8 @@ intptr_t dlgReplOpt(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, intp
 }
 
 namespace {
-const frame::FrameDialogRegistrar kConfigDialog{"dlgConfRepl", dlgConfRepl};
-const frame::FrameDialogRegistrar kOptionsDialog{"dlgReplOpt", dlgReplOpt};
+const app::FrameDialogRegistrar kConfigDialog{"dlgConfRepl", dlgConfRepl};
+const app::FrameDialogRegistrar kOptionsDialog{"dlgReplOpt", dlgReplOpt};
 }  // namespace
 
 }  // namespace lyr::replace

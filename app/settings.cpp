@@ -1,12 +1,12 @@
 // The program's persistent settings: the variables, ProgramSettings, the results font text.
-#include "frame/settings.h"
+#include "app/settings.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/ini.h"
 
-namespace lyr::frame {
+namespace lyr::app {
 
 SearchSettings LastSearch{};
 SearchSettings DefaultSearch{};
@@ -127,4 +127,4 @@ void SaveSettings(const char* fileName) {
   UpdateIni(fileName, ProgramSettings);
 }
 
-}  // namespace lyr::frame
+}  // namespace lyr::app

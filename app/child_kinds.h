@@ -20,7 +20,7 @@
 #include "platform/ui/font.h"
 #include "platform/ui/window.h"
 
-namespace lyr::frame {
+namespace lyr::app {
 
 inline constexpr const char* kResultsClass = "MdiGrep";
 inline constexpr const char* kReplaceClass = "MdiReplace";
@@ -135,4 +135,4 @@ inline ChildKind KindOf(ui::Window* child) {
   return ChildKinds::instance().find(child->className());
 }
 
-}  // namespace lyr::frame
+}  // namespace lyr::app

@@ -1,5 +1,5 @@
 // The replace window: layout, a run shown in the window, stop, and closing while the run goes on.
-#include "replace/replace_window.h"
+#include "replacer/replace_window.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "frame/child_kinds.h"
-#include "frame/services.h"
+#include "app/child_kinds.h"
+#include "app/services.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_windows.h"
 #include "replace/replace_run.h"
@@ -54,15 +54,15 @@ TEST(ReplaceWindowLayoutTest, StatusTextAboveTheLogList) {
 
 struct ReplaceWindowTest : ::testing::Test {
   ReplaceWindowTest() : mdi(adapter) {
-    frame::Services = {};
-    frame::Services.adapter = &adapter;
-    frame::Services.mdiClient = &mdi;
-    frame::Services.textLineHeight = 16;
-    adapter.registerClass({frame::kReplaceClass, MdiReplProc, ""});
+    app::Services = {};
+    app::Services.adapter = &adapter;
+    app::Services.mdiClient = &mdi;
+    app::Services.textLineHeight = 16;
+    adapter.registerClass({app::kReplaceClass, MdiReplProc, ""});
   }
   ~ReplaceWindowTest() override {
     for (ui::Window* child : mdi.children()) child->close();
-    frame::Services = {};
+    app::Services = {};
   }
 
   // A request of the rule "foo>bar" over the whole tree, every file selected.
@@ -75,7 +75,7 @@ struct ReplaceWindowTest : ::testing::Test {
   }
   HeadlessChild* Create(std::unique_ptr<ReplaceRequest> request) {
     auto* child =
-        mdi.createChild(frame::kReplaceClass, reinterpret_cast<intptr_t>(request.release()));
+        mdi.createChild(app::kReplaceClass, reinterpret_cast<intptr_t>(request.release()));
     return static_cast<HeadlessChild*>(child);
   }
   static std::string Status(HeadlessChild* child) {
@@ -103,7 +103,7 @@ TEST_F(ReplaceWindowTest, ShowsTheRunAndKeepsBackups) {
   WriteFile(dir / "same.txt", "nothing here\n");
   MakeDir(dir / "sub");
   WriteFile(dir / "sub/c.txt", "a foo\n");
-  frame::Services.fonts[frame::kReplaceFontSlot] = ui::FontDescription{"Mono", 400, -12, true};
+  app::Services.fonts[app::kReplaceFontSlot] = ui::FontDescription{"Mono", 400, -12, true};
 
   HeadlessChild* child = Create(Request(true));
   ASSERT_NE(child, nullptr);
@@ -129,15 +129,15 @@ TEST_F(ReplaceWindowTest, ShowsTheRunAndKeepsBackups) {
 
   // The log list uses the replace windows' font, and takes a new one.
   auto* list = child->find<HeadlessListBox>();
-  EXPECT_EQ(list->font(), frame::Services.fonts[frame::kReplaceFontSlot]);
+  EXPECT_EQ(list->font(), app::Services.fonts[app::kReplaceFontSlot]);
   const ui::FontDescription other{"Other", 700, -20, true};
-  frame::KindOf(child).setFont(child, &other);
+  app::KindOf(child).setFont(child, &other);
   EXPECT_EQ(list->font(), other);
-  frame::KindOf(child).setFont(child, nullptr);
+  app::KindOf(child).setFont(child, nullptr);
   EXPECT_FALSE(list->font().has_value());
 
   // Stop on a finished run changes nothing.
-  frame::KindOf(child).stop(child);
+  app::KindOf(child).stop(child);
   EXPECT_EQ(Status(child), "End of replace. 4 word(s) processed in 3 file(s).");
   EXPECT_EQ(Log(child), log);
 }
@@ -181,7 +181,7 @@ TEST_F(ReplaceWindowTest, StopEndsTheRunWithTheUserStopMessage) {
     std::lock_guard hold(adapter.mutex());
     child = Create(Request(false));
     ASSERT_NE(child, nullptr);
-    frame::KindOf(child).stop(child);
+    app::KindOf(child).stop(child);
   }
   WaitForEnd(child);
   EXPECT_EQ(Status(child), "End of replace, user stop. 0 word(s) processed in 0 file(s).");

@@ -1,6 +1,6 @@
 // The search configuration dialog on the headless adapter: filling, Search with its checks,
 // Set default, Default, Binary, Browse and the word length limit.
-#include "search/search_dialog.h"
+#include "results/search_dialog.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // The four history lists: loading, saving, adding and offering their texts.
-#include "frame/history.h"
+#include "app/history.h"
 
 #include <algorithm>
 #include <string_view>
@@ -8,7 +8,7 @@
 #include "platform/paths.h"
 #include "platform/ui/dialog.h"
 
-namespace lyr::frame {
+namespace lyr::app {
 
 HistoryList DirHistory;
 HistoryList MaskHistory;
@@ -108,4 +108,4 @@ void SaveHistories(const char* fileName) {
   SaveHistory(Word2History, fileName, kWord2HistorySection);
 }
 
-}  // namespace lyr::frame
+}  // namespace lyr::app

@@ -7,8 +7,9 @@
 #include <string_view>
 
 #include "lyrkit/lyrkit.h"
+#include "lyrkit/masks.h"
 
-namespace lyr::frame {
+namespace lyr::app {
 
 // The settings file, a bare name looked up along the search path (see LoadIni).
 inline constexpr const char* kSettingsFileName = "Lyrgrep.ini";
@@ -16,7 +17,7 @@ inline constexpr const char* kSettingsFileName = "Lyrgrep.ini";
 // Capacity, NUL included, of the text settings; "WordSeparator" holds one character.
 inline constexpr int kSettingTextSize = 1024;
 // The default of "ExMask": the files a search or a replace leaves out unless told otherwise.
-inline constexpr const char* kDefaultExMask = "*.exe *.dll *.com *.tmp *.dat";
+inline constexpr const char* kDefaultExMask = kit::kDefaultExcludeMask;
 inline constexpr int kWordSeparatorSize = 2;
 
 // Section "last search" or "default search".
@@ -118,4 +119,4 @@ void SaveSettings(const char* fileName = kSettingsFileName);
 // For callers that form the file's text themselves (lyrsettings).
 void StageGeneralOptions();
 
-}  // namespace lyr::frame
+}  // namespace lyr::app

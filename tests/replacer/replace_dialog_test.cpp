@@ -1,6 +1,6 @@
 // The replace configuration dialog and the replace options dialog, driven through the headless
 // adapter.
-#include "replace/replace_dialog.h"
+#include "replacer/replace_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,14 @@
 #include <thread>
 #include <vector>
 
-#include "frame/child_kinds.h"
-#include "frame/history.h"
-#include "frame/services.h"
-#include "frame/settings.h"
+#include "app/child_kinds.h"
+#include "app/history.h"
+#include "app/services.h"
+#include "app/settings.h"
 #include "frame/startup.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_windows.h"
-#include "replace/replace_window.h"
+#include "replacer/replace_window.h"
 #include "replace/script.h"
 #include "replace/script_file.h"
 #include "replace/support/replace_fixture.h"
@@ -39,19 +39,19 @@ using testing::WriteFile;
 // "lastrep.txt" lives).
 struct ReplaceDialogTest : ::testing::Test {
   ReplaceDialogTest() : mdi(adapter) {
-    frame::LoadSettings((dir / "none.ini").c_str());
-    frame::DirHistory = {};
-    frame::MaskHistory = {};
-    frame::Services = {};
-    frame::Services.adapter = &adapter;
-    frame::Services.mdiClient = &mdi;
-    adapter.registerClass({frame::kReplaceClass, MdiReplProc, ""});
+    app::LoadSettings((dir / "none.ini").c_str());
+    app::DirHistory = {};
+    app::MaskHistory = {};
+    app::Services = {};
+    app::Services.adapter = &adapter;
+    app::Services.mdiClient = &mdi;
+    adapter.registerClass({app::kReplaceClass, MdiReplProc, ""});
     testing::MakeDir(dir / "tree");
     tree = dir / "tree";
   }
   ~ReplaceDialogTest() override {
     for (ui::Window* child : mdi.children()) child->close();
-    frame::Services = {};
+    app::Services = {};
   }
 
   TemplateDialog* Open(const char* name = "dlgConfRepl") {
@@ -69,7 +69,7 @@ struct ReplaceDialogTest : ::testing::Test {
     if (modeButton) d->click(modeButton);
     d->scriptBox(kScriptBoxControl)->setText(script);
   }
-  std::vector<std::string> Entries(const frame::HistoryList& list) {
+  std::vector<std::string> Entries(const app::HistoryList& list) {
     return {list.slots.begin(), list.slots.begin() + list.count()};
   }
   ReplaceRequest* RunRequest() {
@@ -117,7 +117,7 @@ TEST_F(ReplaceDialogTest, ModeButtonsShowHelpLinesWithTheCurrentSeparator) {
   TemplateDialog* d = Open();
   ASSERT_NE(d, nullptr);
   for (const Case& c : cases) {
-    frame::LastReplace.wordSeparator[0] = c.separator;
+    app::LastReplace.wordSeparator[0] = c.separator;
     ASSERT_TRUE(d->click(c.button));
     EXPECT_EQ(d->text(kHelpLine), c.text);
     // The four buttons are one group: the clicked one alone is checked.
@@ -151,10 +151,10 @@ TEST_F(ReplaceDialogTest, StartRefusalsInOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    frame::DirHistory = {};
-    frame::MaskHistory = {};
-    std::strcpy(frame::LastReplace.dir, "old/");
-    frame::LastReplace.mode = 0;
+    app::DirHistory = {};
+    app::MaskHistory = {};
+    std::strcpy(app::LastReplace.dir, "old/");
+    app::LastReplace.mode = 0;
     TemplateDialog* d = Open();
     ASSERT_NE(d, nullptr);
     Fill(d, c.base, "*.txt", c.modeButton, c.script);
@@ -169,12 +169,12 @@ TEST_F(ReplaceDialogTest, StartRefusalsInOrder) {
     EXPECT_EQ(shown.back().owner, d);
     EXPECT_FALSE(d->ended());
     EXPECT_TRUE(mdi.children().empty());
-    EXPECT_STREQ(frame::LastReplace.dir, "old/");
-    EXPECT_EQ(frame::LastReplace.mode, 0);
+    EXPECT_STREQ(app::LastReplace.dir, "old/");
+    EXPECT_EQ(app::LastReplace.mode, 0);
     EXPECT_FALSE(Exists(dir / kLastScriptFile));
-    EXPECT_EQ(Entries(frame::DirHistory),
+    EXPECT_EQ(Entries(app::DirHistory),
               c.historiesUpdated ? std::vector<std::string>{c.base} : std::vector<std::string>{});
-    EXPECT_EQ(Entries(frame::MaskHistory),
+    EXPECT_EQ(Entries(app::MaskHistory),
               c.historiesUpdated ? std::vector<std::string>{"*.txt"} : std::vector<std::string>{});
     d->pressEscape();
     EXPECT_TRUE(d->ended());
@@ -182,8 +182,8 @@ TEST_F(ReplaceDialogTest, StartRefusalsInOrder) {
 }
 
 TEST_F(ReplaceDialogTest, StartMakesTheRequestAndTheWindow) {
-  frame::GeneralOptions = frame::kKeepBackup;
-  std::strcpy(frame::General.exMask, "*.skip");
+  app::GeneralOptions = app::kKeepBackup;
+  std::strcpy(app::General.exMask, "*.skip");
   const std::string longMask(60, 'm');
   const std::string script = "foo>bar\r\n\r\nx>y";
   TemplateDialog* d = Open();
@@ -208,17 +208,17 @@ TEST_F(ReplaceDialogTest, StartMakesTheRequestAndTheWindow) {
   EXPECT_STREQ(request->rules[1].word1, "x");
   ASSERT_TRUE(request->keepBackup);
   EXPECT_TRUE(request->keepBackup());
-  frame::GeneralOptions = 0;  // read at the end of each file, not copied
+  app::GeneralOptions = 0;  // read at the end of each file, not copied
   EXPECT_FALSE(request->keepBackup());
 
   EXPECT_EQ(ReadFile(dir / kLastScriptFile), script);
-  EXPECT_EQ(frame::LastReplace.dir, tree + "/");
-  EXPECT_EQ(frame::LastReplace.mask, longMask.substr(0, 49));
-  EXPECT_EQ(frame::LastReplace.option, static_cast<int32_t>(kIgnoreCase | kRecurse));
-  EXPECT_EQ(frame::LastReplace.mode, static_cast<int32_t>(ReplaceWords));
+  EXPECT_EQ(app::LastReplace.dir, tree + "/");
+  EXPECT_EQ(app::LastReplace.mask, longMask.substr(0, 49));
+  EXPECT_EQ(app::LastReplace.option, static_cast<int32_t>(kIgnoreCase | kRecurse));
+  EXPECT_EQ(app::LastReplace.mode, static_cast<int32_t>(ReplaceWords));
   // The histories keep the texts as typed.
-  EXPECT_EQ(Entries(frame::DirHistory), std::vector<std::string>{tree});
-  EXPECT_EQ(Entries(frame::MaskHistory), std::vector<std::string>{longMask});
+  EXPECT_EQ(Entries(app::DirHistory), std::vector<std::string>{tree});
+  EXPECT_EQ(Entries(app::MaskHistory), std::vector<std::string>{longMask});
 }
 
 TEST_F(ReplaceDialogTest, NextDialogShowsTheLastRun) {
@@ -269,7 +269,7 @@ TEST_F(ReplaceDialogTest, LoadAndSaveThroughTheSharedRecord) {
   adapter.answerFileDialog(saved);
   d->click(kSaveButton);
   EXPECT_EQ(ReadFile(saved), "x>y\r\nz");
-  EXPECT_EQ(frame::SharedFileDialog().fileName, saved);
+  EXPECT_EQ(app::SharedFileDialog().fileName, saved);
 
   const auto choosers = adapter.fileDialogs();
   ASSERT_EQ(choosers.size(), 4u);
@@ -295,12 +295,12 @@ TEST_F(ReplaceDialogTest, SeparatorDialogRefusesAnEmptyEntry) {
   ASSERT_EQ(adapter.messageBoxes().size(), 1u);
   EXPECT_EQ(adapter.messageBoxes()[0].text, kEmptySeparatorMessage);
   EXPECT_FALSE(opt->ended());
-  EXPECT_STREQ(frame::LastReplace.wordSeparator, ">");
+  EXPECT_STREQ(app::LastReplace.wordSeparator, ">");
 
   opt->type(100, "#=");
   opt->click(1);
   EXPECT_TRUE(opt->ended());
-  EXPECT_STREQ(frame::LastReplace.wordSeparator, "#");
+  EXPECT_STREQ(app::LastReplace.wordSeparator, "#");
 
   TemplateDialog* cancelled = Open("dlgReplOpt");
   ASSERT_NE(cancelled, nullptr);
@@ -308,7 +308,7 @@ TEST_F(ReplaceDialogTest, SeparatorDialogRefusesAnEmptyEntry) {
   cancelled->type(100, "%");
   cancelled->pressEscape();
   EXPECT_TRUE(cancelled->ended());
-  EXPECT_STREQ(frame::LastReplace.wordSeparator, "#");
+  EXPECT_STREQ(app::LastReplace.wordSeparator, "#");
 
   // The new separator splits the next run's script: ">" is now part of a word.
   TemplateDialog* d = Open();
@@ -357,7 +357,7 @@ TEST(ReplaceFrameTest, FrameCommandsReachTheReplaceDialogsAndWindow) {
     ASSERT_TRUE(d->ended());
     child = frameWindow->mdi().activeChild();
     ASSERT_NE(child, nullptr);
-    EXPECT_EQ(child->className(), frame::kReplaceClass);
+    EXPECT_EQ(child->className(), app::kReplaceClass);
     ASSERT_TRUE(frameWindow->clickButton(frame::kCmdStop));
   }
   auto* status = static_cast<HeadlessChild*>(child)->find<headless::HeadlessStaticText>();
