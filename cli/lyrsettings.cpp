@@ -34,21 +34,23 @@ int main(int argc, char** argv) {
     return help ? 0 : 2;
   }
 
-  app::LoadSettings();
-  app::StageGeneralOptions();
+  app::Settings loaded;
+  app::LoadSettings(loaded);
+  app::StageGeneralOptions(loaded);
   platform::Profile settings;
-  kit::StoreTable(settings, app::ProgramSettings);
+  kit::StoreTable(settings, loaded.table());
 
   // Every list under its section, an empty one as a section without keys.
-  app::LoadHistories();
+  app::Histories lists;
+  app::LoadHistories(lists);
   platform::Profile histories;
-  const std::pair<const app::HistoryList*, const char*> lists[] = {
-      {&app::DirHistory, app::kDirHistorySection},
-      {&app::MaskHistory, app::kMaskHistorySection},
-      {&app::Word1History, app::kWord1HistorySection},
-      {&app::Word2History, app::kWord2HistorySection},
+  const std::pair<const app::HistoryList*, const char*> sections[] = {
+      {&lists.dir, app::kDirHistorySection},
+      {&lists.mask, app::kMaskHistorySection},
+      {&lists.word1, app::kWord1HistorySection},
+      {&lists.word2, app::kWord2HistorySection},
   };
-  for (const auto& [list, section] : lists) {
+  for (const auto& [list, section] : sections) {
     histories.addSection(section);
     app::StoreHistory(*list, histories, section);
   }

@@ -9,11 +9,9 @@
 #include <filesystem>
 #include <limits>
 
+#include "app/program.h"
 #include "editor/editor_stream.h"
 #include "editor/rich_stream.h"
-#include "app/child_kinds.h"
-#include "app/services.h"
-#include "app/settings.h"
 #include "platform/file_output.h"
 #include "platform/ui/adapter.h"
 #include "platform/ui/message_box.h"
@@ -77,9 +75,10 @@ intptr_t OnCreate(ui::Window* window, intptr_t lParam) {
   }
   e->richEdit = window->createRichText(TextPlace(size, e->statusHeight));
   window->setUserData(e);
-  if (e->richEdit) e->richEdit->setFont(app::CurrentFont(app::kEditorFontSlot));
+  if (e->richEdit) e->richEdit->setFont(app::CurrentFont(window, app::kEditorFontSlot));
   window->setCaption(e->fileName);
-  if (LoadFile(*e, (app::GeneralOptions.load() & app::kSyntaxHighlight) != 0) == kBytesChanged)
+  if (LoadFile(*e, (app::SettingsOf(window).generalOptions.load() & app::kSyntaxHighlight) != 0) ==
+      kBytesChanged)
     e->refused = true;
   return 0;
 }
@@ -100,9 +99,9 @@ void OnClose(ui::Window* window) {
     e->richEdit = nullptr;
     e->statusBar = nullptr;
   }
-  app::DisableUpdateCommand();
+  app::DisableUpdateCommand(window);
   OnDestroy(window);
-  if (ui::MdiClient* mdi = app::MdiClient())
+  if (ui::MdiClient* mdi = app::MdiClient(window))
     mdi->destroyChild(window);
   else
     window->destroy();
@@ -144,8 +143,8 @@ std::string SaveTarget(const std::string& fileName) {
 
 }  // namespace
 
-EditorWindow* OpenEditorWindow(std::string_view fileName) {
-  ui::MdiClient* mdi = app::MdiClient();
+EditorWindow* OpenEditorWindow(app::Program& program, std::string_view fileName) {
+  ui::MdiClient* mdi = program.services.mdiClient;
   if (!mdi) return nullptr;
   auto* e = new EditorWindow;
   e->fileName = std::string(fileName);
@@ -161,7 +160,7 @@ EditorWindow* OpenEditorWindow(std::string_view fileName) {
     std::snprintf(text, sizeof text, kRefusedText, e->fileName.c_str());
     ui::Adapter& adapter = window->adapter();
     window->close();  // releases the record
-    adapter.messageBox(app::FrameWindow(), text, kRefusedCaption, ui::MB_OK | ui::MB_ICONERROR);
+    adapter.messageBox(program.services.frame, text, kRefusedCaption, ui::MB_OK | ui::MB_ICONERROR);
     return nullptr;
   }
   return e;
@@ -198,8 +197,8 @@ bool SaveEditorWindow(EditorWindow* e) {
     ShowSaveText(e, kNotUpdatedText);
     return false;
   }
-  if ((app::GeneralOptions.load() & app::kKeepBackup) && platform::FileExists(target) &&
-      !CopyToBackup(target, target + ".bak")) {
+  if ((app::SettingsOf(e->window).generalOptions.load() & app::kKeepBackup) &&
+      platform::FileExists(target) && !CopyToBackup(target, target + ".bak")) {
     out.discard();
     ShowSaveText(e, kBackupFailedText);
     return false;
@@ -234,10 +233,10 @@ intptr_t MdiEditProc(ui::Window* window, uint32_t message, uintptr_t wParam, int
       return 1;
     case ui::WM_SETFOCUS:
       if (EditorWindow* e = RecordOf(window); e && e->richEdit) e->richEdit->setFocus();
-      app::EnableUpdateCommand();
+      app::EnableUpdateCommand(window);
       return 1;
     case ui::WM_KILLFOCUS:
-      app::DisableUpdateCommand();
+      app::DisableUpdateCommand(window);
       return 1;
     case ui::WM_MDIACTIVATE:
       if (lParam == reinterpret_cast<intptr_t>(window)) window->send(ui::WM_SETFOCUS);

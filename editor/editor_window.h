@@ -10,6 +10,10 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/window.h"
 
+namespace lyr::app {
+struct Program;
+}
+
 namespace lyr::editor {
 
 // The record of one editor window, owned by the window from its creation to its destruction and
@@ -57,10 +61,10 @@ inline constexpr const char* kRefusedText =
 inline constexpr const char* kRefusedCaption = "Lyrgrep Error";
 
 // Makes a record for `fileName` at the head of editorList and creates an editor window on it in
-// the frame's MDI client (the window loads the file). Null, with nothing left behind, when there
-// is no MDI client or the window cannot be made, and when the view would not give the file's
+// the MDI client of `program` (the window loads the file). Null, with nothing left behind, when
+// there is no MDI client or the window cannot be made, and when the view would not give the file's
 // bytes back unchanged: then a message box says so and the window is closed again.
-EditorWindow* OpenEditorWindow(std::string_view fileName);
+EditorWindow* OpenEditorWindow(app::Program& program, std::string_view fileName);
 
 // The first record of editorList whose file is `fileName`: the same name, or the same existing
 // file under another name (names are compared as the file system does). Null when none.

@@ -103,10 +103,10 @@ void CreateReplaceWindow(ui::Window* window, ReplaceRequest* request) {
   window->setUserData(record);
 
   const ReplaceWindowLayout layout =
-      LayoutReplaceWindow(window->clientSize(), app::TextLineHeight());
+      LayoutReplaceWindow(window->clientSize(), app::TextLineHeight(window));
   ui::StaticText* statusText = window->createStaticText(layout.statusText);
   ui::ListBox* logList = window->createListBox(layout.logList);
-  if (logList) logList->setFont(app::CurrentFont(app::kReplaceFontSlot));
+  if (logList) logList->setFont(app::CurrentFont(window, app::kReplaceFontSlot));
   ReplaceWindowSink& sink = record->sink;
   sink.start(window, statusText, logList);
 
@@ -131,7 +131,7 @@ void LayOut(ui::Window* window) {
   ReplaceWindow* record = ReplaceWindowOf(window);
   if (!record) return;
   const ReplaceWindowLayout layout =
-      LayoutReplaceWindow(window->clientSize(), app::TextLineHeight());
+      LayoutReplaceWindow(window->clientSize(), app::TextLineHeight(window));
   if (ui::StaticText* status = record->sink.statusText()) status->move(layout.statusText);
   if (ui::ListBox* list = record->sink.logList()) list->move(layout.logList);
 }
@@ -182,12 +182,12 @@ void SetReplaceWindowFont(ui::Window* window, const ui::FontDescription* font) {
   if (record && record->sink.logList()) record->sink.logList()->setFont(font);
 }
 
-namespace {
-const app::ChildKindRegistrar kRegister{{.className = app::kReplaceClass,
-                                           .proc = MdiReplProc,
-                                           .iconFile = "repl.ico",
-                                           .stop = StopReplaceWindow,
-                                           .setFont = SetReplaceWindowFont}};
-}  // namespace
+void RegisterReplaceWindow(app::ChildKinds& kinds) {
+  kinds.add({.className = app::kReplaceClass,
+             .proc = MdiReplProc,
+             .iconFile = "repl.ico",
+             .stop = StopReplaceWindow,
+             .setFont = SetReplaceWindowFont});
+}
 
 }  // namespace lyr::replace

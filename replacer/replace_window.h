@@ -16,6 +16,9 @@
 #include "replace/replace_request.h"
 #include "replace/replace_sink.h"
 
+namespace lyr::app {
+class ChildKinds;
+}
 namespace lyr::ui {
 class ListBox;
 class StaticText;
@@ -109,5 +112,8 @@ void StopReplaceWindow(ui::Window* window);
 
 // A results font chosen anew (null: the system font) goes onto the window's log list.
 void SetReplaceWindowFont(ui::Window* window, const ui::FontDescription* font);
+
+// Registers the "MdiReplace" kind (procedure, icon "repl.ico", Stop, the results font).
+void RegisterReplaceWindow(app::ChildKinds& kinds);
 
 }  // namespace lyr::replace

@@ -1,20 +1,8 @@
-// The registry of dialog templates.
+// The table of dialog templates and the lookup by name.
 #include "resources/registry.h"
-
-#include <mutex>
 
 namespace lyr::res {
 namespace {
-
-struct Registry {
-  std::mutex mutex;  // guards `templates`: registration runs during static initialisation
-  std::vector<const ui::DialogTemplate*> templates;
-};
-
-Registry& TheRegistry() {
-  static Registry registry;
-  return registry;
-}
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -27,24 +15,15 @@ bool SameName(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-void RegisterDialog(const ui::DialogTemplate& templ) {
-  Registry& r = TheRegistry();
-  std::lock_guard lock(r.mutex);
-  r.templates.push_back(&templ);
+std::vector<const ui::DialogTemplate*> AllDialogs() {
+  return {&DlgAboutTemplate(),  &DlgConfigTemplate(), &DlgConfReplTemplate(),
+          &DlgGenOptTemplate(), &DlgModifyTemplate(), &DlgReplOptTemplate()};
 }
 
 const ui::DialogTemplate* FindDialog(std::string_view name) {
-  Registry& r = TheRegistry();
-  std::lock_guard lock(r.mutex);
-  for (const ui::DialogTemplate* t : r.templates)
+  for (const ui::DialogTemplate* t : AllDialogs())
     if (SameName(t->name, name)) return t;
   return nullptr;
-}
-
-std::vector<const ui::DialogTemplate*> AllDialogs() {
-  Registry& r = TheRegistry();
-  std::lock_guard lock(r.mutex);
-  return r.templates;
 }
 
 }  // namespace lyr::res

@@ -18,7 +18,7 @@ ResultsFeed* FeedOf(const search::SearchRequest* request) {
 }
 
 void Layout(ui::Window* window, search::SearchRequest* request) {
-  const ResultsLayout places = LayoutFor(window->clientSize(), app::TextLineHeight());
+  const ResultsLayout places = LayoutFor(window->clientSize(), app::TextLineHeight(window));
   if (ui::StaticText* status = StatusOf(request)) status->move(places.status);
   if (ui::Tree* tree = TreeOf(request)) tree->move(places.tree);
   if (ui::ProgressBar* progress = ProgressOf(request)) progress->move(places.progress);
@@ -28,13 +28,13 @@ void Create(ui::Window* window, search::SearchRequest* request) {
   window->setUserData(request);
   if (!request) return;
   request->window = window;
-  const ResultsLayout places = LayoutFor(window->clientSize(), app::TextLineHeight());
+  const ResultsLayout places = LayoutFor(window->clientSize(), app::TextLineHeight(window));
   ui::StaticText* status = CreateStaticText(window, places.status.x, places.status.y,
                                             places.status.width, places.status.height, nullptr);
   request->statusText = status;
   ui::Tree* tree = window->createTree(places.tree);
   request->tree = tree;
-  if (tree) tree->setFont(app::CurrentFont(app::kResultsFontSlot));
+  if (tree) tree->setFont(app::CurrentFont(window, app::kResultsFontSlot));
   ui::ProgressBar* progress = window->createProgressBar(places.progress);
   request->progressBar = progress;
 
@@ -135,9 +135,9 @@ intptr_t MdiChildProc(ui::Window* window, uint32_t message, uintptr_t wParam, in
     case ui::WM_SETFOCUS:
       if (ui::Tree* tree = TreeOf(request)) tree->setFocus();
       if (request && request->modifiedCount != 0)
-        app::EnableUpdateCommand();
+        app::EnableUpdateCommand(window);
       else
-        app::DisableUpdateCommand();
+        app::DisableUpdateCommand(window);
       return 1;
     case ui::WM_CLOSE:
       Close(window, request);

@@ -3,8 +3,8 @@
 
 #include <vector>
 
+#include "app/program.h"
 #include "app/services.h"
-#include "app/settings.h"
 #include "results/item_text.h"
 #include "results/line_update.h"
 #include "results/results_window.h"
@@ -15,7 +15,7 @@ int UpdateResults(ui::Window* window) {
   search::SearchRequest* request = RequestOf(window);
   if (!request) return 1;
   ui::Tree* tree = TreeOf(request);
-  const bool keepBackup = (app::GeneralOptions.load() & app::kKeepBackup) != 0;
+  const bool keepBackup = (app::SettingsOf(window).generalOptions.load() & app::kKeepBackup) != 0;
   const bool binary = (request->flags & search::kBinary) != 0;
   for (ui::TreeItem file = tree && !binary ? tree->root() : ui::kNoItem;
        file != ui::kNoItem && request->modifiedCount != 0; file = tree->nextSibling(file)) {
@@ -43,9 +43,9 @@ int UpdateResults(ui::Window* window) {
     tree->setBold(file, false);
   }
   if (request->modifiedCount != 0)
-    app::EnableUpdateCommand();
+    app::EnableUpdateCommand(window);
   else
-    app::DisableUpdateCommand();
+    app::DisableUpdateCommand(window);
   return 0;
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/child_kinds.h"
-#include "app/services.h"
+#include "app/program.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_windows.h"
 #include "replace/replace_run.h"
@@ -54,15 +54,14 @@ TEST(ReplaceWindowLayoutTest, StatusTextAboveTheLogList) {
 
 struct ReplaceWindowTest : ::testing::Test {
   ReplaceWindowTest() : mdi(adapter) {
-    app::Services = {};
-    app::Services.adapter = &adapter;
-    app::Services.mdiClient = &mdi;
-    app::Services.textLineHeight = 16;
+    app::AttachProgram(adapter, program);
+    RegisterReplaceWindow(program.kinds);
+    program.services.mdiClient = &mdi;
+    program.services.textLineHeight = 16;
     adapter.registerClass({app::kReplaceClass, MdiReplProc, ""});
   }
   ~ReplaceWindowTest() override {
     for (ui::Window* child : mdi.children()) child->close();
-    app::Services = {};
   }
 
   // A request of the rule "foo>bar" over the whole tree, every file selected.
@@ -94,6 +93,7 @@ struct ReplaceWindowTest : ::testing::Test {
   }
 
   TempDir dir;
+  app::Program program;  // outlives the adapter
   headless::HeadlessAdapter adapter;
   headless::HeadlessMdi mdi;
 };
@@ -103,7 +103,7 @@ TEST_F(ReplaceWindowTest, ShowsTheRunAndKeepsBackups) {
   WriteFile(dir / "same.txt", "nothing here\n");
   MakeDir(dir / "sub");
   WriteFile(dir / "sub/c.txt", "a foo\n");
-  app::Services.fonts[app::kReplaceFontSlot] = ui::FontDescription{"Mono", 400, -12, true};
+  program.services.fonts[app::kReplaceFontSlot] = ui::FontDescription{"Mono", 400, -12, true};
 
   HeadlessChild* child = Create(Request(true));
   ASSERT_NE(child, nullptr);
@@ -129,7 +129,7 @@ TEST_F(ReplaceWindowTest, ShowsTheRunAndKeepsBackups) {
 
   // The log list uses the replace windows' font, and takes a new one.
   auto* list = child->find<HeadlessListBox>();
-  EXPECT_EQ(list->font(), app::Services.fonts[app::kReplaceFontSlot]);
+  EXPECT_EQ(list->font(), program.services.fonts[app::kReplaceFontSlot]);
   const ui::FontDescription other{"Other", 700, -20, true};
   app::KindOf(child).setFont(child, &other);
   EXPECT_EQ(list->font(), other);

@@ -82,7 +82,7 @@ TEST_F(ResultsTest, LayoutFollowsTheClientArea) {
   headless::HeadlessChild* w = open(request("x"));
   wait(w);
   w->resize(300, 70);
-  EXPECT_EQ(treeOf(w)->place(), LayoutFor({300, 70}, app::TextLineHeight()).tree);
+  EXPECT_EQ(treeOf(w)->place(), LayoutFor({300, 70}, app::TextLineHeight(w)).tree);
 }
 
 TEST_F(ResultsTest, StopOnAFinishedSearchChangesNothing) {

@@ -44,7 +44,7 @@ class UpdateTest : public testing::ResultsTest {
 };
 
 TEST_F(UpdateTest, WritesEditsOfTwoFilesAndKeepsTheirLineEnds) {
-  app::GeneralOptions.store(app::kKeepBackup);
+  program_.settings.generalOptions.store(app::kKeepBackup);
   write("a, b.txt", "one key\r\ntwo\r\nthree key\r\n");
   write("c.txt", "key \xff\xfe\nlast key");
   ui::Window* w = search("key");
@@ -104,7 +104,7 @@ TEST_F(UpdateTest, LinePastTheEndStaysMarkedAndTheFileIsSkippedLater) {
 }
 
 TEST_F(UpdateTest, DeletedEditsLeaveTheFileAsItWasAndTheCountAsItIs) {
-  app::GeneralOptions.store(app::kKeepBackup);
+  program_.settings.generalOptions.store(app::kKeepBackup);
   write("a.txt", "key 1\nkey 2\n");
   ui::Window* w = search("key");
   const ui::TreeItem line = lineItem(w, "a.txt", 1);
