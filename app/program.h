@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "app/child_kinds.h"
 #include "app/history.h"
@@ -16,8 +17,8 @@
 
 namespace lyr::app {
 
-// A part of the program that a higher layer defines and the program owns (the frame keeps its
-// own state so), released with the program.
+// A part of the program that a higher layer defines and the program owns, one of each type (the
+// frame keeps its state so, the search dialog the host it works with), released with the program.
 struct ProgramPart {
   virtual ~ProgramPart() = default;
 };
@@ -33,9 +34,18 @@ struct Program {
   ChildKinds kinds;
   // Bit 0: master mode, set by the command line at start-up and never changed afterwards.
   uint32_t masterMode = 0;
-  // The frame's own state while a frame runs on this program; null before.
-  std::unique_ptr<ProgramPart> frame;
+  // The parts of higher layers, in the order they were first asked for (see PartOf).
+  std::vector<std::unique_ptr<ProgramPart>> parts;
 };
+
+// The part of type `Part` of `program`, made (value-initialised) when absent. GUI thread only.
+template <class Part>
+Part& PartOf(Program& program) {
+  for (const std::unique_ptr<ProgramPart>& p : program.parts)
+    if (auto* part = dynamic_cast<Part*>(p.get())) return *part;
+  program.parts.push_back(std::make_unique<Part>());
+  return static_cast<Part&>(*program.parts.back());
+}
 
 // Makes `program` the one every window of `adapter` belongs to, and services.adapter the
 // adapter. The program must outlive the adapter: windows reach it until they are destroyed.

@@ -283,10 +283,7 @@ intptr_t FrameProc(ui::Window* window, uint32_t message, uintptr_t wParam, intpt
   }
 }
 
-FrameState& FrameStateOf(app::Program& program) {
-  if (!program.frame) program.frame = std::make_unique<FrameState>();
-  return static_cast<FrameState&>(*program.frame);
-}
+FrameState& FrameStateOf(app::Program& program) { return app::PartOf<FrameState>(program); }
 
 ui::FrameWindow* CreateFrame(ui::Adapter& adapter, const std::string& title,
                              const FrameOptions& options) {

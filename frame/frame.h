@@ -28,7 +28,7 @@ struct FrameOptions {
   platform::ProcessStarter startProcess = platform::StartProcess;
 };
 
-// What the frame keeps while it runs, owned by the program (app::Program::frame).
+// What the frame keeps while it runs, a part of the program.
 struct FrameState : app::ProgramPart {
   FrameOptions options;
   bool firstPaintFocus = false;

@@ -22,8 +22,8 @@ ui::FrameWindow* StartProgram(ui::Adapter& adapter, app::Program& program,
                               const std::vector<std::string>& arguments,
                               const FrameOptions& options) {
   app::AttachProgram(adapter, program);
-  program.frame.reset();
   FrameState& state = FrameStateOf(program);
+  state = FrameState{};
   program.masterMode = MasterModeFromArguments(arguments);
   ApplyLoadedResultsFont(program,
                          app::LoadSettings(program.settings, options.places.settingsFile.c_str()));

@@ -69,7 +69,7 @@ void RegisterResultsKind(app::Program& program) {
     ui::MdiClient* client = program.services.mdiClient;
     return client && client->createChild(app::kResultsClass, reinterpret_cast<intptr_t>(request));
   };
-  search::SetSearchDialogHost(std::move(host));
+  search::SetSearchDialogHost(program, std::move(host));
 }
 
 }  // namespace lyr::results
