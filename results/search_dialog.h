@@ -70,7 +70,8 @@ struct SearchFields {
 };
 
 // What the dialog uses of the program around it, kept in the program the dialog's adapter
-// serves: set once at start-up (RegisterResultsKind), a test sets its own. Every function may be empty (then it does nothing, or opens no window).
+// serves: set once at start-up (RegisterResultsKind), a test sets its own. Every function may be
+// empty (then it does nothing, or opens no window).
 struct SearchDialogHost {
   SearchFields last;                         // "last search"
   SearchFields defaults;                     // "default search"
