@@ -30,7 +30,7 @@ void RegisterEditorKind(app::Program& program) {
 }
 
 void ShowInEditor(app::Program& program, const std::string& path, bool lineItem, int64_t line) {
-  EditorWindow* e = FindEditorWindow(path);
+  EditorWindow* e = FindEditorWindow(program, path);
   if (!e) e = OpenEditorWindow(program, path);
   if (!e || !lineItem || !e->window) return;
   if (ui::MdiClient* mdi = program.services.mdiClient) mdi->activate(e->window);
@@ -42,7 +42,7 @@ void ShowInEditor(app::Program& program, const std::string& path, bool lineItem,
 }
 
 void OpenFileInEditor(app::Program& program, const std::string& path) {
-  if (!FindEditorWindow(path)) OpenEditorWindow(program, path);
+  if (!FindEditorWindow(program, path)) OpenEditorWindow(program, path);
 }
 
 }  // namespace lyr::editor

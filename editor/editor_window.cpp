@@ -18,12 +18,10 @@
 
 namespace lyr::editor {
 
-EditorWindow* editorList = nullptr;
-
 namespace {
 
-void Unlink(EditorWindow* e) {
-  for (EditorWindow** p = &editorList; *p; p = &(*p)->next)
+void Unlink(app::Program& program, EditorWindow* e) {
+  for (EditorWindow** p = &EditorListOf(program); *p; p = &(*p)->next)
     if (*p == e) {
       *p = e->next;
       e->next = nullptr;
@@ -31,14 +29,14 @@ void Unlink(EditorWindow* e) {
     }
 }
 
-bool InList(const EditorWindow* e) {
-  for (const EditorWindow* p = editorList; p; p = p->next)
+bool InList(app::Program& program, const EditorWindow* e) {
+  for (const EditorWindow* p = EditorListOf(program); p; p = p->next)
     if (p == e) return true;
   return false;
 }
 
-void Release(EditorWindow* e) {
-  Unlink(e);
+void Release(app::Program& program, EditorWindow* e) {
+  Unlink(program, e);
   if (e->stream) std::fclose(e->stream);
   delete e;
 }
@@ -88,7 +86,7 @@ void OnDestroy(ui::Window* window) {
   EditorWindow* e = RecordOf(window);
   if (!e) return;
   window->setUserData(nullptr);
-  Release(e);
+  Release(app::ProgramOf(window), e);
 }
 
 void OnClose(ui::Window* window) {
@@ -148,14 +146,15 @@ EditorWindow* OpenEditorWindow(app::Program& program, std::string_view fileName)
   if (!mdi) return nullptr;
   auto* e = new EditorWindow;
   e->fileName = std::string(fileName);
-  e->next = editorList;
-  editorList = e;
+  e->next = EditorListOf(program);
+  EditorListOf(program) = e;
   ui::Window* window = mdi->createChild(app::kEditorClass, reinterpret_cast<intptr_t>(e));
   if (!window) {
-    if (InList(e)) Release(e);  // unless a failed creation destroyed the window with its record
+    if (InList(program, e))
+      Release(program, e);  // unless a failed creation destroyed the window with its record
     return nullptr;
   }
-  if (InList(e) && e->refused) {
+  if (InList(program, e) && e->refused) {
     char text[2048];
     std::snprintf(text, sizeof text, kRefusedText, e->fileName.c_str());
     ui::Adapter& adapter = window->adapter();
@@ -166,11 +165,11 @@ EditorWindow* OpenEditorWindow(app::Program& program, std::string_view fileName)
   return e;
 }
 
-EditorWindow* FindEditorWindow(std::string_view fileName) {
+EditorWindow* FindEditorWindow(app::Program& program, std::string_view fileName) {
   const std::string name(fileName);
   struct stat wanted;
   const bool exists = ::stat(name.c_str(), &wanted) == 0;
-  for (EditorWindow* e = editorList; e; e = e->next) {
+  for (EditorWindow* e = EditorListOf(program); e; e = e->next) {
     if (e->fileName == fileName) return e;
     struct stat st;
     if (exists && ::stat(e->fileName.c_str(), &st) == 0 && st.st_dev == wanted.st_dev &&

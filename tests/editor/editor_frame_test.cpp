@@ -33,7 +33,7 @@ class EditorInFrameTest : public ::testing::Test {
   void TearDown() override {
     if (ui::FrameWindow* frame = program_.services.frame) frame->send(ui::WM_COMMAND, 19);
     frame::EndProgram(adapter_);
-    EXPECT_EQ(editorList, nullptr);
+    EXPECT_EQ(EditorListOf(program_), nullptr);
   }
   EditorWindow* active() {
     ui::Window* child = program_.services.mdiClient->activeChild();
@@ -85,7 +85,7 @@ TEST_F(EditorInFrameTest, CloseAllClosesEditorWindowsWithoutAQuestion) {
   active()->richEdit->typeText("unsaved ");
   frame->send(ui::WM_COMMAND, 26);
   EXPECT_TRUE(program_.services.mdiClient->children().empty());
-  EXPECT_EQ(editorList, nullptr);
+  EXPECT_EQ(EditorListOf(program_), nullptr);
   EXPECT_TRUE(adapter_.messageBoxes().empty());
   EXPECT_FALSE(frame->isMenuItemEnabled(12));
   EXPECT_EQ(ReadFile(dir_.path("b.c")), "x\n");

@@ -51,7 +51,7 @@ class EditorWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     for (ui::Window* w : mdi()->children()) w->close();
-    EXPECT_EQ(editorList, nullptr) << "a closed window left its record in the list";
+    EXPECT_EQ(EditorListOf(program_), nullptr) << "a closed window left its record in the list";
   }
 
   ui::MdiClient* mdi() { return frameWindow_->mdiClient(); }
@@ -78,7 +78,7 @@ TEST_F(EditorWindowTest, OpensTheFileHighlightedWithItsLayout) {
   const std::string path = dir_.write("a.c", "int x;\nchar *s = \"{\\\\}\";\n");
   EditorWindow* e = OpenEditorWindow(program_, path);
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(editorList, e);
+  EXPECT_EQ(EditorListOf(program_), e);
   EXPECT_EQ(e->window->className(), "MdiEdit");
   EXPECT_EQ(e->window->userData(), e);
   EXPECT_EQ(e->window->caption(), path);
@@ -237,20 +237,21 @@ TEST_F(EditorWindowTest, TheListFindsEachFileOnceAndForgetsClosedWindows) {
   EditorWindow* ea = OpenEditorWindow(program_, a);
   EditorWindow* eb = OpenEditorWindow(program_, b);
   ASSERT_TRUE(ea && eb);
-  EXPECT_EQ(editorList, eb);
+  EXPECT_EQ(EditorListOf(program_), eb);
   EXPECT_EQ(eb->next, ea);
-  EXPECT_EQ(FindEditorWindow(a), ea);
-  EXPECT_EQ(FindEditorWindow(dir_.path("./b.c")), eb);  // the same file under another name
-  EXPECT_EQ(FindEditorWindow(dir_.path("A.c")), nullptr);
-  EXPECT_EQ(FindEditorWindow(dir_.path("c.c")), nullptr);
+  EXPECT_EQ(FindEditorWindow(program_, a), ea);
+  EXPECT_EQ(FindEditorWindow(program_, dir_.path("./b.c")),
+            eb);  // the same file under another name
+  EXPECT_EQ(FindEditorWindow(program_, dir_.path("A.c")), nullptr);
+  EXPECT_EQ(FindEditorWindow(program_, dir_.path("c.c")), nullptr);
 
   ShowInEditor(program_, a, false, 0);
   OpenFileInEditor(program_, b);
   EXPECT_EQ(mdi()->children().size(), 2u);
 
   ea->window->close();  // the record at the end of the list
-  EXPECT_EQ(FindEditorWindow(a), nullptr);
-  EXPECT_EQ(editorList, eb);
+  EXPECT_EQ(FindEditorWindow(program_, a), nullptr);
+  EXPECT_EQ(EditorListOf(program_), eb);
   EXPECT_EQ(eb->next, nullptr);
 }
 
@@ -315,7 +316,7 @@ TEST_F(EditorWindowTest, ShowingALineScrollsItToTheTopOfTheWindow) {
   const std::string path = dir_.write("long.c", lines);
   const std::string other = dir_.write("other.c", "x\n");
   ShowInEditor(program_, path, true, 50);
-  EditorWindow* e = FindEditorWindow(path);
+  EditorWindow* e = FindEditorWindow(program_, path);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->richEdit->firstVisibleLine(), 49);
   ShowInEditor(program_, other, false, 0);
@@ -337,8 +338,8 @@ TEST_F(EditorWindowTest, ShowingALineScrollsItToTheTopOfTheWindow) {
   for (int i = 1; i <= 70001; ++i) many += "x\n";
   const std::string big = dir_.write("big.c", many);
   ShowInEditor(program_, big, true, 70000);
-  ASSERT_NE(FindEditorWindow(big), nullptr);
-  EXPECT_EQ(FindEditorWindow(big)->richEdit->firstVisibleLine(), 69999);
+  ASSERT_NE(FindEditorWindow(program_, big), nullptr);
+  EXPECT_EQ(FindEditorWindow(program_, big)->richEdit->firstVisibleLine(), 69999);
 }
 
 TEST_F(EditorWindowTest, ResultsWindowsReachTheEditorThroughItsKind) {
