@@ -76,9 +76,6 @@ class ChildKinds {
       }
     kinds_.push_back(kind);
   }
-  void remove(std::string_view className) {
-    std::erase_if(kinds_, [&](const ChildKind& k) { return className == k.className; });
-  }
   // The kind of that class name, copied; className null when none is registered.
   ChildKind find(std::string_view className) const {
     for (const ChildKind& k : kinds_)
@@ -101,9 +98,6 @@ class ChildKinds {
         return;
       }
     dialogs_.emplace_back(std::string(templateName), proc);
-  }
-  void removeDialog(std::string_view templateName) {
-    std::erase_if(dialogs_, [&](const auto& d) { return d.first == templateName; });
   }
   ui::DialogProc findDialog(std::string_view templateName) const {
     for (const auto& d : dialogs_)
