@@ -113,5 +113,30 @@ TEST_F(FrameTest, AClassThatCannotBeRegisteredEndsTheProgram) {
   EXPECT_EQ(adapter_.findClass("MdiGrep"), nullptr);  // what was registered is undone
 }
 
+// main's registration: the three window kinds in a fixed order with their icons, the editor as
+// the kind that opens files, and the dialogs the frame opens by template name.
+TEST(WindowKinds, RegisteredInAFixedOrder) {
+  app::Program program;
+  RegisterWindowKinds(program);
+  const auto& kinds = program.kinds.all();
+  ASSERT_EQ(kinds.size(), 3u);
+  const char* const expected[][2] = {{app::kResultsClass, "grep.ico"},
+                                     {app::kReplaceClass, "repl.ico"},
+                                     {app::kEditorClass, "edit.ico"}};
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    EXPECT_STREQ(kinds[i].className, expected[i][0]);
+    EXPECT_STREQ(kinds[i].iconFile, expected[i][1]);
+    EXPECT_NE(kinds[i].proc, nullptr);
+    EXPECT_TRUE(kinds[i].stop || kinds[i].update) << i;  // each answers Stop or Update
+  }
+  EXPECT_STREQ(program.kinds.fileOpener().className, app::kEditorClass);
+  EXPECT_NE(program.kinds.fileOpener().showFile, nullptr);
+  for (const char* dialog : {"dlgConfig", "dlgConfRepl", "dlgReplOpt"})
+    EXPECT_NE(program.kinds.findDialog(dialog), nullptr) << dialog;
+  // Registering again changes nothing.
+  RegisterWindowKinds(program);
+  EXPECT_EQ(program.kinds.all().size(), 3u);
+}
+
 }  // namespace
 }  // namespace lyr::frame::testing
