@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/file_output.h"
 #include "replace/line_reader.h"
 #include "replace/replace_sink.h"
@@ -158,7 +159,7 @@ class Rewriter {
   }
   const char* fold(std::string_view line) {
     if (!ignoreCase()) return nullptr;
-    FoldCase(line, rq_.foldBuffer);
+    platform::AsciiLowerCopy(line, rq_.foldBuffer);
     return rq_.foldBuffer;
   }
   bool foundIn(std::string_view line, const char* folded, const ReplaceRule& rule) {
