@@ -48,8 +48,8 @@ int32_t FindFolded(std::string_view text, size_t from, std::string_view word, bo
 
 int32_t FindWord(std::string_view text, const ReplaceRule& rule, uint32_t options, size_t from) {
   if (rule.length1 == 0) return -1;
-  const bool wholeWord = (options & kWholeWord) != 0;
-  if ((options & kIgnoreCase) == 0)
+  const bool wholeWord = (options & kReplaceWholeWord) != 0;
+  if ((options & kReplaceIgnoreCase) == 0)
     return FindFolded(text, from, std::string_view(rule.word1, rule.length1), wholeWord);
   std::string folded(text.size(), '\0');
   platform::AsciiLowerCopy(text, folded.data());

@@ -145,8 +145,8 @@ class Rewriter {
   bool cut() const { return cut_; }
 
  private:
-  bool ignoreCase() const { return (rq_.options & kIgnoreCase) != 0; }
-  bool wholeWord() const { return (rq_.options & kWholeWord) != 0; }
+  bool ignoreCase() const { return (rq_.options & kReplaceIgnoreCase) != 0; }
+  bool wholeWord() const { return (rq_.options & kReplaceWholeWord) != 0; }
 
   // Finds rule's word in `line` from `from`; `folded` is the line's lower-cased copy when ignoring
   // case (made by the caller), unused otherwise.
