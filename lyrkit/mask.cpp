@@ -1,10 +1,11 @@
 // DoesStrMatchMask: file names against a list of '*' masks.
 #include "lyrkit/lyrkit.h"
+#include "platform/ascii.h"
 
 namespace {
 
 inline unsigned char Fold(unsigned char c, bool ignoreCase) {
-  return (ignoreCase && c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+  return ignoreCase ? lyr::platform::AsciiLower(c) : c;
 }
 
 inline bool IsSeparator(char c) { return c == ';' || c == ' ' || c == ','; }
