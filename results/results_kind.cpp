@@ -11,8 +11,8 @@
 #include "app/settings.h"
 #include "results/print_results.h"
 #include "results/results_window.h"
-#include "results/update_results.h"
 #include "results/search_dialog.h"
+#include "results/update_results.h"
 
 namespace lyr::results {
 namespace {
@@ -34,25 +34,25 @@ bool ResultFileName(ui::Window* child, std::string& path) {
 }
 
 void SetFont(ui::Window* child, const ui::FontDescription* font) {
-  if (ui::Tree* tree = TreeOf(RequestOf(child))) tree->setFont(font);
+  if (ui::Tree* tree = TreeOf(RecordOf(child))) tree->setFont(font);
 }
 
-bool OpenResults(search::SearchRequest* request) {
+bool OpenResults(const search::SearchQuery& query) {
   ui::MdiClient* client = app::MdiClient();
-  return client && client->createChild(app::kResultsClass, reinterpret_cast<intptr_t>(request));
+  return client && client->createChild(app::kResultsClass, reinterpret_cast<intptr_t>(&query));
 }
 
 }  // namespace
 
 void RegisterResultsKind() {
   app::ChildKinds::instance().add({.className = app::kResultsClass,
-                                     .proc = MdiChildProc,
-                                     .iconFile = "grep.ico",
-                                     .stop = Stop,
-                                     .update = Update,
-                                     .print = Print,
-                                     .resultFileName = ResultFileName,
-                                     .setFont = SetFont});
+                                   .proc = MdiChildProc,
+                                   .iconFile = "grep.ico",
+                                   .stop = Stop,
+                                   .update = Update,
+                                   .print = Print,
+                                   .resultFileName = ResultFileName,
+                                   .setFont = SetFont});
   app::ChildKinds::instance().addDialog("dlgConfig", search::DlgConfigProc);
   search::SearchDialogHost host;
   host.last = FieldsOf(app::LastSearch);

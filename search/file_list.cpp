@@ -15,12 +15,12 @@ namespace {
 
 class QuietSink : public SearchSink {
  public:
-  ItemId addItem(ItemId, std::string_view, bool) override { return 1; }
+  bool lineMatched(int32_t, std::string_view) override { return true; }
 };
 
 // `ancestors` holds the directories being walked above this one: a directory met again through a
 // link is not walked a second time, so a link loop ends at once.
-int32_t Walk(SearchRequest* request, SearchSink& sink, const char* directory,
+int32_t Walk(SearchState* state, SearchSink& sink, const char* directory,
              std::vector<platform::DirIdentity>& ancestors) {
   platform::DirIdentity self;
   const bool known = platform::IdentifyDirectory(directory, self);
@@ -33,10 +33,10 @@ int32_t Walk(SearchRequest* request, SearchSink& sink, const char* directory,
   platform::DirEntry entry;
   while (listing.next(entry)) {
     // The user's Stop waits for the list; a window that closes does not.
-    if (request->stopRequested.load(std::memory_order_relaxed) == kAbandon) break;
+    if (state->abandoned()) break;
     if (entry.isDirectory) {
       sink.stepProgress(1);
-      if (!(request->flags & kRecurse) || entry.name[0] == '.') continue;
+      if (!(state->query.flags & kRecurse) || entry.name[0] == '.') continue;
       if (dirLength + entry.name.size() >= kPathSize - 1) {
         sink.messageBox("file name too long", "Lyrgrep error", kMbOk | kMbIconError);
         continue;
@@ -46,14 +46,14 @@ int32_t Walk(SearchRequest* request, SearchSink& sink, const char* directory,
       std::memcpy(sub + dirLength, entry.name.data(), entry.name.size());
       sub[dirLength + entry.name.size()] = '/';
       sub[dirLength + entry.name.size() + 1] = '\0';
-      count += Walk(request, sink, sub, ancestors);
+      count += Walk(state, sink, sub, ancestors);
       continue;
     }
     const char* name = entry.name.c_str();
-    if (DoesStrMatchMask(name, request->fileMask, 1) != 0 &&
-        DoesStrMatchMask(name, request->excludeMask, 1) == 0) {
-      std::fwrite(directory, 1, dirLength, request->listFile);
-      std::fwrite(name, 1, entry.name.size() + 1, request->listFile);  // with its NUL
+    if (DoesStrMatchMask(name, state->query.fileMask, 1) != 0 &&
+        DoesStrMatchMask(name, state->query.excludeMask, 1) == 0) {
+      std::fwrite(directory, 1, dirLength, state->listFile);
+      std::fwrite(name, 1, entry.name.size() + 1, state->listFile);  // with its NUL
       ++count;
     }
   }
@@ -63,11 +63,11 @@ int32_t Walk(SearchRequest* request, SearchSink& sink, const char* directory,
 
 }  // namespace
 
-int32_t BuildFileList(SearchRequest* request, const char* directory) {
-  if (!request->listFile) return 0;
+int32_t BuildFileList(SearchState* state, const char* directory) {
+  if (!state->listFile) return 0;
   QuietSink quiet;
   std::vector<platform::DirIdentity> ancestors;
-  return Walk(request, request->sink ? *request->sink : quiet, directory, ancestors);
+  return Walk(state, state->sink ? *state->sink : quiet, directory, ancestors);
 }
 
 bool ReadListedPath(std::FILE* list, char* buffer, size_t size) {

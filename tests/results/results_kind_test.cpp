@@ -9,13 +9,13 @@
 #include <fstream>
 
 #include "app/child_kinds.h"
-#include "frame/frame.h"
 #include "app/services.h"
 #include "app/settings.h"
+#include "frame/frame.h"
 #include "frame/startup.h"
 #include "results/results_window.h"
-#include "results/support/results_fixture.h"
 #include "results/search_dialog.h"
+#include "results/support/results_fixture.h"
 
 namespace lyr::results {
 namespace {
@@ -77,10 +77,10 @@ TEST_F(ResultsKind, CtrlFThenPrintToFileGivesLyrgrepsText) {
   adapter_.answerFileDialog(path("saved.txt"));
   EXPECT_TRUE(program_->pressKey(ui::FCONTROL, 'S'));
 
-  search::SearchRequest* same = request("word", 0);
-  search::CopyText(same->baseDir, sizeof same->baseDir, (path("tree") + "/").c_str());
-  search::CopyText(same->fileMask, sizeof same->fileMask, "*.txt");
-  search::CopyText(same->excludeMask, sizeof same->excludeMask, "*.exe *.dll *.com *.tmp *.dat");
+  search::SearchQuery same = request("word", 0);
+  search::CopyText(same.baseDir, sizeof same.baseDir, (path("tree") + "/").c_str());
+  search::CopyText(same.fileMask, sizeof same.fileMask, "*.txt");
+  search::CopyText(same.excludeMask, sizeof same.excludeMask, "*.exe *.dll *.com *.tmp *.dat");
   EXPECT_EQ(read("saved.txt"), lyrgrepText(same));
   // The search was stored as the last search.
   EXPECT_STREQ(app::LastSearch.dir, (path("tree") + "/").c_str());

@@ -39,7 +39,7 @@ class UpdateTest : public testing::ResultsTest {
     });
     treeOf(w)->doubleClick(item);
   }
-  uint16_t modified(ui::Window* w) { return RequestOf(w)->modifiedCount; }
+  uint16_t modified(ui::Window* w) { return RecordOf(w)->modifiedCount; }
   bool bak(const std::string& file) { return std::filesystem::exists(path(file) + ".bak"); }
 };
 
@@ -142,7 +142,7 @@ TEST_F(UpdateTest, ABinarySearchNeverRewritesAFile) {
   const ui::TreeItem file = fileItem(w, path("b.bin"));
   tree->setBold(file, true);
   tree->setBold(tree->firstChild(file), true);
-  RequestOf(w)->modifiedCount = 1;
+  RecordOf(w)->modifiedCount = 1;
   EXPECT_EQ(UpdateResults(w), 0);
   EXPECT_EQ(read("b.bin"), "key\nkey\n");
   EXPECT_FALSE(bak("b.bin"));
