@@ -10,7 +10,6 @@
 #include "lyrkit/masks.h"
 #include "platform/dir_list.h"
 #include "platform/paths.h"
-#include "search/printer.h"
 #include "search/results_model.h"
 #include "search/search_query.h"
 #include "search/search_run.h"
@@ -166,9 +165,7 @@ int main(int argc, char** argv) {
 
   static char outBuffer[1 << 16];
   std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
-  search::ModelWalk walk(model);
-  const bool written = search::WriteResultsText(stdout, sink.caption(), sink.status(), walk) &&
-                       std::fflush(stdout) == 0;
+  const bool written = search::WriteModelText(stdout, sink) && std::fflush(stdout) == 0;
   if (!written) {
     if (errno == EPIPE) return kMatched;  // the reader has gone: a quiet, successful end
     std::perror("lyrgrep: write error");

@@ -197,4 +197,9 @@ bool ModelWalk::next(std::string_view& text, bool& hasParent) {
   return true;
 }
 
+bool WriteModelText(std::FILE* out, const ModelSink& sink) {
+  ModelWalk walk(sink.model());
+  return WriteResultsText(out, sink.caption(), sink.status(), walk);
+}
+
 }  // namespace lyr::search

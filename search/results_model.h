@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -93,6 +94,7 @@ class ModelSink : public SearchSink {
   void setStatusText(std::string_view text) override { status_ = text; }
   int messageBox(std::string_view text, std::string_view caption, uint32_t style) override;
 
+  const ResultsModel& model() const { return model_; }
   const std::string& caption() const { return caption_; }
   const std::string& status() const { return status_; }
   const std::vector<std::string>& messages() const { return messages_; }
@@ -118,5 +120,9 @@ class ModelWalk : public ResultsWalk {
   size_t root_ = 0;         // index of the next root item to show
   ItemId child_ = kNoItem;  // next child to show under the current root
 };
+
+// What lyrgrep prints for a run into `sink`: WriteResultsText of its caption, its status and
+// its model in display order (every file item expanded).
+bool WriteModelText(std::FILE* out, const ModelSink& sink);
 
 }  // namespace lyr::search

@@ -10,7 +10,6 @@
 #include "app/settings.h"
 #include "resources/registry.h"
 #include "results/results_window.h"
-#include "search/printer.h"
 #include "search/results_model.h"
 #include "search/search_run.h"
 
@@ -122,8 +121,7 @@ std::string ResultsTest::lyrgrepText(const search::SearchQuery& query) {
   char* data = nullptr;
   size_t size = 0;
   std::FILE* out = open_memstream(&data, &size);
-  search::ModelWalk walk(model);
-  search::WriteResultsText(out, sink.caption(), sink.status(), walk);
+  search::WriteModelText(out, sink);
   std::fclose(out);
   std::string text(data, size);
   std::free(data);
