@@ -51,7 +51,7 @@ const std::vector<Event>& RecordedRun() {
       {Event::Offset, "", 0xfffffff},
       {Event::End, "/d/a, 1 ligne(s).", 2, true},
       {Event::Status, "End of search, 5 line(s) matching in 3 \\ 3 file(s)."},
-      {Event::Focus},
+      {Event::Focus, ""},
   };
   return run;
 }
