@@ -7,13 +7,15 @@
 namespace lyr::search {
 
 std::string_view ItemTexts::fileEnd(std::string_view path, int32_t count, MatchUnit unit) {
-  const char* format = unit == MatchUnit::kLines ? "%.*s, %i ligne(s)." : "%.*s, %i occurence(s).";
-  // Texts longer than the buffer are cut on purpose.
+  const int length = static_cast<int>(path.size());
+  // A path longer than the buffer is cut on purpose.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-truncation"
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  const int n = std::snprintf(text_, kFileItemSize, format, static_cast<int>(path.size()),
-                              path.data(), count);
+  const int n =
+      unit == MatchUnit::kLines
+          ? std::snprintf(text_, kFileItemSize, "%.*s, %i ligne(s).", length, path.data(), count)
+          : std::snprintf(text_, kFileItemSize, "%.*s, %i occurence(s).", length, path.data(),
+                          count);
 #pragma GCC diagnostic pop
   if (n < 0) return {};
   return std::string_view(text_, static_cast<size_t>(n) < kFileItemSize ? n : kFileItemSize - 1);

@@ -1,9 +1,6 @@
 // The search run and the text search of one file, by blocks of a file or in memory.
 #include "search/search_run.h"
 
-// Texts longer than their fixed buffers are cut on purpose.
-#pragma GCC diagnostic ignored "-Wformat-truncation"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -208,8 +205,12 @@ SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& st
           break;
         continue;
       }
+      // A path longer than the status text's buffer is cut on purpose.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-truncation"
       std::snprintf(text, sizeof text, "Processing: %s%s.                                    ",
                     path, sink.statusNote());
+#pragma GCC diagnostic pop
       sink.setStatusText(text);
       sink.setProgressPosition(++index);
       bool go = true;

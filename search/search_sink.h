@@ -5,18 +5,16 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/message_codes.h"
+
 namespace lyr::search {
 
-// Message box styles and answers (the values of the native platform's constants).
-enum : uint32_t {
-  kMbOk = 0x0,
-  kMbOkCancel = 0x1,
-  kMbIconError = 0x10,
-};
-enum : int {
-  kIdOk = 1,
-  kIdCancel = 2,
-};
+// Message box styles and answers a run uses (the values the ports share).
+using platform::kIdCancel;
+using platform::kIdOk;
+using platform::kMbIconError;
+using platform::kMbOk;
+using platform::kMbOkCancel;
 
 // What a file's count counts: its matching lines (text mode) or its occurrences (binary mode).
 enum class MatchUnit : uint8_t { kLines, kOccurrences };
