@@ -520,11 +520,18 @@ void QtTree::setBold(ui::TreeItem item, bool bold) {
   });
 }
 void QtTree::setItemData(ui::TreeItem item, int64_t data) {
-  OnGui(life_, [&] {
+  // Set for every line of a results tree: the call holds one pointer, so that it needs no
+  // allocation of its own.
+  struct Args {
+    QtTree* tree;
+    ui::TreeItem item;
+    int64_t data;
+  } args{this, item, data};
+  OnGui(life_, [a = &args] {
     // Kept beside the items, so that a child still waiting to be made stays waiting.
-    if (!live(item)) return;
-    if (data_.size() <= item) data_.resize(item + 1, 0);
-    data_[item] = data;
+    if (!a->tree->live(a->item)) return;
+    if (a->tree->data_.size() <= a->item) a->tree->data_.resize(a->item + 1, 0);
+    a->tree->data_[a->item] = a->data;
   });
 }
 int64_t QtTree::itemData(ui::TreeItem item) const {
