@@ -10,6 +10,7 @@
 #include "app/services.h"
 #include "app/settings.h"
 #include "platform/dir_list.h"
+#include "platform/fixed_text.h"
 #include "platform/ui/adapter.h"
 #include "platform/ui/script_box.h"
 #include "replace/replace_request.h"
@@ -80,13 +81,6 @@ class DialogMessages : public ReplaceSink {
 };
 
 char Separator() { return app::LastReplace.wordSeparator[0]; }
-
-// Copies `text` into a NUL-terminated buffer of `size` bytes, cut to fit.
-void CopyText(char* out, size_t size, std::string_view text) {
-  const size_t n = std::min(text.size(), size - 1);
-  std::memcpy(out, text.data(), n);
-  out[n] = '\0';
-}
 
 std::string FieldText(ui::Dialog* dialog, int control, size_t max = kMaxFieldText) {
   std::string text = dialog->text(control);
@@ -168,18 +162,18 @@ bool StartReplaceRun(ui::Dialog* dialog) {
   app::LastReplace.mode = static_cast<int32_t>(mode);
   request->mode = mode;
 
-  CopyText(request->fileMask, kFileMaskSize, FieldText(dialog, kMaskCombo, kMaxFileMask));
-  CopyText(app::LastReplace.mask, sizeof app::LastReplace.mask, request->fileMask);
+  platform::CopyText(request->fileMask, kFileMaskSize, FieldText(dialog, kMaskCombo, kMaxFileMask));
+  platform::CopyText(app::LastReplace.mask, sizeof app::LastReplace.mask, request->fileMask);
 
   // Room is kept for the final separator.
   std::string baseDir = FieldText(dialog, kDirCombo, kBufferSize - 2);
   if (baseDir.empty() || baseDir.back() != '/') baseDir += '/';
-  CopyText(request->baseDir, kBufferSize, baseDir);
-  CopyText(app::LastReplace.dir, sizeof app::LastReplace.dir, baseDir);
+  platform::CopyText(request->baseDir, kBufferSize, baseDir);
+  platform::CopyText(app::LastReplace.dir, sizeof app::LastReplace.dir, baseDir);
 
   // A failed rule array is the window's to report.
   if (request->rules) ParseReplaceScript(*box, mode, separator, request->rules.get(), count);
-  CopyText(request->excludeMask, kExcludeMaskSize, app::General.exMask);
+  platform::CopyText(request->excludeMask, kExcludeMaskSize, app::General.exMask);
   request->keepBackup = [] {
     return (app::GeneralOptions.load(std::memory_order_relaxed) & app::kKeepBackup) != 0;
   };

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "search/line_match.h"
 
@@ -17,8 +16,9 @@ void PrepareWord(char* word, uint32_t flags) {
 bool BuildSearchQuery(const QueryInput& input, SearchQuery& query) {
   if (input.word1.size() > kMaxWordLength || input.word2.size() > kMaxWordLength) return false;
   SearchQuery built;
+  // A text is taken up to its first NUL byte, as a text typed into a field is.
   auto copy = [](char* out, size_t size, std::string_view text) {
-    CopyText(out, size, std::string(text).c_str());
+    CopyText(out, size, text.substr(0, text.find('\0')));
   };
   copy(built.baseDir, sizeof built.baseDir, input.baseDir);
   copy(built.fileMask, sizeof built.fileMask, input.fileMask);
@@ -62,16 +62,6 @@ const char* FormatSearchHeader(const SearchQuery& query, char* out, size_t size)
   }
 #pragma GCC diagnostic pop
   return out;
-}
-
-bool CopyText(char* buffer, size_t size, const char* text) {
-  if (size == 0) return false;
-  const size_t n = ::strnlen(text, size);
-  const bool fits = n < size;
-  const size_t kept = fits ? n : size - 1;
-  std::memcpy(buffer, text, kept);
-  buffer[kept] = '\0';
-  return fits;
 }
 
 }  // namespace lyr::search

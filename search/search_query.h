@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/fixed_text.h"
+
 namespace lyr::search {
 
 // SearchFlags: the option bits of `SearchQuery::flags`.
@@ -72,8 +74,7 @@ bool HasByte255(const SearchQuery& query);
 // least 1), cut to fit, and returns `out`. A binary search shows no whole-word bit.
 const char* FormatSearchHeader(const SearchQuery& query, char* out, size_t size);
 
-// Copies `text` into a fixed buffer of `size` bytes, cut to size - 1 characters. Returns false
-// when it had to cut.
-bool CopyText(char* buffer, size_t size, const char* text);
+// Copying a text into a fixed buffer of the query (platform/fixed_text.h).
+using platform::CopyText;
 
 }  // namespace lyr::search

@@ -91,13 +91,5 @@ TEST(BuildSearchQuery, PreparesTheWordsOnceAndRefusesLongOnes) {
   EXPECT_TRUE(HasByte255(kept));
 }
 
-TEST(CopyText, CutsToTheBuffer) {
-  char small[4];
-  EXPECT_TRUE(CopyText(small, sizeof small, "abc"));
-  EXPECT_STREQ(small, "abc");
-  EXPECT_FALSE(CopyText(small, sizeof small, "abcd"));
-  EXPECT_STREQ(small, "abc");
-}
-
 }  // namespace
 }  // namespace lyr::search
