@@ -13,7 +13,7 @@ inline bool CopyText(char* buffer, size_t size, std::string_view text) {
   if (size == 0) return false;
   const bool fits = text.size() < size;
   const size_t kept = fits ? text.size() : size - 1;
-  std::memmove(buffer, text.data(), kept);
+  if (kept > 0) std::memmove(buffer, text.data(), kept);
   buffer[kept] = '\0';
   return fits;
 }

@@ -16,6 +16,9 @@ TEST(CopyText, CutsToTheBuffer) {
   EXPECT_STREQ(small, "abc");
   EXPECT_TRUE(CopyText(small, sizeof small, ""));
   EXPECT_STREQ(small, "");
+  CopyText(small, sizeof small, "abc");
+  EXPECT_TRUE(CopyText(small, sizeof small, std::string_view()));  // no bytes behind it at all
+  EXPECT_STREQ(small, "");
   // Bytes are bytes: 255 and bytes above 127 are copied as they are.
   EXPECT_TRUE(CopyText(small, sizeof small, "\xff\xe9"));
   EXPECT_STREQ(small, "\xff\xe9");
