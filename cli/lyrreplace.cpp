@@ -6,12 +6,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lyrkit/masks.h"
 #include "platform/paths.h"
-#include "replace/memory_script_box.h"
 #include "replace/replace_engine.h"
 #include "replace/replace_request.h"
 #include "replace/replace_run.h"
@@ -161,22 +162,22 @@ int main(int argc, char** argv) {
   if (separator.size() != 1) return Fail("the word separator is one character (-t)");
   const std::string dir = lyr::platform::WithSeparator(argv[optind]);
 
-  MemoryScriptBox box({}, kScriptLimit);
   if (std::FILE* f = std::fopen(script.c_str(), "r")) {
     std::fclose(f);
   } else {
     const std::string text = "cannot read the script " + script + ": " + std::strerror(errno);
     return Fail(text.c_str());
   }
-  LoadScriptFile(script, box);
+  const std::vector<std::string> lines =
+      ScriptLines(LoadScriptFile(script, kScriptLimit).value_or(std::string()));
   PrintingSink sink;
-  const uint32_t count = CheckReplaceScript(box, mode, separator[0], sink);
+  const uint32_t count = CheckReplaceScript(lines, mode, separator[0], sink);
   if (count == 0) return kExitBadInput;
 
   auto request = CreateReplaceRequest(options, count);
   if (!request || !request->rules) return Fail("not Enough memory");
   request->mode = mode;
-  ParseReplaceScript(box, mode, separator[0], request->rules.get(), count);
+  ParseReplaceScript(lines, mode, separator[0], request->rules.get(), count);
   if (!CopyText(request->fileMask, sizeof request->fileMask, mask))
     return Fail("the file mask (-m) is longer than 49 characters");
   if (!CopyText(request->excludeMask, sizeof request->excludeMask, exclude))

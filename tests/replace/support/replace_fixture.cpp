@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "replace/memory_script_box.h"
 #include "replace/script.h"
 
 namespace lyr::replace::testing {
@@ -48,16 +47,15 @@ std::string RecordingSink::logs() const {
 
 std::unique_ptr<ReplaceRequest> MakeRequest(uint32_t mode, uint32_t options,
                                             const std::vector<std::string>& lines, char separator) {
-  MemoryScriptBox box = MemoryScriptBox::FromLines(lines);
   RecordingSink sink;
-  const uint32_t count = CheckReplaceScript(box, mode, separator, sink);
+  const uint32_t count = CheckReplaceScript(lines, mode, separator, sink);
   if (count == 0) {
     ADD_FAILURE() << "script refused: " << sink.all();
     return nullptr;
   }
   auto request = CreateReplaceRequest(options, count);
   request->mode = mode;
-  ParseReplaceScript(box, mode, separator, request->rules.get(), count);
+  ParseReplaceScript(lines, mode, separator, request->rules.get(), count);
   return request;
 }
 
