@@ -9,11 +9,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "lyrkit/masks.h"
 #include "platform/paths.h"
-#include "replace/replace_engine.h"
 #include "replace/replace_request.h"
 #include "replace/replace_run.h"
 #include "replace/replace_sink.h"
@@ -53,16 +53,12 @@ extern "C" void OnInterrupt(int) {
 // could not be processed is also named on stderr (the log line itself does not name it).
 class PrintingSink : public ReplaceSink {
  public:
-  bool logLine(std::string_view line) override {
-    if (line == kUnableToProcess)
-      std::fprintf(stderr, "lyrreplace: %s: unable to process\n", current_.c_str());
-    return print(line);
-  }
+  bool logLine(std::string_view line) override { return print(line); }
   bool setTitle(std::string_view text) override { return print(text); }
-  bool setStatusText(std::string_view text) override {
-    constexpr std::string_view kProcessing = "processing ";
-    if (text.substr(0, kProcessing.size()) == kProcessing)
-      current_.assign(text.substr(kProcessing.size()));
+  bool setStatusText(std::string_view) override { return !broken; }
+  bool fileFailed(std::string_view path, std::error_code) override {
+    std::fprintf(stderr, "lyrreplace: %.*s: unable to process\n", static_cast<int>(path.size()),
+                 path.data());
     return !broken;
   }
   int messageBox(std::string_view text, std::string_view, uint32_t) override {
@@ -77,9 +73,6 @@ class PrintingSink : public ReplaceSink {
     return !broken;
   }
   bool broken = false;
-
- private:
-  std::string current_;  // the file being processed
 };
 
 int Fail(const char* text) {

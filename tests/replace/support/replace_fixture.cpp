@@ -32,6 +32,20 @@ int RecordingSink::messageBox(std::string_view text, std::string_view caption, u
   return kIdOk;
 }
 
+bool RecordingSink::fileFailed(std::string_view path, std::error_code reason) {
+  events.push_back(Failure("file", path, reason.value()));
+  return true;
+}
+bool RecordingSink::directoryFailed(std::string_view directory, std::error_code reason) {
+  events.push_back(Failure("directory", directory, reason.value()));
+  return true;
+}
+
+std::string RecordingSink::Failure(std::string_view what, std::string_view path, int error) {
+  return std::string(what) + " failed: " + std::string(path) + ": " +
+         std::generic_category().message(error);
+}
+
 std::string RecordingSink::all() const {
   std::string out;
   for (const auto& e : events) out += e + "\n";
@@ -42,6 +56,13 @@ std::string RecordingSink::logs() const {
   std::string out;
   for (const auto& e : events)
     if (e.rfind("log: ", 0) == 0) out += e + "\n";
+  return out;
+}
+
+std::string RecordingSink::failures() const {
+  std::string out;
+  for (const auto& e : events)
+    if (e.rfind("file failed: ", 0) == 0 || e.rfind("directory failed: ", 0) == 0) out += e + "\n";
   return out;
 }
 
