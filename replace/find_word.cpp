@@ -3,18 +3,9 @@
 
 #include <cstring>
 
+#include "lyrkit/text_core.h"
+
 namespace lyr::replace {
-
-bool IsWordChar(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-void FoldCase(std::string_view text, char* to) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    to[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-  }
-}
 
 namespace {
 
@@ -44,9 +35,9 @@ int32_t FindFolded(std::string_view text, size_t from, std::string_view word, bo
     if (!hit) return -1;
     const size_t pos = static_cast<size_t>(hit - base);
     if (!wholeWord) return static_cast<int32_t>(pos);
-    const bool startsWord = pos == 0 || !IsWordChar(static_cast<unsigned char>(base[pos - 1]));
+    const bool startsWord = pos == 0 || !kit::IsWordChar(static_cast<unsigned char>(base[pos - 1]));
     const bool endsWord =
-        pos + n == text.size() || !IsWordChar(static_cast<unsigned char>(base[pos + n]));
+        pos + n == text.size() || !kit::IsWordChar(static_cast<unsigned char>(base[pos + n]));
     if (startsWord && endsWord) return static_cast<int32_t>(pos);
     at = pos + 1;
   }

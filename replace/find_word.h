@@ -7,17 +7,11 @@
 
 namespace lyr::replace {
 
-// Word characters: the ASCII letters, the digits and "_"; every other byte separates words.
-bool IsWordChar(unsigned char c);
-
 // The offset of the first acceptable occurrence of `word` (not empty) in `text` at or after `from`,
 // or -1; the letters of both are already folded alike (both lower-cased for ignore case, both as
 // they are otherwise). wholeWord: the byte before the occurrence (the real one, also when `from`
-// is inside the text) and the byte after it are not word characters; the start and the end of
-// `text` count as non-word bytes. Zero bytes are ordinary bytes.
+// is inside the text) and the byte after it are not word characters (kit::IsWordChar); the start
+// and the end of `text` count as non-word bytes. Zero bytes are ordinary bytes.
 int32_t FindFolded(std::string_view text, size_t from, std::string_view word, bool wholeWord);
-
-// Copies `text` into `to` with "A" to "Z" lower-cased; no other byte changes.
-void FoldCase(std::string_view text, char* to);
 
 }  // namespace lyr::replace

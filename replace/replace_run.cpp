@@ -64,7 +64,7 @@ class ReplaceVisitor : public platform::WalkVisitor {
 
  private:
   ReplaceRequest& request_;
-  const bool recurse_ = (request_.options & kRecurse) != 0;
+  const bool recurse_ = (request_.options & kReplaceRecurse) != 0;
   ReplaceStatus failure_ = ReplaceStatus::Running;
 };
 

@@ -12,7 +12,7 @@ namespace lyr::replace {
 // the status text. Returns the final status (Running for a run that went to its end).
 ReplaceStatus RunReplace(ReplaceRequest& request);
 
-// Walks `directory` (and, with kRecurse, its subdirectories whose names don't begin with ".",
+// Walks `directory` (and, with kReplaceRecurse, its subdirectories whose names don't begin with ".",
 // depth first, each listed whole before its files are processed, a directory reached again
 // through a link on the current path not again), calling ReplaceInFile for every file that matches
 // fileMask and not excludeMask (case ignored). Checks `status` before every entry. A directory

@@ -10,8 +10,8 @@
 namespace lyr::replace::testing {
 
 // The offset of the first acceptable occurrence of rule.word1 in `text` at or after `from`, or -1,
-// as the engine finds it: kIgnoreCase folds the line's letters first, kWholeWord asks for word
-// boundaries (see FindFolded).
+// as the engine finds it: kReplaceIgnoreCase folds the line's letters first, kReplaceWholeWord asks
+// for word boundaries (see FindFolded).
 int32_t FindWord(std::string_view text, const ReplaceRule& rule, uint32_t options, size_t from = 0);
 
 }  // namespace lyr::replace::testing
