@@ -3,7 +3,9 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "app/child_kinds.h"
 #include "app/history.h"
@@ -88,6 +90,25 @@ std::string FieldText(ui::Dialog* dialog, int control, size_t max = kMaxFieldTex
   return text;
 }
 
+// The box's lines, for the script's check and parse.
+std::vector<std::string> BoxLines(const ui::ScriptBox& box) {
+  std::vector<std::string> lines;
+  const int count = box.lineCount();
+  lines.reserve(static_cast<size_t>(count > 0 ? count : 0));
+  for (int i = 0; i < count; ++i) lines.push_back(box.line(i));
+  return lines;
+}
+
+// Replaces the box's text with the script file's; the box keeps its text when there is none.
+void LoadIntoBox(const std::string& fileName, ui::ScriptBox& box) {
+  if (std::optional<std::string> text = LoadScriptFile(fileName, box.textLimit()))
+    box.setText(*text);
+}
+
+bool SaveFromBox(const ui::ScriptBox& box, const std::string& fileName) {
+  return SaveScriptFile(box.text(), box.textLimit(), fileName);
+}
+
 void ShowHelpLine(ui::Dialog* dialog, int modeButton) {
   dialog->setText(kHelpLine, ModeHelpLine(modeButton, Separator()));
 }
@@ -104,8 +125,7 @@ void InitConfigDialog(ui::Dialog* dialog) {
   app::FillHistoryCombo(app::MaskHistory, dialog, kMaskCombo);
   dialog->setText(kDirCombo, app::LastReplace.dir);
   dialog->setText(kMaskCombo, app::LastReplace.mask);
-  if (ui::ScriptBox* box = dialog->scriptBox(kScriptBoxControl))
-    LoadScriptFile(kLastScriptFile, *box);
+  if (ui::ScriptBox* box = dialog->scriptBox(kScriptBoxControl)) LoadIntoBox(kLastScriptFile, *box);
   InitTabButton(ReplaceOptionTable, dialog, static_cast<uint32_t>(app::LastReplace.option));
   InitTabButton(ReplaceModeTable, dialog, static_cast<uint32_t>(app::LastReplace.mode));
   if (const int button = ModeButton(static_cast<uint32_t>(app::LastReplace.mode)))
@@ -121,9 +141,9 @@ void LoadOrSaveScript(ui::Dialog* dialog, bool load) {
   record.title = load ? "Load" : "Save";
   ui::Adapter& adapter = dialog->adapter();
   if (load) {
-    if (adapter.openFileName(record)) LoadScriptFile(record.fileName, *box);
+    if (adapter.openFileName(record)) LoadIntoBox(record.fileName, *box);
   } else {
-    if (adapter.saveFileName(record)) SaveScriptFile(*box, record.fileName);
+    if (adapter.saveFileName(record)) SaveFromBox(*box, record.fileName);
   }
 }
 
@@ -149,7 +169,8 @@ bool StartReplaceRun(ui::Dialog* dialog) {
   if (!box) return false;
   const char separator = Separator();
   DialogMessages messages(dialog);
-  const uint32_t count = CheckReplaceScript(*box, mode, separator, messages);
+  const std::vector<std::string> lines = BoxLines(*box);
+  const uint32_t count = CheckReplaceScript(lines, mode, separator, messages);
   if (count == 0) return false;
 
   std::unique_ptr<ReplaceRequest> request = CreateReplaceRequest(options, count);
@@ -157,7 +178,7 @@ bool StartReplaceRun(ui::Dialog* dialog) {
     adapter.messageBox(dialog, "not Enough memory", kErrorCaption, ui::MB_ICONWARNING);
     return false;
   }
-  SaveScriptFile(*box, kLastScriptFile);
+  SaveFromBox(*box, kLastScriptFile);
   app::LastReplace.option = static_cast<int32_t>(options);
   app::LastReplace.mode = static_cast<int32_t>(mode);
   request->mode = mode;
@@ -172,7 +193,7 @@ bool StartReplaceRun(ui::Dialog* dialog) {
   platform::CopyText(app::LastReplace.dir, sizeof app::LastReplace.dir, baseDir);
 
   // A failed rule array is the window's to report.
-  if (request->rules) ParseReplaceScript(*box, mode, separator, request->rules.get(), count);
+  if (request->rules) ParseReplaceScript(lines, mode, separator, request->rules.get(), count);
   platform::CopyText(request->excludeMask, kExcludeMaskSize, app::General.exMask);
   request->keepBackup = [] {
     return (app::GeneralOptions.load(std::memory_order_relaxed) & app::kKeepBackup) != 0;
