@@ -9,10 +9,10 @@
 #include <string>
 
 #include "bench/support/allocation_count.h"
-#include "replace/memory_script_box.h"
 #include "replace/replace_engine.h"
 #include "replace/replace_sink.h"
 #include "replace/script.h"
+#include "replace/script_file.h"
 
 namespace {
 
@@ -41,12 +41,12 @@ struct NullSink : ReplaceSink {
 };
 
 std::unique_ptr<ReplaceRequest> Request(uint32_t mode, uint32_t options, const char* script) {
-  MemoryScriptBox box(script);
+  const std::vector<std::string> lines = ScriptLines(script);
   NullSink sink;
-  const uint32_t count = CheckReplaceScript(box, mode, '>', sink);
+  const uint32_t count = CheckReplaceScript(lines, mode, '>', sink);
   auto request = CreateReplaceRequest(options, count);
   request->mode = mode;
-  ParseReplaceScript(box, mode, '>', request->rules.get(), count);
+  ParseReplaceScript(lines, mode, '>', request->rules.get(), count);
   return request;
 }
 

@@ -6,13 +6,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "lyrkit/masks.h"
+#include "platform/fixed_text.h"
 #include "platform/paths.h"
-#include "replace/memory_script_box.h"
-#include "replace/replace_engine.h"
 #include "replace/replace_request.h"
 #include "replace/replace_run.h"
 #include "replace/replace_sink.h"
@@ -52,16 +54,12 @@ extern "C" void OnInterrupt(int) {
 // could not be processed is also named on stderr (the log line itself does not name it).
 class PrintingSink : public ReplaceSink {
  public:
-  bool logLine(std::string_view line) override {
-    if (line == kUnableToProcess)
-      std::fprintf(stderr, "lyrreplace: %s: unable to process\n", current_.c_str());
-    return print(line);
-  }
+  bool logLine(std::string_view line) override { return print(line); }
   bool setTitle(std::string_view text) override { return print(text); }
-  bool setStatusText(std::string_view text) override {
-    constexpr std::string_view kProcessing = "processing ";
-    if (text.substr(0, kProcessing.size()) == kProcessing)
-      current_.assign(text.substr(kProcessing.size()));
+  bool setStatusText(std::string_view) override { return !broken; }
+  bool fileFailed(std::string_view path, std::error_code) override {
+    std::fprintf(stderr, "lyrreplace: %.*s: unable to process\n", static_cast<int>(path.size()),
+                 path.data());
     return !broken;
   }
   int messageBox(std::string_view text, std::string_view, uint32_t) override {
@@ -76,9 +74,6 @@ class PrintingSink : public ReplaceSink {
     return !broken;
   }
   bool broken = false;
-
- private:
-  std::string current_;  // the file being processed
 };
 
 int Fail(const char* text) {
@@ -97,12 +92,6 @@ bool ModeFromName(std::string_view name, uint32_t& mode) {
     mode = AddAtOffset;
   else
     return false;
-  return true;
-}
-
-bool CopyText(char* to, size_t size, const std::string& text) {
-  if (text.size() >= size) return false;
-  std::memcpy(to, text.c_str(), text.size() + 1);
   return true;
 }
 
@@ -161,27 +150,27 @@ int main(int argc, char** argv) {
   if (separator.size() != 1) return Fail("the word separator is one character (-t)");
   const std::string dir = lyr::platform::WithSeparator(argv[optind]);
 
-  MemoryScriptBox box({}, kScriptLimit);
   if (std::FILE* f = std::fopen(script.c_str(), "r")) {
     std::fclose(f);
   } else {
     const std::string text = "cannot read the script " + script + ": " + std::strerror(errno);
     return Fail(text.c_str());
   }
-  LoadScriptFile(script, box);
+  const std::vector<std::string> lines =
+      ScriptLines(LoadScriptFile(script, kScriptLimit).value_or(std::string()));
   PrintingSink sink;
-  const uint32_t count = CheckReplaceScript(box, mode, separator[0], sink);
+  const uint32_t count = CheckReplaceScript(lines, mode, separator[0], sink);
   if (count == 0) return kExitBadInput;
 
   auto request = CreateReplaceRequest(options, count);
   if (!request || !request->rules) return Fail("not Enough memory");
   request->mode = mode;
-  ParseReplaceScript(box, mode, separator[0], request->rules.get(), count);
-  if (!CopyText(request->fileMask, sizeof request->fileMask, mask))
+  ParseReplaceScript(lines, mode, separator[0], request->rules.get(), count);
+  if (!lyr::platform::CopyText(request->fileMask, sizeof request->fileMask, mask))
     return Fail("the file mask (-m) is longer than 49 characters");
-  if (!CopyText(request->excludeMask, sizeof request->excludeMask, exclude))
+  if (!lyr::platform::CopyText(request->excludeMask, sizeof request->excludeMask, exclude))
     return Fail("the exclusion mask (-x) is longer than 1023 characters");
-  if (!CopyText(request->baseDir, sizeof request->baseDir, dir))
+  if (!lyr::platform::CopyText(request->baseDir, sizeof request->baseDir, dir))
     return Fail("the directory is longer than 1023 characters");
   request->sink = &sink;
   request->keepBackup = [keep] { return keep; };

@@ -4,12 +4,16 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "platform/paths.h"
 
 namespace lyr::platform {
 
 DirListing::DirListing(const std::string& directory)
-    : directory_(WithSeparator(directory)), dir_(::opendir(directory.c_str())) {}
+    : directory_(WithSeparator(directory)), dir_(::opendir(directory.c_str())) {
+  if (!dir_) error_ = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+}
 
 DirListing::~DirListing() {
   if (dir_) ::closedir(dir_);

@@ -3,13 +3,14 @@
 
 #include <cstdint>
 #include <string>
+#include <system_error>
 
 struct __dirstream;
 
 namespace lyr::platform {
 
 struct DirEntry {
-  std::string name;       // the entry's name, "." and ".." included where the platform lists them
+  std::string name;  // the entry's name, "." and ".." included where the platform lists them
   bool isDirectory = false;
 };
 
@@ -22,14 +23,18 @@ class DirListing {
   DirListing(const DirListing&) = delete;
   DirListing& operator=(const DirListing&) = delete;
 
-  // False when the directory could not be listed.
+  // False when the directory could not be listed; error() then says why.
   bool ok() const { return dir_ != nullptr; }
+  // Why the directory could not be listed (an errno value of the generic category); empty when
+  // it could.
+  std::error_code error() const { return error_; }
   // The next entry; false at the end of the listing (or when it never opened).
   bool next(DirEntry& entry);
 
  private:
   std::string directory_;
   __dirstream* dir_ = nullptr;
+  std::error_code error_;
 };
 
 // True when `directory` can be listed.

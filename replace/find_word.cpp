@@ -2,10 +2,8 @@
 #include "replace/find_word.h"
 
 #include <cstring>
-#include <string>
 
 #include "lyrkit/text_core.h"
-#include "replace/replace_request.h"
 
 namespace lyr::replace {
 
@@ -44,16 +42,6 @@ int32_t FindFolded(std::string_view text, size_t from, std::string_view word, bo
     at = pos + 1;
   }
   return -1;
-}
-
-int32_t FindWord(std::string_view text, const ReplaceRule& rule, uint32_t options, size_t from) {
-  if (rule.length1 == 0) return -1;
-  const bool wholeWord = (options & kReplaceWholeWord) != 0;
-  if ((options & kReplaceIgnoreCase) == 0)
-    return FindFolded(text, from, std::string_view(rule.word1, rule.length1), wholeWord);
-  std::string folded(text.size(), '\0');
-  platform::AsciiLowerCopy(text, folded.data());
-  return FindFolded(folded, from, std::string_view(rule.folded1, rule.length1), wholeWord);
 }
 
 }  // namespace lyr::replace

@@ -37,7 +37,7 @@ bool LineReader::fill() {
       return true;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) failed_ = true;
+    if (n < 0) failed_ = true, error_ = errno;
     eof_ = true;
     return false;
   }

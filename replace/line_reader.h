@@ -27,6 +27,8 @@ class LineReader {
   bool atEnd();
   // True when reading the file failed (the lines returned stop short of its end).
   bool failed() const { return failed_; }
+  // The errno value of the read that failed; 0 when none failed.
+  int error() const { return error_; }
   // The line end the input uses: CR LF when its first line break (within the first block read)
   // follows a carriage return, LF otherwise. Call it before the first line is read.
   std::string_view lineEnd();
@@ -41,6 +43,7 @@ class LineReader {
   size_t end_ = 0;
   bool eof_ = false;
   bool failed_ = false;
+  int error_ = 0;
   bool started_ = false;
 };
 

@@ -85,7 +85,8 @@ class Output {
       const ssize_t n = ::pread(input_, buffer_, want, at);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
-        failed_ = true;  // the input is shorter now than when it was read
+        // A read error, or the input is shorter now than when it was read.
+        fail(std::error_code(n < 0 ? errno : EIO, std::generic_category()));
         break;
       }
       put(std::string_view(buffer_, static_cast<size_t>(n)));
@@ -98,10 +99,16 @@ class Output {
     used_ = 0;
     return !failed_;
   }
+  // Why the rewrite could not be written; empty while nothing failed.
+  std::error_code error() const { return error_; }
 
  private:
   void put(std::string_view bytes) {
-    if (!failed_ && !file_->write(bytes)) failed_ = true;
+    if (!failed_ && !file_->write(bytes)) fail(file_->output().error());
+  }
+  void fail(std::error_code reason) {
+    failed_ = true;
+    error_ = reason ? reason : std::error_code(EIO, std::generic_category());
   }
 
   std::string* text_ = nullptr;
@@ -113,6 +120,7 @@ class Output {
   bool mirroring_ = false;
   off_t mirrored_ = 0;  // bytes of the input written while mirroring
   bool failed_ = false;
+  std::error_code error_;
 };
 
 // The lines of one input through the request's rules: one object per text or file, on the stack.
@@ -290,6 +298,14 @@ void Log(ReplaceRequest& request, std::string_view line) {
   if (request.sink) Tell(request, request.sink->logLine(line));
 }
 
+std::error_code Reason(int error) { return std::error_code(error, std::generic_category()); }
+
+// A file that can't be processed: the sink hears its path and why, the log gets its line.
+void Unable(ReplaceRequest& request, std::string_view path, std::error_code reason) {
+  if (request.sink) Tell(request, request.sink->fileFailed(path, reason));
+  Log(request, kUnableToProcess);
+}
+
 // Writes `a` then `b` into `to` (NUL-terminated); false when they don't fit.
 bool Join(char* to, size_t size, std::string_view a, std::string_view b) {
   if (a.size() + b.size() >= size) return false;
@@ -301,13 +317,18 @@ bool Join(char* to, size_t size, std::string_view a, std::string_view b) {
 
 }  // namespace
 
-BackupResult MakeBackup(const char* path, const char* backupPath) {
-  if (::rename(path, backupPath) == 0) return BackupResult::GoOn;
+BackupResult MakeBackup(const char* path, const char* backupPath, std::error_code* reason) {
+  const std::error_code moved = platform::RenameFile(path, backupPath);
+  if (!moved) return BackupResult::GoOn;
   struct stat st;
-  if (::lstat(backupPath, &st) != 0) return BackupResult::Report;
-  if (!platform::RemoveFile(backupPath) || ::rename(path, backupPath) != 0)
-    return BackupResult::Skip;
-  return BackupResult::GoOn;
+  if (::lstat(backupPath, &st) != 0) {
+    if (reason) *reason = moved;
+    return BackupResult::Report;
+  }
+  std::error_code again = platform::RemoveFile(backupPath);
+  if (!again) again = platform::RenameFile(path, backupPath);
+  if (reason) *reason = again;
+  return again ? BackupResult::Skip : BackupResult::GoOn;
 }
 
 uint32_t ReplaceInText(ReplaceRequest& request, std::string_view input, std::string& output,
@@ -332,15 +353,20 @@ void ReplaceInFile(ReplaceRequest& request, const char* directory, const char* n
   char* backup = request.backupPath;
   if (!Join(path, sizeof request.path, dir, file) ||
       !Join(backup, sizeof request.backupPath, path, ".bak")) {
-    Log(request, kUnableToProcess);
+    Unable(request, std::string(dir).append(file), Reason(ENAMETOOLONG));
     return;
   }
   // O_NONBLOCK: opening a FIFO must not wait for a writer; such files are not rewritten.
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat st;
-  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  std::error_code refused;
+  if (fd < 0 || ::fstat(fd, &st) != 0)
+    refused = Reason(errno);
+  else if (!S_ISREG(st.st_mode))
+    refused = Reason(S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP);  // a FIFO, a device, a socket
+  if (refused) {
     if (fd >= 0) ::close(fd);
-    Log(request, kUnableToProcess);
+    Unable(request, path, refused);
     return;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -355,8 +381,10 @@ void ReplaceInFile(ReplaceRequest& request, const char* directory, const char* n
   ::close(fd);
   platform::FileOutput& target = newFile.output();
   if (reader.failed() || !written) {
+    std::error_code reason = out.error() ? out.error() : target.error();
+    if (reader.failed()) reason = Reason(reader.error() != 0 ? reader.error() : EIO);
     target.discard();
-    Log(request, kUnableToProcess);
+    Unable(request, path, reason);
     return;
   }
   if (changes == 0) {
@@ -366,7 +394,8 @@ void ReplaceInFile(ReplaceRequest& request, const char* directory, const char* n
   // A file with a cut line keeps its old content beside it whatever the option says.
   const bool keep = rewriter.cut() || (request.keepBackup && request.keepBackup());
   if (keep) {
-    switch (MakeBackup(path, backup)) {
+    std::error_code reason;
+    switch (MakeBackup(path, backup, &reason)) {
       case BackupResult::GoOn:
         break;
       case BackupResult::Skip:
@@ -374,13 +403,13 @@ void ReplaceInFile(ReplaceRequest& request, const char* directory, const char* n
         return;
       case BackupResult::Report:
         target.discard();
-        Log(request, kUnableToProcess);
+        Unable(request, path, reason);
         return;
     }
   }
   if (!target.commit()) {
     if (keep) platform::RenameFile(backup, path);  // the old content back under its own name
-    Log(request, kUnableToProcess);
+    Unable(request, path, target.error());
     return;
   }
   request.wordCount.fetch_add(changes);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "replace/find_word.h"
 #include "replace/replace_request.h"
@@ -18,8 +19,9 @@ enum class BackupResult { GoOn, Skip, Report };
 
 // Moves `path` to `backupPath`. When that name is taken by something that can't be replaced, it is
 // removed and the move tried again; failing that: Skip (the file keeps its name and content). Any
-// other failure: Report (nothing moved).
-BackupResult MakeBackup(const char* path, const char* backupPath);
+// other failure: Report (nothing moved). On Skip and Report, `reason` (if not null) says why.
+BackupResult MakeBackup(const char* path, const char* backupPath,
+                        std::error_code* reason = nullptr);
 
 // Rewrites the bytes of `input` by the request's rules and mode into `output` (replacing what it
 // held) and returns the number of changes, exactly as ReplaceInFile rewrites a file. `cut` (if not
@@ -37,7 +39,8 @@ uint32_t ReplaceInText(ReplaceRequest& request, std::string_view input, std::str
 // "   N word(s) replaced", `wordCount` grows by N, and its old content stays in NAME.bak when
 // request.keepBackup says so (or when a line had to be cut). When nothing changed the file is not
 // touched at all: content, dates and any older NAME.bak stay. A file that can't be read or
-// rewritten gets the log line "   unable to process" and keeps its name and content.
+// rewritten is reported to the sink with its reason (fileFailed), gets the log line
+// "   unable to process" and keeps its name and content.
 // Zero bytes and line ends (LF or CR LF) are carried through unchanged.
 void ReplaceInFile(ReplaceRequest& request, const char* directory, const char* name);
 

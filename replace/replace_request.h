@@ -6,11 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 #include <utility>
-#include <vector>
 
-#include "platform/dir_list.h"
 #include "replace/script.h"
 
 namespace lyr::replace {
@@ -77,8 +74,6 @@ struct ReplaceRequest {
   char foldBuffer[kBufferSize] = {};  // a line with letters lower-cased
   char readBuffer[kReadBufferSize] = {};
   char writeBuffer[kWriteBufferSize] = {};
-  std::string walkNames;  // the entries of the directories being walked, one after the other
-  std::vector<platform::DirIdentity> walkStack;  // what each of them is
 };
 
 // StopReplace may be called from a signal handler: the stop value is a lock-free atomic.

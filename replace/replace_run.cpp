@@ -1,16 +1,12 @@
 // The replace run: the walk of the tree, the selection of files and the final message.
 #include "replace/replace_run.h"
 
-
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string>
+#include <system_error>
 
 #include "lyrkit/lyrkit.h"
-#include "platform/dir_list.h"
-#include "platform/file_output.h"
+#include "platform/dir_walk.h"
 #include "platform/paths.h"
 #include "replace/replace_engine.h"
 #include "replace/replace_sink.h"
@@ -20,8 +16,6 @@ namespace lyr::replace {
 namespace {
 
 constexpr const char* kEndOfReplace = "End of replace";
-constexpr char kDirectoryMark = 'd';
-constexpr char kFileMark = 'f';
 
 // Stores a walk's result in `status` unless a stop (or another end) came first.
 void StoreResult(ReplaceRequest& request, ReplaceStatus result) {
@@ -34,69 +28,54 @@ bool IsSelected(const ReplaceRequest& request, const char* name) {
          DoesStrMatchMask(name, request.excludeMask, 1) == 0;
 }
 
-ReplaceStatus ListingFailure(int error, const std::string& directory) {
-  if (error == ENOMEM) return ReplaceStatus::NoMemory;
-  if (error == ENOENT || error == ENOTDIR || (error == 0 && !platform::FileExists(directory)))
+ReplaceStatus ListingFailure(std::error_code reason) {
+  if (reason == std::errc::not_enough_memory) return ReplaceStatus::NoMemory;
+  if (reason == std::errc::no_such_file_or_directory || reason == std::errc::not_a_directory)
     return ReplaceStatus::DirNotFound;
   return ReplaceStatus::DirError;
 }
+
+// The run's part of the walk: which directories are entered, which files are rewritten, and the
+// directory that ends the run because it can't be listed.
+class ReplaceVisitor : public platform::WalkVisitor {
+ public:
+  explicit ReplaceVisitor(ReplaceRequest& request) : request_(request) {}
+
+  platform::WalkStep visit(const platform::WalkEntry& entry) override {
+    if (request_.status.load() == ReplaceStatus::UserStop) return platform::WalkStep::Quit;
+    if (entry.isDirectory)
+      return recurse_ && entry.name[0] != '.' ? platform::WalkStep::Continue
+                                              : platform::WalkStep::Skip;
+    if (IsSelected(request_, entry.name.data())) {
+      request_.fileCount.fetch_add(1);
+      ReplaceInFile(request_, entry.directory.data(), entry.name.data());
+    }
+    return platform::WalkStep::Continue;
+  }
+
+  platform::WalkStep unlistable(std::string_view directory, std::error_code reason) override {
+    failure_ = ListingFailure(reason);
+    if (request_.sink) request_.sink->directoryFailed(directory, reason);  // the run ends anyway
+    return platform::WalkStep::Quit;
+  }
+
+  // Running, or the status of the directory that could not be listed.
+  ReplaceStatus failure() const { return failure_; }
+
+ private:
+  ReplaceRequest& request_;
+  const bool recurse_ = (request_.options & kReplaceRecurse) != 0;
+  ReplaceStatus failure_ = ReplaceStatus::Running;
+};
 
 }  // namespace
 
 ReplaceStatus ReplaceInDirectory(ReplaceRequest& request, std::string_view directory) {
   ReplaceStatus unstarted = ReplaceStatus::NotStarted;  // a walk called on its own is running
   request.status.compare_exchange_strong(unstarted, ReplaceStatus::Running);
-  const std::string dir = platform::WithSeparator(std::string(directory));
-  // The listing is read whole first, so files the run makes (backups, temporaries) are never
-  // taken for the user's.
-  const size_t first = request.walkNames.size();
-  {
-    errno = 0;
-    platform::DirListing listing(dir);
-    if (!listing.ok()) return ListingFailure(errno, dir);
-    platform::DirEntry entry;
-    while (listing.next(entry)) {
-      request.walkNames.push_back(entry.isDirectory ? kDirectoryMark : kFileMark);
-      request.walkNames.append(entry.name);
-      request.walkNames.push_back('\0');
-    }
-  }
-  const size_t last = request.walkNames.size();
-
-  // A directory reached again through a link is not walked twice.
-  platform::DirIdentity id;
-  const bool known = platform::IdentifyDirectory(dir, id);
-  if (known && std::find(request.walkStack.begin(), request.walkStack.end(), id) !=
-                   request.walkStack.end()) {
-    request.walkNames.resize(first);
-    return request.status.load();
-  }
-  if (known) request.walkStack.push_back(id);
-
-  const bool recurse = (request.options & kReplaceRecurse) != 0;
-  for (size_t at = first; at < last;) {
-    if (request.status.load() == ReplaceStatus::UserStop) break;
-    const char mark = request.walkNames[at];
-    const size_t nameAt = at + 1;
-    const size_t nameLength = std::strlen(request.walkNames.c_str() + nameAt);
-    at = nameAt + nameLength + 1;
-    if (mark == kDirectoryMark) {
-      if (!recurse || request.walkNames[nameAt] == '.') continue;
-      const std::string sub = dir + (request.walkNames.c_str() + nameAt);
-      const ReplaceStatus result = ReplaceInDirectory(request, sub);
-      if (result != ReplaceStatus::Running) {
-        StoreResult(request, result);
-        break;
-      }
-      continue;
-    }
-    const char* name = request.walkNames.c_str() + nameAt;
-    if (!IsSelected(request, name)) continue;
-    request.fileCount.fetch_add(1);
-    ReplaceInFile(request, dir.c_str(), name);
-  }
-  if (known) request.walkStack.pop_back();
-  request.walkNames.resize(first);
+  ReplaceVisitor visitor(request);
+  platform::WalkDirectory(directory, visitor);
+  if (visitor.failure() != ReplaceStatus::Running) StoreResult(request, visitor.failure());
   return request.status.load();
 }
 
@@ -123,8 +102,6 @@ ReplaceStatus RunReplace(ReplaceRequest& request) {
   }
   request.fileCount.store(0);
   request.wordCount.store(0);
-  request.walkNames.clear();
-  request.walkStack.clear();
 
   ReplaceStatus result = ReplaceStatus::UserStop;
   if (request.status.load() != ReplaceStatus::UserStop) {

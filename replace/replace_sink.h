@@ -1,8 +1,10 @@
-// The narrow sink through which a replace run reports: title, status text, log lines, messages.
+// The narrow sink through which a replace run reports: title, status text, log lines, messages,
+// and the files and directories it could not process.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
+#include <system_error>
 
 #include "platform/message_codes.h"
 
@@ -35,6 +37,15 @@ class ReplaceSink {
   virtual int messageBox(std::string_view /*text*/, std::string_view /*caption*/,
                          uint32_t /*style*/) {
     return kIdOk;
+  }
+  // A selected file the run could not read or rewrite: its path and why (an errno value of the
+  // generic category). The file keeps its name and content; the log line "   unable to process"
+  // follows this call.
+  virtual bool fileFailed(std::string_view /*path*/, std::error_code /*reason*/) { return true; }
+  // A directory the run could not list: its path (ending with the separator) and why. The run
+  // ends after this call with the status of that failure (DirNotFound, NoMemory or DirError).
+  virtual bool directoryFailed(std::string_view /*directory*/, std::error_code /*reason*/) {
+    return true;
   }
 };
 

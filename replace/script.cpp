@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/ascii.h"
-#include "platform/ui/script_box.h"
 #include "replace/replace_sink.h"
 
 namespace lyr::replace {
@@ -48,7 +47,7 @@ int ClassifyScriptLine(std::string_view line, char separator) {
   return kTwoPartLine;
 }
 
-uint32_t CheckReplaceScript(const ui::ScriptBox& box, uint32_t mode, char separator,
+uint32_t CheckReplaceScript(std::span<const std::string> lines, uint32_t mode, char separator,
                             ReplaceSink& owner) {
   if (separator == '\0') {
     owner.messageBox("the word separator is empty: choose one in the replace options",
@@ -62,8 +61,8 @@ uint32_t CheckReplaceScript(const ui::ScriptBox& box, uint32_t mode, char separa
   const int expected = mode == RemoveLine ? kOnePartLine : kTwoPartLine;
   uint32_t count = 0;
   int faulty = 0;  // 1-based line number of the error; 0: none
-  for (int i = box.lineCount() - 1; i >= 0; --i) {
-    const std::string line = box.line(i);
+  for (int i = static_cast<int>(lines.size()) - 1; i >= 0; --i) {
+    const std::string& line = lines[static_cast<size_t>(i)];
     if (ClassifyScriptLine(line, separator) == expected) {
       if (count == kMaxRuleCount) {
         faulty = i + 1;  // one rule more than a script can hold
@@ -77,7 +76,7 @@ uint32_t CheckReplaceScript(const ui::ScriptBox& box, uint32_t mode, char separa
       break;
     }
   }
-  if (count == 0 && faulty == 0) faulty = 1;  // a box without lines holds no rule either
+  if (count == 0 && faulty == 0) faulty = 1;  // a script without lines holds no rule either
   if (faulty != 0) {
     char text[64];
     std::snprintf(text, sizeof text, "syntaxe error in line %i", faulty);
@@ -87,13 +86,11 @@ uint32_t CheckReplaceScript(const ui::ScriptBox& box, uint32_t mode, char separa
   return count;
 }
 
-void ParseReplaceScript(const ui::ScriptBox& box, uint32_t mode, char separator, ReplaceRule* rules,
-                        uint32_t ruleCount) {
+void ParseReplaceScript(std::span<const std::string> lines, uint32_t mode, char separator,
+                        ReplaceRule* rules, uint32_t ruleCount) {
   uint32_t filled = 0;
-  const int lines = box.lineCount();
-  for (int i = 0; i < lines && filled < ruleCount; ++i) {
-    const std::string text = box.line(i);
-    const std::string_view line = Cut(text);
+  for (size_t i = 0; i < lines.size() && filled < ruleCount; ++i) {
+    const std::string_view line = Cut(lines[i]);
     if (line.empty()) continue;
     const size_t at = line.find(separator);
     const std::string_view part1 = line.substr(0, at);

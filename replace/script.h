@@ -1,13 +1,11 @@
-// The replace script: its modes, its rules, and the check and parse of the script box's lines.
+// The replace script: its modes, its rules, and the check and parse of a script's lines.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
-
-namespace lyr::ui {
-class ScriptBox;
-}  // namespace lyr::ui
 
 namespace lyr::replace {
 
@@ -51,17 +49,20 @@ enum ScriptLineKind : int {
 // The kind of `line` (cut to kMaxScriptLine bytes first) when split at its first `separator`.
 int ClassifyScriptLine(std::string_view line, char separator);
 
-// Checks the box's lines for `mode` and returns the number of rules, or 0 after an error, for which
-// it has shown "syntaxe error in line %i" (caption "Replace ERROR") through owner.messageBox. An
-// empty separator ('\0') or an unknown mode is refused with a message of its own and gives 0.
-uint32_t CheckReplaceScript(const ui::ScriptBox& box, uint32_t mode, char separator,
+// Checks the script's `lines` (without their line breaks, the first line numbered 1) for `mode`
+// and returns the number of rules, or 0 after an error, for which it has shown "syntaxe error in
+// line %i" (caption "Replace ERROR") through owner.messageBox; no lines at all are an error in
+// line 1. An empty separator ('\0') or an unknown mode is refused with a message of its own and
+// gives 0.
+uint32_t CheckReplaceScript(std::span<const std::string> lines, uint32_t mode, char separator,
                             ReplaceSink& owner);
 
-// Fills `rules[0..ruleCount)` from the box's lines. Call it only after CheckReplaceScript returned
-// `ruleCount` for the same lines, mode and separator. In AddAtOffset mode the rules come out sorted
-// by offset (compared as unsigned 32-bit numbers, stable): `offset` and `insertText` move between
-// rules, the texts stay where they are, so the array must not be copied or moved afterwards.
-void ParseReplaceScript(const ui::ScriptBox& box, uint32_t mode, char separator, ReplaceRule* rules,
-                        uint32_t ruleCount);
+// Fills `rules[0..ruleCount)` from the script's `lines`. Call it only after CheckReplaceScript
+// returned `ruleCount` for the same lines, mode and separator. In AddAtOffset mode the rules come
+// out sorted by offset (compared as unsigned 32-bit numbers, stable): `offset` and `insertText`
+// move between rules, the texts stay where they are, so the array must not be copied or moved
+// afterwards.
+void ParseReplaceScript(std::span<const std::string> lines, uint32_t mode, char separator,
+                        ReplaceRule* rules, uint32_t ruleCount);
 
 }  // namespace lyr::replace

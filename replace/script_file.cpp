@@ -1,11 +1,10 @@
-// Script files: loading into the script box in chunks, saving its text unchanged.
+// Script files: loading in chunks, saving a text unchanged, splitting a text into lines.
 #include "replace/script_file.h"
 
 #include <cstdio>
 #include <string>
 
 #include "platform/file_output.h"
-#include "platform/ui/script_box.h"
 
 namespace lyr::replace {
 
@@ -29,11 +28,10 @@ size_t ReadChunk(std::FILE* file, char* chunk) {
 
 }  // namespace
 
-void LoadScriptFile(const std::string& fileName, ui::ScriptBox& box) {
-  const size_t limit = box.textLimit();
-  if (limit <= kMinLimit) return;
+std::optional<std::string> LoadScriptFile(const std::string& fileName, size_t limit) {
+  if (limit <= kMinLimit) return std::nullopt;
   std::FILE* file = std::fopen(fileName.c_str(), "r");
-  if (!file) return;
+  if (!file) return std::nullopt;
   std::string gathered;
   char chunk[kChunk];
   const long long room = static_cast<long long>(limit) - static_cast<long long>(kRoom);
@@ -45,16 +43,29 @@ void LoadScriptFile(const std::string& fileName, ui::ScriptBox& box) {
     gathered.append("\r\r\n");
   }
   std::fclose(file);
-  box.setText(gathered);
+  return gathered;
 }
 
-bool SaveScriptFile(const ui::ScriptBox& box, const std::string& fileName) {
-  std::string text = box.text();
-  const size_t limit = box.textLimit();
+bool SaveScriptFile(std::string_view text, size_t limit, const std::string& fileName) {
   if (limit == 0) return false;
-  if (text.size() > limit - 1) text.resize(limit - 1);
+  if (text.size() > limit - 1) text = text.substr(0, limit - 1);
   platform::FileOutput out(fileName);
   return out.ok() && out.write(text) && out.commit();
+}
+
+std::vector<std::string> ScriptLines(std::string_view text) {
+  std::vector<std::string> lines;
+  for (;;) {
+    const size_t lf = text.find('\n');
+    if (lf == std::string_view::npos) {
+      lines.emplace_back(text);
+      return lines;
+    }
+    std::string_view line = text.substr(0, lf);
+    for (int cr = 0; cr < 2 && !line.empty() && line.back() == '\r'; ++cr) line.remove_suffix(1);
+    lines.emplace_back(line);
+    text.remove_prefix(lf + 1);
+  }
 }
 
 }  // namespace lyr::replace

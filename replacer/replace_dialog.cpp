@@ -3,10 +3,13 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "app/program.h"
 #include "platform/dir_list.h"
+#include "platform/fixed_text.h"
 #include "platform/ui/adapter.h"
 #include "platform/ui/script_box.h"
 #include "replace/replace_request.h"
@@ -78,17 +81,29 @@ class DialogMessages : public ReplaceSink {
 
 char Separator(ui::Dialog* dialog) { return app::SettingsOf(dialog).lastReplace.wordSeparator[0]; }
 
-// Copies `text` into a NUL-terminated buffer of `size` bytes, cut to fit.
-void CopyText(char* out, size_t size, std::string_view text) {
-  const size_t n = std::min(text.size(), size - 1);
-  std::memcpy(out, text.data(), n);
-  out[n] = '\0';
-}
-
 std::string FieldText(ui::Dialog* dialog, int control, size_t max = kMaxFieldText) {
   std::string text = dialog->text(control);
   if (text.size() > max) text.resize(max);
   return text;
+}
+
+// The box's lines, for the script's check and parse.
+std::vector<std::string> BoxLines(const ui::ScriptBox& box) {
+  std::vector<std::string> lines;
+  const int count = box.lineCount();
+  lines.reserve(static_cast<size_t>(count > 0 ? count : 0));
+  for (int i = 0; i < count; ++i) lines.push_back(box.line(i));
+  return lines;
+}
+
+// Replaces the box's text with the script file's; the box keeps its text when there is none.
+void LoadIntoBox(const std::string& fileName, ui::ScriptBox& box) {
+  if (std::optional<std::string> text = LoadScriptFile(fileName, box.textLimit()))
+    box.setText(*text);
+}
+
+bool SaveFromBox(const ui::ScriptBox& box, const std::string& fileName) {
+  return SaveScriptFile(box.text(), box.textLimit(), fileName);
 }
 
 void ShowHelpLine(ui::Dialog* dialog, int modeButton) {
@@ -107,14 +122,10 @@ void InitConfigDialog(ui::Dialog* dialog) {
   app::FillHistoryCombo(app::HistoriesOf(dialog).mask, dialog, kMaskCombo);
   dialog->setText(kDirCombo, app::SettingsOf(dialog).lastReplace.dir);
   dialog->setText(kMaskCombo, app::SettingsOf(dialog).lastReplace.mask);
-  if (ui::ScriptBox* box = dialog->scriptBox(kScriptBoxControl))
-    LoadScriptFile(kLastScriptFile, *box);
-  InitTabButton(ReplaceOptionTable, dialog,
-                static_cast<uint32_t>(app::SettingsOf(dialog).lastReplace.option));
-  InitTabButton(ReplaceModeTable, dialog,
-                static_cast<uint32_t>(app::SettingsOf(dialog).lastReplace.mode));
-  if (const int button =
-          ModeButton(static_cast<uint32_t>(app::SettingsOf(dialog).lastReplace.mode)))
+  if (ui::ScriptBox* box = dialog->scriptBox(kScriptBoxControl)) LoadIntoBox(kLastScriptFile, *box);
+  InitTabButton(ReplaceOptionTable, dialog, static_cast<uint32_t>(app::SettingsOf(dialog).lastReplace.option));
+  InitTabButton(ReplaceModeTable, dialog, static_cast<uint32_t>(app::SettingsOf(dialog).lastReplace.mode));
+  if (const int button = ModeButton(static_cast<uint32_t>(app::SettingsOf(dialog).lastReplace.mode)))
     ShowHelpLine(dialog, button);
 }
 
@@ -127,9 +138,9 @@ void LoadOrSaveScript(ui::Dialog* dialog, bool load) {
   record.title = load ? "Load" : "Save";
   ui::Adapter& adapter = dialog->adapter();
   if (load) {
-    if (adapter.openFileName(record)) LoadScriptFile(record.fileName, *box);
+    if (adapter.openFileName(record)) LoadIntoBox(record.fileName, *box);
   } else {
-    if (adapter.saveFileName(record)) SaveScriptFile(*box, record.fileName);
+    if (adapter.saveFileName(record)) SaveFromBox(*box, record.fileName);
   }
 }
 
@@ -155,7 +166,8 @@ bool StartReplaceRun(ui::Dialog* dialog) {
   if (!box) return false;
   const char separator = Separator(dialog);
   DialogMessages messages(dialog);
-  const uint32_t count = CheckReplaceScript(*box, mode, separator, messages);
+  const std::vector<std::string> lines = BoxLines(*box);
+  const uint32_t count = CheckReplaceScript(lines, mode, separator, messages);
   if (count == 0) return false;
 
   std::unique_ptr<ReplaceRequest> request = CreateReplaceRequest(options, count);
@@ -163,25 +175,23 @@ bool StartReplaceRun(ui::Dialog* dialog) {
     adapter.messageBox(dialog, "not Enough memory", kErrorCaption, ui::MB_ICONWARNING);
     return false;
   }
-  SaveScriptFile(*box, kLastScriptFile);
+  SaveFromBox(*box, kLastScriptFile);
   app::SettingsOf(dialog).lastReplace.option = static_cast<int32_t>(options);
   app::SettingsOf(dialog).lastReplace.mode = static_cast<int32_t>(mode);
   request->mode = mode;
 
-  CopyText(request->fileMask, kFileMaskSize, FieldText(dialog, kMaskCombo, kMaxFileMask));
-  CopyText(app::SettingsOf(dialog).lastReplace.mask,
-           sizeof app::SettingsOf(dialog).lastReplace.mask, request->fileMask);
+  platform::CopyText(request->fileMask, kFileMaskSize, FieldText(dialog, kMaskCombo, kMaxFileMask));
+  platform::CopyText(app::SettingsOf(dialog).lastReplace.mask, sizeof app::SettingsOf(dialog).lastReplace.mask, request->fileMask);
 
   // Room is kept for the final separator.
   std::string baseDir = FieldText(dialog, kDirCombo, kBufferSize - 2);
   if (baseDir.empty() || baseDir.back() != '/') baseDir += '/';
-  CopyText(request->baseDir, kBufferSize, baseDir);
-  CopyText(app::SettingsOf(dialog).lastReplace.dir, sizeof app::SettingsOf(dialog).lastReplace.dir,
-           baseDir);
+  platform::CopyText(request->baseDir, kBufferSize, baseDir);
+  platform::CopyText(app::SettingsOf(dialog).lastReplace.dir, sizeof app::SettingsOf(dialog).lastReplace.dir, baseDir);
 
   // A failed rule array is the window's to report.
-  if (request->rules) ParseReplaceScript(*box, mode, separator, request->rules.get(), count);
-  CopyText(request->excludeMask, kExcludeMaskSize, app::SettingsOf(dialog).general.exMask);
+  if (request->rules) ParseReplaceScript(lines, mode, separator, request->rules.get(), count);
+  platform::CopyText(request->excludeMask, kExcludeMaskSize, app::SettingsOf(dialog).general.exMask);
   request->keepBackup = [&options = app::SettingsOf(dialog).generalOptions] {
     return (options.load(std::memory_order_relaxed) & app::kKeepBackup) != 0;
   };

@@ -7,7 +7,7 @@
 
 namespace lyr::results {
 
-ResultsFeed::Event ResultsFeed::MakeEvent(Kind kind, search::ItemId item, search::ItemId parent) {
+ResultsFeed::Event ResultsFeed::MakeEvent(Kind kind, ItemId item, ItemId parent) {
   Event e;
   e.kind = kind;
   e.item = item;
@@ -16,11 +16,12 @@ ResultsFeed::Event ResultsFeed::MakeEvent(Kind kind, search::ItemId item, search
 }
 
 ResultsFeed::ResultsFeed(ui::Window* window, ui::Tree* tree, ui::StaticText* status,
-                         ui::ProgressBar* progress)
+                         ui::ProgressBar* progress, const std::atomic<const char*>* note)
     : window_(window),
       tree_(tree),
       status_(status),
       progress_(progress),
+      note_(note),
       lastFlush_(std::chrono::steady_clock::now()),
       items_(1, ui::kNoItem) {}
 
@@ -120,15 +121,36 @@ void ResultsFeed::courier() {
   wake_.notify_all();
 }
 
-search::ItemId ResultsFeed::addItem(search::ItemId parent, std::string_view text, bool) {
-  if (abandoned()) return search::kNoItem;
-  const search::ItemId id = nextId_++;
-  queue(MakeEvent(parent == search::kNoItem ? Kind::AddRoot : Kind::AddChild, id, parent), text);
-  return id;
+bool ResultsFeed::fileFound(std::string_view path) {
+  if (abandoned()) return false;
+  file_ = nextId_++;
+  queue(MakeEvent(Kind::AddRoot, file_), search::ItemTexts::file(path));
+  return true;
 }
 
-void ResultsFeed::setItemText(search::ItemId item, std::string_view text) {
-  queue(MakeEvent(Kind::SetText, item), text);
+bool ResultsFeed::lineMatched(int32_t number, std::string_view text) {
+  if (abandoned()) return false;
+  Event e = MakeEvent(Kind::AddChild, nextId_++, file_);
+  e.a = number;
+  queue(e, texts_.line(number, text));
+  return true;
+}
+
+bool ResultsFeed::offsetMatched(uint64_t offset) {
+  if (abandoned()) return false;
+  queue(MakeEvent(Kind::AddChild, nextId_++, file_), texts_.offset(offset));
+  return true;
+}
+
+bool ResultsFeed::fileEnded(std::string_view path, int32_t count, search::MatchUnit unit) {
+  if (abandoned()) return false;
+  queue(MakeEvent(Kind::SetText, file_), texts_.fileEnd(path, count, unit));
+  return true;
+}
+
+const char* ResultsFeed::statusNote() {
+  const char* note = note_ ? note_->load() : nullptr;
+  return note ? note : "";
 }
 
 void ResultsFeed::setCaption(std::string_view text) { queue(MakeEvent(Kind::Caption), text); }
@@ -172,11 +194,15 @@ void ResultsFeed::focusTree() {
   flush();
 }
 
-ui::TreeItem ResultsFeed::treeItem(search::ItemId item) const {
+ui::TreeItem ResultsFeed::treeItem(ItemId item) const {
   return item < items_.size() ? items_[item] : ui::kNoItem;
 }
 
-void ResultsFeed::remember(search::ItemId id, ui::TreeItem item) {
+const ResultsFeed::File* ResultsFeed::file(int64_t data) const {
+  return data > 0 && static_cast<uint64_t>(data) <= files_.size() ? &files_[data - 1] : nullptr;
+}
+
+void ResultsFeed::remember(ItemId id, ui::TreeItem item) {
   if (items_.size() <= id) items_.resize(id + 1, ui::kNoItem);
   items_[id] = item;
 }
@@ -188,9 +214,15 @@ void ResultsFeed::deliver() {
     const Event& e = batch[i];
     const std::string_view text = current_.textOf(e);
     switch (e.kind) {
-      case Kind::AddRoot:
-        remember(e.item, tree_ ? tree_->insertSorted(text) : ui::kNoItem);
+      case Kind::AddRoot: {
+        const ui::TreeItem item = tree_ ? tree_->insertSorted(text) : ui::kNoItem;
+        remember(e.item, item);
+        if (item != ui::kNoItem) {
+          files_.push_back({std::string(text), false});
+          tree_->setItemData(item, static_cast<int64_t>(files_.size()));
+        }
         break;
+      }
       case Kind::AddChild: {
         // The lines of one file that wait together go to the tree in one call.
         std::size_t end = i + 1;
@@ -204,13 +236,20 @@ void ResultsFeed::deliver() {
           for (std::size_t k = i; k < end; ++k) texts.push_back(current_.textOf(batch[k]));
           made = tree_->insertChildren(parent, texts);
         }
-        for (std::size_t k = i; k < end; ++k)
-          remember(batch[k].item, k - i < made.size() ? made[k - i] : ui::kNoItem);
+        for (std::size_t k = i; k < end; ++k) {
+          const ui::TreeItem item = k - i < made.size() ? made[k - i] : ui::kNoItem;
+          remember(batch[k].item, item);
+          if (item != ui::kNoItem && batch[k].a != 0) tree_->setItemData(item, batch[k].a);
+        }
         i = end - 1;
         break;
       }
       case Kind::SetText:
-        if (tree_) tree_->setItemText(treeItem(e.item), text);
+        if (const ui::TreeItem item = treeItem(e.item); tree_ && item != ui::kNoItem) {
+          tree_->setItemText(item, text);  // the file's end: its final text
+          if (const int64_t data = tree_->itemData(item); data > 0 && file(data))
+            files_[data - 1].ended = true;
+        }
         break;
       case Kind::Caption:
         window_->setCaption(text);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/ui/controls.h"
+#include "search/printer.h"
 #include "search/search_sink.h"
 
 namespace lyr::ui {
@@ -34,16 +35,24 @@ constexpr uint32_t kFeedMessage = 0x8001;
 // GUI thread shows the previous batch; the run waits only when two batches are already waiting.
 class ResultsFeed final : public search::SearchSink {
  public:
-  ResultsFeed(ui::Window* window, ui::Tree* tree, ui::StaticText* status,
-              ui::ProgressBar* progress);
+  using ItemId = std::uintptr_t;  // the feed's handle of an item it was asked to add; 0: none
+
+  // `note` (may be null) is the window's altered note, read by the run through statusNote().
+  ResultsFeed(ui::Window* window, ui::Tree* tree, ui::StaticText* status, ui::ProgressBar* progress,
+              const std::atomic<const char*>* note = nullptr);
   // Ends the courier (after abandon(), at once). GUI side, once the run's thread has ended.
   ~ResultsFeed() override;
   ResultsFeed(const ResultsFeed&) = delete;
   ResultsFeed& operator=(const ResultsFeed&) = delete;
 
   // ---- worker side ----
-  search::ItemId addItem(search::ItemId parent, std::string_view text, bool hasChildren) override;
-  void setItemText(search::ItemId item, std::string_view text) override;
+  // A file becomes a root item (the printer's text, the file's number as its data), each match a
+  // line item under it (its line number as its data; 0 for an offset), and the file's end the
+  // file item's final text. False once the feed is abandoned.
+  bool fileFound(std::string_view path) override;
+  bool lineMatched(int32_t number, std::string_view text) override;
+  bool offsetMatched(uint64_t offset) override;
+  bool fileEnded(std::string_view path, int32_t count, search::MatchUnit unit) override;
   void setCaption(std::string_view text) override;
   void setStatusText(std::string_view text) override;
   void setProgressRange(int low, int high) override;
@@ -51,6 +60,7 @@ class ResultsFeed final : public search::SearchSink {
   void stepProgress(int delta) override;
   int messageBox(std::string_view text, std::string_view caption, uint32_t style) override;
   void focusTree() override;
+  const char* statusNote() override;
   // Hands over whatever waits and returns once all of it has been shown (or dropped by a window
   // going away); the run's thread calls it once the run has ended.
   void finish();
@@ -63,8 +73,15 @@ class ResultsFeed final : public search::SearchSink {
   // waiting for room, and the courier, wake up.
   void abandon();
   bool abandoned() const { return abandoned_.load(); }
-  // The tree item of an item id the run was given (kNoItem when unknown). GUI side.
-  ui::TreeItem treeItem(search::ItemId item) const;
+  // The tree item of an item id the feed gave out (kNoItem when unknown). GUI side.
+  ui::TreeItem treeItem(ItemId item) const;
+  // A file the feed put into the tree: its path, and whether its search has ended.
+  struct File {
+    std::string path;
+    bool ended = false;
+  };
+  // The file of a file item's data (null for any other value). GUI side.
+  const File* file(int64_t data) const;
 
   static constexpr std::chrono::milliseconds kSlice{20};
   static constexpr std::size_t kMaxWaiting = 16384;                // events
@@ -84,10 +101,10 @@ class ResultsFeed final : public search::SearchSink {
   };
   struct Event {
     Kind kind = Kind::Focus;
-    search::ItemId item = 0;    // AddRoot, AddChild, SetText: the run's id of the item
-    search::ItemId parent = 0;  // AddChild
-    int a = 0, b = 0;           // Range (low, high), Position, Step
-    uint32_t offset = 0;        // the event's text in its batch's text
+    ItemId item = 0;      // AddRoot, AddChild, SetText: the feed's id of the item
+    ItemId parent = 0;    // AddChild
+    int a = 0, b = 0;     // Range (low, high), Position, Step; AddChild: the line number
+    uint32_t offset = 0;  // the event's text in its batch's text
     uint32_t length = 0;
   };
   // Events and, one after the other, all their texts: a line costs no allocation of its own.
@@ -100,7 +117,7 @@ class ResultsFeed final : public search::SearchSink {
     bool empty() const { return events.empty(); }
   };
 
-  static Event MakeEvent(Kind kind, search::ItemId item = 0, search::ItemId parent = 0);
+  static Event MakeEvent(Kind kind, ItemId item = 0, ItemId parent = 0);
   void queue(Event event, std::string_view text = {});
   void flush();
   void flushWhenDue(bool readClock = true);
@@ -108,7 +125,7 @@ class ResultsFeed final : public search::SearchSink {
   // Waits until every handed batch has been delivered (or the feed is abandoned). Worker side.
   void drain();
   void courier();
-  void remember(search::ItemId id, ui::TreeItem item);  // GUI side
+  void remember(ItemId id, ui::TreeItem item);  // GUI side
 
   ui::Window* window_;
   ui::Tree* tree_;
@@ -118,7 +135,10 @@ class ResultsFeed final : public search::SearchSink {
   static constexpr std::size_t kMaxHanded = 2;
   // Worker side only.
   Batch waiting_;
-  search::ItemId nextId_ = 1;
+  ItemId nextId_ = 1;
+  ItemId file_ = 0;  // the item of the file being reported
+  search::ItemTexts texts_;
+  const std::atomic<const char*>* note_;
   std::chrono::steady_clock::time_point lastFlush_;
   std::mutex mutex_;  // guards handed_, busy_ and done_; never held across a call to the GUI
   std::condition_variable wake_;
@@ -128,8 +148,10 @@ class ResultsFeed final : public search::SearchSink {
   std::thread courierThread_;
   // The batch being handed over: the courier's, read by deliver() while the courier waits.
   Batch current_;
-  // GUI side only: tree item by the run's item id (index = id).
+  // GUI side only: tree item by the feed's item id (index = id), and the files put into the tree
+  // (a file item's data is its index here plus one).
   std::vector<ui::TreeItem> items_;
+  std::vector<File> files_;
 };
 
 }  // namespace lyr::results

@@ -31,7 +31,7 @@ bool ResultFileName(ui::Window* child, std::string& path) {
 }
 
 void SetFont(ui::Window* child, const ui::FontDescription* font) {
-  if (ui::Tree* tree = TreeOf(RequestOf(child))) tree->setFont(font);
+  if (ui::Tree* tree = TreeOf(RecordOf(child))) tree->setFont(font);
 }
 
 }  // namespace
@@ -65,9 +65,9 @@ void RegisterResultsKind(app::Program& program) {
     app::AddHistory(histories.word1, word1);
     app::AddHistory(histories.word2, word2);
   };
-  host.openResults = [&program](search::SearchRequest* request) {
+  host.openResults = [&program](const search::SearchQuery& query) {
     ui::MdiClient* client = program.services.mdiClient;
-    return client && client->createChild(app::kResultsClass, reinterpret_cast<intptr_t>(request));
+    return client && client->createChild(app::kResultsClass, reinterpret_cast<intptr_t>(&query));
   };
   search::SetSearchDialogHost(program, std::move(host));
 }

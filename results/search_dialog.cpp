@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "app/program.h"
@@ -11,7 +10,6 @@
 #include "platform/paths.h"
 #include "platform/ui/adapter.h"
 #include "platform/ui/dialog.h"
-#include "search/line_match.h"
 
 namespace lyr::search {
 
@@ -151,55 +149,32 @@ void StartSearch(ui::Dialog* dialog) {
   }
   if (host.addHistories) host.addHistories(dir.c_str(), mask.c_str(), word1.c_str(), word2.c_str());
 
-  auto* request = new (std::nothrow) SearchRequest;
-  if (!request) {
-    Message(dialog, "Pas assez de mémoire !!!", "Error", ui::MB_ICONERROR);
-    dialog->end(1);
-    return;
-  }
-  InitSearchRequest(request);
-
   const std::string baseDir = platform::WithSeparator(dir);
-  CopyText(request->baseDir, sizeof request->baseDir, baseDir.c_str());
   Store(host.last.dir, host.last.textSize, baseDir);
-  CopyText(request->fileMask, sizeof request->fileMask, mask.c_str());
   Store(host.last.mask, host.last.textSize, mask);
   const char* exclude = host.excludeMask ? host.excludeMask() : nullptr;
-  CopyText(request->excludeMask, sizeof request->excludeMask, exclude ? exclude : "");
 
-  request->flags = CheckTabButton(SearchOptionTable, dialog);
-  const uint8_t link = CheckedLink(dialog);
-  request->link =
-      link != 0 ? link : static_cast<uint8_t>(host.last.wordLink ? *host.last.wordLink : 0);
-  if (host.last.option) *host.last.option = static_cast<int32_t>(request->flags);
-  if (host.last.wordLink) *host.last.wordLink = request->link;
-
-  CopyText(request->word1, sizeof request->word1, word1.c_str());
-  CopyText(request->word2, sizeof request->word2, word2.c_str());
+  const uint32_t flags = CheckTabButton(SearchOptionTable, dialog);
+  const uint8_t checked = CheckedLink(dialog);
+  const uint8_t link =
+      checked != 0 ? checked : static_cast<uint8_t>(host.last.wordLink ? *host.last.wordLink : 0);
+  if (host.last.option) *host.last.option = static_cast<int32_t>(flags);
+  if (host.last.wordLink) *host.last.wordLink = link;
   Store(host.last.word1, host.last.textSize, word1);
   Store(host.last.word2, host.last.textSize, word2);
-  if (request->flags & kIgnoreCase) {
-    LowerCaseText(request->word1);
-    LowerCaseText(request->word2);
-  }
-  if (request->flags & kJoker) {
-    NormalizeJokerWord(request->word1);
-    NormalizeJokerWord(request->word2);
-  }
 
-  if (std::strchr(request->word1, '\xff') || std::strchr(request->word2, '\xff')) {
+  SearchQuery query;
+  BuildSearchQuery({baseDir, mask, exclude ? exclude : "", word1, word2, flags, link}, query);
+  if (HasByte255(query)) {
     char text[128];
     std::snprintf(text, sizeof text, "un des mots contient des caractères illégales ( ASCII >= %i)",
                   255);
     const int answer =
         Message(dialog, text, "Lyrgrep Warning", ui::MB_ICONWARNING | ui::MB_ABORTRETRYIGNORE);
-    if (answer == ui::IDABORT) {
-      DestroySearchRequest(request);
-      return;
-    }
+    if (answer == ui::IDABORT) return;
   }
 
-  if (!host.openResults || !host.openResults(request)) DestroySearchRequest(request);
+  if (host.openResults) host.openResults(query);
   dialog->end(1);
 }
 

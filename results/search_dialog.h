@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "lyrkit/lyrkit.h"
-#include "search/search_request.h"
+#include "search/search_query.h"
 
 namespace lyr::app {
 struct Program;
@@ -81,9 +81,9 @@ struct SearchDialogHost {
   // Adds the four texts to "Dir history", "Mask history", "Word 1 history", "Word 2 history".
   std::function<void(const char* dir, const char* mask, const char* word1, const char* word2)>
       addHistories;
-  // Opens a results window ("MdiGrep") that takes `request` over and runs it; false when the
-  // window could not be made (the request is then still the caller's).
-  std::function<bool(SearchRequest* request)> openResults;
+  // Opens a results window ("MdiGrep") that runs `query`; false when the window could not be
+  // made.
+  std::function<bool(const SearchQuery& query)> openResults;
 };
 void SetSearchDialogHost(app::Program& program, SearchDialogHost host);
 

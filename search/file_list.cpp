@@ -1,12 +1,8 @@
 // The walk of the base directory into the list of matching files.
 #include "search/file_list.h"
 
-#include <algorithm>
-#include <cstring>
-#include <vector>
-
 #include "lyrkit/lyrkit.h"
-#include "platform/dir_list.h"
+#include "platform/dir_walk.h"
 #include "search/search_sink.h"
 
 namespace lyr::search {
@@ -15,59 +11,54 @@ namespace {
 
 class QuietSink : public SearchSink {
  public:
-  ItemId addItem(ItemId, std::string_view, bool) override { return 1; }
+  bool lineMatched(int32_t, std::string_view) override { return true; }
 };
 
-// `ancestors` holds the directories being walked above this one: a directory met again through a
-// link is not walked a second time, so a link loop ends at once.
-int32_t Walk(SearchRequest* request, SearchSink& sink, const char* directory,
-             std::vector<platform::DirIdentity>& ancestors) {
-  platform::DirIdentity self;
-  const bool known = platform::IdentifyDirectory(directory, self);
-  if (known && std::find(ancestors.begin(), ancestors.end(), self) != ancestors.end()) return 0;
-  platform::DirListing listing(directory);
-  if (!listing.ok()) return 0;
-  if (known) ancestors.push_back(self);
-  const size_t dirLength = std::strlen(directory);
-  int32_t count = 0;
-  platform::DirEntry entry;
-  while (listing.next(entry)) {
+// The list's part of the walk: progress for every directory entry, which directories are entered,
+// which files are listed.
+class ListVisitor : public platform::WalkVisitor {
+ public:
+  ListVisitor(SearchState* state, SearchSink& sink) : state_(state), sink_(sink) {}
+
+  platform::WalkStep visit(const platform::WalkEntry& entry) override {
     // The user's Stop waits for the list; a window that closes does not.
-    if (request->stopRequested.load(std::memory_order_relaxed) == kAbandon) break;
+    if (state_->abandoned()) return platform::WalkStep::Quit;
     if (entry.isDirectory) {
-      sink.stepProgress(1);
-      if (!(request->flags & kRecurse) || entry.name[0] == '.') continue;
-      if (dirLength + entry.name.size() >= kPathSize - 1) {
-        sink.messageBox("file name too long", "Lyrgrep error", kMbOk | kMbIconError);
-        continue;
+      sink_.stepProgress(1);
+      if (!(state_->query.flags & kRecurse) || entry.name[0] == '.')
+        return platform::WalkStep::Skip;
+      if (entry.directory.size() + entry.name.size() >= kPathSize - 1) {
+        sink_.messageBox("file name too long", "Lyrgrep error", kMbOk | kMbIconError);
+        return platform::WalkStep::Skip;
       }
-      char sub[kPathSize];
-      std::memcpy(sub, directory, dirLength);
-      std::memcpy(sub + dirLength, entry.name.data(), entry.name.size());
-      sub[dirLength + entry.name.size()] = '/';
-      sub[dirLength + entry.name.size() + 1] = '\0';
-      count += Walk(request, sink, sub, ancestors);
-      continue;
+      return platform::WalkStep::Continue;
     }
-    const char* name = entry.name.c_str();
-    if (DoesStrMatchMask(name, request->fileMask, 1) != 0 &&
-        DoesStrMatchMask(name, request->excludeMask, 1) == 0) {
-      std::fwrite(directory, 1, dirLength, request->listFile);
-      std::fwrite(name, 1, entry.name.size() + 1, request->listFile);  // with its NUL
-      ++count;
+    const char* name = entry.name.data();
+    if (DoesStrMatchMask(name, state_->query.fileMask, 1) != 0 &&
+        DoesStrMatchMask(name, state_->query.excludeMask, 1) == 0) {
+      std::fwrite(entry.directory.data(), 1, entry.directory.size(), state_->listFile);
+      std::fwrite(name, 1, entry.name.size() + 1, state_->listFile);  // with its NUL
+      ++count_;
     }
+    return platform::WalkStep::Continue;
   }
-  if (known) ancestors.pop_back();
-  return count;
-}
+
+  int32_t count() const { return count_; }
+
+ private:
+  SearchState* state_;
+  SearchSink& sink_;
+  int32_t count_ = 0;
+};
 
 }  // namespace
 
-int32_t BuildFileList(SearchRequest* request, const char* directory) {
-  if (!request->listFile) return 0;
+int32_t BuildFileList(SearchState* state, const char* directory) {
+  if (!state->listFile) return 0;
   QuietSink quiet;
-  std::vector<platform::DirIdentity> ancestors;
-  return Walk(request, request->sink ? *request->sink : quiet, directory, ancestors);
+  ListVisitor visitor(state, state->sink ? *state->sink : quiet);
+  platform::WalkDirectory(directory, visitor);
+  return visitor.count();
 }
 
 bool ReadListedPath(std::FILE* list, char* buffer, size_t size) {

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "platform/dir_list.h"
 #include "support/temp_dir.h"
@@ -77,6 +79,36 @@ TEST(FileOutput, AMissingDirectoryIsNotOk) {
   lyr::platform::FileOutput out(dir / "no/such/dir/a.txt");
   EXPECT_FALSE(out.ok());
   EXPECT_FALSE(out.commit());
+  EXPECT_EQ(out.error(), std::errc::no_such_file_or_directory);
+}
+
+TEST(FileOutput, ACommitThatCantMoveTheTemporarySaysWhyAndLeavesTheTarget) {
+  const TempDir dir;
+  const std::string target = dir / "a.txt";
+  std::ofstream(target) << "old";
+  lyr::platform::FileOutput out(target);
+  ASSERT_TRUE(out.write("new"));
+  EXPECT_FALSE(out.error());
+  for (const auto& name : lyr::testing::ListDir(dir.path()))
+    if (name != "a.txt") ::unlink((dir / name).c_str());
+  EXPECT_FALSE(out.commit());
+  EXPECT_EQ(out.error(), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(ReadFile(target), "old");
+}
+
+TEST(RenameAndRemove, SayWhyTheyFailed) {
+  const TempDir dir;
+  std::ofstream(dir / "a") << "A";
+  ASSERT_EQ(::mkdir((dir / "d").c_str(), 0755), 0);
+  using lyr::platform::RemoveFile;
+  using lyr::platform::RenameFile;
+  EXPECT_EQ(RenameFile(dir / "a", dir / "b"), std::error_code());
+  EXPECT_EQ(ReadFile(dir / "b"), "A");
+  EXPECT_EQ(RenameFile(dir / "a", dir / "c"), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(RenameFile(dir / "b", dir / "d"), std::errc::is_a_directory);
+  EXPECT_EQ(RemoveFile(dir / "b"), std::error_code());
+  EXPECT_EQ(RemoveFile(dir / "b"), std::error_code());  // a missing file counts as removed
+  EXPECT_EQ(RemoveFile(dir / "d"), std::errc::is_a_directory);
 }
 
 // Bytes written before and after the stream is asked for land in their order.
@@ -99,6 +131,7 @@ TEST(FileOutput, ATooLongTargetIsRefusedAndNothingIsMade) {
   EXPECT_FALSE(out.ok());
   EXPECT_FALSE(out.write("x"));
   EXPECT_FALSE(out.commit());
+  EXPECT_EQ(out.error(), std::errc::filename_too_long);
   EXPECT_EQ(EntryCount(dir.path()), 0);
 }
 

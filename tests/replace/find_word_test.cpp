@@ -6,9 +6,12 @@
 #include <string>
 
 #include "replace/replace_request.h"
+#include "replace/support/find_word_reference.h"
 
 namespace lyr::replace {
 namespace {
+
+using testing::FindWord;
 
 ReplaceRule Rule(std::string_view word) {
   ReplaceRule rule;

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "replace/support/replace_fixture.h"
@@ -252,6 +254,7 @@ TEST_F(FileFixture, WhenTheNewFileCantBeMadeAfterTheBackupTheFileIsPutBack) {
   EXPECT_EQ(ReadFile(dir / "f.txt"), "one foo\ntwo\n");
   EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"f.txt"});
   EXPECT_EQ(sink.logs(), "log:    unable to process\n");
+  EXPECT_EQ(sink.failures(), RecordingSink::Failure("file", dir / "f.txt", ENOENT) + "\n");
   EXPECT_EQ(request->wordCount.load(), 0u);
 }
 
@@ -261,6 +264,7 @@ TEST_F(FileFixture, WhenNoNewFileCanBeMadeTheFileStaysAsItWas) {
   Run(name.c_str());
   EXPECT_EQ(ReadFile(dir / name), "foo\n");
   EXPECT_EQ(sink.logs(), "log:    unable to process\n");
+  EXPECT_EQ(sink.failures(), RecordingSink::Failure("file", dir / name, ENAMETOOLONG) + "\n");
   EXPECT_EQ(ListDir(dir.path()).size(), 2u);
 }
 
@@ -272,6 +276,7 @@ TEST_F(FileFixture, ABackupNameThatCantBeFreedSkipsTheFileSilently) {
   EXPECT_EQ(ReadFile(dir / "f.txt"), "one foo\ntwo\n");
   EXPECT_EQ(ReadFile(dir / "f.txt.bak/inside"), "x");
   EXPECT_EQ(sink.logs(), "");
+  EXPECT_EQ(sink.failures(), "");
   EXPECT_EQ(request->wordCount.load(), 0u);
   EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"f.txt", "f.txt.bak"}));
 }
@@ -286,6 +291,20 @@ TEST_F(FileFixture, FilesThatCantBeReadAreReported) {
             "log:    unable to process\nlog:    unable to process\n"
             "log:    unable to process\n");
   EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"dangling", "f.txt", "fifo"}));
+  // Each is named with its reason, just before its log line.
+  EXPECT_EQ(sink.failures(), RecordingSink::Failure("file", dir / "dangling", ENOENT) + "\n" +
+                                 RecordingSink::Failure("file", dir / "fifo", ENOTSUP) + "\n" +
+                                 RecordingSink::Failure("file", dir / "missing", ENOENT) + "\n");
+  EXPECT_EQ(sink.events[1], RecordingSink::Failure("file", dir / "dangling", ENOENT));
+  EXPECT_EQ(sink.events[2], "log:    unable to process");
+}
+
+TEST_F(FileFixture, APathTooLongForTheRunIsNamedWhole) {
+  const std::string deep = dir.path() + std::string(2000, 'd') + "/";
+  ReplaceInFile(*request, deep.c_str(), std::string(2200, 'n').c_str());
+  EXPECT_EQ(sink.failures(),
+            RecordingSink::Failure("file", deep + std::string(2200, 'n'), ENAMETOOLONG) + "\n");
+  EXPECT_EQ(sink.logs(), "log:    unable to process\n");
 }
 
 TEST_F(FileFixture, AnUnknownModeLeavesTheFileAlone) {
@@ -305,11 +324,14 @@ TEST(MakeBackup, MovesReplacesOrTellsWhatToDo) {
 
   WriteFile(dir / "b", "B");
   testing::MakeDir(dir / "b.bak");  // a directory in the way is not removed
-  EXPECT_EQ(MakeBackup((dir / "b").c_str(), (dir / "b.bak").c_str()), BackupResult::Skip);
+  std::error_code reason;
+  EXPECT_EQ(MakeBackup((dir / "b").c_str(), (dir / "b.bak").c_str(), &reason), BackupResult::Skip);
   EXPECT_EQ(ReadFile(dir / "b"), "B");
+  EXPECT_EQ(reason, std::errc::is_a_directory);
 
-  EXPECT_EQ(MakeBackup((dir / "missing").c_str(), (dir / "missing.bak").c_str()),
+  EXPECT_EQ(MakeBackup((dir / "missing").c_str(), (dir / "missing.bak").c_str(), &reason),
             BackupResult::Report);
+  EXPECT_EQ(reason, std::errc::no_such_file_or_directory);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -132,6 +133,15 @@ TEST_F(RunFixture, ANameThatCantBeProcessedStillCounts) {
   RunReplace(*request);
   EXPECT_EQ(request->fileCount.load(), 3u);
   EXPECT_NE(sink.logs().find("log:    unable to process\n"), std::string::npos);
+  EXPECT_EQ(sink.failures(), RecordingSink::Failure("file", dir / "dangling.txt", ENOENT) + "\n");
+}
+
+TEST_F(RunFixture, AFileGivenAsTheDirectoryIsNamedAndNotFound) {
+  auto request = Request(kReplaceRecurse);
+  std::strcpy(request->baseDir, (dir / "a.txt").c_str());
+  EXPECT_EQ(RunReplace(*request), ReplaceStatus::DirNotFound);
+  EXPECT_EQ(sink.failures(), RecordingSink::Failure("directory", dir / "a.txt/", ENOTDIR) + "\n");
+  EXPECT_EQ(ReadFile(dir / "a.txt"), "foo\n");
 }
 
 TEST_F(RunFixture, ADirectoryReachedAgainThroughALinkIsWalkedOnce) {
@@ -152,6 +162,7 @@ TEST(RunReplace, EndsWithTheCodeOfADirectoryThatCantBeListed) {
   std::strcpy(request->baseDir, (dir / "missing/").c_str());
   EXPECT_EQ(RunReplace(*request), ReplaceStatus::DirNotFound);
   EXPECT_EQ(sink.events.back(), "status: End of replace. ERROR !2!, pas forcement grave!");
+  EXPECT_EQ(sink.failures(), RecordingSink::Failure("directory", dir / "missing/", ENOENT) + "\n");
 
   if (::geteuid() == 0) GTEST_SKIP() << "an unreadable directory can be read by root";
   MakeDir(dir / "closed");

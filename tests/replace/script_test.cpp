@@ -6,13 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "replace/memory_script_box.h"
 #include "replace/support/replace_fixture.h"
 
 namespace lyr::replace {
 namespace {
 
 using testing::RecordingSink;
+using Lines = std::vector<std::string>;
+
+// The lines for a failure message, one per line.
+std::string Joined(const Lines& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  return text;
+}
 
 TEST(ClassifyScriptLine, Table) {
   const std::string p128(128, 'x');
@@ -68,15 +75,15 @@ TEST(CheckReplaceScript, CountsRulesOrNamesTheLastFaultyLine) {
       {{"a>b", "bad", "c>d", "", "bad", "e>f"}, ReplaceWords, 0, 5},
       {{"a>b", "bad", "c>d", "", "x>y", "e>f"}, ReplaceWords, 0, 2},
       {{"3>A", "x>LINE", "-1>B"}, AddAtOffset, 3, 0},
+      {{}, ReplaceWords, 0, 1},  // no lines at all
   };
   for (const auto& c : cases) {
-    MemoryScriptBox box = MemoryScriptBox::FromLines(c.lines);
     RecordingSink owner;
-    EXPECT_EQ(CheckReplaceScript(box, c.mode, '>', owner), c.count) << box.text();
+    EXPECT_EQ(CheckReplaceScript(c.lines, c.mode, '>', owner), c.count) << Joined(c.lines);
     if (c.count == 0) {
       EXPECT_EQ(owner.all(),
                 "box: Replace ERROR: syntaxe error in line " + std::to_string(c.errorLine) + "\n")
-          << box.text();
+          << Joined(c.lines);
     } else {
       EXPECT_TRUE(owner.events.empty()) << owner.all();
     }
@@ -84,10 +91,10 @@ TEST(CheckReplaceScript, CountsRulesOrNamesTheLastFaultyLine) {
 }
 
 TEST(CheckReplaceScript, RefusesAnEmptySeparatorAndAnUnknownMode) {
-  MemoryScriptBox box("a>b");
+  const Lines lines = {"a>b"};
   RecordingSink owner;
-  EXPECT_EQ(CheckReplaceScript(box, ReplaceWords, '\0', owner), 0u);
-  EXPECT_EQ(CheckReplaceScript(box, 3, '>', owner), 0u);
+  EXPECT_EQ(CheckReplaceScript(lines, ReplaceWords, '\0', owner), 0u);
+  EXPECT_EQ(CheckReplaceScript(lines, 3, '>', owner), 0u);
   ASSERT_EQ(owner.events.size(), 2u);
   EXPECT_EQ(owner.events[0],
             "box: Replace ERROR: the word separator is empty: choose one in the replace options");
@@ -95,19 +102,19 @@ TEST(CheckReplaceScript, RefusesAnEmptySeparatorAndAnUnknownMode) {
 }
 
 TEST(CheckReplaceScript, ASeparatorOfTheUsersChoiceSplitsTheLines) {
-  MemoryScriptBox box("a>b#c");
+  const Lines lines = {"a>b#c"};
   RecordingSink owner;
-  ASSERT_EQ(CheckReplaceScript(box, ReplaceWords, '#', owner), 1u);
+  ASSERT_EQ(CheckReplaceScript(lines, ReplaceWords, '#', owner), 1u);
   ReplaceRule rule;
-  ParseReplaceScript(box, ReplaceWords, '#', &rule, 1);
+  ParseReplaceScript(lines, ReplaceWords, '#', &rule, 1);
   EXPECT_STREQ(rule.word1, "a>b");
   EXPECT_STREQ(rule.word2, "c");
 }
 
 TEST(ParseReplaceScript, SplitsAtTheFirstSeparatorAndSkipsEmptyLines) {
-  MemoryScriptBox box = MemoryScriptBox::FromLines({"", "A>B>C", "", "Foo> x ", "WORD>"});
+  const Lines lines = {"", "A>B>C", "", "Foo> x ", "WORD>"};
   std::vector<ReplaceRule> rules(3);
-  ParseReplaceScript(box, ReplaceWords, '>', rules.data(), 3);
+  ParseReplaceScript(lines, ReplaceWords, '>', rules.data(), 3);
   EXPECT_STREQ(rules[0].word1, "A");
   EXPECT_STREQ(rules[0].word2, "B>C");
   EXPECT_EQ(rules[0].length2, 3u);
@@ -120,10 +127,10 @@ TEST(ParseReplaceScript, SplitsAtTheFirstSeparatorAndSkipsEmptyLines) {
 }
 
 TEST(ParseReplaceScript, OffsetsAreReadLikeNumbersAndSortedStably) {
-  MemoryScriptBox box = MemoryScriptBox::FromLines(
-      {"3>A", "-1>NEG", "x>ZERO", " \t+2junk>TWO", "3>B", "0>FIRST", "2147483648>WRAP"});
+  const Lines lines = {"3>A", "-1>NEG",  "x>ZERO",         " \t+2junk>TWO",
+                       "3>B", "0>FIRST", "2147483648>WRAP"};
   std::vector<ReplaceRule> rules(7);
-  ParseReplaceScript(box, AddAtOffset, '>', rules.data(), 7);
+  ParseReplaceScript(lines, AddAtOffset, '>', rules.data(), 7);
   std::vector<std::pair<int32_t, std::string>> got;
   for (const auto& r : rules) got.emplace_back(r.offset, r.insertText);
   // Compared as unsigned numbers: -1 comes after every other offset, INT_MIN before it.
@@ -133,9 +140,9 @@ TEST(ParseReplaceScript, OffsetsAreReadLikeNumbersAndSortedStably) {
 }
 
 TEST(ParseReplaceScript, RemoveLineKeepsTheWholeLineAsTheWord) {
-  MemoryScriptBox box = MemoryScriptBox::FromLines({"   "});
+  const Lines lines = {"   "};
   ReplaceRule rule;
-  ParseReplaceScript(box, RemoveLine, '>', &rule, 1);
+  ParseReplaceScript(lines, RemoveLine, '>', &rule, 1);
   EXPECT_STREQ(rule.word1, "   ");
   EXPECT_EQ(rule.length2, 0u);
 }

@@ -74,10 +74,10 @@ TEST_F(ResultsKind, CtrlFThenPrintToFileGivesLyrgrepsText) {
   adapter_.answerFileDialog(path("saved.txt"));
   EXPECT_TRUE(desktop_->pressKey(ui::FCONTROL, 'S'));
 
-  search::SearchRequest* same = request("word", 0);
-  search::CopyText(same->baseDir, sizeof same->baseDir, (path("tree") + "/").c_str());
-  search::CopyText(same->fileMask, sizeof same->fileMask, "*.txt");
-  search::CopyText(same->excludeMask, sizeof same->excludeMask, "*.exe *.dll *.com *.tmp *.dat");
+  search::SearchQuery same = request("word", 0);
+  search::CopyText(same.baseDir, sizeof same.baseDir, (path("tree") + "/").c_str());
+  search::CopyText(same.fileMask, sizeof same.fileMask, "*.txt");
+  search::CopyText(same.excludeMask, sizeof same.excludeMask, "*.exe *.dll *.com *.tmp *.dat");
   EXPECT_EQ(read("saved.txt"), lyrgrepText(same));
   // The search was stored as the last search.
   EXPECT_STREQ(program_.settings.lastSearch.dir, (path("tree") + "/").c_str());

@@ -10,8 +10,6 @@
 #include "app/services.h"
 #include "results/print_results.h"
 #include "results/results_feed.h"
-#include "results/results_model.h"
-#include "results/results_text.h"
 #include "results/results_tree.h"
 #include "results/support/results_fixture.h"
 #include "search/search_run.h"
@@ -51,7 +49,7 @@ TEST_F(ResultsTest, RunFillsTheWindowAndPrintsWhatLyrgrepPrints) {
   EXPECT_EQ(tree->itemText(tree->nextSibling(tree->firstChild(a))), "ligne   10: foo ten");
   EXPECT_EQ(tree->itemText(tree->firstChild(fileItem(w, path("sub/")))),
             "ligne    1: foo");  // CR LF read as a line end
-  ui::ProgressBar* progress = ProgressOf(RequestOf(w));
+  ui::ProgressBar* progress = ProgressOf(RecordOf(w));
   EXPECT_EQ(progress->rangeHigh(), 3);
   EXPECT_EQ(progress->position(), 3);
 
@@ -102,11 +100,11 @@ TEST_F(ResultsTest, ClosingWhileRunningEndsTheWorkerWithoutEndText) {
   for (int f = 0; f < 3000; ++f)
     write("big/d" + std::to_string(f % 10) + "/f" + std::to_string(f), text);
   write("small/a.txt", "needle\n");
-  search::SearchRequest* small = request("needle");
-  search::CopyText(small->baseDir, sizeof small->baseDir, (path("small") + "/").c_str());
+  search::SearchQuery small = request("needle");
+  search::CopyText(small.baseDir, sizeof small.baseDir, (path("small") + "/").c_str());
   ui::Window* other = open(small);
-  search::SearchRequest* big = request("needle");
-  search::CopyText(big->baseDir, sizeof big->baseDir, (path("big") + "/").c_str());
+  search::SearchQuery big = request("needle");
+  search::CopyText(big.baseDir, sizeof big.baseDir, (path("big") + "/").c_str());
   ui::Window* w = open(big);
   ASSERT_NE(w, nullptr);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -149,25 +147,25 @@ TEST_F(ResultsTest, StopDuringTheRunEndsItAtTheNextFile) {
 TEST_F(ResultsTest, AFileItemDeletedDuringItsSearchTakesNoMoreItems) {
   ui::Window* w = open(request("nothing"));
   wait(w);
-  search::SearchRequest* r = RequestOf(w);
-  search::SearchSink* own = r->sink;
+  ResultsRecord* r = RecordOf(w);
+  ResultsFeed* own = r->feed;
   // The run's events for one file, the file item deleted by the user between two batches.
   ResultsFeed feed(w, TreeOf(r), StatusOf(r), ProgressOf(r));
-  r->sink = &feed;
-  const search::ItemId file = feed.addItem(search::kNoItem, path("a.txt"), true);
-  feed.addItem(file, "ligne    1: x", false);
+  r->feed = &feed;
+  feed.fileFound(path("a.txt"));
+  feed.lineMatched(1, "x");
   feed.finish();
   headless::HeadlessTree* tree = treeOf(w);
   ASSERT_EQ(tree->count(), 2);
   tree->select(tree->root());
   tree->pressKey(ui::VK_DELETE);
-  feed.addItem(file, "ligne    2: x", false);
-  feed.setItemText(file, path("a.txt") + ", 2 ligne(s).");
-  const search::ItemId other = feed.addItem(search::kNoItem, path("b.txt"), true);
-  feed.addItem(other, "ligne    1: y", false);
+  feed.lineMatched(2, "x");
+  feed.fileEnded(path("a.txt"), 2, search::MatchUnit::kLines);
+  feed.fileFound(path("b.txt"));
+  feed.lineMatched(1, "y");
   feed.finish();
   EXPECT_EQ(tree->dump(), path("b.txt") + "\n  ligne    1: y\n");
-  r->sink = own;
+  r->feed = own;
 }
 
 TEST_F(ResultsTest, ClosingWithUnwrittenEditsWarnsOnce) {
@@ -179,7 +177,7 @@ TEST_F(ResultsTest, ClosingWithUnwrittenEditsWarnsOnce) {
 
   ui::Window* edited = open(request("word"));
   wait(edited);
-  RequestOf(edited)->modifiedCount = 2;
+  RecordOf(edited)->modifiedCount = 2;
   edited->close();
   ASSERT_EQ(adapter_.messageBoxes().size(), 1u);
   EXPECT_EQ(adapter_.messageBoxes()[0].text, kUnsavedText);
@@ -195,17 +193,17 @@ TEST_F(ResultsTest, DeleteMarksTheResultsAlteredOnce) {
   wait(w);
   headless::HeadlessTree* tree = treeOf(w);
   const std::string end = statusOf(w);
-  RequestOf(w)->modifiedCount = 1;
+  RecordOf(w)->modifiedCount = 1;
   tree->select(tree->firstChild(fileItem(w, path("a.txt"))));
   tree->pressKey(ui::VK_DELETE);
   EXPECT_EQ(statusOf(w), end + ", results altered.");
-  EXPECT_STREQ(RequestOf(w)->alteredNote.load(), ", results altered");
+  EXPECT_STREQ(RecordOf(w)->alteredNote.load(), ", results altered");
   // A file item goes with its line items; the status text changes no more.
   tree->select(fileItem(w, path("b.txt")));
   tree->pressKey(ui::VK_DELETE);
   EXPECT_EQ(statusOf(w), end + ", results altered.");
   EXPECT_EQ(tree->count(), 2);
-  EXPECT_EQ(RequestOf(w)->modifiedCount, 1);
+  EXPECT_EQ(RecordOf(w)->modifiedCount, 1);
   // Nothing selected: nothing happens.
   tree->select(ui::kNoItem);
   tree->pressKey(ui::VK_DELETE);
@@ -234,11 +232,11 @@ TEST_F(ResultsTest, ModifyDialogEditsALineItemOnce) {
   EXPECT_EQ(tree->itemText(line), "ligne    1: new caf\xe9 line");
   EXPECT_TRUE(tree->isBold(line));
   EXPECT_TRUE(tree->isBold(file));
-  EXPECT_EQ(RequestOf(w)->modifiedCount, 1);
+  EXPECT_EQ(RecordOf(w)->modifiedCount, 1);
   EXPECT_TRUE(frame_->isButtonEnabled(12));
   // A second edit of the same item counts once; Cancel changes nothing.
   tree->pressReturn();
-  EXPECT_EQ(RequestOf(w)->modifiedCount, 1);
+  EXPECT_EQ(RecordOf(w)->modifiedCount, 1);
   adapter_.onModal("dlgModify", [](TemplateDialog& d) {
     d.type(102, "discarded");
     d.pressEscape();
@@ -263,7 +261,7 @@ TEST_F(ResultsTest, OffsetItemsOfABinarySearchCannotBeEdited) {
   adapter_.clearLog();
   tree->doubleClick(offset);
   for (const std::string& l : adapter_.log()) EXPECT_NE(l, "dialog dlgModify");
-  EXPECT_EQ(RequestOf(w)->modifiedCount, 0);
+  EXPECT_EQ(RecordOf(w)->modifiedCount, 0);
 }
 
 TEST_F(ResultsTest, ResultFileNameKeepsACommaOfThePath) {

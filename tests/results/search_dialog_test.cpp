@@ -48,16 +48,15 @@ class SearchDialog : public ::testing::Test {
     host.addHistories = [this](const char* d, const char* m, const char* w1, const char* w2) {
       added_.push_back(std::string(d) + "|" + m + "|" + w1 + "|" + w2);
     };
-    host.openResults = [this](SearchRequest* r) {
+    host.openResults = [this](const SearchQuery& q) {
       if (!openSucceeds_) return false;
-      opened_.emplace_back(r);
+      opened_.push_back(q);
       return true;
     };
     app::AttachProgram(adapter_, program_);
     SetSearchDialogHost(program_, std::move(host));
   }
   void TearDown() override {
-    for (auto& r : opened_) DestroySearchRequest(r.release());
     fs::current_path(saved_);
     fs::remove_all(dir_);
   }
@@ -85,7 +84,7 @@ class SearchDialog : public ::testing::Test {
   Saved last_, defaults_;
   std::vector<std::string> history_{"h1", "h2"};
   std::vector<std::string> added_;
-  std::vector<std::unique_ptr<SearchRequest>> opened_;  // released with DestroySearchRequest
+  std::vector<SearchQuery> opened_;  // the queries of the windows opened
   bool openSucceeds_ = true;
 };
 
@@ -157,7 +156,7 @@ TEST_F(SearchDialog, SearchBuildsTheRequestAndStoresTheLastSearch) {
     d->click(kCtlSearch);
     ASSERT_EQ(opened_.size(), before + 1) << c.word1;
     ASSERT_TRUE(d->ended());
-    const SearchRequest& r = *opened_.back();
+    const SearchQuery& r = opened_.back();
     EXPECT_STREQ(r.baseDir, (src() + "/").c_str());
     EXPECT_STREQ(r.fileMask, "*.c *.h");
     EXPECT_STREQ(r.excludeMask, "*.exe *.dll");
@@ -206,8 +205,8 @@ TEST_F(SearchDialog, ByteAboveTheTableWarnsAndAbortKeepsTheDialog) {
   EXPECT_EQ(opened_.size(), 1u);
 }
 
-TEST_F(SearchDialog, WindowThatCannotBeMadeReleasesTheRequest) {
-  openSucceeds_ = false;  // the request is destroyed by the dialog (a leak would show in ASan)
+TEST_F(SearchDialog, WindowThatCannotBeMadeEndsTheDialogAllTheSame) {
+  openSucceeds_ = false;
   TemplateDialog* d = Typed(src(), "w");
   d->click(kCtlSearch);
   EXPECT_TRUE(d->ended());

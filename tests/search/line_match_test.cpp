@@ -14,18 +14,17 @@ namespace {
 constexpr uint32_t I = kIgnoreCase, W = kWholeWord, J = kJoker;
 
 // A request prepared as the run prepares it, with `word` as word 1.
-std::unique_ptr<SearchRequest> Request(const std::string& word, uint32_t flags) {
-  auto request = std::make_unique<SearchRequest>();
-  InitSearchRequest(request.get());
-  request->flags = flags;
-  CopyText(request->word1, sizeof request->word1, word.c_str());
+std::unique_ptr<SearchState> Request(const std::string& word, uint32_t flags) {
+  auto request = std::make_unique<SearchState>();
+  request->query.flags = flags;
+  CopyText(request->query.word1, sizeof request->query.word1, word.c_str());
   PrepareMatching(request.get());
   return request;
 }
 
 int Match(const std::string& word, const std::string& line, uint32_t flags) {
   auto r = Request(word, flags);
-  return MatchLine(r.get(), line.c_str(), r->word1, r->shift1, r->flags);
+  return MatchLine(r.get(), line.c_str(), r->query.word1, r->shift1, r->query.flags);
 }
 
 struct Case {
@@ -103,8 +102,8 @@ TEST(MatchLine, TextByte255MovesByTheWholeWord) {
 TEST(MatchLine, LeavesWordAndLineUnchanged) {
   auto r = Request("a*b", J | W);
   char line[] = "a x b";
-  EXPECT_GE(MatchLine(r.get(), line, r->word1, r->shift1, r->flags), 0);
-  EXPECT_STREQ(r->word1, "a*b");
+  EXPECT_GE(MatchLine(r.get(), line, r->query.word1, r->shift1, r->query.flags), 0);
+  EXPECT_STREQ(r->query.word1, "a*b");
   EXPECT_STREQ(line, "a x b");
 }
 

@@ -11,6 +11,7 @@
 #include "search/search_run.h"
 #include "support/recording_sink.h"
 #include "support/temp_dir.h"
+#include "support/text_stream.h"
 
 namespace lyr::search {
 namespace {
@@ -18,6 +19,7 @@ namespace {
 using namespace std::string_literals;
 using lyr::testing::TempDir;
 using testing::RecordingSink;
+using testing::SearchTextStream;
 
 constexpr uint32_t I = kIgnoreCase, W = kWholeWord, J = kJoker;
 
@@ -28,13 +30,12 @@ struct Query {
   uint32_t flags;
 };
 
-std::unique_ptr<SearchRequest> Request(const Query& q, RecordingSink& sink) {
-  auto r = std::make_unique<SearchRequest>();
-  InitSearchRequest(r.get());
-  r->flags = q.flags;
-  r->link = q.link;
-  CopyText(r->word1, sizeof r->word1, q.word1);
-  CopyText(r->word2, sizeof r->word2, q.word2);
+std::unique_ptr<SearchState> Request(const Query& q, RecordingSink& sink) {
+  auto r = std::make_unique<SearchState>();
+  r->query.flags = q.flags;
+  r->query.link = q.link;
+  CopyText(r->query.word1, sizeof r->query.word1, q.word1);
+  CopyText(r->query.word2, sizeof r->query.word2, q.word2);
   r->sink = &sink;
   PrepareMatching(r.get());
   return r;

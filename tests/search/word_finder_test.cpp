@@ -14,14 +14,13 @@
 namespace lyr::search {
 namespace {
 
-std::unique_ptr<SearchRequest> Request(const char* word1, const char* word2, uint8_t link,
-                                       uint32_t flags) {
-  auto r = std::make_unique<SearchRequest>();
-  InitSearchRequest(r.get());
-  r->flags = flags;
-  r->link = link;
-  CopyText(r->word1, sizeof r->word1, word1);
-  CopyText(r->word2, sizeof r->word2, word2);
+std::unique_ptr<SearchState> Request(const char* word1, const char* word2, uint8_t link,
+                                     uint32_t flags) {
+  auto r = std::make_unique<SearchState>();
+  r->query.flags = flags;
+  r->query.link = link;
+  CopyText(r->query.word1, sizeof r->query.word1, word1);
+  CopyText(r->query.word2, sizeof r->query.word2, word2);
   PrepareMatching(r.get());
   return r;
 }
@@ -53,8 +52,8 @@ TEST(WordFinder, SameOccurrencesAsMatchBlock) {
       ASSERT_TRUE(finder.enabled()) << w.word;
       const size_t n = std::strlen(w.word);
       for (size_t from = 0; from + n <= data.size(); from += 1 + random() % 40) {
-        const int expected = MatchBlock(r.get(), data.data() + from, r->word1, r->shift1, r->flags,
-                                        data.size() - from);
+        const int expected = MatchBlock(r.get(), data.data() + from, r->query.word1, r->shift1,
+                                        r->query.flags, data.size() - from);
         const char* hit = finder.find(data.data() + from, data.data() + data.size());
         ASSERT_EQ(hit ? static_cast<int>(hit - data.data() - from) : -1, expected)
             << "word " << w.word << " round " << round << " from " << from;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "replace/memory_script_box.h"
 #include "replace/script.h"
 
 namespace lyr::replace::testing {
@@ -33,6 +32,20 @@ int RecordingSink::messageBox(std::string_view text, std::string_view caption, u
   return kIdOk;
 }
 
+bool RecordingSink::fileFailed(std::string_view path, std::error_code reason) {
+  events.push_back(Failure("file", path, reason.value()));
+  return true;
+}
+bool RecordingSink::directoryFailed(std::string_view directory, std::error_code reason) {
+  events.push_back(Failure("directory", directory, reason.value()));
+  return true;
+}
+
+std::string RecordingSink::Failure(std::string_view what, std::string_view path, int error) {
+  return std::string(what) + " failed: " + std::string(path) + ": " +
+         std::generic_category().message(error);
+}
+
 std::string RecordingSink::all() const {
   std::string out;
   for (const auto& e : events) out += e + "\n";
@@ -46,18 +59,24 @@ std::string RecordingSink::logs() const {
   return out;
 }
 
+std::string RecordingSink::failures() const {
+  std::string out;
+  for (const auto& e : events)
+    if (e.rfind("file failed: ", 0) == 0 || e.rfind("directory failed: ", 0) == 0) out += e + "\n";
+  return out;
+}
+
 std::unique_ptr<ReplaceRequest> MakeRequest(uint32_t mode, uint32_t options,
                                             const std::vector<std::string>& lines, char separator) {
-  MemoryScriptBox box = MemoryScriptBox::FromLines(lines);
   RecordingSink sink;
-  const uint32_t count = CheckReplaceScript(box, mode, separator, sink);
+  const uint32_t count = CheckReplaceScript(lines, mode, separator, sink);
   if (count == 0) {
     ADD_FAILURE() << "script refused: " << sink.all();
     return nullptr;
   }
   auto request = CreateReplaceRequest(options, count);
   request->mode = mode;
-  ParseReplaceScript(box, mode, separator, request->rules.get(), count);
+  ParseReplaceScript(lines, mode, separator, request->rules.get(), count);
   return request;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "replace/replace_request.h"
@@ -24,18 +26,25 @@ bool Exists(const std::string& path);
 // Makes one directory (mode 0755); the test fails when it can't.
 void MakeDir(const std::string& path);
 
-// Turns every event into one line: "title: T", "status: S", "log: L", "box: CAPTION: TEXT".
+// Turns every event into one line: "title: T", "status: S", "log: L", "box: CAPTION: TEXT",
+// "file failed: PATH: REASON", "directory failed: PATH: REASON" (REASON the reason's message).
 class RecordingSink : public ReplaceSink {
  public:
   bool logLine(std::string_view line) override;
   bool setTitle(std::string_view text) override;
   bool setStatusText(std::string_view text) override;
   int messageBox(std::string_view text, std::string_view caption, uint32_t style) override;
+  bool fileFailed(std::string_view path, std::error_code reason) override;
+  bool directoryFailed(std::string_view directory, std::error_code reason) override;
 
   // Every event, one per line, each followed by '\n'.
   std::string all() const;
   // Only the "log: " events.
   std::string logs() const;
+  // Only the "file failed: " and "directory failed: " events.
+  std::string failures() const;
+  // The line a failure event is recorded as.
+  static std::string Failure(std::string_view what, std::string_view path, int error);
   std::vector<std::string> events;
 };
 
