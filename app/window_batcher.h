@@ -125,7 +125,7 @@ class WindowBatcher {
   bool done_ = false;          // the courier ends once nothing waits
   bool courierRuns_ = false;
   bool held_ = false, released_ = false, waitsForRoom_ = false;
-  Clock::time_point lastTake_{};  // when the courier took its last batch
+  Clock::time_point lastTake_ = Clock::time_point::min();  // when the courier took its last batch
   std::thread courierThread_;
   // The batch being handed over: the courier's, read by deliver() while the courier waits.
   Batch current_;
@@ -186,11 +186,14 @@ bool WindowBatcher<Batch>::post(F&& add, bool urgent) {
   if (waiting_.full()) {
     waitsForRoom_ = true;
     if (!courierRuns_) startCourier();
-    waitFor(lock, [&] { return handed_.size() < room_; });
+    // The courier may take the full batch itself meanwhile.
+    waitFor(lock, [&] { return handed_.size() < room_ || !waiting_.full(); });
     waitsForRoom_ = false;
     if (gone()) return false;
-    handed_.push_back(std::move(waiting_));
-    waiting_ = spare();
+    if (waiting_.full()) {
+      handed_.push_back(std::move(waiting_));
+      waiting_ = spare();
+    }
     wake = true;
   } else if (first) {
     wake = true;  // the courier starts the batch's slice
