@@ -173,10 +173,10 @@ void SetReplaceWindowFont(ui::Window* window, const ui::FontDescription* font) {
 
 namespace {
 const app::ChildKindRegistrar kRegister{{.className = app::kReplaceClass,
-                                         .proc = MdiReplProc,
-                                         .iconFile = "repl.ico",
-                                         .stop = StopReplaceWindow,
-                                         .setFont = SetReplaceWindowFont}};
+                                           .proc = MdiReplProc,
+                                           .iconFile = "repl.ico",
+                                           .stop = StopReplaceWindow,
+                                           .setFont = SetReplaceWindowFont}};
 }  // namespace
 
 }  // namespace lyr::replace
