@@ -53,9 +53,12 @@ class WindowBatcher {
   // Carries a batch out on the window's controls. GUI thread, from deliver().
   using Deliver = std::function<void(Batch&)>;
 
-  // GUI thread. `cookie` is the lParam of kBatchMessage. Asks the window for its hold point.
+  // GUI thread; `window` is not null. `cookie` is the lParam of kBatchMessage. Asks the window
+  // for its hold point.
   WindowBatcher(ui::Window* window, intptr_t cookie, Deliver deliver, BatcherOptions options = {});
-  // Abandons what was not shown and ends the courier. GUI thread, once no worker posts any more.
+  // Abandons what was not shown and ends the courier. GUI thread, once no worker posts any more
+  // and either the window is marked abandoned or everything was shown (finish()): a courier
+  // handing a batch to a window that is not abandoned waits for the GUI thread.
   ~WindowBatcher();
   WindowBatcher(const WindowBatcher&) = delete;
   WindowBatcher& operator=(const WindowBatcher&) = delete;
