@@ -90,7 +90,7 @@ class WindowBatcher {
   // ---- Test seam ----
   // The window's answer to kBatchHoldMessage (0: none).
   std::size_t holdPoint() const { return holdPoint_; }
-  // Worker side: waits here until release() or an abandonment.
+  // Worker side: waits here until release() (given once it waits) or an abandonment.
   void hold();
   // Waits until the worker waits in hold(), or until abandoned.
   void waitUntilHeld();
@@ -117,9 +117,9 @@ class WindowBatcher {
   std::size_t room_;
   std::atomic<std::chrono::milliseconds> slice_;
   std::size_t holdPoint_ = 0;
+  std::atomic<bool> abandoned_{false};  // set with mutex_ held, so that waiters see it
   mutable std::mutex mutex_;  // guards everything below; never held across a call to the GUI
   std::condition_variable wake_;
-  bool abandoned_ = false;
   Batch waiting_;              // being gathered by the worker
   std::deque<Batch> handed_;   // full batches for the courier, oldest first
   std::vector<Batch> spares_;  // cleared batches, their storage kept
@@ -158,7 +158,6 @@ WindowBatcher<Batch>::~WindowBatcher() {
 
 template <class Batch>
 bool WindowBatcher<Batch>::abandoned() const {
-  std::lock_guard lock(mutex_);
   return gone();
 }
 
@@ -222,7 +221,7 @@ template <class Batch>
 void WindowBatcher<Batch>::drain() {
   std::unique_lock lock(mutex_);
   if (gone() || settled()) return;
-  now_ = true;
+  if (!waiting_.empty()) now_ = true;
   if (!courierRuns_) startCourier();
   wake_.notify_all();
   waitFor(lock, [&] { return settled(); });
