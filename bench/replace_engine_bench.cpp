@@ -68,8 +68,8 @@ void Text(benchmark::State& state, uint32_t mode, uint32_t options, const char* 
 }
 
 BENCHMARK_CAPTURE(Text, replace_literal, ReplaceWords, 0, "foo>bar")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Text, replace_whole_word_ignore_case, ReplaceWords, kWholeWord | kIgnoreCase,
-                  "foo>bar")
+BENCHMARK_CAPTURE(Text, replace_whole_word_ignore_case, ReplaceWords,
+                  kReplaceWholeWord | kReplaceIgnoreCase, "foo>bar")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Text, replace_no_match, ReplaceWords, 0, "zzz>bar")
     ->Unit(benchmark::kMillisecond);

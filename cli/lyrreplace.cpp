@@ -125,13 +125,13 @@ int main(int argc, char** argv) {
         script = optarg;
         break;
       case 'i':
-        options |= kIgnoreCase;
+        options |= kReplaceIgnoreCase;
         break;
       case 'r':
-        options |= kRecurse;
+        options |= kReplaceRecurse;
         break;
       case 'w':
-        options |= kWholeWord;
+        options |= kReplaceWholeWord;
         break;
       case 'k':
         keep = true;

@@ -18,7 +18,8 @@ extern "C" {
 
 // ---- Mask matching --------------------------------------------------------------------------
 // Tells whether `name` matches one of the masks of `masks` (masks separated by ';', ' ' or ',';
-// '*' is the only wildcard). Bit 0x01 of `options`: letters compare without regard to case.
+// '*' is the only wildcard: any run of characters, as in a shell glob; every other character,
+// '?' included, stands for itself). Bit 0x01 of `options`: letters compare without regard to case.
 // Returns 2 when the name or the list is empty, 1 on a match, 0 otherwise. Thread-safe, no state.
 LYRKIT_API int32_t DoesStrMatchMask(const char* name, const char* masks, int32_t options);
 

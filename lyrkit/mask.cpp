@@ -1,34 +1,43 @@
 // DoesStrMatchMask: file names against a list of '*' masks.
 #include "lyrkit/lyrkit.h"
+#include "platform/ascii.h"
 
 namespace {
 
 inline unsigned char Fold(unsigned char c, bool ignoreCase) {
-  return (ignoreCase && c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+  return ignoreCase ? lyr::platform::AsciiLower(c) : c;
 }
 
 inline bool IsSeparator(char c) { return c == ';' || c == ' ' || c == ','; }
 
-// One mask [mask, maskEnd) against the whole NUL-terminated name; the mask's end reads as NUL.
-// A star takes the shortest run up to the first occurrence of the character that follows it and
-// never backtracks.
+// One mask [mask, maskEnd) against the whole NUL-terminated name. A star takes any run of
+// characters, the empty run included, as in a shell glob: when the rest of the mask fails, the
+// last star takes one character more and the rest is tried again. Only the last star is ever
+// retried (an earlier one can gain nothing a later one cannot), so the work is at most the
+// product of the two lengths, whatever the number of stars.
 bool MatchOne(const char* name, const char* mask, const char* maskEnd, bool ignoreCase) {
-  auto at = [maskEnd](const char* m) { return m < maskEnd ? *m : '\0'; };
   auto same = [ignoreCase](char a, char b) {
     return Fold(static_cast<unsigned char>(a), ignoreCase) ==
            Fold(static_cast<unsigned char>(b), ignoreCase);
   };
-  for (;;) {
-    while (*name && at(mask) && same(*name, at(mask))) {
+  const char* star = nullptr;      // just after the last star met
+  const char* starName = nullptr;  // where the name stood when that star took its run
+  while (*name) {
+    if (mask < maskEnd && *mask == '*') {
+      star = ++mask;
+      starName = name;
+    } else if (mask < maskEnd && same(*name, *mask)) {
       ++name;
       ++mask;
+    } else if (star) {
+      mask = star;
+      name = ++starName;
+    } else {
+      return false;
     }
-    if (!*name && !at(mask)) return true;
-    if (at(mask) != '*') return false;
-    ++mask;
-    while (*name && !same(*name, at(mask))) ++name;
-    if (!same(*name, at(mask))) return false;
   }
+  while (mask < maskEnd && *mask == '*') ++mask;
+  return mask == maskEnd;
 }
 
 }  // namespace

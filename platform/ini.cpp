@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/ascii.h"
 #include "platform/file_output.h"
 #include "platform/paths.h"
 
@@ -16,15 +17,6 @@ namespace lyr::platform {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -98,15 +90,7 @@ std::string LocateProfile(const std::string& name) {
 }
 
 int32_t ParseProfileInt(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  uint32_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    value = value * 10u + static_cast<uint32_t>(text[i] - '0');
-  if (negative) value = 0u - value;
-  return static_cast<int32_t>(value);
+  return ParseWrappingInt(text, LeadingBlanks::kSpaceTab);
 }
 
 Profile::Profile(std::string_view text) {
@@ -161,9 +145,9 @@ size_t Profile::find(std::string_view section, std::string_view key, size_t* sec
   for (size_t i = 0; i < lines_.size(); ++i) {
     const Parsed p = ParseLine(lines_[i].text);
     if (p.kind == Parsed::kSection) {
-      inSection = SameName(p.name, section);
+      inSection = AsciiEqualFolded(p.name, section);
       if (inSection && sectionLine && *sectionLine == npos) *sectionLine = i;
-    } else if (p.kind == Parsed::kKey && inSection && SameName(p.name, key)) {
+    } else if (p.kind == Parsed::kKey && inSection && AsciiEqualFolded(p.name, key)) {
       return i;
     }
   }

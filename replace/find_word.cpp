@@ -4,20 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "lyrkit/text_core.h"
 #include "replace/replace_request.h"
 
 namespace lyr::replace {
-
-bool IsWordChar(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-void FoldCase(std::string_view text, char* to) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    to[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-  }
-}
 
 namespace {
 
@@ -47,9 +37,9 @@ int32_t FindFolded(std::string_view text, size_t from, std::string_view word, bo
     if (!hit) return -1;
     const size_t pos = static_cast<size_t>(hit - base);
     if (!wholeWord) return static_cast<int32_t>(pos);
-    const bool startsWord = pos == 0 || !IsWordChar(static_cast<unsigned char>(base[pos - 1]));
+    const bool startsWord = pos == 0 || !kit::IsWordChar(static_cast<unsigned char>(base[pos - 1]));
     const bool endsWord =
-        pos + n == text.size() || !IsWordChar(static_cast<unsigned char>(base[pos + n]));
+        pos + n == text.size() || !kit::IsWordChar(static_cast<unsigned char>(base[pos + n]));
     if (startsWord && endsWord) return static_cast<int32_t>(pos);
     at = pos + 1;
   }
@@ -58,11 +48,11 @@ int32_t FindFolded(std::string_view text, size_t from, std::string_view word, bo
 
 int32_t FindWord(std::string_view text, const ReplaceRule& rule, uint32_t options, size_t from) {
   if (rule.length1 == 0) return -1;
-  const bool wholeWord = (options & kWholeWord) != 0;
-  if ((options & kIgnoreCase) == 0)
+  const bool wholeWord = (options & kReplaceWholeWord) != 0;
+  if ((options & kReplaceIgnoreCase) == 0)
     return FindFolded(text, from, std::string_view(rule.word1, rule.length1), wholeWord);
   std::string folded(text.size(), '\0');
-  FoldCase(text, folded.data());
+  platform::AsciiLowerCopy(text, folded.data());
   return FindFolded(folded, from, std::string_view(rule.folded1, rule.length1), wholeWord);
 }
 

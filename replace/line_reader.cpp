@@ -46,17 +46,12 @@ bool LineReader::fill() {
 bool LineReader::next(std::string_view& line) {
   for (;;) {
     const size_t avail = end_ - begin_;
-    const size_t span = std::min(avail, kMaxLineRead);
     const char* start = buffer_ + begin_;
-    if (const void* lf = std::memchr(start, '\n', span)) {
-      const size_t len = static_cast<size_t>(static_cast<const char*>(lf) - start) + 1;
+    size_t len = kit::CompleteLineLength(start, avail);
+    if (len == 0 && eof_) len = avail;  // the rest of the input is the last line
+    if (len > 0) {
       line = std::string_view(start, len);
       begin_ += len;
-      return true;
-    }
-    if (avail >= kMaxLineRead || (eof_ && avail > 0)) {
-      line = std::string_view(start, span);
-      begin_ += span;
       return true;
     }
     if (eof_ || !fill()) {

@@ -4,13 +4,15 @@
 #include <cstddef>
 #include <string_view>
 
+#include "lyrkit/text_core.h"
+
 namespace lyr::replace {
 
-constexpr size_t kMaxLineRead = 1023;  // the most bytes one line read returns
+constexpr size_t kMaxLineRead = kit::kLineLimit;  // the most bytes one line read returns
 
-// Splits its input into lines: each line ends just after its line feed, or after 1023 bytes when
-// no line feed comes sooner, or at the end of the input. Lines are views that stay valid until the
-// next call. Every byte of the input is in exactly one line, in order.
+// Splits its input into lines as kit::LineLength does: each line ends just after its line feed, or
+// after 1023 bytes when no line feed comes sooner, or at the end of the input. Lines are views that
+// stay valid until the next call. Every byte of the input is in exactly one line, in order.
 class LineReader {
  public:
   // Reads the text `input` (which must outlive the reader).

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/file_output.h"
 #include "replace/line_reader.h"
 #include "replace/replace_sink.h"
@@ -144,8 +145,8 @@ class Rewriter {
   bool cut() const { return cut_; }
 
  private:
-  bool ignoreCase() const { return (rq_.options & kIgnoreCase) != 0; }
-  bool wholeWord() const { return (rq_.options & kWholeWord) != 0; }
+  bool ignoreCase() const { return (rq_.options & kReplaceIgnoreCase) != 0; }
+  bool wholeWord() const { return (rq_.options & kReplaceWholeWord) != 0; }
 
   // Finds rule's word in `line` from `from`; `folded` is the line's lower-cased copy when ignoring
   // case (made by the caller), unused otherwise.
@@ -158,7 +159,7 @@ class Rewriter {
   }
   const char* fold(std::string_view line) {
     if (!ignoreCase()) return nullptr;
-    FoldCase(line, rq_.foldBuffer);
+    platform::AsciiLowerCopy(line, rq_.foldBuffer);
     return rq_.foldBuffer;
   }
   bool foundIn(std::string_view line, const char* folded, const ReplaceRule& rule) {

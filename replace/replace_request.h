@@ -17,11 +17,13 @@ namespace lyr::replace {
 
 class ReplaceSink;
 
-// ReplaceOptions: the option bits of `ReplaceRequest::options`.
+// ReplaceOptions: the option bits of `ReplaceRequest::options`, stored as they are in the settings
+// ("replace option"). Their own names: the search's SearchFlags use other bits (whole word is 0x0C
+// there).
 enum ReplaceOptions : uint32_t {
-  kIgnoreCase = 0x1,
-  kRecurse = 0x2,
-  kWholeWord = 0x4,
+  kReplaceIgnoreCase = 0x1,
+  kReplaceRecurse = 0x2,
+  kReplaceWholeWord = 0x4,
 };
 
 // ReplaceStatus: the stop value and the result of a run. NotStarted is the value of a request

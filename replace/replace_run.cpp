@@ -73,7 +73,7 @@ ReplaceStatus ReplaceInDirectory(ReplaceRequest& request, std::string_view direc
   }
   if (known) request.walkStack.push_back(id);
 
-  const bool recurse = (request.options & kRecurse) != 0;
+  const bool recurse = (request.options & kReplaceRecurse) != 0;
   for (size_t at = first; at < last;) {
     if (request.status.load() == ReplaceStatus::UserStop) break;
     const char mark = request.walkNames[at];

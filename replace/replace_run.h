@@ -12,8 +12,8 @@ namespace lyr::replace {
 // the status text. Returns the final status (Running for a run that went to its end).
 ReplaceStatus RunReplace(ReplaceRequest& request);
 
-// Walks `directory` (and, with kRecurse, its subdirectories whose names don't begin with ".",
-// depth first), calling ReplaceInFile for every file that matches fileMask and not excludeMask
+// Walks `directory` (and, with kReplaceRecurse, its subdirectories whose names don't begin with
+// ".", depth first), calling ReplaceInFile for every file that matches fileMask and not excludeMask
 // (case ignored). Checks `status` before every entry. Returns the status it ended with.
 ReplaceStatus ReplaceInDirectory(ReplaceRequest& request, std::string_view directory);
 

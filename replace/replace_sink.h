@@ -4,19 +4,17 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/message_codes.h"
+
 namespace lyr::replace {
 
-// Message box styles and answers (the values of the native platform's constants).
-enum : uint32_t {
-  kMbOk = 0x0,
-  kMbOkCancel = 0x1,
-  kMbIconError = 0x10,
-  kMbIconWarning = 0x30,
-};
-enum : int {
-  kIdOk = 1,
-  kIdCancel = 2,
-};
+// Message box styles and answers a run uses (the values the ports share).
+using platform::kIdCancel;
+using platform::kIdOk;
+using platform::kMbIconError;
+using platform::kMbIconWarning;
+using platform::kMbOk;
+using platform::kMbOkCancel;
 
 // Receives the events of one run on the run's thread (and the script check's message on the
 // caller's). Only logLine() must be written; the others default to doing nothing (messageBox

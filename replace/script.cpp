@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/ui/script_box.h"
 #include "replace/replace_sink.h"
 
@@ -17,22 +18,6 @@ namespace {
 constexpr const char* kErrorCaption = "Replace ERROR";
 
 std::string_view Cut(std::string_view line) { return line.substr(0, kMaxScriptLine); }
-
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// Decimal value of a text the way the C library's atoi reads it; wraps around on overflow.
-int32_t ReadOffset(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && IsSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  uint32_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    value = value * 10u + static_cast<uint32_t>(text[i] - '0');
-  return static_cast<int32_t>(negative ? 0u - value : value);
-}
 
 void CopyPart(char* to, std::string_view part) {
   part = part.substr(0, kMaxPartLength);
@@ -47,10 +32,7 @@ void SetRuleParts(ReplaceRule& rule, std::string_view part1, std::string_view pa
   part2 = part2.substr(0, kMaxPartLength);
   CopyPart(rule.word1, part1);
   rule.length1 = static_cast<uint32_t>(part1.size());
-  for (size_t i = 0; i <= part1.size(); ++i) {
-    const char c = rule.word1[i];
-    rule.folded1[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-  }
+  platform::AsciiLowerCopy(std::string_view(rule.word1, part1.size() + 1), rule.folded1);
   CopyPart(rule.word2, part2);
   rule.length2 = static_cast<uint32_t>(part2.size());
   rule.insertText = rule.word2;
@@ -119,7 +101,7 @@ void ParseReplaceScript(const ui::ScriptBox& box, uint32_t mode, char separator,
         at == std::string_view::npos ? std::string_view() : line.substr(at + 1);
     ReplaceRule& rule = rules[filled++];
     if (mode == AddAtOffset) {
-      rule.offset = ReadOffset(part1);
+      rule.offset = platform::ParseWrappingInt(part1, platform::LeadingBlanks::kCSpace);
       SetRuleParts(rule, {}, part2);
     } else {
       SetRuleParts(rule, part1, mode == RemoveLine ? std::string_view() : part2);

@@ -19,8 +19,10 @@
 
 namespace lyr::replace {
 
-const TabButton ReplaceOptionTable[] = {
-    {kIgnoreCase, kIgnoreCaseBox}, {kRecurse, kRecurseBox}, {kWholeWord, kWholeWordBox}, {0, 0}};
+const TabButton ReplaceOptionTable[] = {{kReplaceIgnoreCase, kIgnoreCaseBox},
+                                        {kReplaceRecurse, kRecurseBox},
+                                        {kReplaceWholeWord, kWholeWordBox},
+                                        {0, 0}};
 const TabButton ReplaceModeTable[] = {{RemoveLine, kRemoveLineButton},
                                       {ReplaceWords, kReplaceWordsButton},
                                       {AddLineAfter, kAddLineAfterButton},

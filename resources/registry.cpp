@@ -3,6 +3,8 @@
 
 #include <mutex>
 
+#include "platform/ascii.h"
+
 namespace lyr::res {
 namespace {
 
@@ -14,15 +16,6 @@ struct Registry {
 Registry& TheRegistry() {
   static Registry registry;
   return registry;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -37,7 +30,7 @@ const ui::DialogTemplate* FindDialog(std::string_view name) {
   Registry& r = TheRegistry();
   std::lock_guard lock(r.mutex);
   for (const ui::DialogTemplate* t : r.templates)
-    if (SameName(t->name, name)) return t;
+    if (platform::AsciiEqualFolded(t->name, name)) return t;
   return nullptr;
 }
 

@@ -1,9 +1,6 @@
 // Binary search: blocks of bytes searched with the comparison loop of line matching.
 #include "search/binary_search.h"
 
-// Texts longer than their fixed buffers are cut on purpose.
-#pragma GCC diagnostic ignored "-Wformat-truncation"
-
 #include <unistd.h>
 
 #include <algorithm>

@@ -3,11 +3,11 @@
 
 #include <cstring>
 
+#include "lyrkit/text_core.h"
+
 namespace lyr::search {
 
-unsigned char FoldLower(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
-}
+unsigned char FoldLower(unsigned char c) { return platform::AsciiLower(c); }
 
 unsigned char FoldNone(unsigned char c) { return c; }
 
@@ -37,8 +37,8 @@ namespace {
 // The empty word: the first index where the whole-word bits in force hold.
 int MatchEmpty(const unsigned char* line, size_t length, uint32_t options) {
   for (size_t s = 0; s <= length; ++s) {
-    if ((options & kWholeWordStart) && s > 0 && IsWordChar(line[s - 1])) continue;
-    if ((options & kWholeWordEnd) && s < length && IsWordChar(line[s])) continue;
+    if ((options & kWholeWordStart) && s > 0 && kit::IsWordChar(line[s - 1])) continue;
+    if ((options & kWholeWordEnd) && s < length && kit::IsWordChar(line[s])) continue;
     return static_cast<int>(s);
   }
   return -1;
@@ -65,8 +65,9 @@ int Search(const SearchRequest* request, const unsigned char* line, size_t lengt
     }
     if (e < 0) {
       const ptrdiff_t s = d + 1;
-      const bool badStart = (options & kWholeWordStart) && s > 0 && IsWordChar(line[s - 1]);
-      const bool badEnd = (options & kWholeWordEnd) && s + wn < last && IsWordChar(line[s + wn]);
+      const bool badStart = (options & kWholeWordStart) && s > 0 && kit::IsWordChar(line[s - 1]);
+      const bool badEnd =
+          (options & kWholeWordEnd) && s + wn < last && kit::IsWordChar(line[s + wn]);
       if (!badStart && !badEnd) return static_cast<int>(s);
       d = s + wn;
       if (d >= last) return -1;
@@ -130,10 +131,6 @@ int MatchLine(const SearchRequest* request, const char* line, const char* word,
               const uint8_t* table, uint32_t options) {
   return MatchSpan(request, line, std::strlen(line), word, ::strnlen(word, kMaxWordLength), table,
                    options);
-}
-
-void LowerCaseText(char* text) {
-  for (; *text; ++text) *text = static_cast<char>(FoldLower(static_cast<unsigned char>(*text)));
 }
 
 void NormalizeJokerWord(char* text) {

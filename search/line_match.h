@@ -4,18 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/ascii.h"
 #include "search/search_request.h"
 
 namespace lyr::search {
 
-// The two folds a run puts into `foldChar`: ASCII lower-casing, and the identity.
+// The two folds a run puts into `foldChar`: ASCII lower-casing (platform::AsciiLower), and the
+// identity.
 unsigned char FoldLower(unsigned char c);
 unsigned char FoldNone(unsigned char c);
-
-// A word character is an ASCII letter, an ASCII digit or '_'; every other byte separates words.
-inline bool IsWordChar(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
 
 // Fills the shift table (kShiftTableSize entries) of `word` (at most 50 bytes) under the
 // request's ignore-case and joker bits.
@@ -42,8 +39,8 @@ int MatchSpan(const SearchRequest* request, const char* line, size_t length, con
 int FindWordBytes(const SearchRequest* request, const char* data, size_t count, const char* word,
                   size_t n, const uint8_t* table, uint32_t options);
 
-// Lower-cases the ASCII letters of `text` in place.
-void LowerCaseText(char* text);
+// Lower-cases the ASCII letters of `text` in place (platform::AsciiLowerInPlace).
+inline void LowerCaseText(char* text) { platform::AsciiLowerInPlace(text); }
 
 // Joker words: drops leading and trailing stars and writes one star for each run of stars, in
 // place. A text that is empty or holds only stars stays unchanged.

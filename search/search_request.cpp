@@ -1,9 +1,6 @@
 // SearchRequest: initial state, destruction and the header text.
 #include "search/search_request.h"
 
-// Texts longer than their fixed buffers are cut on purpose.
-#pragma GCC diagnostic ignored "-Wformat-truncation"
-
 #include <cstring>
 
 #include "search/line_match.h"
@@ -60,6 +57,9 @@ const char* FormatSearchHeader(SearchRequest* request) {
   const unsigned j = (f & kJoker) ? 1 : 0;
   char* out = request->textBuffer;
   const size_t size = sizeof request->textBuffer;
+  // A header longer than its buffer (long words, paths and masks) is cut on purpose.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-truncation"
   if (f & kBinary) {
     std::snprintf(
         out, size, "SEARCH (binary mode) \"%s\" FROM %s IN %s NOT IN %s with -r%x -i%x -w%x -j%x",
@@ -75,6 +75,7 @@ const char* FormatSearchHeader(SearchRequest* request) {
                   request->word1, request->baseDir, request->fileMask, request->excludeMask, r, i,
                   w, j);
   }
+#pragma GCC diagnostic pop
   return out;
 }
 

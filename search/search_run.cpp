@@ -1,9 +1,6 @@
 // The search run and the text search of one file, by blocks or line by line.
 #include "search/search_run.h"
 
-// Texts longer than their fixed buffers are cut on purpose.
-#pragma GCC diagnostic ignored "-Wformat-truncation"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -257,9 +254,13 @@ void RunSearch(SearchRequest* request) {
           break;
         continue;
       }
+      // A path longer than the status text's buffer is cut on purpose.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-truncation"
       std::snprintf(request->textBuffer, sizeof request->textBuffer,
                     "Processing: %s%s.                                    ", path,
                     request->alteredNote.load());
+#pragma GCC diagnostic pop
       Status(request, request->textBuffer);
       sink.setProgressPosition(++index);
       bool go = true;

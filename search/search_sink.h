@@ -4,22 +4,20 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/message_codes.h"
+
 namespace lyr::search {
 
 // An opaque handle of a result item, chosen by the sink. kNoItem is never a real item.
 using ItemId = std::uintptr_t;
 constexpr ItemId kNoItem = 0;
 
-// Message box styles and answers (the values of the native platform's constants).
-enum : uint32_t {
-  kMbOk = 0x0,
-  kMbOkCancel = 0x1,
-  kMbIconError = 0x10,
-};
-enum : int {
-  kIdOk = 1,
-  kIdCancel = 2,
-};
+// Message box styles and answers a run uses (the values the ports share).
+using platform::kIdCancel;
+using platform::kIdOk;
+using platform::kMbIconError;
+using platform::kMbOk;
+using platform::kMbOkCancel;
 
 // Receives every event of one run, on the run's thread. Only addItem() must be written; the
 // other operations default to doing nothing (messageBox answers OK). A sink that forwards to

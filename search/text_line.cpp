@@ -18,11 +18,7 @@ char* ReadTextLine(char* buffer, int size, std::FILE* file) {
 }
 
 const char* RecordEnd(const char* begin, const char* end) {
-  const size_t room = static_cast<size_t>(end - begin) < kRecordLimit
-                          ? static_cast<size_t>(end - begin)
-                          : kRecordLimit;
-  const void* lf = std::memchr(begin, '\n', room);
-  return lf ? static_cast<const char*>(lf) + 1 : begin + room;
+  return begin + kit::LineLength(begin, static_cast<size_t>(end - begin));
 }
 
 size_t RecordTextLength(const char* record, size_t size) {

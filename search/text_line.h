@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "lyrkit/text_core.h"
+
 namespace lyr::search {
 
 // Reads the next line of `file` into `buffer`: the bytes up to and including the next line feed,
@@ -15,9 +17,9 @@ char* ReadTextLine(char* buffer, int size, std::FILE* file);
 
 // The same lines in memory. A record is what one ReadTextLine call with size kRecordLimit + 1
 // consumes: up to and including a line feed, at most kRecordLimit bytes.
-constexpr size_t kRecordLimit = 1023;
+constexpr size_t kRecordLimit = kit::kLineLimit;
 
-// The end of the record that starts at `begin`, not beyond `end`.
+// The end of the record that starts at `begin`, not beyond `end` (kit::LineLength).
 const char* RecordEnd(const char* begin, const char* end);
 
 // The length of the text ReadTextLine returns for the record [record, record + size): up to the

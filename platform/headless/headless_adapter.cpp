@@ -3,19 +3,10 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
 #include "platform/headless/headless_windows.h"
 
 namespace lyr::headless {
-
-namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-  auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return fold(x) == fold(y); });
-}
-
-}  // namespace
 
 CallGuard::CallGuard(const WindowLife& life) : lock_(life.adapter->mutex(), std::defer_lock) {
   if (life.adapter->onGuiThread()) {
@@ -106,7 +97,7 @@ intptr_t HeadlessAdapter::runModal(const ui::DialogTemplate& templ, ui::DialogPr
   {
     std::lock_guard lock(mutex_);
     for (const auto& [name, s] : modalScripts_)
-      if (SameName(name, templ.name)) script = s;
+      if (platform::AsciiEqualFolded(name, templ.name)) script = s;
   }
   if (script && !dialog->ended()) script(*dialog);
   if (!dialog->ended()) dialog->pressEscape();
@@ -148,7 +139,7 @@ std::vector<TemplateDialog*> HeadlessAdapter::openDialogs() const {
 TemplateDialog* HeadlessAdapter::findDialog(std::string_view templateName) const {
   std::lock_guard lock(mutex_);
   for (auto it = dialogs_.rbegin(); it != dialogs_.rend(); ++it)
-    if (SameName((*it)->templateName(), templateName)) return it->get();
+    if (platform::AsciiEqualFolded((*it)->templateName(), templateName)) return it->get();
   return nullptr;
 }
 

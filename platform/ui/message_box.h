@@ -1,37 +1,40 @@
-// Message box buttons, icons and answers (values as on the system the program was written for).
+// Message box buttons, icons and answers under the ports' names (values as on the system the
+// program was written for, from platform/message_codes.h, which the engines' sinks use too).
 #pragma once
 
 #include <cstdint>
 
+#include "platform/message_codes.h"
+
 namespace lyr::ui {
 
 enum : uint32_t {
-  MB_OK = 0x0,
-  MB_OKCANCEL = 0x1,
-  MB_ABORTRETRYIGNORE = 0x2,
-  MB_YESNOCANCEL = 0x3,
-  MB_YESNO = 0x4,
-  MB_RETRYCANCEL = 0x5,
-  MB_BUTTONS = 0xF,  // mask of the button set
-  MB_ICONERROR = 0x10,
-  MB_ICONHAND = 0x10,
-  MB_ICONSTOP = 0x10,
-  MB_ICONQUESTION = 0x20,
-  MB_ICONWARNING = 0x30,
-  MB_ICONEXCLAMATION = 0x30,
-  MB_ICONINFORMATION = 0x40,
-  MB_ICONASTERISK = 0x40,
-  MB_ICONS = 0xF0,  // mask of the icon
+  MB_OK = platform::kMbOk,
+  MB_OKCANCEL = platform::kMbOkCancel,
+  MB_ABORTRETRYIGNORE = platform::kMbAbortRetryIgnore,
+  MB_YESNOCANCEL = platform::kMbYesNoCancel,
+  MB_YESNO = platform::kMbYesNo,
+  MB_RETRYCANCEL = platform::kMbRetryCancel,
+  MB_BUTTONS = platform::kMbButtons,  // mask of the button set
+  MB_ICONERROR = platform::kMbIconError,
+  MB_ICONHAND = platform::kMbIconError,
+  MB_ICONSTOP = platform::kMbIconError,
+  MB_ICONQUESTION = platform::kMbIconQuestion,
+  MB_ICONWARNING = platform::kMbIconWarning,
+  MB_ICONEXCLAMATION = platform::kMbIconWarning,
+  MB_ICONINFORMATION = platform::kMbIconInformation,
+  MB_ICONASTERISK = platform::kMbIconInformation,
+  MB_ICONS = platform::kMbIcons,  // mask of the icon
 };
 
 enum : int {
-  IDOK = 1,
-  IDCANCEL = 2,
-  IDABORT = 3,
-  IDRETRY = 4,
-  IDIGNORE = 5,
-  IDYES = 6,
-  IDNO = 7,
+  IDOK = platform::kIdOk,
+  IDCANCEL = platform::kIdCancel,
+  IDABORT = platform::kIdAbort,
+  IDRETRY = platform::kIdRetry,
+  IDIGNORE = platform::kIdIgnore,
+  IDYES = platform::kIdYes,
+  IDNO = platform::kIdNo,
 };
 
 // The answers a box with `flags` can give, in button order (the first is the default).

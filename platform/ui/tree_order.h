@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/ascii.h"
+
 namespace lyr::ui {
 
 // Compares two item texts: bytes compared as unsigned values after ASCII lower-casing ('A'..'Z'
@@ -11,10 +13,9 @@ namespace lyr::ui {
 // that way are ordered by their raw bytes. Returns <0, 0 or >0.
 inline int CompareItemTexts(std::string_view a, std::string_view b) {
   const size_t n = a.size() < b.size() ? a.size() : b.size();
-  auto fold = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
   for (size_t i = 0; i < n; ++i) {
-    const int x = fold(static_cast<unsigned char>(a[i]));
-    const int y = fold(static_cast<unsigned char>(b[i]));
+    const int x = platform::AsciiLower(static_cast<unsigned char>(a[i]));
+    const int y = platform::AsciiLower(static_cast<unsigned char>(b[i]));
     if (x != y) return x - y;
   }
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;

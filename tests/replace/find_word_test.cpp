@@ -26,20 +26,20 @@ TEST(FindWord, Table) {
   } cases[] = {
       {"hello world", "world", 0, 6},
       {"hello world", "World", 0, -1},
-      {"hello World", "world", kIgnoreCase, 6},
-      {"hello WORLD", "World", kIgnoreCase, 6},
-      {"foo_bar foo", "foo", kWholeWord, 8},
+      {"hello World", "world", kReplaceIgnoreCase, 6},
+      {"hello WORLD", "World", kReplaceIgnoreCase, 6},
+      {"foo_bar foo", "foo", kReplaceWholeWord, 8},
       {"foo_bar foo", "foo", 0, 0},
-      {"foo", "foo", kWholeWord, 0},
-      {"x foo", "foo", kWholeWord, 2},
-      {"foo\n", "foo", kWholeWord, 0},
-      {"foo2 foo", "foo", kWholeWord, 5},
-      {"caf\xc3\xa9", "caf", kWholeWord, 0},                // bytes from 0x80 separate words
-      {"\xc3\x89t\xc3\xa9", "\xc3\xa9t", kIgnoreCase, -1},  // and are never letters
-      {"a\0b\0word"s, "word", kWholeWord, 4},               // a zero byte is a byte like any other
+      {"foo", "foo", kReplaceWholeWord, 0},
+      {"x foo", "foo", kReplaceWholeWord, 2},
+      {"foo\n", "foo", kReplaceWholeWord, 0},
+      {"foo2 foo", "foo", kReplaceWholeWord, 5},
+      {"caf\xc3\xa9", "caf", kReplaceWholeWord, 0},                // bytes from 0x80 separate words
+      {"\xc3\x89t\xc3\xa9", "\xc3\xa9t", kReplaceIgnoreCase, -1},  // and are never letters
+      {"a\0b\0word"s, "word", kReplaceWholeWord, 4},  // a zero byte is a byte like any other
       {"a\0b"s, "b", 0, 2},
-      {"aaa", "aa", kWholeWord, -1},
-      {"aa aa", "aa", kWholeWord, 0},
+      {"aaa", "aa", kReplaceWholeWord, -1},
+      {"aa aa", "aa", kReplaceWholeWord, 0},
       {"abc", "abcd", 0, -1},
       {"", "a", 0, -1},
   };
@@ -51,12 +51,12 @@ TEST(FindWord, Table) {
 // The search restarts one byte after a rejected occurrence, or after a replacement; the
 // whole-word test must still see the real byte before the occurrence, not a new beginning.
 TEST(FindWord, WholeWordSeesTheRealByteBeforeARestartedSearch) {
-  EXPECT_EQ(FindWord("aaa", Rule("aa"), kWholeWord), -1);   // not found one byte in
-  EXPECT_EQ(FindWord("aaaa", Rule("aa"), kWholeWord), -1);  // nor two bytes in
-  EXPECT_EQ(FindWord("xaa", Rule("aa"), kWholeWord, 1), -1);
-  EXPECT_EQ(FindWord("x aa", Rule("aa"), kWholeWord, 1), 2);
-  EXPECT_EQ(FindWord("Xaa", Rule("AA"), kWholeWord | kIgnoreCase, 1), -1);
-  EXPECT_EQ(FindWord("word word", Rule("word"), kWholeWord, 4), 5);
+  EXPECT_EQ(FindWord("aaa", Rule("aa"), kReplaceWholeWord), -1);   // not found one byte in
+  EXPECT_EQ(FindWord("aaaa", Rule("aa"), kReplaceWholeWord), -1);  // nor two bytes in
+  EXPECT_EQ(FindWord("xaa", Rule("aa"), kReplaceWholeWord, 1), -1);
+  EXPECT_EQ(FindWord("x aa", Rule("aa"), kReplaceWholeWord, 1), 2);
+  EXPECT_EQ(FindWord("Xaa", Rule("AA"), kReplaceWholeWord | kReplaceIgnoreCase, 1), -1);
+  EXPECT_EQ(FindWord("word word", Rule("word"), kReplaceWholeWord, 4), 5);
 }
 
 }  // namespace

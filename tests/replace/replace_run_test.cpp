@@ -59,7 +59,7 @@ struct RunFixture : ::testing::Test {
 };
 
 TEST_F(RunFixture, RecursiveRunReportsToTheSink) {
-  auto request = Request(kRecurse);
+  auto request = Request(kReplaceRecurse);
   EXPECT_EQ(RunReplace(*request), ReplaceStatus::Running);
   EXPECT_EQ(Changed(), (std::vector<std::string>{"a.txt", "sub/c.txt"}));
   EXPECT_EQ(ReadFile(dir / "sub/c.txt"), "bar bar\n");
@@ -109,7 +109,7 @@ TEST_F(RunFixture, MasksSelectTheFiles) {
     for (const char* name : {"a.txt", "b.dat", "e.txt", "sub/c.txt"})
       WriteFile(dir / name, std::string(name) == "e.txt" ? "none\n" : "foo\n");
     WriteFile(dir / "a.txt.bak", "foo\n");
-    auto request = Request(kRecurse, c.mask, c.exclude);
+    auto request = Request(kReplaceRecurse, c.mask, c.exclude);
     EXPECT_EQ(RunReplace(*request), ReplaceStatus::Running) << c.mask;
     EXPECT_EQ(request->fileCount.load(), c.files) << c.mask << " / " << c.exclude;
     EXPECT_EQ(Changed(), c.changed) << c.mask << " / " << c.exclude;
@@ -121,7 +121,7 @@ TEST_F(RunFixture, ALongExclusionMaskIsKeptWhole) {
   std::string exclude = "*.one *.two *.three *.four *.five *.six *.seven *.eight";
   ASSERT_GT(exclude.size(), kMaxFileMask);
   exclude += " *.txt";
-  auto request = Request(kRecurse, "", exclude.c_str());
+  auto request = Request(kReplaceRecurse, "", exclude.c_str());
   RunReplace(*request);
   EXPECT_EQ(Changed(), std::vector<std::string>{"b.dat"});
 }
@@ -136,7 +136,7 @@ TEST_F(RunFixture, ANameThatCantBeProcessedStillCounts) {
 
 TEST_F(RunFixture, ADirectoryReachedAgainThroughALinkIsWalkedOnce) {
   ASSERT_EQ(::symlink("..", (dir / "sub/up").c_str()), 0);
-  auto request = MakeRequest(ReplaceWords, kRecurse, {"foo>foofoo"});
+  auto request = MakeRequest(ReplaceWords, kReplaceRecurse, {"foo>foofoo"});
   std::strcpy(request->baseDir, dir.path().c_str());
   std::strcpy(request->excludeMask, kDefaultExclude);
   EXPECT_EQ(RunReplace(*request), ReplaceStatus::Running);
@@ -147,7 +147,7 @@ TEST_F(RunFixture, ADirectoryReachedAgainThroughALinkIsWalkedOnce) {
 TEST(RunReplace, EndsWithTheCodeOfADirectoryThatCantBeListed) {
   TempDir dir;
   RecordingSink sink;
-  auto request = MakeRequest(ReplaceWords, kRecurse, {"a>b"});
+  auto request = MakeRequest(ReplaceWords, kReplaceRecurse, {"a>b"});
   request->sink = &sink;
   std::strcpy(request->baseDir, (dir / "missing/").c_str());
   EXPECT_EQ(RunReplace(*request), ReplaceStatus::DirNotFound);
@@ -259,7 +259,7 @@ TEST(ReplaceInDirectory, OnItsOwnWalksEverySubdirectory) {
     MakeDir(dir / sub);
     WriteFile(dir / (std::string(sub) + "/f"), "foo\n");
   }
-  auto request = MakeRequest(ReplaceWords, kRecurse, {"foo>bar"});
+  auto request = MakeRequest(ReplaceWords, kReplaceRecurse, {"foo>bar"});
   std::strcpy(request->excludeMask, kDefaultExclude);
   EXPECT_EQ(ReplaceInDirectory(*request, dir.path()), ReplaceStatus::Running);
   EXPECT_EQ(request->fileCount.load(), 3u);

@@ -80,8 +80,8 @@ void Compare(uint32_t seed, bool wholeWord, const std::string& wordBytes,
       script.push_back(r.word + ">" + r.replacement);
     }
     const bool ignoreCase = rng() % 2 == 0;
-    const uint32_t options =
-        (wholeWord ? uint32_t{kWholeWord} : 0u) | (ignoreCase ? uint32_t{kIgnoreCase} : 0u);
+    const uint32_t options = (wholeWord ? uint32_t{kReplaceWholeWord} : 0u) |
+                             (ignoreCase ? uint32_t{kReplaceIgnoreCase} : 0u);
     const std::string input = Fixture(rng, textBytes);
     const std::string want = RunSed(dir, input, rules, wholeWord, ignoreCase);
     changed += want != input;

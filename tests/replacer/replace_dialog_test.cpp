@@ -200,7 +200,7 @@ TEST_F(ReplaceDialogTest, StartMakesTheRequestAndTheWindow) {
   EXPECT_EQ(request->baseDir, tree + "/");
   EXPECT_EQ(request->fileMask, longMask.substr(0, 49));
   EXPECT_STREQ(request->excludeMask, "*.skip");
-  EXPECT_EQ(request->options, kIgnoreCase | kRecurse);
+  EXPECT_EQ(request->options, kReplaceIgnoreCase | kReplaceRecurse);
   EXPECT_EQ(request->mode, ReplaceWords);
   ASSERT_EQ(request->ruleCount, 2u);
   EXPECT_STREQ(request->rules[0].word1, "foo");
@@ -214,7 +214,7 @@ TEST_F(ReplaceDialogTest, StartMakesTheRequestAndTheWindow) {
   EXPECT_EQ(ReadFile(dir / kLastScriptFile), script);
   EXPECT_EQ(app::LastReplace.dir, tree + "/");
   EXPECT_EQ(app::LastReplace.mask, longMask.substr(0, 49));
-  EXPECT_EQ(app::LastReplace.option, static_cast<int32_t>(kIgnoreCase | kRecurse));
+  EXPECT_EQ(app::LastReplace.option, static_cast<int32_t>(kReplaceIgnoreCase | kReplaceRecurse));
   EXPECT_EQ(app::LastReplace.mode, static_cast<int32_t>(ReplaceWords));
   // The histories keep the texts as typed.
   EXPECT_EQ(Entries(app::DirHistory), std::vector<std::string>{tree});
@@ -235,7 +235,7 @@ TEST_F(ReplaceDialogTest, NextDialogShowsTheLastRun) {
   EXPECT_EQ(d->text(kMaskCombo), "*.c");
   EXPECT_EQ(d->itemText(kDirCombo, 0), tree);
   EXPECT_EQ(d->itemText(kMaskCombo, 0), "*.c");
-  EXPECT_EQ(CheckTabButton(ReplaceOptionTable, d), kWholeWord);
+  EXPECT_EQ(CheckTabButton(ReplaceOptionTable, d), kReplaceWholeWord);
   EXPECT_EQ(CheckTabButton(ReplaceModeTable, d), AddLineAfter);
   EXPECT_EQ(d->text(kHelpLine), ModeHelpLine(kAddLineAfterButton, '>'));
   ui::ScriptBox* box = d->scriptBox(kScriptBoxControl);

@@ -66,7 +66,7 @@ struct ReplaceWindowTest : ::testing::Test {
   }
 
   // A request of the rule "foo>bar" over the whole tree, every file selected.
-  std::unique_ptr<ReplaceRequest> Request(bool keepBackup, uint32_t options = kRecurse) {
+  std::unique_ptr<ReplaceRequest> Request(bool keepBackup, uint32_t options = kReplaceRecurse) {
     auto request = MakeRequest(ReplaceWords, options, {"foo>bar"});
     std::strcpy(request->baseDir, dir.path().c_str());
     std::strcpy(request->excludeMask, "*.exe");
@@ -288,7 +288,8 @@ TEST_F(ReplaceWindowTest, ShowsWhatTheCommandLinePrints) {
     }
   };
   makeTree();
-  HeadlessChild* child = Create(Request(true, kRecurse | kIgnoreCase | kWholeWord));
+  HeadlessChild* child =
+      Create(Request(true, kReplaceRecurse | kReplaceIgnoreCase | kReplaceWholeWord));
   ASSERT_NE(child, nullptr);
   WaitForEnd(child);
   std::string shown = child->caption() + "\n";

@@ -72,8 +72,9 @@ TEST(BuildFileList, MasksRecursionAndDotDirectories) {
   };
   const Case cases[] = {
       {0, "*.*", kExclude, {".dotfile.c", "main.c", "notes.txt", "odd\nname.c"}},
-      // "*.c" stops its star at the first '.', so ".dotfile.c" fails it (no backtracking).
-      {kRecurse, "*.c *.h", kExclude, {"main.c", "odd\nname.c", "sub/deep/x.c", "sub/y.h"}},
+      // A star takes any run, a leading dot included (as find -name does).
+      {kRecurse, "*.c *.h", kExclude,
+       {".dotfile.c", "main.c", "odd\nname.c", "sub/deep/x.c", "sub/y.h"}},
       {0, "", kExclude, {".dotfile.c", "main.c", "notes.txt", "odd\nname.c"}},
       {0, "*.exe", ";", {"TOOL.EXE"}},
       {0, "*", "", {}},  // an empty exclude list leaves every file out
