@@ -112,17 +112,20 @@ TEST_F(ResultsTest, ClosingWhileRunningEndsTheWorkerWithoutEndText) {
   for (int i = 0; i < 40; ++i) text += "a line that matches the needle word\n";
   for (const char* name : {"big/d0/f0", "big/d1/f1", "big/f2"}) write(name, text);
   write("small/a.txt", "needle\n");
+  // Both runs wait at a known point: the other window's before its only line, this window's
+  // before its third item (the second line of its first file), until the test lets them go on.
+  adapter_.unregisterClass("MdiGrep");
+  ASSERT_TRUE(adapter_.registerClass({"MdiGrep", HeldResultsProc<2>, ""}));
   search::SearchRequest* small = request("needle");
   search::CopyText(small->baseDir, sizeof small->baseDir, (path("small") + "/").c_str());
   ui::Window* other = open(small);
-  // The run of the next window waits before its third item (the second line of its first file)
-  // until the window closes.
   adapter_.unregisterClass("MdiGrep");
   ASSERT_TRUE(adapter_.registerClass({"MdiGrep", HeldResultsProc<3>, ""}));
   search::SearchRequest* big = request("needle");
   search::CopyText(big->baseDir, sizeof big->baseDir, (path("big") + "/").c_str());
   ui::Window* w = open(big);
   ASSERT_NE(w, nullptr);
+  FeedOfWindow(other)->waitUntilHeld();
   FeedOfWindow(w)->waitUntilHeld();
   while (treeOf(w)->count() < 2) std::this_thread::yield();  // what came before is shown
   adapter_.clearLog();
@@ -133,7 +136,8 @@ TEST_F(ResultsTest, ClosingWhileRunningEndsTheWorkerWithoutEndText) {
   EXPECT_TRUE(adapter_.messageBoxes().empty());
   for (const std::string& line : adapter_.log())
     EXPECT_EQ(line.find("End of search"), std::string::npos) << line;
-  // The other window's search is not affected.
+  // The other window's search, still under way, is not affected.
+  FeedOfWindow(other)->release();
   wait(other);
   EXPECT_EQ(statusOf(other), "End of search, 1 line(s) matching in 1 \\ 1 file(s).");
 }
