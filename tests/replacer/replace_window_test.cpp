@@ -173,20 +173,43 @@ TEST_F(ReplaceWindowTest, WithoutRulesShowsNotEnoughMemoryAndRunsNothing) {
   EXPECT_EQ(ReadFile(dir / "a.txt"), "foo\n");
 }
 
+// The replace window's procedure, asking its sink to hold the run at its first report.
+intptr_t HeldReplProc(ui::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  if (message == app::kBatchHoldMessage) return 1;
+  return MdiReplProc(window, message, wParam, lParam);
+}
+
 TEST_F(ReplaceWindowTest, StopEndsTheRunWithTheUserStopMessage) {
   for (int i = 0; i < 20; ++i) WriteFile(dir / ("f" + std::to_string(i)), "foo\n");
-  HeadlessChild* child;
-  {
-    // The worker waits for the window at its first report, so the stop comes before any file.
-    std::lock_guard hold(adapter.mutex());
-    child = Create(Request(false));
-    ASSERT_NE(child, nullptr);
-    app::KindOf(child).stop(child);
-  }
+  // The worker waits at its first report, so the stop comes before any file.
+  adapter.unregisterClass(app::kReplaceClass);
+  adapter.registerClass({app::kReplaceClass, HeldReplProc, ""});
+  HeadlessChild* child = Create(Request(false));
+  ASSERT_NE(child, nullptr);
+  ReplaceWindowSink& sink = ReplaceWindowOf(child)->sink;
+  sink.waitUntilHeld();
+  app::KindOf(child).stop(child);
+  sink.release();
   WaitForEnd(child);
   EXPECT_EQ(Status(child), "End of replace, user stop. 0 word(s) processed in 0 file(s).");
+  EXPECT_EQ(child->caption(), "replace in " + dir.path());
   EXPECT_TRUE(Log(child).empty());
   EXPECT_EQ(ReadFile(dir / "f0"), "foo\n");
+}
+
+// A window closed while its run waits: the close does not wait for the window's own thread, and
+// the run, told to stop, rewrites nothing.
+TEST_F(ReplaceWindowTest, CloseWhileTheRunWaitsEndsIt) {
+  WriteFile(dir / "a.txt", "foo\n");
+  adapter.unregisterClass(app::kReplaceClass);
+  adapter.registerClass({app::kReplaceClass, HeldReplProc, ""});
+  HeadlessChild* child = Create(Request(true));
+  ASSERT_NE(child, nullptr);
+  ReplaceWindowOf(child)->sink.waitUntilHeld();
+  child->close();
+  EXPECT_TRUE(child->isDestroyed());
+  EXPECT_EQ(ReadFile(dir / "a.txt"), "foo\n");
+  EXPECT_FALSE(Exists(dir / "a.txt.bak"));
 }
 
 // A window closed while its run rewrites a long file: the close waits for that file, the run ends
