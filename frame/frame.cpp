@@ -104,7 +104,10 @@ void HelpCommand(app::Program& p) {
   }
   std::string help = FrameStateOf(p).options.places.helpFile;
   if (help.find('/') == std::string::npos) {
-    const std::string found = platform::SearchPath(help);
+    // The help file of the program's data first (installed or beside the build), then the places
+    // a file is looked up in.
+    std::string found = platform::DataDirectory() + help;
+    if (!platform::IsRegularFile(found)) found = platform::SearchPath(help);
     if (!found.empty() && editor.size() + found.size() + 6 < platform::kProgramPathRoom)
       help = found;
   }

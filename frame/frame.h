@@ -18,7 +18,7 @@ struct FramePlaces {
   std::string settingsFile = "Lyrgrep.ini";
   std::string historyFile = "lyrgrep.his";
   std::string helpFile = "lyrshell.hlp";
-  // Where the class icons are read; empty: the current directory at start-up.
+  // Where the class icons are read; empty: the program's data directory (platform::DataDirectory).
   std::string iconDirectory;
 };
 

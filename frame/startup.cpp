@@ -29,7 +29,7 @@ ui::FrameWindow* StartProgram(ui::Adapter& adapter, app::Program& program,
                          app::LoadSettings(program.settings, options.places.settingsFile.c_str()));
 
   FrameOptions opts = options;
-  if (opts.places.iconDirectory.empty()) opts.places.iconDirectory = platform::CurrentDirectory();
+  if (opts.places.iconDirectory.empty()) opts.places.iconDirectory = platform::DataDirectory();
   for (const app::ChildKind& kind : program.kinds.all()) {
     ui::WindowClass c;
     c.name = kind.className;

@@ -11,14 +11,10 @@
 
 namespace lyr::platform {
 
-namespace {
-
 bool IsRegularFile(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
-
-}  // namespace
 
 std::string ProgramFile() {
   std::vector<char> buf(PATH_MAX + 1);
@@ -33,6 +29,16 @@ std::string ProgramDirectory() {
   if (slash == std::string::npos) return {};
   return file.substr(0, slash + 1);
 }
+
+std::string DataDirectoryFor(const std::string& programDirectory) {
+  if (programDirectory.empty()) return {};
+  const std::string dir = WithSeparator(programDirectory);
+  const std::string installed = dir + "../share/lyrshell/";
+  if (IsRegularFile(installed + "lyrshell.hlp")) return installed;
+  return dir;
+}
+
+std::string DataDirectory() { return DataDirectoryFor(ProgramDirectory()); }
 
 std::string CurrentDirectory() {
   std::vector<char> buf(PATH_MAX + 1);
