@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/places.h"
 #include "frame/about_dialog.h"
 #include "frame/general_options_dialog.h"
 #include "platform/paths.h"
@@ -258,9 +259,12 @@ void ShutdownFrame(app::Program& p) {
   if (state.shutdownDone || !p.services.frame) return;
   state.shutdownDone = true;
   CloseAllChildren(p);
-  app::SaveHistories(p.histories, state.options.places.historyFile.c_str());
   StoreFrameRectangle(p.settings.general, p.services.frame->restoredRect());
-  app::SaveSettings(p.settings, state.options.places.settingsFile.c_str());
+  const FramePlaces& places = state.options.places;
+  if (app::PrepareToSave(places.historyFile))
+    app::SaveHistories(p.histories, places.historyFile.c_str());
+  if (app::PrepareToSave(places.settingsFile))
+    app::SaveSettings(p.settings, places.settingsFile.c_str());
   for (auto& slot : p.services.fonts) slot.reset();
   p.services.adapter->quit(0);
 }

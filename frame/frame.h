@@ -12,8 +12,9 @@
 
 namespace lyr::frame {
 
-// Where the frame reads and writes its files. The defaults are the program's; tests give paths
-// in a temporary directory (a name holding a separator is taken as a path).
+// Where the frame reads and writes its files. The defaults are the program's: start-up looks the
+// settings file up (app::LocateSettingsFile) and puts the history file beside it; tests give
+// paths in a temporary directory (a name holding a separator is taken as a path).
 struct FramePlaces {
   std::string settingsFile = "Lyrgrep.ini";
   std::string historyFile = "lyrgrep.his";

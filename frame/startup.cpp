@@ -4,6 +4,7 @@
 #include "editor/editor_kind.h"
 #include "frame/master_mode.h"
 #include "frame/results_font.h"
+#include "app/places.h"
 #include "platform/paths.h"
 #include "replacer/replace_dialog.h"
 #include "replacer/replace_window.h"
@@ -25,10 +26,12 @@ ui::FrameWindow* StartProgram(ui::Adapter& adapter, app::Program& program,
   FrameState& state = FrameStateOf(program);
   state = FrameState{};
   program.masterMode = MasterModeFromArguments(arguments);
-  ApplyLoadedResultsFont(program,
-                         app::LoadSettings(program.settings, options.places.settingsFile.c_str()));
-
   FrameOptions opts = options;
+  opts.places.settingsFile = app::LocateSettingsFile(opts.places.settingsFile);
+  opts.places.historyFile = app::HistoryFileBeside(opts.places.settingsFile, opts.places.historyFile);
+  ApplyLoadedResultsFont(program,
+                         app::LoadSettings(program.settings, opts.places.settingsFile.c_str()));
+
   if (opts.places.iconDirectory.empty()) opts.places.iconDirectory = platform::DataDirectory();
   for (const app::ChildKind& kind : program.kinds.all()) {
     ui::WindowClass c;

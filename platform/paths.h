@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 
 namespace lyr::platform {
 
@@ -20,6 +21,13 @@ bool IsRegularFile(const std::string& path);
 // the current directory. DataDirectoryFor() tells it for any program directory.
 std::string DataDirectory();
 std::string DataDirectoryFor(const std::string& programDirectory);
+// The user's configuration directory of the program, ending with the separator:
+// $XDG_CONFIG_HOME/lyrshell/ when that variable holds an absolute path, else
+// HOME/.config/lyrshell/; empty when neither can be told.
+std::string ConfigDirectory();
+// Makes `directory` and every missing directory above it (mode 0700 for those it makes); an
+// empty error when the directory exists afterwards.
+std::error_code MakeDirectories(const std::string& directory);
 // The current directory, without a final separator (except for the root); empty on failure.
 std::string CurrentDirectory();
 // Looks a bare file name up in the program's directory, the current directory, then each
