@@ -249,6 +249,8 @@ void HeadlessMdi::destroyChild(ui::Window* child) {
     if (adapter_.focusWindow() == target) adapter_.setFocus(nullptr, nullptr);
   }
   adapter_.keep(std::move(owned));
+  if (wasActive && order.empty())
+    if (ui::Window* frame = adapter_.frame()) frame->send(ui::WM_MDIACTIVATE, 0, 0);
   if (wasActive && !order.empty()) {
     {
       std::lock_guard lock(adapter_.mutex());

@@ -214,7 +214,8 @@ void QtChild::destroy() { mdi_.destroyChild(this); }
 
 // ---- MDI client -------------------------------------------------------------------------------
 
-QtMdi::QtMdi(QtAdapter& adapter, QMdiArea* area) : adapter_(adapter), area_(area) {
+QtMdi::QtMdi(QtAdapter& adapter, QMdiArea* area, ui::Window* frame)
+    : adapter_(adapter), area_(area), frame_(frame) {
   // Direct: the area emits on the GUI thread while it changes the active child, and the order
   // and the children's activation messages must follow at once.
   connect(area, &QMdiArea::subWindowActivated, this, &QtMdi::onActivated, Qt::DirectConnection);
@@ -334,6 +335,7 @@ void QtMdi::destroyChild(ui::Window* child) {
     reordering_ = false;
   }
   adapter_.keep(std::move(owned));
+  if (wasActive && order_.empty() && frame_) frame_->send(ui::WM_MDIACTIVATE, 0, 0);
   if (wasActive && !order_.empty()) {
     std::vector<ui::Window*> order = order_;
     order_.clear();
@@ -365,7 +367,7 @@ QtFrame::QtFrame(QtAdapter& adapter, const ui::FrameSpec& spec)
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   w->setCentralWidget(area);
-  mdi_ = std::make_unique<QtMdi>(adapter, area);
+  mdi_ = std::make_unique<QtMdi>(adapter, area, this);
   // The position is the frame's (decorations included), as restoredRect() reads it back, so the
   // place does not drift from one run to the next under a window manager.
   w->move(spec.rect.x, spec.rect.y);

@@ -36,6 +36,8 @@ class MdiClient {
   virtual void cascade() = 0;
   virtual void arrangeIcons() = 0;
   // Destroys a child (WM_DESTROY to its procedure first); the next in MDI order becomes active.
+  // When the active child went and none is left, the frame hears WM_MDIACTIVATE with both
+  // parameters 0 (no child is active any more).
   virtual void destroyChild(Window* child) = 0;
   virtual std::vector<Window*> children() const = 0;
 };

@@ -226,8 +226,13 @@ TEST_F(FrameTest, HelpOpensTheHelpFileInTheEditor) {
   setEditor("no-such-editor-anywhere");
   FrameCommandValue(program_, kCmdHelp);
   ASSERT_EQ(adapter_.messageBoxes().size(), 1u);
-  EXPECT_EQ(adapter_.messageBoxes()[0].caption, "Error");
-  EXPECT_EQ(adapter_.messageBoxes()[0].text, "");
+  // Regression: the box was empty and untitled. It names the editor and where to set it.
+  EXPECT_EQ(adapter_.messageBoxes()[0].caption, "Lyrgrep Error");
+  EXPECT_EQ(adapter_.messageBoxes()[0].text, EditorNotFoundText("no-such-editor-anywhere"));
+  EXPECT_NE(adapter_.messageBoxes()[0].text.find("\"no-such-editor-anywhere\" was not found"),
+            std::string::npos);
+  EXPECT_NE(adapter_.messageBoxes()[0].text.find("General Options"), std::string::npos);
+  EXPECT_EQ(adapter_.messageBoxes()[0].owner, frame_);
   EXPECT_TRUE(started_.empty());
   setEditor("/bin/true");
   startSucceeds_ = false;
@@ -238,15 +243,54 @@ TEST_F(FrameTest, HelpOpensTheHelpFileInTheEditor) {
   EXPECT_EQ(adapter_.messageBoxes()[1].caption, "Error");
 }
 
-TEST_F(FrameTest, CloseAllEndsEvenWithAChildThatStays) {
+TEST_F(FrameTest, CloseAllEndsAtAChildThatStaysAndShutdownWaitsForIt) {
   start();
   StandIn a, b, stubborn;
   stubborn.refuseClose = true;
   openChild(app::kResultsClass, a);
-  openChild(app::kEditorClass, stubborn);
+  ui::Window* kept = openChild(app::kEditorClass, stubborn);
   openChild(app::kReplaceClass, b);
   frame_->chooseMenu(kCmdCloseAll);
+  // The loop ends at the child its user kept open; the children behind it stay too.
+  ASSERT_EQ(frame_->mdiClient()->children().size(), 2u);
+  EXPECT_EQ(frame_->mdiClient()->activeChild(), kept);
+  // Exit and the close box end the same way: nothing is saved and the program goes on.
+  frame_->chooseMenu(kCmdExit);
+  frame_->close();
+  EXPECT_FALSE(adapter_.hasQuit());
+  EXPECT_FALSE(frame_->isDestroyed());
+  EXPECT_FALSE(std::filesystem::exists(path("Lyrgrep.ini")));
+  // Once the child lets itself be closed, Exit runs the whole shutdown.
+  stubborn.refuseClose = false;
+  frame_->chooseMenu(kCmdExit);
   EXPECT_TRUE(frame_->mdiClient()->children().empty());
+  EXPECT_TRUE(adapter_.hasQuit());
+  EXPECT_TRUE(std::filesystem::exists(path("Lyrgrep.ini")));
+}
+
+TEST_F(FrameTest, TheFramesDestructionClosesEvenAChildThatStays) {
+  start();
+  StandIn stubborn;
+  stubborn.refuseClose = true;
+  openChild(app::kResultsClass, stubborn);
+  frame_->destroy();
+  EXPECT_TRUE(frame_->mdiClient()->children().empty());
+  EXPECT_TRUE(adapter_.hasQuit());
+}
+
+// Regression: Update stayed enabled after the last window, whose lines were corrected, closed.
+TEST_F(FrameTest, UpdateIsDisabledWhenTheLastChildCloses) {
+  start();
+  StandIn a, b;
+  ui::Window* first = openChild(app::kResultsClass, a);
+  ui::Window* second = openChild(app::kResultsClass, b);
+  frame_->enableMenuItem(kCmdUpdate, true);
+  frame_->enableButton(kCmdUpdate, true);
+  first->close();  // not the active one: Update stays as the active child set it
+  EXPECT_TRUE(frame_->isMenuItemEnabled(kCmdUpdate));
+  second->close();
+  EXPECT_FALSE(frame_->isMenuItemEnabled(kCmdUpdate));
+  EXPECT_FALSE(frame_->isButtonEnabled(kCmdUpdate));
 }
 
 TEST_F(FrameTest, EachDialogCommandOpensANewModelessDialog) {
