@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QWindow>
 #include <algorithm>
@@ -67,6 +68,13 @@ class MainWindow : public QMainWindow {
  private:
   QtFrame* port_;
 };
+
+// The size the children of an MDI area may use: its viewport once the area is laid out.
+ui::Size AreaSize(const QMdiArea* area) {
+  const QWidget* v = area->viewport();
+  if (v && area->isVisible()) return {v->width(), v->height()};
+  return {area->width(), area->height()};
+}
 
 }  // namespace
 
@@ -236,8 +244,8 @@ ui::Window* QtMdi::createChild(std::string_view className, intptr_t createData) 
   children_.push_back(std::move(child));
   // The default place and size: a cascade step below the last child, three quarters of the area.
   const int step = 24 * static_cast<int>((children_.size() - 1) % 8);
-  raw->subWindow()->setGeometry(step, step, std::max(area_->width() * 3 / 4, 200),
-                                std::max(area_->height() * 3 / 4, 150));
+  const ui::Size size = ui::DefaultChildSize(AreaSize(area_));
+  raw->subWindow()->setGeometry(step, step, size.width, size.height);
   if (raw->send(ui::WM_CREATE, 0, createData) == -1) {
     destroyChild(raw);
     return nullptr;
@@ -299,7 +307,28 @@ void QtMdi::tile() {
   if (area_) area_->tileSubWindows();
 }
 void QtMdi::cascade() {
-  if (area_) area_->cascadeSubWindows();
+  if (!area_) return;
+  // The least recently active child first, so that the active one ends on top; minimised
+  // children stay where they are.
+  std::vector<QMdiSubWindow*> subs;
+  for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+    QMdiSubWindow* sub = static_cast<QtChild*>(*it)->subWindow();
+    if (sub && sub->isVisible() && !sub->isMinimized()) subs.push_back(sub);
+  }
+  if (subs.empty()) return;
+  // One step is the height of a child's title bar, so that every caption stays readable.
+  const int step =
+      std::max(subs.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, subs.front()),
+               16) +
+      4;
+  const std::vector<ui::Rect> places = ui::CascadePlaces(AreaSize(area_), subs.size(), step);
+  reordering_ = true;
+  for (size_t i = 0; i < subs.size(); ++i) {
+    if (subs[i]->isMaximized()) subs[i]->showNormal();
+    subs[i]->setGeometry(places[i].x, places[i].y, places[i].width, places[i].height);
+    subs[i]->raise();
+  }
+  reordering_ = false;
 }
 void QtMdi::arrangeIcons() {
   if (!area_) return;

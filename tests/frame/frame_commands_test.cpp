@@ -2,8 +2,11 @@
 // MDI order of Next and Previous Search, Edit, Print to file, Help, Close all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "frame/frame.h"
 #include "frame/frame_fixture.h"
+#include "platform/ui/mdi.h"
 
 namespace lyr::frame::testing {
 namespace {
@@ -309,6 +312,64 @@ TEST_F(FrameTest, EachDialogCommandOpensANewModelessDialog) {
   EXPECT_EQ(dialogs[3]->templateName(), "dlgReplOpt");
   EXPECT_EQ(program_.services.currentModeless, dialogs[3]);
   for (auto* d : dialogs) EXPECT_FALSE(d->isModal());
+}
+
+// Regression: Cascade shrank every child to a strip of its title bar.
+TEST_F(FrameTest, CascadeGivesEveryChildItsDefaultSizeInSteps) {
+  start();
+  headless::HeadlessMdi& mdi = frame_->mdi();
+  mdi.setAreaSize({800, 540});
+  std::vector<StandIn> records(12);
+  for (StandIn& r : records) openChild(app::kResultsClass, r);
+  frame_->chooseMenu(kCmdCascade);
+  const ui::Size size = ui::DefaultChildSize(mdi.areaSize());
+  EXPECT_EQ(size, (ui::Size{600, 405}));
+  // In stacking order: the least recently active child first, the active one last (on top).
+  std::vector<ui::Window*> stack = mdi.children();
+  std::reverse(stack.begin(), stack.end());
+  const int step = headless::HeadlessMdi::kCascadeStep;
+  const int fit = (540 - 405) / step + 1;  // places before the steps start again
+  for (size_t i = 0; i < stack.size(); ++i) {
+    const ui::Rect r = static_cast<headless::HeadlessChild*>(stack[i])->place();
+    const int offset = static_cast<int>(i) % fit * step;
+    EXPECT_EQ(r.x, offset) << i;
+    EXPECT_EQ(r.y, offset) << i;
+    EXPECT_EQ(r.width, size.width) << i;
+    EXPECT_EQ(r.height, size.height) << i;
+    EXPECT_LE(r.y + r.height, 540) << i;
+  }
+  EXPECT_EQ(stack.back(), mdi.activeChild());
+}
+
+TEST(CascadePlaces, KeepTheDefaultSizeAndStayInsideTheArea) {
+  struct Case {
+    ui::Size area;
+    size_t count;
+    int step;
+    std::vector<ui::Rect> places;
+  };
+  const Case cases[] = {
+      {{800, 600}, 3, 20, {{0, 0, 600, 450}, {20, 20, 600, 450}, {40, 40, 600, 450}}},
+      // No room for a step: every child stands at the top left; with 50 pixels, two steps.
+      {{200, 150}, 4, 20, {{0, 0, 200, 150}, {0, 0, 200, 150}, {0, 0, 200, 150}, {0, 0, 200, 150}}},
+      {{400, 200},
+       4,
+       20,
+       {{0, 0, 300, 150}, {20, 20, 300, 150}, {40, 40, 300, 150}, {0, 0, 300, 150}}},
+      // An area smaller than the least default size: the children fill it.
+      {{120, 90}, 2, 20, {{0, 0, 120, 90}, {0, 0, 120, 90}}},
+      {{800, 600}, 0, 20, {}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<ui::Rect> got = ui::CascadePlaces(c.area, c.count, c.step);
+    ASSERT_EQ(got.size(), c.places.size()) << c.area.width;
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].x, c.places[i].x) << c.area.width << " #" << i;
+      EXPECT_EQ(got[i].y, c.places[i].y) << c.area.width << " #" << i;
+      EXPECT_EQ(got[i].width, c.places[i].width) << c.area.width << " #" << i;
+      EXPECT_EQ(got[i].height, c.places[i].height) << c.area.width << " #" << i;
+    }
+  }
 }
 
 }  // namespace
