@@ -4,15 +4,12 @@
 # which find liblyrkit.so.1 through their run path. lintian, when installed, reports: its errors
 # fail the test, its warnings are shown only. apt, when present, must be able to resolve the
 # package's dependencies (a simulation, nothing is installed).
+# The extracted desktop program is started under Xvfb and must show its frame with its icon.
 # Usage: deb.sh BUILD_DIR
 set -euo pipefail
 build="$(realpath "$1")"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$(cd "$(dirname "$0")/../ui" && pwd)/xvfb_lib.sh"
+xvfb_begin deb  # $work, a display for the extracted desktop program, fail()
 
 (cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) ||
   fail "cpack failed: $(cat "$work/cpack.log")"
@@ -56,7 +53,7 @@ unset LD_LIBRARY_PATH
 lib="$(realpath -m "$(ldd "$root/usr/bin/lyrgrep" | awk '/liblyrkit/ {print $3}')")"
 [ "$lib" = "$(realpath "$root/usr/lib/liblyrkit.so.1")" ] || fail "lyrgrep takes liblyrkit from '$lib'"
 mkdir -p "$work/tree/sub" "$work/home"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work"
 printf 'one needle here\n' >"$work/tree/a.txt"
 printf 'needle again\n' >"$work/tree/sub/b.txt"
 out="$("$root/usr/bin/lyrgrep" -r -d "$work/tree" needle)" || fail "extracted lyrgrep failed"
@@ -74,6 +71,16 @@ bash -c "source '$root/usr/share/bash-completion/completions/lyrgrep' && complet
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$root/usr/share/applications/lyrshell.desktop" || fail "bad desktop entry"
 fi
+"$root/usr/bin/lyrshell" >"$work/lyrshell.out" 2>&1 &
+app=$!
+frame="$(window Lyrshell)" || fail "the extracted lyrshell shows no frame: $(cat "$work/lyrshell.out")"
+xprop -id "$frame" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the frame has no icon"
+xdotool windowfocus --sync "$frame"
+xdotool key alt+x
+code=0
+wait "$app" || code=$?
+app=""
+[ "$code" -eq 0 ] || fail "the extracted lyrshell ended with $code: $(cat "$work/lyrshell.out")"
 
 if command -v lintian >/dev/null; then
   lintian --display-info "$deb" >"$work/lintian.txt" 2>&1 || true

@@ -11,5 +11,5 @@ add_test(NAME packaging.completion
 # The package holds the desktop program: only a build with it makes one.
 if(TARGET lyrshell)
   add_test(NAME packaging.deb COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/deb.sh ${PROJECT_BINARY_DIR})
-  set_tests_properties(packaging.deb PROPERTIES TIMEOUT 600 LABELS packaging)
+  set_tests_properties(packaging.deb PROPERTIES TIMEOUT 600 LABELS "packaging;gui")
 endif()
