@@ -184,7 +184,7 @@ TEST_F(ReplaceDialogTest, StartRefusalsInOrder) {
 TEST_F(ReplaceDialogTest, StartMakesTheRequestAndTheWindow) {
   app::GeneralOptions = app::kKeepBackup;
   std::strcpy(app::General.exMask, "*.skip");
-  const std::string longMask(60, 'm');
+  const std::string longMask(60, 'm');  // longer than the masks of old
   const std::string script = "foo>bar\r\n\r\nx>y";
   TemplateDialog* d = Open();
   ASSERT_NE(d, nullptr);
@@ -198,7 +198,7 @@ TEST_F(ReplaceDialogTest, StartMakesTheRequestAndTheWindow) {
   ReplaceRequest* request = RunRequest();
   ASSERT_NE(request, nullptr);
   EXPECT_EQ(request->baseDir, tree + "/");
-  EXPECT_EQ(request->fileMask, longMask.substr(0, 49));
+  EXPECT_EQ(request->fileMask, longMask);
   EXPECT_STREQ(request->excludeMask, "*.skip");
   EXPECT_EQ(request->options, kReplaceIgnoreCase | kReplaceRecurse);
   EXPECT_EQ(request->mode, ReplaceWords);
@@ -213,12 +213,24 @@ TEST_F(ReplaceDialogTest, StartMakesTheRequestAndTheWindow) {
 
   EXPECT_EQ(ReadFile(dir / kLastScriptFile), script);
   EXPECT_EQ(app::LastReplace.dir, tree + "/");
-  EXPECT_EQ(app::LastReplace.mask, longMask.substr(0, 49));
+  EXPECT_EQ(app::LastReplace.mask, longMask);
   EXPECT_EQ(app::LastReplace.option, static_cast<int32_t>(kReplaceIgnoreCase | kReplaceRecurse));
   EXPECT_EQ(app::LastReplace.mode, static_cast<int32_t>(ReplaceWords));
   // The histories keep the texts as typed.
   EXPECT_EQ(Entries(app::DirHistory), std::vector<std::string>{tree});
   EXPECT_EQ(Entries(app::MaskHistory), std::vector<std::string>{longMask});
+}
+
+TEST_F(ReplaceDialogTest, TheMaskTakesWhatTheSettingsHold) {
+  const std::string mask = std::string(1100, 'm');
+  TemplateDialog* d = Open();
+  ASSERT_NE(d, nullptr);
+  Fill(d, tree, mask, kReplaceWordsButton, "foo>bar");
+  d->pressEnter();
+  ReplaceRequest* request = RunRequest();
+  ASSERT_NE(request, nullptr);
+  EXPECT_EQ(request->fileMask, mask.substr(0, 1023));
+  EXPECT_EQ(app::LastReplace.mask, mask.substr(0, 1023));
 }
 
 TEST_F(ReplaceDialogTest, NextDialogShowsTheLastRun) {
