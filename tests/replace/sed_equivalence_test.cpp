@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,14 @@ std::string Escape(const std::string& s, const std::string& special) {
   return out;
 }
 
+// The bytes of the file `path`, read by large blocks (quick also without optimisation).
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
 // sed's output for `input` run through `script`, in the C locale.
 std::string RunSedScript(const TempDir& dir, const std::string& input, const std::string& script) {
   WriteFile(dir / "script.sed", script);
@@ -57,7 +67,7 @@ std::string RunSedScript(const TempDir& dir, const std::string& input, const std
   const std::string command = "LC_ALL=C sed -f '" + (dir / "script.sed") + "' '" + (dir / "in") +
                               "' > '" + (dir / "out") + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  return ReadFile(dir / "out");
+  return ReadWhole(dir / "out");
 }
 
 // The regular expression of sed that finds `word` as the engine does.
@@ -147,8 +157,13 @@ struct Shape {
 std::string Build(std::mt19937& rng, const Shape& shape, const std::string& alphabet) {
   std::string text;
   for (size_t i = 0; i < shape.lengths.size(); ++i) {
-    const size_t n = shape.lengths[i];
-    text += Pick(rng, alphabet, static_cast<int>(n), static_cast<int>(n));
+    const size_t at = text.size();
+    text.resize(at + shape.lengths[i]);
+    uint32_t x = static_cast<uint32_t>(rng()) | 1;  // a xorshift: quick even without optimisation
+    for (size_t k = at; k < text.size(); ++k) {
+      x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+      text[k] = alphabet[x % alphabet.size()];
+    }
     if (i + 1 < shape.lengths.size() || !shape.openLast) text += shape.eol;
   }
   return text;
@@ -189,8 +204,9 @@ TEST(SedEquivalence, LongLinesLineEndsAndZeroBytesInEveryMode) {
       std::vector<std::string> script;
       const int count = std::uniform_int_distribution<int>(1, 3)(rng);
       for (int i = 0; i < count; ++i) {
-        // Remove takes words that are rarer, so that some lines stay.
-        Rule r{Pick(rng, "aAb_1", mode == RemoveLine ? 3 : 1, mode == RemoveLine ? 4 : 3),
+        // Words of two bytes and more (one-byte words are in the tests above); remove takes
+        // rarer ones, so that some lines stay.
+        Rule r{Pick(rng, "aAb_1", mode == RemoveLine ? 3 : 2, mode == RemoveLine ? 4 : 3),
                mode == ReplaceWords ? Pick(rng, "xyAb&\\/._", 0, 4) : Pick(rng, "xyAb&._", 1, 6)};
         sed += SedCommand(mode, r, wholeWord, ignoreCase, eol);
         script.push_back(mode == RemoveLine ? r.word : r.word + ">" + r.replacement);
@@ -211,7 +227,7 @@ TEST(SedEquivalence, LongLinesLineEndsAndZeroBytesInEveryMode) {
                                       got.begin();
       WriteFile(dir / "f", input);
       ReplaceInFile(*request, dir.path().c_str(), "f");
-      ASSERT_TRUE(ReadFile(dir / "f") == want) << what << " (file)";
+      ASSERT_TRUE(ReadWhole(dir / "f") == want) << what << " (file)";
     }
   }
   EXPECT_GE(changed, compared - 2);
