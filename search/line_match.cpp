@@ -14,10 +14,8 @@ unsigned char FoldNone(unsigned char c) { return c; }
 void BuildShiftTable(const SearchState* state, uint8_t* table, const char* word) {
   const size_t n = ::strnlen(word, kMaxWordLength);
   std::memset(table, static_cast<int>(n), kShiftTableSize);
-  for (size_t i = 0; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(word[i]);
-    if (c != 255) table[c] = static_cast<uint8_t>(n - 1 - i);
-  }
+  for (size_t i = 0; i < n; ++i)
+    table[static_cast<unsigned char>(word[i])] = static_cast<uint8_t>(n - 1 - i);
   if (state->query.flags & kIgnoreCase) {
     for (int c = 'a'; c <= 'z'; ++c) table[c - 32] = table[c];
   }
@@ -73,8 +71,7 @@ int Search(const SearchState* state, const unsigned char* line, size_t length,
       if (d >= last) return -1;
       continue;
     }
-    const unsigned char c = line[d];
-    const ptrdiff_t skip = c == 255 ? wn : table[c];
+    const ptrdiff_t skip = table[line[d]];
     d += skip > wn - e ? skip : wn - e;
     if (d >= last) return -1;
   }

@@ -67,9 +67,6 @@ void PrepareWord(char* word, uint32_t flags);
 // False, with `query` unchanged, when a word has more than kMaxWordLength bytes.
 bool BuildSearchQuery(const QueryInput& input, SearchQuery& query);
 
-// Whether a prepared word holds the byte 255 (which the user is warned of).
-bool HasByte255(const SearchQuery& query);
-
 // Writes the header text that names the search ("SEARCH ...") into `out` (`size` bytes, at
 // least 1), cut to fit, and returns `out`. A binary search shows no whole-word bit.
 const char* FormatSearchHeader(const SearchQuery& query, char* out, size_t size);

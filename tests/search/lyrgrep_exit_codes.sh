@@ -30,7 +30,11 @@ expect 2 "Invalid path" -d "$work/missing" cat
 expect 0 "" -d "$work" "" # an empty word lists every line
 expect 1 "" -b -d "$work" ""
 grep -q "The word is empty: no occurrence in binary mode." "$work/out" || { echo "no empty-word note"; fail=1; }
-expect 1 "illégales" -d "$work" "$(printf 'x\377')"
+printf 'a x\377 b\n' >"$work/ff.txt"  # byte 255 is searched like any other, without warning
+expect 0 "" -d "$work" "$(printf 'x\377')"
+[ ! -s "$work/err" ] || { echo "stderr on a word with byte 255:"; cat "$work/err"; fail=1; }
+grep -q "ff.txt, 1 ligne(s)." "$work/out" || { echo "byte 255 not found"; fail=1; }
+rm "$work/ff.txt"
 ln -s "$work/nowhere" "$work/dangling.txt"
 expect 0 "^lyrgrep: Can't open file ''$work/dangling.txt'' !!! (skipped)$" -d "$work" cat
 rm "$work/dangling.txt"
