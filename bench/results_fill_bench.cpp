@@ -9,8 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "app/services.h"
-#include "app/settings.h"
+#include "app/program.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_windows.h"
 #include "results/results_window.h"
@@ -59,17 +58,18 @@ search::SearchQuery Query() {
 intptr_t FrameProc(ui::Window*, uint32_t, uintptr_t, intptr_t) { return 0; }
 
 struct Program {
+  app::Program shared;  // outlives the adapter
   headless::HeadlessAdapter adapter;
   ui::MdiClient* mdi = nullptr;
   Program() {
+    app::AttachProgram(adapter, shared);
     adapter.registerClass({"MdiGrep", results::MdiChildProc, ""});
     ui::FrameSpec spec;
     spec.className = "Lyrshell";
     spec.proc = FrameProc;
     ui::FrameWindow* frame = adapter.createFrame(spec);
     mdi = frame->mdiClient();
-    app::Services.adapter = &adapter;
-    app::Services.mdiClient = mdi;
+    shared.services.mdiClient = mdi;
   }
 };
 

@@ -132,16 +132,19 @@ int Validate(const RawFlags& raw, search::SearchQuery& query) {
   return -1;
 }
 
-// The results tree of the run. A box's message goes to stderr, on one line, with the OK answer
-// (the "Can't open file" box: the file is skipped).
+// The results tree of the run. A file that could not be opened is named on stderr and skipped
+// (its box is answered OK); any other box's message goes to stderr on one line.
 class CliSink : public search::ModelSink {
  public:
   using ModelSink::ModelSink;
-  int messageBox(std::string_view text, std::string_view, uint32_t) override {
+  void fileFailed(std::string_view path, std::error_code) override {
+    std::fprintf(stderr, "lyrgrep: Can't open file ''%.*s'' !!! (skipped)\n",
+                 static_cast<int>(path.size()), path.data());
+  }
+  int messageBox(std::string_view text, std::string_view, uint32_t style) override {
+    if ((style & search::kMbOkCancel) != 0) return search::kIdOk;  // the skip question
     const std::string_view first = text.substr(0, text.find('\n'));
-    const bool question = first.size() < text.size();
-    std::fprintf(stderr, "lyrgrep: %.*s%s\n", static_cast<int>(first.size()), first.data(),
-                 question ? " (skipped)" : "");
+    std::fprintf(stderr, "lyrgrep: %.*s\n", static_cast<int>(first.size()), first.data());
     return search::kIdOk;
   }
 };

@@ -1,5 +1,5 @@
-// The sink of a results window's search: gathers the run's events on the worker and hands them
-// to the window's controls in batches, one blocking call to the GUI thread per batch.
+// The sink of a results window's search: carries the run's events to the window's controls in
+// batches, one call to the GUI thread per batch.
 #include "results/results_feed.h"
 
 #include "platform/ui/adapter.h"
@@ -23,104 +23,35 @@ ResultsFeed::ResultsFeed(ui::Window* window, ui::Tree* tree, ui::StaticText* sta
       status_(status),
       progress_(progress),
       note_(note),
-      lastFlush_(std::chrono::steady_clock::now()),
-      items_(1, ui::kNoItem) {}
+      items_(1, ui::kNoItem),
+      batcher_(window, reinterpret_cast<intptr_t>(this), [this](Batch& b) { show(b); },
+               {.slice = kSlice, .room = 2}) {}
+
+ResultsFeed::~ResultsFeed() = default;
 
 void ResultsFeed::queue(Event event, std::string_view text) {
-  if (abandoned()) return;
-  event.offset = static_cast<uint32_t>(waiting_.text.size());
-  event.length = static_cast<uint32_t>(text.size());
-  waiting_.text.append(text);
-  waiting_.events.push_back(event);
+  if ((event.kind == Kind::AddRoot || event.kind == Kind::AddChild) &&
+      event.item == batcher_.holdPoint())
+    batcher_.hold();
   // A new status text (once per file) goes over at once while the GUI thread keeps up, so the
   // window never shows an old one while a long file is searched; otherwise it waits its turn.
-  if (event.kind == Kind::Status && courierIdle()) {
-    flush();
-    return;
-  }
-  // Lines come by the thousand: the clock is read for every 16th of them only.
-  flushWhenDue(event.kind != Kind::AddChild || (waiting_.events.size() & 15) == 0);
+  const bool urgent = event.kind == Kind::Status;
+  batcher_.post(
+      [&](Batch& b) {
+        // Steps of the directory walk add up: one event for a run of them.
+        if (event.kind == Kind::Step && !b.empty() && b.events.back().kind == Kind::Step) {
+          b.events.back().a += event.a;
+          return;
+        }
+        event.offset = static_cast<uint32_t>(b.text.size());
+        event.length = static_cast<uint32_t>(text.size());
+        b.text.append(text);
+        b.events.push_back(event);
+      },
+      urgent);
 }
 
-bool ResultsFeed::courierIdle() {
-  std::lock_guard lock(mutex_);
-  return handed_.empty() && !busy_;
-}
-
-void ResultsFeed::flushWhenDue(bool readClock) {
-  if (waiting_.events.size() >= kMaxWaiting || waiting_.text.size() >= kMaxWaitingText ||
-      (readClock && std::chrono::steady_clock::now() - lastFlush_ >= kSlice))
-    flush();
-}
-
-ResultsFeed::~ResultsFeed() {
-  {
-    std::lock_guard lock(mutex_);
-    done_ = true;
-  }
-  wake_.notify_all();
-  if (courierThread_.joinable()) courierThread_.join();
-}
-
-void ResultsFeed::abandon() {
-  {
-    std::lock_guard lock(mutex_);
-    abandoned_.store(true);
-  }
-  wake_.notify_all();
-}
-
-void ResultsFeed::flush() {
-  lastFlush_ = std::chrono::steady_clock::now();
-  if (waiting_.empty()) return;
-  std::unique_lock lock(mutex_);
-  if (!courierThread_.joinable()) courierThread_ = std::thread([this] { courier(); });
-  wake_.wait(lock, [this] { return handed_.size() < kMaxHanded || abandoned(); });
-  if (!abandoned()) handed_.push_back(std::move(waiting_));
-  waiting_ = Batch();  // delivered later, or dropped by a window that is going away
-  lock.unlock();
-  wake_.notify_all();
-}
-
-void ResultsFeed::drain() {
-  std::unique_lock lock(mutex_);
-  wake_.wait(lock, [this] { return (handed_.empty() && !busy_) || abandoned(); });
-}
-
-void ResultsFeed::finish() {
-  flush();
-  drain();
-  {
-    std::lock_guard lock(mutex_);
-    done_ = true;
-  }
-  wake_.notify_all();
-  if (courierThread_.joinable()) courierThread_.join();
-  std::lock_guard lock(mutex_);
-  done_ = false;  // a later batch starts a new courier
-}
-
-void ResultsFeed::courier() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    wake_.wait(lock, [this] { return !handed_.empty() || done_ || abandoned(); });
-    if (abandoned() || handed_.empty()) break;
-    current_ = std::move(handed_.front());
-    handed_.pop_front();
-    busy_ = true;
-    lock.unlock();
-    wake_.notify_all();  // room for the run's next batch
-    window_->send(kFeedMessage, 0, reinterpret_cast<intptr_t>(this));
-    current_ = Batch();
-    lock.lock();
-    busy_ = false;
-    wake_.notify_all();
-  }
-  handed_.clear();
-  busy_ = false;
-  lock.unlock();
-  wake_.notify_all();
-}
+void ResultsFeed::finish() { batcher_.finish(); }
 
 bool ResultsFeed::fileFound(std::string_view path) {
   if (abandoned()) return false;
@@ -175,27 +106,20 @@ void ResultsFeed::setProgressPosition(int position) {
 }
 
 void ResultsFeed::stepProgress(int delta) {
-  // Steps of the directory walk add up: one event for a run of them.
-  if (!waiting_.empty() && waiting_.events.back().kind == Kind::Step) {
-    waiting_.events.back().a += delta;
-    flushWhenDue();
-    return;
-  }
   Event e = MakeEvent(Kind::Step);
   e.a = delta;
   queue(e);
 }
 
 int ResultsFeed::messageBox(std::string_view text, std::string_view caption, uint32_t style) {
-  flush();
-  drain();  // the box comes after everything the run reported before it
-  if (abandoned()) return search::kIdCancel;
-  return window_->adapter().messageBox(window_, text, caption, style);
+  // The box comes after everything the run reported before it.
+  return batcher_.ask(static_cast<int>(search::kIdCancel),
+                      [&] { return window_->adapter().messageBox(window_, text, caption, style); });
 }
 
 void ResultsFeed::focusTree() {
   queue(MakeEvent(Kind::Focus));
-  flush();
+  batcher_.flush();
 }
 
 ui::TreeItem ResultsFeed::treeItem(ItemId item) const {
@@ -211,12 +135,12 @@ void ResultsFeed::remember(ItemId id, ui::TreeItem item) {
   items_[id] = item;
 }
 
-void ResultsFeed::deliver() {
+void ResultsFeed::show(const Batch& current) {
   std::vector<std::string_view> texts;
-  const std::vector<Event>& batch = current_.events;
+  const std::vector<Event>& batch = current.events;
   for (std::size_t i = 0; i < batch.size(); ++i) {
     const Event& e = batch[i];
-    const std::string_view text = current_.textOf(e);
+    const std::string_view text = current.textOf(e);
     switch (e.kind) {
       case Kind::AddRoot: {
         const ui::TreeItem item = tree_ ? tree_->insertSorted(text) : ui::kNoItem;
@@ -237,7 +161,7 @@ void ResultsFeed::deliver() {
         std::vector<ui::TreeItem> made;
         if (tree_ && parent != ui::kNoItem) {
           texts.clear();
-          for (std::size_t k = i; k < end; ++k) texts.push_back(current_.textOf(batch[k]));
+          for (std::size_t k = i; k < end; ++k) texts.push_back(current.textOf(batch[k]));
           made = tree_->insertChildren(parent, texts);
         }
         for (std::size_t k = i; k < end; ++k) {

@@ -1,18 +1,16 @@
-// The sink of a results window's search: gathers the run's events on the worker and hands them
-// to the window's controls in batches, one blocking call to the GUI thread per batch.
+// The sink of a results window's search: carries the run's events to the window's controls in
+// batches, one call to the GUI thread per batch.
 #pragma once
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "app/window_batcher.h"
 #include "platform/ui/controls.h"
 #include "search/printer.h"
 #include "search/search_sink.h"
@@ -23,16 +21,18 @@ class Window;
 
 namespace lyr::results {
 
-// The window message by which the worker hands a batch over: MdiChildProc answers it by calling
+// The window message by which the courier hands a batch over: MdiChildProc answers it by calling
 // ResultsFeed::deliver() on the GUI thread.
-constexpr uint32_t kFeedMessage = 0x8001;
+constexpr uint32_t kFeedMessage = app::kBatchMessage;
 
 // Every text, count and order the user sees is the run's; only the moments at which the window
-// shows them are gathered: a batch goes over when a time slice has passed since the last one,
-// when many events wait, with a new status text while the GUI thread keeps up, before a message
-// box, and at the end of the run (finish()).
-// A courier thread of the feed makes the blocking call, so the run goes on searching while the
-// GUI thread shows the previous batch; the run waits only when two batches are already waiting.
+// shows them are gathered (app::WindowBatcher): a batch goes over when a time slice has passed
+// since the last one, when many events wait, with a new status text while the GUI thread keeps
+// up, before a message box, and at the end of the run (finish()). The run goes on searching while
+// the GUI thread shows the previous batch; it waits only when two full batches already wait.
+//
+// Test seam: a window whose procedure answers app::kBatchHoldMessage with N holds the run before
+// its N-th result item (the item with id N) until release().
 class ResultsFeed final : public search::SearchSink {
  public:
   using ItemId = std::uintptr_t;  // the feed's handle of an item it was asked to add; 0: none
@@ -40,7 +40,8 @@ class ResultsFeed final : public search::SearchSink {
   // `note` (may be null) is the window's altered note, read by the run through statusNote().
   ResultsFeed(ui::Window* window, ui::Tree* tree, ui::StaticText* status, ui::ProgressBar* progress,
               const std::atomic<const char*>* note = nullptr);
-  // Ends the courier (after abandon(), at once). GUI side, once the run's thread has ended.
+  // Drops what was not shown and ends the courier. GUI side, once the run's thread has ended
+  // and the window is marked abandoned (or everything was shown: finish()).
   ~ResultsFeed() override;
   ResultsFeed(const ResultsFeed&) = delete;
   ResultsFeed& operator=(const ResultsFeed&) = delete;
@@ -67,13 +68,13 @@ class ResultsFeed final : public search::SearchSink {
   void finish();
 
   // ---- GUI side ----
-  // Carries the waiting events out on the controls (called by the window on kFeedMessage while
-  // the worker waits in flush()).
-  void deliver();
+  // Carries the batch being handed over out on the controls (called by the window on
+  // kFeedMessage while the courier waits).
+  void deliver() { batcher_.deliver(); }
   // From now on the worker's calls return at once and addItem() answers kNoItem; a worker
   // waiting for room, and the courier, wake up.
-  void abandon();
-  bool abandoned() const { return abandoned_.load(); }
+  void abandon() { batcher_.abandon(); }
+  bool abandoned() const { return batcher_.abandoned(); }
   // The tree item of an item id the feed gave out (kNoItem when unknown). GUI side.
   ui::TreeItem treeItem(ItemId item) const;
   // A file the feed put into the tree: its path, and whether its search has ended.
@@ -87,6 +88,11 @@ class ResultsFeed final : public search::SearchSink {
   static constexpr std::chrono::milliseconds kSlice{20};
   static constexpr std::size_t kMaxWaiting = 16384;                // events
   static constexpr std::size_t kMaxWaitingText = 4 * 1024 * 1024;  // bytes of their texts
+
+  // ---- Test seam ----
+  // Waits until the run waits before its held item (or the feed is abandoned); lets it go on.
+  void waitUntilHeld() { batcher_.waitUntilHeld(); }
+  void release() { batcher_.release(); }
 
  private:
   enum class Kind : uint8_t {
@@ -116,43 +122,33 @@ class ResultsFeed final : public search::SearchSink {
       return std::string_view(text).substr(e.offset, e.length);
     }
     bool empty() const { return events.empty(); }
+    bool full() const { return events.size() >= kMaxWaiting || text.size() >= kMaxWaitingText; }
+    void clear() {
+      events.clear();
+      text.clear();
+    }
   };
 
   static Event MakeEvent(Kind kind, ItemId item = 0, ItemId parent = 0);
   void queue(Event event, std::string_view text = {});
-  void flush();
-  void flushWhenDue(bool readClock = true);
-  bool courierIdle();  // nothing handed over is waiting or being shown
-  // Waits until every handed batch has been delivered (or the feed is abandoned). Worker side.
-  void drain();
-  void courier();
+  void show(const Batch& batch);                // GUI side
   void remember(ItemId id, ui::TreeItem item);  // GUI side
 
   ui::Window* window_;
   ui::Tree* tree_;
   ui::StaticText* status_;
   ui::ProgressBar* progress_;
-  std::atomic<bool> abandoned_{false};
-  static constexpr std::size_t kMaxHanded = 2;
   // Worker side only.
-  Batch waiting_;
   ItemId nextId_ = 1;
   ItemId file_ = 0;  // the item of the file being reported
   search::ItemTexts texts_;
   const std::atomic<const char*>* note_;
-  std::chrono::steady_clock::time_point lastFlush_;
-  std::mutex mutex_;  // guards handed_, busy_ and done_; never held across a call to the GUI
-  std::condition_variable wake_;
-  std::deque<Batch> handed_;  // batches for the courier, oldest first
-  bool busy_ = false;         // the courier is handing a batch over
-  bool done_ = false;         // the courier is to end once nothing is handed
-  std::thread courierThread_;
-  // The batch being handed over: the courier's, read by deliver() while the courier waits.
-  Batch current_;
   // GUI side only: tree item by the feed's item id (index = id), and the files put into the tree
   // (a file item's data is its index here plus one).
   std::vector<ui::TreeItem> items_;
   std::vector<File> files_;
+  // Last: it ends its courier before the members that deliveries use go.
+  app::WindowBatcher<Batch> batcher_;
 };
 
 }  // namespace lyr::results

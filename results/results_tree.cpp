@@ -2,27 +2,15 @@
 // mark, the Delete key and the activation of an item.
 #include "results/results_tree.h"
 
-#include <atomic>
-
-#include "app/services.h"
+#include "app/program.h"
 #include "platform/ui/adapter.h"
 #include "resources/registry.h"
-#include "results/editor_hook.h"
 #include "results/item_text.h"
 #include "results/modify_dialog.h"
 #include "results/results_feed.h"
 #include "results/results_window.h"
 
 namespace lyr::results {
-namespace {
-
-std::atomic<ShowInEditorFn> showInEditor{nullptr};
-
-}  // namespace
-
-void SetShowInEditor(ShowInEditorFn fn) { showInEditor.store(fn); }
-ShowInEditorFn GetShowInEditor() { return showInEditor.load(); }
-
 namespace {
 
 const ResultsFeed::File* FileOf(const ResultsRecord* record, ui::TreeItem item) {
@@ -95,7 +83,7 @@ bool EditResultLine(ui::Window* window, ResultsRecord* record, ui::TreeItem item
     tree->setBold(item, true);
   }
   tree->setBold(tree->parent(item), true);
-  app::EnableUpdateCommand();
+  app::EnableUpdateCommand(window);
   return true;
 }
 
@@ -105,11 +93,12 @@ void ActivateResult(ui::Window* window, ResultsRecord* record) {
   const ui::TreeItem item = tree->selection();
   if (item == ui::kNoItem) return;
   const bool lineItem = tree->parent(item) != ui::kNoItem;
-  if (app::InMasterMode()) {
+  if (app::InMasterMode(window)) {
     std::string path;
     GetSelectedFileName(record, path);
-    if (ShowInEditorFn show = GetShowInEditor())
-      show(path, lineItem, lineItem ? GetItemLineNumber(record, item) : 0);
+    app::Program& program = app::ProgramOf(window);
+    if (const app::ChildKind editor = program.kinds.fileOpener(); editor.showFile)
+      editor.showFile(program, path, lineItem, lineItem ? GetItemLineNumber(record, item) : 0);
     return;
   }
   // Offset items of a binary search are not lines: they cannot be edited.

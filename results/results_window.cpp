@@ -14,7 +14,7 @@ namespace lyr::results {
 namespace {
 
 void Layout(ui::Window* window, ResultsRecord* record) {
-  const ResultsLayout places = LayoutFor(window->clientSize(), app::TextLineHeight());
+  const ResultsLayout places = LayoutFor(window->clientSize(), app::TextLineHeight(window));
   if (ui::StaticText* status = StatusOf(record)) status->move(places.status);
   if (ui::Tree* tree = TreeOf(record)) tree->move(places.tree);
   if (ui::ProgressBar* progress = ProgressOf(record)) progress->move(places.progress);
@@ -27,13 +27,13 @@ void Create(ui::Window* window, const search::SearchQuery* query) {
   record->query = *query;
   window->setUserData(record);
   record->window = window;
-  const ResultsLayout places = LayoutFor(window->clientSize(), app::TextLineHeight());
+  const ResultsLayout places = LayoutFor(window->clientSize(), app::TextLineHeight(window));
   ui::StaticText* status = CreateStaticText(window, places.status.x, places.status.y,
                                             places.status.width, places.status.height, nullptr);
   record->status = status;
   ui::Tree* tree = window->createTree(places.tree);
   record->tree = tree;
-  if (tree) tree->setFont(app::CurrentFont(app::kResultsFontSlot));
+  if (tree) tree->setFont(app::CurrentFont(window, app::kResultsFontSlot));
   ui::ProgressBar* progress = window->createProgressBar(places.progress);
   record->progress = progress;
 
@@ -129,9 +129,9 @@ intptr_t MdiChildProc(ui::Window* window, uint32_t message, uintptr_t wParam, in
     case ui::WM_SETFOCUS:
       if (ui::Tree* tree = TreeOf(record)) tree->setFocus();
       if (record && record->modifiedCount != 0)
-        app::EnableUpdateCommand();
+        app::EnableUpdateCommand(window);
       else
-        app::DisableUpdateCommand();
+        app::DisableUpdateCommand(window);
       return 1;
     case ui::WM_CLOSE:
       Close(window, record);

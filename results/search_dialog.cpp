@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/program.h"
 #include "platform/dir_list.h"
 #include "platform/paths.h"
 #include "platform/ui/adapter.h"
@@ -33,9 +34,12 @@ const int BinaryLockedControls[5] = {kCtlWholeWord, kCtlAnd, kCtlXor, kCtlOr, kC
 
 namespace {
 
-SearchDialogHost& Host() {
-  static SearchDialogHost host;
-  return host;
+// The host of the dialog's program.
+struct HostPart : app::ProgramPart {
+  SearchDialogHost host;
+};
+SearchDialogHost& Host(ui::Dialog* dialog) {
+  return app::PartOf<HostPart>(app::ProgramOf(dialog)).host;
 }
 
 constexpr std::size_t kCurrentDirMax = 256;  // a current directory put into an empty "dir"
@@ -87,7 +91,7 @@ void FillFields(ui::Dialog* dialog, const SearchFields& fields) {
 }
 
 void Init(ui::Dialog* dialog, intptr_t mode) {
-  SearchDialogHost& host = Host();
+  SearchDialogHost& host = Host(dialog);
   dialog->setTextLimit(kCtlWord1, kWordTextLimit);
   dialog->setTextLimit(kCtlWord2, kWordTextLimit);
   if (host.fillHistories) host.fillHistories(dialog);
@@ -107,7 +111,7 @@ void Init(ui::Dialog* dialog, intptr_t mode) {
 }
 
 void SetDefault(ui::Dialog* dialog) {
-  const SearchFields& d = Host().defaults;
+  const SearchFields& d = Host(dialog).defaults;
   const std::size_t max = d.textSize ? d.textSize - 1 : 0;
   Store(d.mask, d.textSize, Text(dialog, kCtlMask, max));
   Store(d.dir, d.textSize, Text(dialog, kCtlDir, max));
@@ -123,7 +127,7 @@ int Message(ui::Dialog* dialog, const std::string& text, const char* caption, ui
 }
 
 void StartSearch(ui::Dialog* dialog) {
-  SearchDialogHost& host = Host();
+  SearchDialogHost& host = Host(dialog);
   // The directory that is tested is the one that is searched: read once, whole.
   const std::string dir = Text(dialog, kCtlDir, kPathSize - 2);
   if (!platform::CanListDirectory(dir)) {
@@ -176,8 +180,9 @@ void Command(ui::Dialog* dialog, uintptr_t command);
 
 }  // namespace
 
-void SetSearchDialogHost(SearchDialogHost host) { Host() = std::move(host); }
-SearchDialogHost& GetSearchDialogHost() { return Host(); }
+void SetSearchDialogHost(app::Program& program, SearchDialogHost host) {
+  app::PartOf<HostPart>(program).host = std::move(host);
+}
 
 namespace {
 

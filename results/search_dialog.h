@@ -8,6 +8,9 @@
 #include "lyrkit/lyrkit.h"
 #include "search/search_query.h"
 
+namespace lyr::app {
+struct Program;
+}
 namespace lyr::ui {
 class Dialog;
 class Window;
@@ -66,8 +69,9 @@ struct SearchFields {
   std::size_t textSize = 0;
 };
 
-// What the dialog uses of the program around it; the program sets it once at start-up, a test
-// sets its own. Every function may be empty (then it does nothing, or opens no window).
+// What the dialog uses of the program around it, kept in the program the dialog's adapter
+// serves: set once at start-up (RegisterResultsKind), a test sets its own. Every function may be
+// empty (then it does nothing, or opens no window).
 struct SearchDialogHost {
   SearchFields last;                         // "last search"
   SearchFields defaults;                     // "default search"
@@ -81,8 +85,7 @@ struct SearchDialogHost {
   // made.
   std::function<bool(const SearchQuery& query)> openResults;
 };
-void SetSearchDialogHost(SearchDialogHost host);
-SearchDialogHost& GetSearchDialogHost();
+void SetSearchDialogHost(app::Program& program, SearchDialogHost host);
 
 // Words longer than this cannot be typed into the word combo boxes.
 constexpr int kWordTextLimit = static_cast<int>(kMaxWordLength);

@@ -3,8 +3,8 @@
 
 #include <vector>
 
+#include "app/program.h"
 #include "app/services.h"
-#include "app/settings.h"
 #include "results/item_text.h"
 #include "results/line_update.h"
 #include "results/results_tree.h"
@@ -16,7 +16,7 @@ int UpdateResults(ui::Window* window) {
   ResultsRecord* record = RecordOf(window);
   if (!record) return 1;
   ui::Tree* tree = TreeOf(record);
-  const bool keepBackup = (app::GeneralOptions.load() & app::kKeepBackup) != 0;
+  const bool keepBackup = (app::SettingsOf(window).generalOptions.load() & app::kKeepBackup) != 0;
   const bool binary = (record->query.flags & search::kBinary) != 0;
   for (ui::TreeItem file = tree && !binary ? tree->root() : ui::kNoItem;
        file != ui::kNoItem && record->modifiedCount != 0; file = tree->nextSibling(file)) {
@@ -44,9 +44,9 @@ int UpdateResults(ui::Window* window) {
     tree->setBold(file, false);
   }
   if (record->modifiedCount != 0)
-    app::EnableUpdateCommand();
+    app::EnableUpdateCommand(window);
   else
-    app::DisableUpdateCommand();
+    app::DisableUpdateCommand(window);
   return 0;
 }
 

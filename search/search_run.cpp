@@ -213,6 +213,7 @@ SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& st
       bool regular = false;
       const int fd = OpenListed(path, regular);
       if (fd < 0) {
+        sink.fileFailed(path, std::error_code(errno, std::generic_category()));
         char message[kListedPathSize + 64];
         std::snprintf(message, sizeof message, "Can't open file ''%s'' !!!\n\n          SKIP ?",
                       path);

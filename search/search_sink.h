@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <system_error>
 
 #include "platform/message_codes.h"
 
@@ -40,6 +41,10 @@ class SearchSink {
   virtual bool fileEnded(std::string_view /*path*/, int32_t /*count*/, MatchUnit /*unit*/) {
     return true;
   }
+
+  // A listed file that could not be opened, and why; the run then asks through messageBox()
+  // whether to skip it.
+  virtual void fileFailed(std::string_view /*path*/, std::error_code /*reason*/) {}
 
   virtual void setCaption(std::string_view /*text*/) {}
   virtual void setStatusText(std::string_view /*text*/) {}

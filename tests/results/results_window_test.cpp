@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/services.h"
+#include "app/window_batcher.h"
 #include "results/print_results.h"
 #include "results/results_feed.h"
 #include "results/results_tree.h"
@@ -80,7 +81,7 @@ TEST_F(ResultsTest, LayoutFollowsTheClientArea) {
   headless::HeadlessChild* w = open(request("x"));
   wait(w);
   w->resize(300, 70);
-  EXPECT_EQ(treeOf(w)->place(), LayoutFor({300, 70}, app::TextLineHeight()).tree);
+  EXPECT_EQ(treeOf(w)->place(), LayoutFor({300, 70}, app::TextLineHeight(w)).tree);
 }
 
 TEST_F(ResultsTest, StopOnAFinishedSearchChangesNothing) {
@@ -93,24 +94,38 @@ TEST_F(ResultsTest, StopOnAFinishedSearchChangesNothing) {
   EXPECT_EQ(treeOf(w)->count(), 2);
 }
 
+// The results window's procedure, asking its feed to hold the run before its item kItem.
+template <ResultsFeed::ItemId kItem>
+intptr_t HeldResultsProc(ui::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  if (message == app::kBatchHoldMessage) return static_cast<intptr_t>(kItem);
+  return MdiChildProc(window, message, wParam, lParam);
+}
+
+ResultsFeed* FeedOfWindow(ui::Window* window) {
+  return RecordOf(window)->feed;
+}
+
 TEST_F(ResultsTest, ClosingWhileRunningEndsTheWorkerWithoutEndText) {
-  // Enough work that the run is still going when the window closes.
   std::string text;
   for (int i = 0; i < 40; ++i) text += "a line that matches the needle word\n";
-  for (int f = 0; f < 3000; ++f)
-    write("big/d" + std::to_string(f % 10) + "/f" + std::to_string(f), text);
+  for (const char* name : {"big/d0/f0", "big/d1/f1", "big/f2"}) write(name, text);
   write("small/a.txt", "needle\n");
+  // Both runs wait at a known point: the other window's before its only line, this window's
+  // before its third item (the second line of its first file), until the test lets them go on.
+  adapter_.unregisterClass("MdiGrep");
+  ASSERT_TRUE(adapter_.registerClass({"MdiGrep", HeldResultsProc<2>, ""}));
   search::SearchQuery small = request("needle");
   search::CopyText(small.baseDir, sizeof small.baseDir, (path("small") + "/").c_str());
   ui::Window* other = open(small);
+  adapter_.unregisterClass("MdiGrep");
+  ASSERT_TRUE(adapter_.registerClass({"MdiGrep", HeldResultsProc<3>, ""}));
   search::SearchQuery big = request("needle");
   search::CopyText(big.baseDir, sizeof big.baseDir, (path("big") + "/").c_str());
   ui::Window* w = open(big);
   ASSERT_NE(w, nullptr);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (treeOf(w)->count() == 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::yield();  // the run is under way
-  ASSERT_GT(treeOf(w)->count(), 0);
+  FeedOfWindow(other)->waitUntilHeld();
+  FeedOfWindow(w)->waitUntilHeld();
+  while (treeOf(w)->count() < 2) std::this_thread::yield();  // what came before is shown
   adapter_.clearLog();
   w->close();
   // The window is gone, its worker ended before the request went, and it wrote no end text.
@@ -119,7 +134,8 @@ TEST_F(ResultsTest, ClosingWhileRunningEndsTheWorkerWithoutEndText) {
   EXPECT_TRUE(adapter_.messageBoxes().empty());
   for (const std::string& line : adapter_.log())
     EXPECT_EQ(line.find("End of search"), std::string::npos) << line;
-  // The other window's search is not affected.
+  // The other window's search, still under way, is not affected.
+  FeedOfWindow(other)->release();
   wait(other);
   EXPECT_EQ(statusOf(other), "End of search, 1 line(s) matching in 1 \\ 1 file(s).");
 }
@@ -127,21 +143,23 @@ TEST_F(ResultsTest, ClosingWhileRunningEndsTheWorkerWithoutEndText) {
 TEST_F(ResultsTest, StopDuringTheRunEndsItAtTheNextFile) {
   std::string text;
   for (int i = 0; i < 400; ++i) text += "needle\n";
-  // Enough files that the run can't end before the Stop however the threads are scheduled.
-  for (int f = 0; f < 3000; ++f) write("f" + std::to_string(f), text);
+  for (int f = 0; f < 3; ++f) write("f" + std::to_string(f), text);
+  // The run waits before its fifth item (the fourth line of the first file) until the Stop.
+  adapter_.unregisterClass("MdiGrep");
+  ASSERT_TRUE(adapter_.registerClass({"MdiGrep", HeldResultsProc<5>, ""}));
   ui::Window* w = open(request("needle"));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (treeOf(w)->count() == 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::yield();
+  ASSERT_NE(w, nullptr);
+  FeedOfWindow(w)->waitUntilHeld();
   EXPECT_EQ(StopSearch(w), 0);
+  FeedOfWindow(w)->release();
   wait(w);
-  const std::string status = statusOf(w);
-  EXPECT_EQ(status.rfind("Search halted by user, ", 0), 0u) << status;
-  EXPECT_NE(status.find(" \\ 3000 file(s)."), std::string::npos) << status;
-  // Every file item that was begun was finished: the run stops between files only.
+  EXPECT_EQ(statusOf(w), "Search halted by user, 400 line(s) matching in 1 \\ 3 file(s).");
+  // The file being searched at the Stop was finished: the run stops between files only.
   ui::Tree* tree = treeOf(w);
-  for (ui::TreeItem i = tree->root(); i != ui::kNoItem; i = tree->nextSibling(i))
-    EXPECT_NE(tree->itemText(i).find(", 400 ligne(s)."), std::string::npos) << tree->itemText(i);
+  ASSERT_NE(tree->root(), ui::kNoItem);
+  EXPECT_NE(tree->itemText(tree->root()).find(", 400 ligne(s)."), std::string::npos)
+      << tree->itemText(tree->root());
+  EXPECT_EQ(tree->nextSibling(tree->root()), ui::kNoItem);
 }
 
 TEST_F(ResultsTest, AFileItemDeletedDuringItsSearchTakesNoMoreItems) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_windows.h"
 #include "platform/paths.h"
@@ -52,10 +53,10 @@ class SearchDialog : public ::testing::Test {
       opened_.push_back(q);
       return true;
     };
-    SetSearchDialogHost(std::move(host));
+    app::AttachProgram(adapter_, program_);
+    SetSearchDialogHost(program_, std::move(host));
   }
   void TearDown() override {
-    SetSearchDialogHost({});
     fs::current_path(saved_);
     fs::remove_all(dir_);
   }
@@ -78,6 +79,7 @@ class SearchDialog : public ::testing::Test {
   std::string src() const { return (dir_ / "src").string(); }
 
   fs::path saved_, dir_;
+  app::Program program_;  // outlives the adapter
   headless::HeadlessAdapter adapter_;
   Saved last_, defaults_;
   std::vector<std::string> history_{"h1", "h2"};

@@ -46,7 +46,7 @@ class UpdateTest : public testing::ResultsTest {
 };
 
 TEST_F(UpdateTest, WritesEditsOfTwoFilesAndKeepsTheirLineEnds) {
-  app::GeneralOptions.store(app::kKeepBackup);
+  program_.settings.generalOptions.store(app::kKeepBackup);
   write("a, b.txt", "one key\r\ntwo\r\nthree key\r\n");
   write("c.txt", "key \xff\xfe\nlast key");
   ui::Window* w = search("key");
@@ -90,7 +90,7 @@ TEST_F(UpdateTest, TheLineNumberDecidesWhenTheFileChangedOnDisk) {
 
 TEST_F(UpdateTest, LongLinesAndZeroBytesAroundAnEditAreKept) {
   using namespace std::string_literals;
-  app::GeneralOptions.store(app::kKeepBackup);
+  program_.settings.generalOptions.store(app::kKeepBackup);
   const std::string before = "key " + std::string(3000000, 'x') + "\r\nkey\0z\r\n"s +
                              std::string(70000, 'y') + "\r\nthe key\r\nend";
   write("a.txt", before);
@@ -127,7 +127,7 @@ TEST_F(UpdateTest, LinePastTheEndStaysMarkedAndTheFileIsSkippedLater) {
 }
 
 TEST_F(UpdateTest, DeletedEditsLeaveTheFileAsItWasAndTheCountAsItIs) {
-  app::GeneralOptions.store(app::kKeepBackup);
+  program_.settings.generalOptions.store(app::kKeepBackup);
   write("a.txt", "key 1\nkey 2\n");
   ui::Window* w = search("key");
   const ui::TreeItem line = lineItem(w, "a.txt", 1);

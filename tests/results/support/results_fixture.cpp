@@ -6,8 +6,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/services.h"
-#include "app/settings.h"
 #include "resources/registry.h"
 #include "results/results_window.h"
 #include "search/results_model.h"
@@ -30,6 +28,7 @@ void ResultsTest::prepareDirectory() {
 
 void ResultsTest::SetUp() {
   prepareDirectory();
+  app::AttachProgram(adapter_, program_);
   ASSERT_TRUE(adapter_.registerClass({"MdiGrep", MdiChildProc, ""}));
   ui::FrameSpec spec;
   spec.className = "Lyrshell";
@@ -39,18 +38,13 @@ void ResultsTest::SetUp() {
   frame_ = adapter_.createFrame(spec);
   ASSERT_NE(frame_, nullptr);
   mdi_ = frame_->mdiClient();
-  app::Services = {};
-  app::Services.adapter = &adapter_;
-  app::Services.frame = frame_;
-  app::Services.mdiClient = mdi_;
-  app::MasterMode = 0;
-  app::GeneralOptions.store(0);
+  program_.services.frame = frame_;
+  program_.services.mdiClient = mdi_;
 }
 
 void ResultsTest::TearDown() {
   if (mdi_)
     for (ui::Window* child : mdi_->children()) child->close();
-  app::Services = {};
   std::filesystem::remove_all(dir_);
 }
 

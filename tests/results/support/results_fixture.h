@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/program.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_controls.h"
 #include "platform/headless/headless_windows.h"
@@ -40,6 +41,7 @@ class ResultsTest : public ::testing::Test {
   static std::string lyrgrepText(const search::SearchQuery& query);
 
   std::filesystem::path dir_;
+  app::Program program_;  // the test's own; outlives the adapter
   headless::HeadlessAdapter adapter_;
   ui::FrameWindow* frame_ = nullptr;
   ui::MdiClient* mdi_ = nullptr;
