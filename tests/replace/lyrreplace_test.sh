@@ -113,6 +113,20 @@ line foo > "$work/t/long.txt"
 check "a line added after a long line follows it whole" "0 same" \
   "$rc $(cmp -s "$work/want" "$work/t/long.txt" && echo same)"
 
+# Masks: a star takes any run, so names with several dots are selected and excluded as asked.
+fresh
+for f in 2.38.2.txt notes.txt setup.v2.exe v1.2.tmp x.tar.gz; do printf 'foo\n' > "$work/t/$f"; done
+out="$("$bin" -M replace -s "$work/s.txt" "$work/t")"; rc=$?
+check "default exclusions: status" 0 "$rc"
+check "default exclusions: excluded names with several dots keep their text" "foo foo" \
+  "$(cat "$work/t/setup.v2.exe" "$work/t/v1.2.tmp" | xargs)"
+check "default exclusions: the other names are rewritten" "bar bar bar" \
+  "$(cat "$work/t/2.38.2.txt" "$work/t/notes.txt" "$work/t/x.tar.gz" | xargs)"
+fresh
+for f in 2.38.2.txt x.tar.gz; do printf 'foo\n' > "$work/t/$f"; done
+"$bin" -M replace -s "$work/s.txt" -m '*.txt' -x '*.gz' "$work/t" > /dev/null
+check "masks with several dots" "bar foo" "$(cat "$work/t/2.38.2.txt" "$work/t/x.tar.gz" | xargs)"
+
 # A reader that goes away early (after far less than the log): a quiet, successful end.
 fresh
 for i in $(seq 1 2000); do printf 'foo\n' > "$work/t/f$i.txt"; done
