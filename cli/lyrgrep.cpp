@@ -129,10 +129,6 @@ int Validate(const RawFlags& raw, search::SearchQuery& query) {
       {dir, raw.masks, raw.excludeMasks, raw.words[0],
        raw.words.size() > 1 ? std::string_view(raw.words[1]) : std::string_view(), flags, link},
       query);
-  if (HasByte255(query))
-    std::fprintf(stderr,
-                 "lyrgrep: warning: un des mots contient des caract\xc3\xa8res ill\xc3\xa9gales "
-                 "( ASCII >= 255)\n");
   return -1;
 }
 

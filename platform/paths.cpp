@@ -63,7 +63,7 @@ std::error_code MakeDirectories(const std::string& directory) {
   }
   struct stat st;
   if (::stat(directory.c_str(), &st) != 0) return std::error_code(errno, std::generic_category());
-  if (!S_ISDIR(st.st_mode)) return std::make_error_code(std::errc::not_a_directory);
+  if (!S_ISDIR(st.st_mode)) return std::error_code(ENOTDIR, std::generic_category());
   return {};
 }
 

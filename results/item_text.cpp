@@ -2,8 +2,15 @@
 #include "results/item_text.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace lyr::results {
+
+bool IsLineEditable(std::string_view itemText, std::string_view line) {
+  if (itemText.size() > kModifyTextLimit || itemText.size() < line.size()) return false;
+  return std::memchr(line.data(), '\0', line.size()) == nullptr;
+}
+
 LineItemParts SplitLineItem(std::string_view itemText) {
   const std::size_t colon = itemText.find(':');
   if (colon == std::string_view::npos) return {std::string(itemText), std::string()};

@@ -4,6 +4,7 @@
 
 #include "platform/ui/adapter.h"
 #include "platform/ui/window.h"
+#include "results/item_text.h"
 
 namespace lyr::results {
 
@@ -61,9 +62,12 @@ bool ResultsFeed::fileFound(std::string_view path) {
 
 bool ResultsFeed::lineMatched(int32_t number, std::string_view text) {
   if (abandoned()) return false;
+  // An item cut shorter than the dialog's limit would pass for a whole line.
+  static_assert(search::ItemTexts::kLineItemSize - 1 > kModifyTextLimit);
   Event e = MakeEvent(Kind::AddChild, nextId_++, file_);
-  e.a = number;
-  queue(e, texts_.line(number, text));
+  const std::string_view item = texts_.line(number, text);
+  e.a = static_cast<int>(LineItemData(number, IsLineEditable(item, text)));
+  queue(e, item);
   return true;
 }
 

@@ -48,8 +48,9 @@ class ResultsFeed final : public search::SearchSink {
 
   // ---- worker side ----
   // A file becomes a root item (the printer's text, the file's number as its data), each match a
-  // line item under it (its line number as its data; 0 for an offset), and the file's end the
-  // file item's final text. False once the feed is abandoned.
+  // line item under it (LineItemData of its number and of whether the modify dialog may edit it;
+  // 0 for an offset), and the file's end the file item's final text. False once the feed is
+  // abandoned.
   bool fileFound(std::string_view path) override;
   bool lineMatched(int32_t number, std::string_view text) override;
   bool offsetMatched(uint64_t offset) override;

@@ -5,6 +5,7 @@
 #include "app/program.h"
 #include "platform/ui/adapter.h"
 #include "resources/registry.h"
+#include "results/item_text.h"
 #include "results/modify_dialog.h"
 #include "results/results_feed.h"
 #include "results/results_window.h"
@@ -34,7 +35,7 @@ bool IsFileSearched(const ResultsRecord* record, ui::TreeItem item) {
 int64_t GetItemLineNumber(const ResultsRecord* record, ui::TreeItem item) {
   const ui::Tree* tree = TreeOf(record);
   if (!tree || item == ui::kNoItem || tree->parent(item) == ui::kNoItem) return 0;
-  return tree->itemData(item);
+  return LineNumberOfData(tree->itemData(item));
 }
 
 bool GetSelectedFileName(const ResultsRecord* record, std::string& path) {
@@ -65,6 +66,11 @@ bool DeleteSelectedResult(ResultsRecord* record) {
 bool EditResultLine(ui::Window* window, ResultsRecord* record, ui::TreeItem item) {
   ui::Tree* tree = TreeOf(record);
   if (!tree || item == ui::kNoItem) return false;
+  if (!IsEditableData(tree->itemData(item))) {
+    window->adapter().messageBox(window, kLineNotEditableText, "Lyrshell",
+                                 ui::MB_OK | ui::MB_ICONINFORMATION);
+    return false;
+  }
   const ui::DialogTemplate* templ = res::FindDialog("dlgModify");
   if (!templ) return false;
   std::string text = tree->itemText(item);

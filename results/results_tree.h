@@ -36,7 +36,13 @@ void ActivateResult(ui::Window* window, ResultsRecord* record);
 
 // The modify dialog on a line item: on OK the item takes the edited text, becomes bold (counted
 // once in modifiedCount), its file item becomes bold, and the Update command is enabled. True on
-// OK.
+// OK. A line item whose data says it cannot be edited (its text is cut, or its line has zero
+// bytes: see IsLineEditable) opens no dialog but a message box with kLineNotEditableText, so
+// that Update never writes back a line the item does not hold whole.
 bool EditResultLine(ui::Window* window, ResultsRecord* record, ui::TreeItem item);
+inline constexpr const char* kLineNotEditableText =
+    "This line can't be edited here: it is longer than the modify dialog holds, or it has zero "
+    "bytes (shown as ^@), and Update writes back only whole lines. Open the file with Edit "
+    "(Ctrl+E) to change it.";
 
 }  // namespace lyr::results

@@ -167,15 +167,6 @@ void StartSearch(ui::Dialog* dialog) {
 
   SearchQuery query;
   BuildSearchQuery({baseDir, mask, exclude ? exclude : "", word1, word2, flags, link}, query);
-  if (HasByte255(query)) {
-    char text[128];
-    std::snprintf(text, sizeof text, "un des mots contient des caractères illégales ( ASCII >= %i)",
-                  255);
-    const int answer =
-        Message(dialog, text, "Lyrgrep Warning", ui::MB_ICONWARNING | ui::MB_ABORTRETRYIGNORE);
-    if (answer == ui::IDABORT) return;
-  }
-
   if (host.openResults) host.openResults(query);
   dialog->end(1);
 }

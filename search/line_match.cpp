@@ -1,6 +1,7 @@
 // Text line matching: Boyer-Moore search of one word in one line under the search options.
 #include "search/line_match.h"
 
+#include <climits>
 #include <cstring>
 
 #include "lyrkit/text_core.h"
@@ -14,10 +15,8 @@ unsigned char FoldNone(unsigned char c) { return c; }
 void BuildShiftTable(const SearchState* state, uint8_t* table, const char* word) {
   const size_t n = ::strnlen(word, kMaxWordLength);
   std::memset(table, static_cast<int>(n), kShiftTableSize);
-  for (size_t i = 0; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(word[i]);
-    if (c != 255) table[c] = static_cast<uint8_t>(n - 1 - i);
-  }
+  for (size_t i = 0; i < n; ++i)
+    table[static_cast<unsigned char>(word[i])] = static_cast<uint8_t>(n - 1 - i);
   if (state->query.flags & kIgnoreCase) {
     for (int c = 'a'; c <= 'z'; ++c) table[c - 32] = table[c];
   }
@@ -35,19 +34,19 @@ void BuildShiftTable(const SearchState* state, uint8_t* table, const char* word)
 namespace {
 
 // The empty word: the first index where the whole-word bits in force hold.
-int MatchEmpty(const unsigned char* line, size_t length, uint32_t options) {
+ptrdiff_t MatchEmpty(const unsigned char* line, size_t length, uint32_t options) {
   for (size_t s = 0; s <= length; ++s) {
     if ((options & kWholeWordStart) && s > 0 && kit::IsWordChar(line[s - 1])) continue;
     if ((options & kWholeWordEnd) && s < length && kit::IsWordChar(line[s])) continue;
-    return static_cast<int>(s);
+    return static_cast<ptrdiff_t>(s);
   }
   return -1;
 }
 
 // The comparison loop with whole-word checks; kFold selects lower-casing of the line bytes.
 template <int kFold>
-int Search(const SearchState* state, const unsigned char* line, size_t length,
-           const unsigned char* word, size_t n, const uint8_t* table, uint32_t options) {
+ptrdiff_t Search(const SearchState* state, const unsigned char* line, size_t length,
+                 const unsigned char* word, size_t n, const uint8_t* table, uint32_t options) {
   const bool joker = (options & kJoker) != 0;
   auto fold = [state](unsigned char c) {
     if constexpr (kFold == 1) return FoldLower(c);
@@ -68,24 +67,24 @@ int Search(const SearchState* state, const unsigned char* line, size_t length,
       const bool badStart = (options & kWholeWordStart) && s > 0 && kit::IsWordChar(line[s - 1]);
       const bool badEnd =
           (options & kWholeWordEnd) && s + wn < last && kit::IsWordChar(line[s + wn]);
-      if (!badStart && !badEnd) return static_cast<int>(s);
+      if (!badStart && !badEnd) return s;
       d = s + wn;
       if (d >= last) return -1;
       continue;
     }
-    const unsigned char c = line[d];
-    const ptrdiff_t skip = c == 255 ? wn : table[c];
+    const ptrdiff_t skip = table[line[d]];
     d += skip > wn - e ? skip : wn - e;
     if (d >= last) return -1;
   }
 }
 
-int MatchSegment(const SearchState* state, const unsigned char* line, size_t length,
-                 const unsigned char* word, size_t n, const uint8_t* table, uint32_t options) {
+ptrdiff_t MatchSegment(const SearchState* state, const unsigned char* line, size_t length,
+                       const unsigned char* word, size_t n, const uint8_t* table,
+                       uint32_t options) {
   if ((options & kJoker) && n > 0) {
     if (const void* star = std::memchr(word, '*', n)) {
       const size_t first = static_cast<size_t>(static_cast<const unsigned char*>(star) - word);
-      const int at =
+      const ptrdiff_t at =
           MatchSegment(state, line, length, word, first, table, options & ~uint32_t{kWholeWordEnd});
       if (at < 0) return -1;
       const size_t from = static_cast<size_t>(at) + first;
@@ -106,12 +105,16 @@ int MatchSegment(const SearchState* state, const unsigned char* line, size_t len
   return Search<2>(state, line, length, word, n, table, options);
 }
 
+// An index as the interface gives it: at most INT_MAX (a line may be longer).
+int Index(ptrdiff_t at) { return at > INT_MAX ? INT_MAX : static_cast<int>(at); }
+
 }  // namespace
 
 int MatchSpan(const SearchState* state, const char* line, size_t length, const char* word,
               size_t wordLength, const uint8_t* table, uint32_t options) {
-  return MatchSegment(state, reinterpret_cast<const unsigned char*>(line), length,
-                      reinterpret_cast<const unsigned char*>(word), wordLength, table, options);
+  return Index(MatchSegment(state, reinterpret_cast<const unsigned char*>(line), length,
+                            reinterpret_cast<const unsigned char*>(word), wordLength, table,
+                            options));
 }
 
 int FindWordBytes(const SearchState* state, const char* data, size_t count, const char* word,
@@ -121,9 +124,10 @@ int FindWordBytes(const SearchState* state, const char* data, size_t count, cons
   const auto* w = reinterpret_cast<const unsigned char*>(word);
   options &= ~uint32_t{kWholeWord};
   if (state->foldChar == nullptr || state->foldChar == FoldNone)
-    return Search<0>(state, line, count, w, n, table, options);
-  if (state->foldChar == FoldLower) return Search<1>(state, line, count, w, n, table, options);
-  return Search<2>(state, line, count, w, n, table, options);
+    return Index(Search<0>(state, line, count, w, n, table, options));
+  if (state->foldChar == FoldLower)
+    return Index(Search<1>(state, line, count, w, n, table, options));
+  return Index(Search<2>(state, line, count, w, n, table, options));
 }
 
 int MatchLine(const SearchState* state, const char* line, const char* word, const uint8_t* table,

@@ -28,14 +28,15 @@ void BuildShiftTable(const SearchState* state, uint8_t* table, const char* word)
 int MatchLine(const SearchState* state, const char* line, const char* word, const uint8_t* table,
               uint32_t options);
 
-// MatchLine on a counted line of `length` bytes (no NUL inside; the byte after it counts as the
-// end of the line) and a counted word.
+// MatchLine on a counted line of `length` bytes, of any length (zero bytes inside are bytes like
+// any other and separate words; the byte after the line counts as its end), and a counted word.
+// An index beyond INT_MAX comes back as INT_MAX.
 int MatchSpan(const SearchState* state, const char* line, size_t length, const char* word,
               size_t wordLength, const uint8_t* table, uint32_t options);
 
 // The comparison loop alone, without whole-word checks and without star split ('?' still matches
 // any byte with joker): the index of the first occurrence of the `n`-byte word (n >= 1) in the
-// `count` bytes of `data` (NUL bytes included), or -1.
+// `count` bytes of `data` (NUL bytes included), or -1 (INT_MAX for an index beyond it).
 int FindWordBytes(const SearchState* state, const char* data, size_t count, const char* word,
                   size_t n, const uint8_t* table, uint32_t options);
 

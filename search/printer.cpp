@@ -25,10 +25,23 @@ std::string_view ItemTexts::line(int32_t number, std::string_view text) {
   const int n = std::snprintf(text_, kLineItemSize, "ligne %4i: ", number);
   if (n < 0) return {};
   size_t length = static_cast<size_t>(n);
-  const size_t room = kLineItemSize - 1 - length;
-  const size_t kept = text.size() < room ? text.size() : room;
-  std::memcpy(text_ + length, text.data(), kept);
-  return std::string_view(text_, length + kept);
+  const size_t limit = kLineItemSize - 1;
+  while (!text.empty() && length < limit) {
+    const size_t room = limit - length;
+    const size_t look = text.size() < room ? text.size() : room;
+    const void* zero = std::memchr(text.data(), '\0', look);
+    const size_t plain =
+        zero ? static_cast<size_t>(static_cast<const char*>(zero) - text.data()) : look;
+    std::memcpy(text_ + length, text.data(), plain);
+    length += plain;
+    text.remove_prefix(plain);
+    if (!zero) break;
+    if (limit - length < kZeroByteText.size()) break;
+    std::memcpy(text_ + length, kZeroByteText.data(), kZeroByteText.size());
+    length += kZeroByteText.size();
+    text.remove_prefix(1);
+  }
+  return std::string_view(text_, length);
 }
 
 std::string_view ItemTexts::offset(uint64_t offset) {

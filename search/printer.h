@@ -21,13 +21,16 @@ class ItemTexts {
   // A file item once its file has been searched: "%s, %i ligne(s)." (lines) or
   // "%s, %i occurence(s)." (occurrences), cut to kFileItemSize - 1 bytes.
   std::string_view fileEnd(std::string_view path, int32_t count, MatchUnit unit);
-  // A line item: "ligne %4i: %s", cut to kLineItemSize - 1 bytes.
+  // A line item: "ligne %4i: %s", each zero byte of the line shown as kZeroByteText, cut to
+  // kLineItemSize - 1 bytes (never inside a kZeroByteText).
   std::string_view line(int32_t number, std::string_view text);
   // An offset item of a binary search: "offset :%6lXh" (upper-case hexadecimal).
   std::string_view offset(uint64_t offset);
 
   static constexpr size_t kFileItemSize = kPathSize + 256 + 64;
   static constexpr size_t kLineItemSize = kTextBufferSize + 32;
+  // How a line item shows a zero byte of its line (caret notation).
+  static constexpr std::string_view kZeroByteText = "^@";
 
  private:
   char text_[kFileItemSize > kLineItemSize ? kFileItemSize : kLineItemSize];

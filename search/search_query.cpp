@@ -33,10 +33,6 @@ bool BuildSearchQuery(const QueryInput& input, SearchQuery& query) {
   return true;
 }
 
-bool HasByte255(const SearchQuery& query) {
-  return std::strchr(query.word1, '\xff') || std::strchr(query.word2, '\xff');
-}
-
 const char* FormatSearchHeader(const SearchQuery& query, char* out, size_t size) {
   const uint32_t f = query.flags;
   const unsigned r = (f & kRecurse) ? 1 : 0;

@@ -33,7 +33,7 @@ constexpr size_t kPathSize = 1024;  // baseDir, fileMask, excludeMask, listed pa
 constexpr size_t kWordSize = 51;    // at most 50 characters and the NUL
 constexpr size_t kMaxWordLength = kWordSize - 1;
 constexpr size_t kTextBufferSize = 1074;  // the header and the status texts of a run
-constexpr size_t kLineSize = 1024;        // lines are read in parts of at most 1023 bytes
+constexpr size_t kLineSize = 1024;        // a ReadTextLine buffer for a short text: 1023 bytes
 
 // Texts are NUL-terminated byte strings; a default query has every text empty, flags and link 0.
 // The words are held as the run compares them (see PrepareWords).
@@ -66,9 +66,6 @@ void PrepareWord(char* word, uint32_t flags);
 // (a caller that refuses longer texts checks them first), both words prepared with PrepareWord.
 // False, with `query` unchanged, when a word has more than kMaxWordLength bytes.
 bool BuildSearchQuery(const QueryInput& input, SearchQuery& query);
-
-// Whether a prepared word holds the byte 255 (which the user is warned of).
-bool HasByte255(const SearchQuery& query);
 
 // Writes the header text that names the search ("SEARCH ...") into `out` (`size` bytes, at
 // least 1), cut to fit, and returns `out`. A binary search shows no whole-word bit.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -34,12 +35,22 @@ bool LineMatches(const SearchState* state, bool found1, bool found2) {
 
 bool TextSearch::prepare(const SearchState* state, size_t blockSize) {
   finder_.prepare(state);
-  if (blockSize < 2 * (kRecordLimit + 1)) blockSize = 2 * (kRecordLimit + 1);
+  if (blockSize < kMinBlockSize) blockSize = kMinBlockSize;
   if (!block_ || blockSize_ != blockSize) {
     block_.reset(new (std::nothrow) char[blockSize]);
     blockSize_ = block_ ? blockSize : 0;
   }
   return block_ != nullptr;
+}
+
+bool TextSearch::grow(size_t kept) {
+  if (blockSize_ > SIZE_MAX / 2) return false;
+  std::unique_ptr<char[]> larger(new (std::nothrow) char[2 * blockSize_]);
+  if (!larger) return false;
+  std::memcpy(larger.get(), block_.get(), kept);
+  block_ = std::move(larger);
+  blockSize_ *= 2;
+  return true;
 }
 
 FileMatches::FileMatches(SearchState* state, const char* path)
@@ -64,16 +75,16 @@ bool FileMatches::test(const char* line, size_t length, int32_t number) {
 
 namespace {
 
-// The lines of [begin, end), which holds whole records (the last one may lack its line feed
-// only at the end of the file). `number` counts the records before `begin` and comes back
-// counting those up to `end` (left behind when `atEnd` and nothing after can match).
-bool SearchRecords(const WordFinder& finder, FileMatches& matches, const char* begin,
-                   const char* end, bool atEnd, int32_t& number) {
+// The lines of [begin, end), which holds whole lines (the last one may lack its line feed only
+// at the end of the file). `number` counts the lines before `begin` and comes back counting
+// those up to `end` (left behind when `atEnd` and nothing after can match).
+bool SearchLines(const WordFinder& finder, FileMatches& matches, const char* begin, const char* end,
+                 bool atEnd, int32_t& number) {
   const char* pos = begin;
   if (!finder.enabled()) {
     while (pos < end) {
-      const char* next = RecordEnd(pos, end);
-      if (!matches.test(pos, RecordTextLength(pos, static_cast<size_t>(next - pos)), ++number))
+      const char* next = LineEnd(pos, end);
+      if (!matches.test(pos, LineTextLength(pos, static_cast<size_t>(next - pos)), ++number))
         return false;
       pos = next;
     }
@@ -82,17 +93,14 @@ bool SearchRecords(const WordFinder& finder, FileMatches& matches, const char* b
   while (pos < end) {
     const char* hit = finder.find(pos, end);
     if (!hit) {
-      if (!atEnd) number += static_cast<int32_t>(CountRecords(pos, end));
+      if (!atEnd) number += static_cast<int32_t>(CountLines(pos, end));
       return true;
     }
     const void* lf = ::memrchr(pos, '\n', static_cast<size_t>(hit - pos));
-    const char* lineStart = lf ? static_cast<const char*>(lf) + 1 : pos;
-    const char* record =
-        lineStart + static_cast<size_t>(hit - lineStart) / kRecordLimit * kRecordLimit;
-    number += static_cast<int32_t>(CountRecords(pos, record));
-    const char* next = RecordEnd(record, end);
-    if (!matches.test(record, RecordTextLength(record, static_cast<size_t>(next - record)),
-                      ++number))
+    const char* line = lf ? static_cast<const char*>(lf) + 1 : pos;
+    number += static_cast<int32_t>(CountLines(pos, line));
+    const char* next = LineEnd(hit, end);
+    if (!matches.test(line, LineTextLength(line, static_cast<size_t>(next - line)), ++number))
       return false;
     pos = next;
   }
@@ -103,13 +111,13 @@ bool SearchRecords(const WordFinder& finder, FileMatches& matches, const char* b
 
 bool SearchTextFile(SearchState* state, int fd, const char* path, TextSearch& search) {
   FileMatches matches(state, path);
-  char* block = search.block();
-  const size_t capacity = search.blockSize();
   size_t have = 0;
   int32_t number = 0;
   bool atEnd = false;
   while (!atEnd) {
     if (state->abandoned()) return false;
+    char* block = search.block();
+    const size_t capacity = search.blockSize();
     while (have < capacity) {
       const ssize_t got = ::read(fd, block + have, capacity - have);
       if (got < 0 && errno == EINTR) continue;
@@ -119,8 +127,15 @@ bool SearchTextFile(SearchState* state, int fd, const char* path, TextSearch& se
       }
       have += static_cast<size_t>(got);
     }
-    const size_t whole = atEnd ? have : CompleteRecordsSize(block, have);
-    if (!SearchRecords(search.finder(), matches, block, block + whole, atEnd, number)) return false;
+    const size_t whole = atEnd ? have : CompleteLinesSize(block, have);
+    if (whole == 0 && !atEnd) {
+      // One line fills the whole block: a larger block holds more of it.
+      if (search.grow(have)) continue;
+      atEnd = true;  // no memory for it: the file ends here
+      have = 0;
+      break;
+    }
+    if (!SearchLines(search.finder(), matches, block, block + whole, atEnd, number)) return false;
     std::memmove(block, block + whole, have - whole);
     have -= whole;
   }
@@ -131,7 +146,7 @@ bool SearchTextBuffer(SearchState* state, const char* data, size_t size, const c
                       const TextSearch& search) {
   FileMatches matches(state, path);
   int32_t number = 0;
-  if (!SearchRecords(search.finder(), matches, data, data + size, true, number)) return false;
+  if (!SearchLines(search.finder(), matches, data, data + size, true, number)) return false;
   return matches.finish();
 }
 

@@ -30,16 +30,22 @@ struct SearchCounts {
 // status text says so.
 SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& stop);
 
-// What a text search allocates once per run: the block buffer and the prefilter.
+// What a text search allocates once per run: the block buffer and the prefilter. The buffer
+// grows only when one line does not fit into it, so it ends as large as the longest line read
+// (rounded up to a power of two times its first size), never as large as a file.
 class TextSearch {
  public:
   static constexpr size_t kDefaultBlockSize = 64 * 1024;
+  static constexpr size_t kMinBlockSize = 64;
 
   // Prepares the prefilter for the state (after PrepareMatching) and allocates the block
-  // buffer (at least 2048 bytes). False when the buffer cannot be allocated.
+  // buffer (at least kMinBlockSize bytes). False when the buffer cannot be allocated.
   bool prepare(const SearchState* state, size_t blockSize = kDefaultBlockSize);
   char* block() const { return block_.get(); }
   size_t blockSize() const { return blockSize_; }
+  // Doubles the block buffer, keeping its first `kept` bytes. False, with the buffer unchanged,
+  // when the larger one cannot be allocated.
+  bool grow(size_t kept);
   const WordFinder& finder() const { return finder_; }
 
  private:
@@ -48,11 +54,13 @@ class TextSearch {
   WordFinder finder_;
 };
 
-// The text search of one file open for reading at descriptor `fd`, read in large blocks. The
-// lines and their numbers are exactly those that ReadTextLine (size 1024) gives one by one.
-// Reports the file (`path`) at its first matching line, each matching line with its number, then
-// the file's end with its count of lines; updates matchFileCount and matchCount. A read error
-// ends the file as if it ended there. Returns false when the run must stop at once.
+// The text search of one file open for reading at descriptor `fd`, read in large blocks. Its
+// lines are those of text_line.h: every byte up to a line feed, of any length, numbered as
+// `grep -n` numbers them; a line's text (LineTextLength) is what the words are looked for in and
+// what is reported. Reports the file (`path`) at its first matching line, each matching line with
+// its number, then the file's end with its count of lines; updates matchFileCount and
+// matchCount. A read error, or a line longer than any buffer that can be allocated, ends the file
+// as if it ended there. Returns false when the run must stop at once.
 bool SearchTextFile(SearchState* state, int fd, const char* path, TextSearch& search);
 
 // The same search of `size` bytes in memory, as if they were a file.
@@ -64,8 +72,8 @@ bool SearchTextBuffer(SearchState* state, const char* data, size_t size, const c
 class FileMatches {
  public:
   FileMatches(SearchState* state, const char* path);
-  // Tests the line of `length` bytes (no NUL inside) numbered `number`; false when the run
-  // must stop.
+  // Tests the line text of `length` bytes (zero bytes may be among them) numbered `number`;
+  // false when the run must stop.
   bool test(const char* line, size_t length, int32_t number);
   // After the file's last line; false when the run must stop.
   bool finish() { return items_.finish(); }

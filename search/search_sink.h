@@ -32,8 +32,8 @@ class SearchSink {
 
   // The first match of a file: its path as listed.
   virtual bool fileFound(std::string_view /*path*/) { return true; }
-  // A matching line of that file: its number (from 1, as the run counts lines) and its text
-  // (no NUL byte, no trailing byte below 32; at most 1023 bytes).
+  // A matching line of that file: its number (from 1, as `grep -n` counts lines) and its whole
+  // text, of any length, without its trailing bytes below 32 (zero bytes inside it stay).
   virtual bool lineMatched(int32_t number, std::string_view text) = 0;
   // An occurrence of word 1 in a binary search, at byte `offset` of the file.
   virtual bool offsetMatched(uint64_t /*offset*/) { return true; }

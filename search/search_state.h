@@ -13,7 +13,7 @@ namespace lyr::search {
 
 class SearchSink;
 
-constexpr size_t kShiftTableSize = 255;  // one entry per byte value 0 to 254
+constexpr size_t kShiftTableSize = 256;  // one entry per byte value 0 to 255
 
 using FoldFunction = unsigned char (*)(unsigned char);
 

@@ -43,7 +43,6 @@ void WordFinder::prepare(const SearchState* state) {
 void WordFinder::prepareBytes(const SearchState* state) {
   enabled_ = false;
   const size_t length = ::strnlen(state->query.word1, kMaxWordLength);
-  if (std::memchr(state->query.word1, 0xff, length)) return;
   choose(state, length);
 }
 

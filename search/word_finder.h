@@ -18,8 +18,7 @@ class WordFinder {
   // without word 1 (link or / xor with a word 2, an empty word 1, no fixed byte to look for).
   void prepare(const SearchState* state);
   // Prepares the finder for binary mode: word 1 as MatchBlock compares it (a '*' is an ordinary
-  // byte). Not enabled for an empty word or a word with the byte 255 (which MatchBlock's shifts
-  // treat in their own way).
+  // byte). Not enabled for an empty word.
   void prepareBytes(const SearchState* state);
   bool enabled() const { return enabled_; }
 

@@ -28,7 +28,8 @@ struct Event {
 };
 
 // A run over three files, with what makes printing hard: root items whose texts change after
-// they were sorted in, bytes that are not UTF-8, a tab, a line longer than a printed item.
+// they were sorted in, bytes that are not UTF-8, a tab, zero bytes, a line longer than a printed
+// item.
 const std::vector<Event>& RecordedRun() {
   static const std::vector<Event> run = {
       {Event::Caption, "SEARCH \"k\" FROM /d/ IN * NOT IN *.exe WITH -r1 -i0 -w0 -j0"},
@@ -39,8 +40,9 @@ const std::vector<Event>& RecordedRun() {
       {Event::Position, "", 1},
       {Event::File, "/d/b.c"},
       {Event::Line, "k\t\xe9\xff", 3},
+      {Event::Line, std::string("k\0\0z", 4), 9},
       {Event::Line, std::string(1500, 'x'), 70000},
-      {Event::End, "/d/b.c", 2},
+      {Event::End, "/d/b.c", 3},
       {Event::Position, "", 2},
       {Event::File, "/d/A.c"},
       {Event::Line, "k", 1},
@@ -50,7 +52,7 @@ const std::vector<Event>& RecordedRun() {
       {Event::Offset, "", 0x1a},
       {Event::Offset, "", 0xfffffff},
       {Event::End, "/d/a, 1 ligne(s).", 2, true},
-      {Event::Status, "End of search, 5 line(s) matching in 3 \\ 3 file(s)."},
+      {Event::Status, "End of search, 6 line(s) matching in 3 \\ 3 file(s)."},
       {Event::Focus, ""},
   };
   return run;
@@ -131,14 +133,15 @@ TEST_F(ResultsTest, ARecordedRunPrintsTheSameBytesInLyrgrepAndPrintToFile) {
   EXPECT_EQ(fromWindow, fromLyrgrep);
   EXPECT_EQ(fromLyrgrep,
             "SEARCH \"k\" FROM /d/ IN * NOT IN *.exe WITH -r1 -i0 -w0 -j0\n"
-            "End of search, 5 line(s) matching in 3 \\ 3 file(s).\n"
+            "End of search, 6 line(s) matching in 3 \\ 3 file(s).\n"
             "/d/a, 1 ligne(s)., 2 occurence(s).\n"
             "   offset :    1Ah\n"
             "   offset :FFFFFFFh\n"
             "/d/A.c, 1 ligne(s).\n"
             "   ligne    1: k\n"
-            "/d/b.c, 2 ligne(s).\n"
+            "/d/b.c, 3 ligne(s).\n"
             "   ligne    3: k\t\xe9\xff\n"
+            "   ligne    9: k^@^@z\n"
             "   ligne 70000: " +
                 std::string(1020 - 13, 'x') + "\n");
 }

@@ -267,6 +267,42 @@ TEST_F(ResultsTest, ModifyDialogEditsALineItemOnce) {
   for (const std::string& l : adapter_.log()) EXPECT_NE(l, "dialog dlgModify");
 }
 
+// Lines the modify dialog cannot hold whole open no dialog but say why; a line after them is
+// numbered as grep -n numbers it and can be edited.
+TEST_F(ResultsTest, CutLinesAndLinesWithZeroBytesCannotBeEdited) {
+  using namespace std::string_literals;
+  write("a.txt", "key " + std::string(5000, 'x') + "\nkey\0zero\nkey "s + std::string(1050, 'y') +
+                     "\nlast key\n");
+  ui::Window* w = open(request("key"));
+  wait(w);
+  headless::HeadlessTree* tree = treeOf(w);
+  const ui::TreeItem file = fileItem(w, path("a.txt"));
+  tree->setExpanded(file, true);
+  ui::TreeItem line = tree->firstChild(file);
+  const std::string labels[] = {"ligne    1: key xxx", "ligne    2: key^@zero", "ligne    3: key y",
+                                "ligne    4: last key"};
+  for (int i = 0; i < 4; ++i, line = tree->nextSibling(line)) {
+    ASSERT_NE(line, ui::kNoItem);
+    EXPECT_EQ(tree->itemText(line).substr(0, labels[i].size()), labels[i]);
+    EXPECT_EQ(GetItemLineNumber(RecordOf(w), line), i + 1);
+    adapter_.clearLog();
+    bool opened = false;
+    adapter_.onModal("dlgModify", [&](TemplateDialog& d) {
+      opened = true;
+      d.pressEnter();
+    });
+    const std::size_t boxes = adapter_.messageBoxes().size();
+    tree->doubleClick(line);
+    EXPECT_EQ(opened, i == 3) << labels[i];
+    if (i < 3) {
+      ASSERT_EQ(adapter_.messageBoxes().size(), boxes + 1) << labels[i];
+      EXPECT_EQ(adapter_.messageBoxes().back().text, kLineNotEditableText);
+      EXPECT_FALSE(tree->isBold(line));
+    }
+  }
+  EXPECT_EQ(RecordOf(w)->modifiedCount, 1);
+}
+
 TEST_F(ResultsTest, OffsetItemsOfABinarySearchCannotBeEdited) {
   write("b.bin", std::string("xx\0word\0", 8));
   ui::Window* w = open(request("word", search::kRecurse | search::kBinary));

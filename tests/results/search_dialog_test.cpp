@@ -217,22 +217,15 @@ TEST_F(SearchDialog, InvalidPathKeepsTheDialogOpen) {
   EXPECT_EQ(adapter_.messageBoxes()[0].flags, ui::MB_ICONERROR);
 }
 
-TEST_F(SearchDialog, ByteAboveTheTableWarnsAndAbortKeepsTheDialog) {
+TEST_F(SearchDialog, WordWithByte255IsSearchedWithoutWarning) {
   TemplateDialog* d = Typed(src(), "a\xff");
-  adapter_.answerMessageBox(ui::IDABORT);
-  d->click(kCtlSearch);
-  EXPECT_FALSE(d->ended());
-  EXPECT_TRUE(opened_.empty());
-  ASSERT_EQ(adapter_.messageBoxes().size(), 1u);
-  EXPECT_EQ(adapter_.messageBoxes()[0].text,
-            "un des mots contient des caractères illégales ( ASCII >= 255)");
-  EXPECT_EQ(adapter_.messageBoxes()[0].caption, "Lyrgrep Warning");
-  EXPECT_EQ(adapter_.messageBoxes()[0].flags, ui::MB_ICONWARNING | ui::MB_ABORTRETRYIGNORE);
-  EXPECT_STREQ(last_.word1, "a\xff");  // stored even so
-  adapter_.answerMessageBox(ui::IDIGNORE);
+  adapter_.answerMessageBox(ui::IDABORT);  // an answer no box should ask for
   d->click(kCtlSearch);
   EXPECT_TRUE(d->ended());
-  EXPECT_EQ(opened_.size(), 1u);
+  EXPECT_TRUE(adapter_.messageBoxes().empty());
+  ASSERT_EQ(opened_.size(), 1u);
+  EXPECT_STREQ(opened_[0].word1, "a\xff");
+  EXPECT_STREQ(last_.word1, "a\xff");
 }
 
 TEST_F(SearchDialog, WindowThatCannotBeMadeEndsTheDialogAllTheSame) {

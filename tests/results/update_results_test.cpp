@@ -88,6 +88,27 @@ TEST_F(UpdateTest, TheLineNumberDecidesWhenTheFileChangedOnDisk) {
   EXPECT_EQ(read("a.txt"), "inserted\nedited\nkey\ny\n");
 }
 
+TEST_F(UpdateTest, LongLinesAndZeroBytesAroundAnEditAreKept) {
+  using namespace std::string_literals;
+  program_.settings.generalOptions.store(app::kKeepBackup);
+  const std::string before = "key " + std::string(3000000, 'x') + "\r\nkey\0z\r\n"s +
+                             std::string(70000, 'y') + "\r\nthe key\r\nend";
+  write("a.txt", before);
+  ui::Window* w = search("key");
+  edit(w, lineItem(w, "a.txt", 0), "cut");      // refused: the item is cut
+  edit(w, lineItem(w, "a.txt", 1), "no zero");  // refused: a zero byte
+  const ui::TreeItem last = lineItem(w, "a.txt", 2);
+  EXPECT_EQ(GetItemLineNumber(RecordOf(w), last), 4);
+  edit(w, last, "THE KEY");
+  EXPECT_EQ(modified(w), 1);
+  EXPECT_EQ(UpdateResults(w), 0);
+  const std::string after = "key " + std::string(3000000, 'x') + "\r\nkey\0z\r\n"s +
+                            std::string(70000, 'y') + "\r\nTHE KEY\r\nend";
+  EXPECT_TRUE(read("a.txt") == after);
+  EXPECT_TRUE(read("a.txt.bak") == before);
+  EXPECT_EQ(modified(w), 0);
+}
+
 TEST_F(UpdateTest, LinePastTheEndStaysMarkedAndTheFileIsSkippedLater) {
   write("a.txt", "a\nb\nkey\n");
   ui::Window* w = search("key");

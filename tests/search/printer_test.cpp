@@ -39,5 +39,24 @@ TEST(ItemTexts, LongTextsAreCutToTheirBuffers) {
   EXPECT_EQ(t.fileEnd(path, 1, MatchUnit::kLines).size(), ItemTexts::kFileItemSize - 1);
 }
 
+TEST(ItemTexts, ZeroBytesShownAsCaretAt) {
+  using namespace std::string_literals;
+  ItemTexts t;
+  const std::pair<std::string, std::string> cases[] = {
+      {"a\0b"s, "ligne    1: a^@b"},
+      {"\0\0"s, "ligne    1: ^@^@"},
+      {"\0"s, "ligne    1: ^@"},
+      {"x\0\xff\0"s, "ligne    1: x^@\xff^@"},
+  };
+  for (const auto& [line, text] : cases) EXPECT_EQ(t.line(1, line), text);
+  // Cut at the buffer's end, never inside a ^@: 1,093 bytes of the line fit after the label.
+  const size_t room = ItemTexts::kLineItemSize - 1 - 12;
+  EXPECT_EQ(t.line(1, std::string(room - 1, 'x') + "\0y"s),
+            "ligne    1: " + std::string(room - 1, 'x'));
+  EXPECT_EQ(t.line(1, std::string(room - 2, 'x') + "\0y"s),
+            "ligne    1: " + std::string(room - 2, 'x') + "^@");
+  EXPECT_EQ(t.line(1, std::string(2000, '\0')).size(), ItemTexts::kLineItemSize - 1 - 1);
+}
+
 }  // namespace
 }  // namespace lyr::search

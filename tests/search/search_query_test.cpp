@@ -86,9 +86,8 @@ TEST(BuildSearchQuery, PreparesTheWordsOnceAndRefusesLongOnes) {
   EXPECT_FALSE(BuildSearchQuery({"/b/", "", "", "w", tooLong, 0, 0}, kept));
   EXPECT_STREQ(kept.word1, "old");
   EXPECT_TRUE(BuildSearchQuery({"/b/", "", "", std::string(kMaxWordLength, 'w'), "", 0, 0}, kept));
-  EXPECT_FALSE(HasByte255(kept));
   ASSERT_TRUE(BuildSearchQuery({"/b/", "", "", "a", "b\xff", 0, 0}, kept));
-  EXPECT_TRUE(HasByte255(kept));
+  EXPECT_STREQ(kept.word2, "b\xff");  // a byte like any other
 }
 
 }  // namespace

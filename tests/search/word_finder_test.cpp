@@ -39,8 +39,13 @@ TEST(WordFinder, SameOccurrencesAsMatchBlock) {
                {"aBa", 0},
                {"\n", 0},
                {"ab\nc", kIgnoreCase},
-               {"c?", kJoker | kIgnoreCase}};
-  const char alphabet[] = "abcABC*?\n \0";
+               {"c?", kJoker | kIgnoreCase},
+               {"\xff", 0},
+               {"a\xff?", kJoker},
+               {"\xff"
+                "b",
+                kIgnoreCase}};
+  const char alphabet[] = "abcABC*?\n \0\xff";
   std::mt19937 random(1);
   for (int round = 0; round < 200; ++round) {
     std::string data(random() % 300, ' ');
@@ -89,7 +94,7 @@ TEST(WordFinder, OffWhereALineMayMatchWithoutWordOne) {
   auto withFF = Request("a\xff", "", 0, kBinary);
   WordFinder finder;
   finder.prepareBytes(withFF.get());
-  EXPECT_FALSE(finder.enabled());
+  EXPECT_TRUE(finder.enabled());  // 255 is a byte like any other
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 
 namespace lyr::search::testing {
 
-// The same search as SearchTextFile, reading `file` line by line with ReadTextLine (size 1024)
-// and testing each line with MatchLine and the link. Slower; checks the block search.
+// The same search as SearchTextFile, reading `file` one whole line at a time (getline) and
+// testing each line with MatchLine and the link. Slower; checks the block search.
 bool SearchTextStream(SearchState* state, std::FILE* file, const char* path);
 
 }  // namespace lyr::search::testing
