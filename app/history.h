@@ -31,7 +31,7 @@ inline constexpr size_t kHistoryTextMax = 127;
 struct HistoryList {
   uint16_t capacity = kHistoryCapacity;
   uint16_t insertion = 0;  // the slot the next new text goes into, 0 to capacity − 1
-  std::array<std::string, kHistoryCapacity> texts;  // the slots
+  std::array<std::string, kHistoryCapacity> texts{};  // the slots
   // A list of directories: texts are compared with their final separators removed.
   bool directories = false;
 
