@@ -46,7 +46,7 @@ Settings::Settings()
           {nullptr, 0, nullptr, 0, 0},
       },
       generalEntries_{
-          {"gow", kWord, &gowStorage_, 0, 0},
+          {"gow", kWord, &gowStorage_, kSyntaxHighlight, 0},
           {"editor", kText, general.editor, Text("xdg-open"), kSettingTextSize},
           {"LastX", kWord, &general.lastX, 10, 0},
           {"LastCx", kWord, &general.lastCx, 620, 0},

@@ -52,7 +52,7 @@ struct GeneralSettings {
 
 enum : uint32_t {
   kKeepBackup = 0x1,           // keep the ".bak" copy of a file the program rewrites
-  kSyntaxHighlight = 0x2,      // C keyword highlighting in editor windows
+  kSyntaxHighlight = 0x2,      // C keyword highlighting in editor windows (on in a new file)
   kStartReplace = 0x20000000,  // at start-up, open the replace configuration dialog
   kStartSearch = 0x40000000,   // at start-up, open the search configuration dialog
   kStartNone = 0x80000000,     // at start-up, open nothing

@@ -61,6 +61,18 @@ void Layout(EditorWindow* e) {
     e->statusBar->move({0, size.height - e->statusHeight, size.width, e->statusHeight});
 }
 
+void ShowPosition(EditorWindow* e) {
+  if (!e->richEdit || !e->statusBar) return;
+  e->statusBar->setText(0, PositionText(*e->richEdit));
+}
+
+// The results font, else the system's fixed-pitch font (a description without a face).
+const ui::FontDescription* EditorFont(ui::Window* window) {
+  static const ui::FontDescription kSystemFixed{"", 0, 0, true};
+  const ui::FontDescription* font = app::CurrentFont(window, app::kEditorFontSlot);
+  return font ? font : &kSystemFixed;
+}
+
 intptr_t OnCreate(ui::Window* window, intptr_t lParam) {
   auto* e = reinterpret_cast<EditorWindow*>(lParam);
   if (!e) return -1;
@@ -73,11 +85,12 @@ intptr_t OnCreate(ui::Window* window, intptr_t lParam) {
   }
   e->richEdit = window->createRichText(TextPlace(size, e->statusHeight));
   window->setUserData(e);
-  if (e->richEdit) e->richEdit->setFont(app::CurrentFont(window, app::kEditorFontSlot));
+  if (e->richEdit) e->richEdit->setFont(EditorFont(window));
   window->setCaption(e->fileName);
   if (LoadFile(*e, (app::SettingsOf(window).generalOptions.load() & app::kSyntaxHighlight) != 0) ==
       kBytesChanged)
     e->refused = true;
+  ShowPosition(e);
   return 0;
 }
 
@@ -119,11 +132,6 @@ intptr_t OnClose(ui::Window* window) {
   else
     window->destroy();
   return 0;
-}
-
-void ShowPosition(EditorWindow* e) {
-  if (!e->richEdit || !e->statusBar) return;
-  e->statusBar->setText(0, PositionText(*e->richEdit));
 }
 
 // Copies the file's present content and permission bits to `backup`, whole or not at all.
@@ -259,7 +267,9 @@ intptr_t MdiEditProc(ui::Window* window, uint32_t message, uintptr_t wParam, int
     case ui::WM_NOTIFY: {
       const auto* n = reinterpret_cast<const ui::Notification*>(lParam);
       EditorWindow* e = RecordOf(window);
-      if (n && e && n->code == ui::NM_RCLICK && n->from == e->richEdit) ShowPosition(e);
+      if (n && e && n->from == e->richEdit &&
+          (n->code == ui::NM_RCLICK || n->code == ui::EN_SELCHANGE))
+        ShowPosition(e);
       return 1;
     }
     case ui::WM_CLOSE:

@@ -26,7 +26,12 @@ bool StreamIn(ui::RichText& view, StreamFormat format, StreamCallback callback, 
     received.append(buffer.data(), static_cast<size_t>(done));
   }
   if (format == SF_RTF) {
-    view.setContent(ui::ReadRtf(received));
+    std::vector<ui::TextRun> runs = ui::ReadRtf(received);
+    for (ui::TextRun& run : runs) {  // the view's fixed-pitch font shows every run
+      run.face.clear();
+      run.pointSize = 0;
+    }
+    view.setContent(runs);
   } else if (received.empty()) {
     view.setContent({});
   } else {

@@ -24,8 +24,6 @@ void ApplyLoadedResultsFont(app::Program& program, bool complete) {
   for (auto& slot : program.services.fonts) slot.reset();
   if (complete) {
     FillSlots(program.services, Current(program.settings));
-    // Editor windows keep the system font until the user chooses a font during the run.
-    program.services.fonts[app::kEditorFontSlot].reset();
   }
 }
 

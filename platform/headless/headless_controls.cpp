@@ -325,8 +325,18 @@ int HeadlessRichText::caretPosition() const {
   return g ? caret_ : 0;
 }
 void HeadlessRichText::setCaretPosition(int index) {
-  CallGuard g(*life_);
-  if (g) caret_ = std::clamp(index, 0, static_cast<int>(text_.size()));
+  {
+    CallGuard g(*life_);
+    if (!g) return;
+    caret_ = std::clamp(index, 0, static_cast<int>(text_.size()));
+  }
+  notifyCaretMoved();
+}
+void HeadlessRichText::notifyCaretMoved() {
+  ui::Notification n;
+  n.from = this;
+  n.code = ui::EN_SELCHANGE;
+  parent_->send(ui::WM_NOTIFY, 0, reinterpret_cast<intptr_t>(&n));
 }
 int HeadlessRichText::charFromPoint(int x, int y) const {
   CallGuard g(*life_);
@@ -348,14 +358,17 @@ void HeadlessRichText::setModified(bool modified) {
   if (g) modified_ = modified;
 }
 void HeadlessRichText::typeText(std::string_view text) {
-  CallGuard g(*life_);
-  if (!g) return;
-  text_.insert(static_cast<size_t>(caret_), text);
-  caret_ += static_cast<int>(text.size());
-  ui::TextRun run;
-  run.text = text_;
-  runs_ = {run};
-  modified_ = true;
+  {
+    CallGuard g(*life_);
+    if (!g) return;
+    text_.insert(static_cast<size_t>(caret_), text);
+    caret_ += static_cast<int>(text.size());
+    ui::TextRun run;
+    run.text = text_;
+    runs_ = {run};
+    modified_ = true;
+  }
+  notifyCaretMoved();
 }
 std::vector<ui::TextRun> HeadlessRichText::content() const {
   CallGuard g(*life_);

@@ -171,6 +171,7 @@ class HeadlessRichText : public ControlBase<ui::RichText> {
 
  private:
   int lineCount() const;
+  void notifyCaretMoved();  // EN_SELCHANGE to the parent
   std::vector<ui::TextRun> runs_;
   std::string text_;
   int first_ = 0;

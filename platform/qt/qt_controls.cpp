@@ -2,6 +2,7 @@
 #include "platform/qt/qt_controls.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -186,6 +188,8 @@ class BarWidget : public QFrame {
 }  // namespace
 
 QFont ToQFont(const ui::FontDescription* font) {
+  if (font && font->face.empty() && font->fixedPitch)
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont);
   if (!font || font->face.empty()) return QFont();
   QFont f(ToQString(font->face));
   if (font->weight > 0) f.setWeight(static_cast<QFont::Weight>(std::clamp(font->weight, 1, 1000)));
@@ -668,6 +672,10 @@ QtRichText::QtRichText(std::shared_ptr<WindowLife> life, ui::Window* window, QWi
   e->setAcceptRichText(false);
   e->setLineWrapMode(QTextEdit::NoWrap);
   e->setContextMenuPolicy(Qt::NoContextMenu);
+  // Direct: the signal comes from the view on the GUI thread, where the window's logic runs.
+  QObject::connect(
+      e, &QTextEdit::cursorPositionChanged, e, [this] { notify(ui::EN_SELCHANGE); },
+      Qt::DirectConnection);
   e->show();
 }
 QTextEdit* QtRichText::edit() const { return static_cast<QTextEdit*>(widget_.data()); }
@@ -726,6 +734,7 @@ void QtRichText::setContent(const std::vector<ui::TextRun>& runs) {
       block = block.next();
     }
     doc->setUndoRedoEnabled(true);
+    const QSignalBlocker quiet(edit());  // a new content is no move of the user's caret
     QTextDocument* old = edit()->document();
     const bool oldIsOurs = old->parent() == edit();  // the view's first document is its own
     edit()->setDocument(doc);

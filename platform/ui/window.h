@@ -53,10 +53,11 @@ class Control;
 
 // WM_NOTIFY codes and the record that comes with them.
 enum : int32_t {
-  NM_DBLCLK = -3,      // double click on a tree (after the tree's own reaction)
-  NM_RETURN = -4,      // Enter in a tree
-  NM_RCLICK = -5,      // right button released over a rich text view (point set)
-  TVN_KEYDOWN = -412,  // a key pressed in a tree (key set)
+  NM_DBLCLK = -3,         // double click on a tree (after the tree's own reaction)
+  NM_RETURN = -4,         // Enter in a tree
+  NM_RCLICK = -5,         // right button released over a rich text view (point set)
+  EN_SELCHANGE = 0x0702,  // the caret of a rich text view moved (by the user or the program)
+  TVN_KEYDOWN = -412,     // a key pressed in a tree (key set)
 };
 enum : int32_t { VK_RETURN = 0x0D, VK_ESCAPE = 0x1B, VK_DELETE = 0x2E };
 

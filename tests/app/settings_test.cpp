@@ -12,6 +12,7 @@ namespace {
 
 using lyr::testing::CurrentTempDir;
 using lyr::testing::ReadFile;
+using lyr::testing::WriteFile;
 
 TEST(Settings, FirstRunHasEveryDefaultAndSavingWritesEveryKey) {
   CurrentTempDir dir;
@@ -25,7 +26,7 @@ TEST(Settings, FirstRunHasEveryDefaultAndSavingWritesEveryKey) {
   EXPECT_STREQ(s.lastReplace.wordSeparator, ">");
   EXPECT_STREQ(s.general.editor, "xdg-open");
   EXPECT_STREQ(s.general.exMask, "*.exe *.dll *.com *.tmp *.dat");
-  EXPECT_EQ(s.generalOptions.load(), kStartNone);
+  EXPECT_EQ(s.generalOptions.load(), kSyntaxHighlight | kStartNone);  // a new file highlights
   EXPECT_EQ(s.general.lastX, 10);
   EXPECT_EQ(s.general.lastY, 10);
   EXPECT_EQ(s.general.lastCx, 620);
@@ -36,9 +37,31 @@ TEST(Settings, FirstRunHasEveryDefaultAndSavingWritesEveryKey) {
             "[last search]\nmask=\noption=0\nword link=0\nword1=\nword2=\ndir=\n\n"
             "[default search]\nmask=\noption=0\nword link=0\nword1=\nword2=\ndir=\n\n"
             "[last replace]\nmask=\ndir=\noption=0\nmode=0\nWordSeparator=>\n\n"
-            "[general options]\ngow=-2147483648\neditor=xdg-open\nLastX=10\nLastCx=620\n"
+            "[general options]\ngow=-2147483646\neditor=xdg-open\nLastX=10\nLastCx=620\n"
             "LastY=10\nLastCy=460\nGrepFont=,0,0\nExMask=*.exe *.dll *.com *.tmp *.dat\n");
   EXPECT_FALSE(LoadSettings(s, path.c_str()));  // ",0,0" loads no font
+}
+
+// The highlighting default applies to a file without "gow" only: a stored word keeps its meaning.
+TEST(Settings, HighlightingIsOnInANewFileAndAsStoredOtherwise) {
+  const struct {
+    const char* file;
+    uint32_t expected;
+  } cases[] = {
+      {"", kSyntaxHighlight | kStartNone},
+      {"[general options]\neditor=vi\n", kSyntaxHighlight | kStartNone},
+      {"[general options]\ngow=-2147483648\n", kStartNone},  // unticked by the user
+      {"[general options]\ngow=1073741825\n", kKeepBackup | kStartSearch},
+      {"[general options]\ngow=-2147483646\n", kSyntaxHighlight | kStartNone},
+  };
+  for (const auto& c : cases) {
+    CurrentTempDir dir;
+    const std::string path = dir.path("Lyrgrep.ini");
+    if (*c.file) WriteFile(path, c.file);
+    Settings s;
+    LoadSettings(s, path.c_str());
+    EXPECT_EQ(s.generalOptions.load(), c.expected) << c.file;
+  }
 }
 
 TEST(Settings, EverySettingSurvivesSaveAndLoad) {

@@ -84,15 +84,16 @@ TEST_F(EditorWindowTest, OpensTheFileHighlightedWithItsLayout) {
   EXPECT_EQ(e->window->caption(), path);
   EXPECT_EQ(e->stream, nullptr);
   EXPECT_EQ(Bar(e)->parts(), (std::vector<int>{100, -1}));
-  EXPECT_EQ(Bar(e)->text(0), "(l:c) =");
+  EXPECT_EQ(Bar(e)->text(0), "(l:c) =1:1");
   const ui::Size size = e->window->clientSize();
   EXPECT_EQ(e->richEdit->place(),
             (ui::Rect{10, 10, size.width - 20, size.height - 20 - e->statusHeight}));
   EXPECT_EQ(e->richEdit->plainText(), ReadFile(path));
-  EXPECT_EQ(View(e)->font(), std::nullopt);  // an empty slot: the system font
+  // An empty slot: the system's fixed-pitch font, a description without a face.
+  EXPECT_EQ(View(e)->font(), (ui::FontDescription{"", 0, 0, true}));
   const auto runs = View(e)->content();
   ASSERT_GE(runs.size(), 3u);
-  EXPECT_EQ(runs[0], (ui::TextRun{"int", "Courier New", 10, 0x0000C8, true}));
+  EXPECT_EQ(runs[0], (ui::TextRun{"int", "", 0, 0x0000C8, true}));  // in the view's font
   EXPECT_EQ(runs[1].text, " x;\n");
   EXPECT_FALSE(runs[1].bold);
   EXPECT_EQ(runs[2].text, "char");
@@ -360,6 +361,20 @@ TEST_F(EditorWindowTest, TheRightButtonShowsTheCaretsLineAndColumn) {
     View(e)->rightClick(0, 0);
     EXPECT_EQ(e->statusBar->text(0), c.shown) << c.text;
   }
+}
+
+TEST_F(EditorWindowTest, ThePositionFollowsTheCaretWithoutAClick) {
+  EditorWindow* e = OpenEditorWindow(program_, dir_.write("a.c", "ab\ncde\n"));
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->statusBar->text(0), "(l:c) =1:1");
+  e->richEdit->setCaretPosition(5);
+  EXPECT_EQ(e->statusBar->text(0), "(l:c) =2:3");
+  e->richEdit->typeText("xy\nz");
+  EXPECT_EQ(e->statusBar->text(0), "(l:c) =3:2");
+  e->statusBar->setText(1, "File updated.");
+  e->richEdit->setCaretPosition(0);
+  EXPECT_EQ(e->statusBar->text(0), "(l:c) =1:1");
+  EXPECT_EQ(e->statusBar->text(1), "File updated.");  // the second part is left alone
 }
 
 TEST_F(EditorWindowTest, ShowingALineScrollsItToTheTopOfTheWindow) {

@@ -25,7 +25,7 @@ TEST_F(FrameTest, ExitWritesEveryKeyOfTheSettingsAndTheHistories) {
     for (const SettingsEntry* e = s->entries; e->keyName; ++e)
       EXPECT_TRUE(ini.get(s->sectionName, e->keyName).has_value())
           << s->sectionName << " / " << e->keyName;
-  EXPECT_EQ(ini.get("general options", "gow"), "-2147483648");
+  EXPECT_EQ(ini.get("general options", "gow"), "-2147483646");
   EXPECT_EQ(ini.get("general options", "GrepFont"), ",0,0");
   EXPECT_EQ(ini.get("general options", "LastX"), "10");
   EXPECT_EQ(ini.get("general options", "LastCy"), "460");

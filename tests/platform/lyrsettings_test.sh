@@ -41,7 +41,7 @@ mode=0
 WordSeparator=>
 
 [general options]
-gow=-2147483648
+gow=-2147483646
 editor=xdg-open
 LastX=10
 LastCx=620
