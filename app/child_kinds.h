@@ -45,8 +45,9 @@ struct ChildKind {
   UpdateOutcome (*update)(ui::Window* child) = nullptr;
   // Print to file (command 14): writes the child's content into the open file.
   void (*print)(ui::Window* child, std::FILE* file) = nullptr;
-  // Edit (command 13): the file of the selected result; false when there is none.
-  bool (*resultFileName)(ui::Window* child, std::string& path) = nullptr;
+  // Edit (command 13): the file of the selected result and its line (from 1; 0 when the selected
+  // item is no line); false when there is none.
+  bool (*resultFileName)(ui::Window* child, std::string& path, int64_t& line) = nullptr;
   // The results font was chosen anew: set it on the child's text control (null: system font).
   void (*setFont)(ui::Window* child, const ui::FontDescription* font) = nullptr;
   // Master-mode Edit of a chosen file: open a window of this kind on it unless one exists.

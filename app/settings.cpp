@@ -54,6 +54,7 @@ Settings::Settings()
           {"LastCy", kWord, &general.lastCy, 460, 0},
           {"GrepFont", kText, general.grepFont, Text(""), kSettingTextSize},
           {"ExMask", kText, general.exMask, Text(kDefaultExMask), kSettingTextSize},
+          {"EditorArgs", kText, general.editorArguments, Text(""), kSettingTextSize},
           {nullptr, 0, nullptr, 0, 0},
       },
       sections_{

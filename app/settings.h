@@ -48,6 +48,8 @@ struct GeneralSettings {
   int32_t lastCy;
   char grepFont[kSettingTextSize];  // "GrepFont": the text form of ResultsFont
   char exMask[kSettingTextSize];    // "ExMask": the exclude mask, a MaskList
+  // "EditorArgs": the external editor's arguments with %f (file) and %l (line); empty: the file.
+  char editorArguments[kSettingTextSize];
 };
 
 enum : uint32_t {
@@ -107,7 +109,7 @@ class Settings {
   SettingsEntry lastSearchEntries_[7];
   SettingsEntry defaultSearchEntries_[7];
   SettingsEntry lastReplaceEntries_[6];
-  SettingsEntry generalEntries_[9];
+  SettingsEntry generalEntries_[10];
   SettingsSection sections_[5];
 };
 

@@ -6,6 +6,7 @@
 
 #include "app/places.h"
 #include "frame/about_dialog.h"
+#include "frame/editor_arguments.h"
 #include "frame/general_options_dialog.h"
 #include "platform/paths.h"
 #include "resources/registry.h"
@@ -58,9 +59,10 @@ void StopCommand(app::Program& p) {
   if (kind.stop) kind.stop(child);
 }
 
-bool ResultFileName(ui::Window* child, std::string& path) {
+bool ResultFileName(ui::Window* child, std::string& path, int64_t& line) {
   const app::ChildKind kind = app::KindOf(child);
-  return IsResultsWindow(child) && kind.resultFileName && kind.resultFileName(child, path);
+  line = 0;
+  return IsResultsWindow(child) && kind.resultFileName && kind.resultFileName(child, path, line);
 }
 
 void EditCommand(app::Program& p) {
@@ -68,7 +70,8 @@ void EditCommand(app::Program& p) {
   if ((p.masterMode & 1) != 0) {
     ui::FileNameRecord& record = p.services.sharedFileDialog;
     std::string path;
-    record.fileName = ResultFileName(child, path) ? path : std::string();
+    int64_t line = 0;
+    record.fileName = ResultFileName(child, path, line) ? path : std::string();
     if (!p.services.adapter->openFileName(record)) return;
     const app::ChildKind editor = p.kinds.fileOpener();
     if (editor.openFile) editor.openFile(p, record.fileName);
@@ -76,8 +79,11 @@ void EditCommand(app::Program& p) {
   }
   const std::string editor = platform::FindProgram(p.settings.general.editor);
   if (editor.empty() || !IsResultsWindow(child)) return;
-  std::vector<std::string> arguments{editor};
-  if (std::string path; ResultFileName(child, path)) arguments.push_back(path);
+  std::string path;
+  int64_t line = 0;
+  if (!ResultFileName(child, path, line)) path.clear();
+  const std::vector<std::string> arguments =
+      EditorArguments(editor, p.settings.general.editorArguments, path, line);
   if (!FrameStateOf(p).options.startProcess(arguments))
     p.services.adapter->messageBox(nullptr, platform::CommandLineText(arguments), "message",
                                    ui::MB_ICONERROR);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/program.h"
+#include "frame/editor_arguments.h"
 #include "frame/results_font.h"
 
 namespace lyr::frame {
@@ -33,6 +34,9 @@ intptr_t dlgGenOptProc(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, i
       InitTabButton(GeneralOptionTable, dialog, settings.generalOptions.load());
       dialog->setText(113, settings.general.editor);
       dialog->setText(114, settings.general.exMask);
+      for (const EditorArgumentsPreset& preset : kEditorArgumentsPresets)
+        dialog->addItem(kCtlEditorArguments, preset.arguments);
+      dialog->setText(kCtlEditorArguments, settings.general.editorArguments);
       return 1;
     }
     case ui::WM_COMMAND:
@@ -42,6 +46,7 @@ intptr_t dlgGenOptProc(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, i
           settings.generalOptions = CheckTabButton(GeneralOptionTable, dialog);
           StoreText(dialog, 113, settings.general.editor);
           StoreText(dialog, 114, settings.general.exMask);
+          StoreText(dialog, kCtlEditorArguments, settings.general.editorArguments);
           dialog->end(1);
           break;
         }

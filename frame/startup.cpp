@@ -1,10 +1,10 @@
 // The program's start-up, loop and end.
 #include "frame/startup.h"
 
+#include "app/places.h"
 #include "editor/editor_kind.h"
 #include "frame/master_mode.h"
 #include "frame/results_font.h"
-#include "app/places.h"
 #include "platform/paths.h"
 #include "replacer/replace_dialog.h"
 #include "replacer/replace_window.h"
@@ -28,7 +28,8 @@ ui::FrameWindow* StartProgram(ui::Adapter& adapter, app::Program& program,
   program.masterMode = MasterModeFromArguments(arguments);
   FrameOptions opts = options;
   opts.places.settingsFile = app::LocateSettingsFile(opts.places.settingsFile);
-  opts.places.historyFile = app::HistoryFileBeside(opts.places.settingsFile, opts.places.historyFile);
+  opts.places.historyFile =
+      app::HistoryFileBeside(opts.places.settingsFile, opts.places.historyFile);
   ApplyLoadedResultsFont(program,
                          app::LoadSettings(program.settings, opts.places.settingsFile.c_str()));
 

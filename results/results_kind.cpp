@@ -7,6 +7,7 @@
 
 #include "app/program.h"
 #include "results/print_results.h"
+#include "results/results_tree.h"
 #include "results/results_window.h"
 #include "results/search_dialog.h"
 #include "results/update_results.h"
@@ -26,7 +27,9 @@ app::UpdateOutcome Update(ui::Window* child) {
 
 void Print(ui::Window* child, std::FILE* file) { PrintResults(child, file); }
 
-bool ResultFileName(ui::Window* child, std::string& path) {
+bool ResultFileName(ui::Window* child, std::string& path, int64_t& line) {
+  const ui::Tree* tree = TreeOf(RecordOf(child));
+  line = tree ? GetItemLineNumber(RecordOf(child), tree->selection()) : 0;  // 0: no line item
   return GetResultFileName(path, child) == 0 && !path.empty();
 }
 

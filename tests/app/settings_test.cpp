@@ -38,7 +38,8 @@ TEST(Settings, FirstRunHasEveryDefaultAndSavingWritesEveryKey) {
             "[default search]\nmask=\noption=0\nword link=0\nword1=\nword2=\ndir=\n\n"
             "[last replace]\nmask=\ndir=\noption=0\nmode=0\nWordSeparator=>\n\n"
             "[general options]\ngow=-2147483646\neditor=xdg-open\nLastX=10\nLastCx=620\n"
-            "LastY=10\nLastCy=460\nGrepFont=,0,0\nExMask=*.exe *.dll *.com *.tmp *.dat\n");
+            "LastY=10\nLastCy=460\nGrepFont=,0,0\nExMask=*.exe *.dll *.com *.tmp *.dat\n"
+            "EditorArgs=\n");
   EXPECT_FALSE(LoadSettings(s, path.c_str()));  // ",0,0" loads no font
 }
 
@@ -81,6 +82,7 @@ TEST(Settings, EverySettingSurvivesSaveAndLoad) {
   s.general.lastX = 0;
   s.general.lastCy = 999;
   std::strcpy(s.general.exMask, "");
+  std::strcpy(s.general.editorArguments, "--goto \"%f:%l\"");
   s.generalOptions = kKeepBackup | kSyntaxHighlight | kStartSearch;
   s.resultsFont.face = "Courier New";
   s.resultsFont.weight = 700;
@@ -101,6 +103,7 @@ TEST(Settings, EverySettingSurvivesSaveAndLoad) {
   EXPECT_EQ(back.general.lastX, 0);
   EXPECT_EQ(back.general.lastCy, 999);
   EXPECT_STREQ(back.general.exMask, "");
+  EXPECT_STREQ(back.general.editorArguments, "--goto \"%f:%l\"");
   EXPECT_STREQ(back.general.grepFont, "Courier New,700,-13");
   EXPECT_EQ(back.generalOptions.load(), kKeepBackup | kSyntaxHighlight | kStartSearch);
   EXPECT_EQ(back.resultsFont.face, "Courier New");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "frame/frame.h"
 #include "frame/frame_fixture.h"
@@ -178,6 +179,27 @@ TEST_F(FrameTest, EditStartsTheEditorWithTheSelectedResult) {
   openChild(app::kReplaceClass, replace);
   FrameCommandValue(program_, kCmdEdit);
   EXPECT_EQ(started_.size(), 2u);
+}
+
+// The editor's arguments put the file and line of the selected result inside their arguments.
+TEST_F(FrameTest, EditStartsTheEditorAtTheSelectedLineByItsArguments) {
+  start();
+  StandIn results;
+  openChild(app::kResultsClass, results);
+  setEditor("/bin/true");
+  std::strcpy(program_.settings.general.editorArguments, "+%l %f");
+  results.resultFile = "/tmp/a b;rm -rf ~.c";
+  results.resultLine = 42;
+  FrameCommandValue(program_, kCmdEdit);
+  results.resultLine = 0;  // a file item: line 1
+  std::strcpy(program_.settings.general.editorArguments, "--goto %f:%l");
+  FrameCommandValue(program_, kCmdEdit);
+  results.resultFile.clear();  // no selection: the editor alone
+  FrameCommandValue(program_, kCmdEdit);
+  EXPECT_EQ(started_,
+            (std::vector<std::vector<std::string>>{{"/bin/true", "+42", "/tmp/a b;rm -rf ~.c"},
+                                                   {"/bin/true", "--goto", "/tmp/a b;rm -rf ~.c:1"},
+                                                   {"/bin/true"}}));
 }
 
 TEST_F(FrameTest, MasterModeEditChoosesAFileAndOpensAnEditorWindow) {

@@ -21,6 +21,7 @@ struct StandIn {
   int stops = 0;
   int prints = 0;
   std::string resultFile;  // empty: no selected result
+  int64_t resultLine = 0;  // the selected line item's line; 0: no line item
   app::UpdateOutcome outcome = app::kUpdated;
   bool refuseClose = false;
   const ui::FontDescription* lastFont = nullptr;

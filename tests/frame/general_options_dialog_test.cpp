@@ -51,6 +51,20 @@ TEST_F(GeneralOptionsTest, SetStoresOnlyTheCheckedBitsAndCutTexts) {
   EXPECT_EQ(std::string(program_.settings.general.exMask), "*.bin");
 }
 
+TEST_F(GeneralOptionsTest, TheEditorsArgumentsAreShownOfferedAndSet) {
+  writeSettings("[general options]\nEditorArgs=+%l \"%f\"\n");
+  start();
+  TemplateDialog* d = open();
+  EXPECT_EQ(d->text(kCtlEditorArguments), "+%l \"%f\"");
+  std::vector<std::string> offered;
+  for (int i = 0; i < d->itemCount(kCtlEditorArguments); ++i)
+    offered.push_back(d->itemText(kCtlEditorArguments, i));
+  EXPECT_EQ(offered, (std::vector<std::string>{"+%l %f", "--goto %f:%l", "--line %l %f", "%f:%l"}));
+  d->type(kCtlEditorArguments, "--goto %f:%l");
+  EXPECT_TRUE(d->click(1));
+  EXPECT_STREQ(program_.settings.general.editorArguments, "--goto %f:%l");
+}
+
 TEST_F(GeneralOptionsTest, EscapeAndOtherCommandsChangeNothing) {
   start();
   const uint32_t before = program_.settings.generalOptions;
@@ -127,7 +141,7 @@ TEST_F(FrameTest, AboutShowsTheVersionTexts) {
 TEST(FrameTemplates, GeneralOptionsAndAboutTemplates) {
   const ui::DialogTemplate* gen = res::FindDialog("DLGGENOPT");
   ASSERT_NE(gen, nullptr);
-  EXPECT_EQ(std::make_tuple(gen->x, gen->y, gen->cx, gen->cy), std::make_tuple(97, 78, 391, 169));
+  EXPECT_EQ(std::make_tuple(gen->x, gen->y, gen->cx, gen->cy), std::make_tuple(97, 78, 391, 181));
   std::map<int, std::string> texts;
   for (const auto& c : gen->controls)
     if (c.id != ui::kNoControl) texts[c.id] = c.text ? c.text : "";
@@ -141,6 +155,7 @@ TEST(FrameTemplates, GeneralOptionsAndAboutTemplates) {
                                                {112, "none"},
                                                {113, ""},
                                                {114, ""},
+                                               {115, ""},
                                                {120, "Results font"}}));
   const ui::DialogTemplate* about = res::FindDialog("dlgAbout");
   ASSERT_NE(about, nullptr);

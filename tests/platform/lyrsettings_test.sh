@@ -49,6 +49,7 @@ LastY=10
 LastCy=460
 GrepFont=
 ExMask=*.exe *.dll *.com *.tmp *.dat
+EditorArgs=
 
 [Dir history]
 

@@ -25,8 +25,9 @@ void PrintOp(ui::Window* w, std::FILE* f) {
   Record(w)->prints++;
   std::fputs("printed\n", f);
 }
-bool FileOp(ui::Window* w, std::string& path) {
+bool FileOp(ui::Window* w, std::string& path, int64_t& line) {
   path = Record(w)->resultFile;
+  line = Record(w)->resultLine;
   return !path.empty();
 }
 void FontOp(ui::Window* w, const ui::FontDescription* font) {
