@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "app/places.h"
 #include "frame/about_dialog.h"
@@ -10,6 +11,7 @@
 #include "frame/general_options_dialog.h"
 #include "platform/paths.h"
 #include "resources/registry.h"
+#include "results/search_dialog.h"
 
 namespace lyr::frame {
 
@@ -286,7 +288,21 @@ bool ShutdownFrame(app::Program& p, ChildThatStays stays) {
   return true;
 }
 
-intptr_t FrameProc(ui::Window* window, uint32_t message, uintptr_t wParam, intptr_t) {
+bool DropOnFrame(app::Program& p, const std::vector<std::string>& paths) {
+  const auto folder = std::find_if(paths.begin(), paths.end(), [](const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_directory(path, ec);
+  });
+  if (folder == paths.end()) return false;
+  const ui::Dialog* before = p.services.currentModeless;
+  OpenFrameDialog(p, "dlgConfig", nullptr, 1);
+  ui::Dialog* dialog = p.services.currentModeless;
+  if (!dialog || dialog == before || !p.services.adapter->isDialogOpen(dialog)) return false;
+  dialog->setText(search::kCtlDir, folder->back() == '/' ? *folder : *folder + '/');
+  return true;
+}
+
+intptr_t FrameProc(ui::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   app::Program& p = app::ProgramOf(window);
   switch (message) {
     case ui::WM_CREATE:
@@ -302,6 +318,9 @@ intptr_t FrameProc(ui::Window* window, uint32_t message, uintptr_t wParam, intpt
     case ui::WM_MDIACTIVATE:
       // The last child went: Update follows the active child, and there is none.
       if (!ActiveChild(p)) app::DisableUpdateCommand(window);
+      return 1;
+    case ui::WM_DROPFILES:
+      if (lParam) DropOnFrame(p, *reinterpret_cast<const std::vector<std::string>*>(lParam));
       return 1;
     case ui::WM_CLOSE:
       // The close box: the frame goes (0) only when every child let itself be closed.

@@ -64,7 +64,13 @@ enum FrameCommand : int {
   kCmdHelp = 102,
 };
 
-// The frame's window procedure (class "Lyrshell").
+// Paths dropped on the frame: the first one that names a directory opens the search dialog (as
+// New search does) with that directory, ending with "/", as its base directory; the settings
+// are left as they are until the user starts the search. True when a dialog opened; nothing
+// happens when no path is a directory.
+bool DropOnFrame(app::Program& program, const std::vector<std::string>& paths);
+
+// The frame's window procedure (class "Lyrshell"). WM_DROPFILES goes to DropOnFrame.
 intptr_t FrameProc(ui::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 // Creates the frame of the program attached to `adapter` from the saved rectangle with the menu

@@ -3,9 +3,14 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QStyle>
 #include <QToolBar>
+#include <QUrl>
 #include <QWindow>
 #include <algorithm>
 
@@ -49,13 +54,35 @@ class ClientWidget : public QWidget {
   ui::Window* port_;
 };
 
+// The local paths of dropped data, as the file system spells them.
+std::vector<std::string> LocalPaths(const QMimeData* data) {
+  std::vector<std::string> paths;
+  if (!data || !data->hasUrls()) return paths;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+  return paths;
+}
+
 // The frame: its close box asks the frame's procedure.
 class MainWindow : public QMainWindow {
  public:
-  explicit MainWindow(QtFrame* port) : port_(port) {}
+  explicit MainWindow(QtFrame* port) : port_(port) { setAcceptDrops(true); }
   void forget() { port_ = nullptr; }
 
  protected:
+  // Local files and folders may be dropped; the frame's procedure decides what they do.
+  void dragEnterEvent(QDragEnterEvent* e) override {
+    if (!LocalPaths(e->mimeData()).empty()) e->acceptProposedAction();
+  }
+  void dragMoveEvent(QDragMoveEvent* e) override {
+    if (!LocalPaths(e->mimeData()).empty()) e->acceptProposedAction();
+  }
+  void dropEvent(QDropEvent* e) override {
+    const std::vector<std::string> paths = LocalPaths(e->mimeData());
+    if (paths.empty() || !port_) return;
+    e->acceptProposedAction();
+    port_->send(ui::WM_DROPFILES, 0, reinterpret_cast<intptr_t>(&paths));
+  }
   void closeEvent(QCloseEvent* e) override {
     e->ignore();
     if (port_) port_->close();

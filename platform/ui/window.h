@@ -29,6 +29,8 @@ enum : uint32_t {
   WM_NOTIFY = 0x004E,       // lParam: const Notification* from a control
   WM_INITDIALOG = 0x0110,   // lParam: the dialog's parameter
   WM_COMMAND = 0x0111,      // wParam: MakeCommand(id, notification); lParam 0
+  WM_DROPFILES = 0x0233,    // files or folders dropped on the window; lParam: const
+                            // std::vector<std::string>* of their paths
   WM_MDIACTIVATE = 0x0222,  // an MDI child: wParam the child losing activation, lParam the child
                             // gaining it (Window*, either may be null)
 };

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "frame/frame.h"
 #include "frame/frame_fixture.h"
 #include "platform/ui/mdi.h"
+#include "results/search_dialog.h"
 
 namespace lyr::frame::testing {
 namespace {
@@ -200,6 +202,29 @@ TEST_F(FrameTest, EditStartsTheEditorAtTheSelectedLineByItsArguments) {
             (std::vector<std::vector<std::string>>{{"/bin/true", "+42", "/tmp/a b;rm -rf ~.c"},
                                                    {"/bin/true", "--goto", "/tmp/a b;rm -rf ~.c:1"},
                                                    {"/bin/true"}}));
+}
+
+TEST_F(FrameTest, AFolderDroppedOnTheFrameOpensTheSearchDialogOnIt) {
+  start();
+  std::filesystem::create_directories(dir_ / "src dir");
+  const std::string file = path("a.c");
+  std::fclose(std::fopen(file.c_str(), "w"));
+  std::strcpy(program_.settings.lastSearch.dir, "/old/");
+  const auto drop = [&](const std::vector<std::string>& paths) {
+    return frame_->send(ui::WM_DROPFILES, 0, reinterpret_cast<intptr_t>(&paths));
+  };
+  drop({file, path("missing")});  // no folder: nothing opens
+  EXPECT_EQ(adapter_.findDialog("dlgConfig"), nullptr);
+  drop({file, path("src dir"), "/"});  // the first folder counts
+  ui::Dialog* d = adapter_.findDialog("dlgConfig");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->text(search::kCtlDir), path("src dir") + "/");
+  EXPECT_STREQ(program_.settings.lastSearch.dir, "/old/");  // kept until a search starts
+  d->end(2);
+  drop({"/"});
+  d = adapter_.findDialog("dlgConfig");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->text(search::kCtlDir), "/");
 }
 
 TEST_F(FrameTest, MasterModeEditChoosesAFileAndOpensAnEditorWindow) {
