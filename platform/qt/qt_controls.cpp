@@ -21,6 +21,7 @@
 #include <array>
 #include <functional>
 
+#include "platform/qt/palette.h"
 #include "platform/ui/tree_order.h"
 
 namespace lyr::qt {
@@ -702,14 +703,15 @@ void QtRichText::setContent(const std::vector<ui::TextRun>& runs) {
     doc->setUndoRedoEnabled(false);
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
+    edit()->ensurePolished();  // its palette is the one it is shown with
+    const QColor background = edit()->palette().color(QPalette::Base);
     std::vector<int> lineEnds;  // the state of each line's block, in order
     size_t at = 0;              // where the run starts in `all`
     for (const auto& r : runs) {
       QTextCharFormat format;
       if (!r.face.empty()) format.setFontFamilies({ToQString(r.face)});
       if (r.pointSize > 0) format.setFontPointSize(r.pointSize);
-      format.setForeground(
-          QColor::fromRgb((r.color >> 16) & 0xFF, (r.color >> 8) & 0xFF, r.color & 0xFF));
+      if (const auto color = ReadableTextColor(r.color, background)) format.setForeground(*color);
       format.setFontWeight(r.bold ? QFont::Bold : QFont::Normal);
       QString text;
       size_t from = 0;  // start of the piece not yet decoded

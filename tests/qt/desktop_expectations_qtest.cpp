@@ -7,11 +7,13 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QMimeData>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QUrl>
 #include <string>
 #include <vector>
 
+#include "platform/qt/palette.h"
 #include "platform/qt/qt_adapter.h"
 #include "platform/qt/qt_windows.h"
 #include "qt/support/child_fixture.h"
@@ -81,6 +83,46 @@ TEST_F(QtCaretTest, EveryCaretMoveIsToldButNotANewContent) {
   EXPECT_EQ(gCaretMoves, 1);
   view->typeText("x");
   EXPECT_EQ(gCaretMoves, 2);
+}
+
+// The keyword blue and any other text colour stay readable on a light and on a dark background.
+TEST(QtPalette, TextColoursAreReadableOnLightAndDarkBackgrounds) {
+  const QColor white(255, 255, 255), dark(35, 35, 35);
+  for (const QColor& background : {white, dark})
+    EXPECT_FALSE(ReadableTextColor(0x000000, background)) << "black is the palette's text";
+  EXPECT_EQ(ReadableTextColor(0x0000C8, white), QColor(0, 0, 200));
+  for (uint32_t rgb : {0x0000C8u, 0xC80000u, 0x00C800u, 0x202020u}) {
+    const auto on = ReadableTextColor(rgb, dark);
+    ASSERT_TRUE(on) << std::hex << rgb;
+    EXPECT_GE(on->lightness() - dark.lightness(), 120) << std::hex << rgb;
+    const QColor given = QColor::fromRgb(rgb);
+    if (given.hslSaturation() > 0) EXPECT_NEAR(on->hslHue(), given.hslHue(), 2) << std::hex << rgb;
+  }
+  ASSERT_TRUE(NamedPalette("dark"));
+  EXPECT_TRUE(IsDark(NamedPalette("dark")->color(QPalette::Base)));
+  EXPECT_FALSE(IsDark(NamedPalette("dark")->color(QPalette::Text)));
+  ASSERT_TRUE(NamedPalette("light"));
+  EXPECT_FALSE(IsDark(NamedPalette("light")->color(QPalette::Base)));
+  EXPECT_FALSE(NamedPalette("solarized"));
+  EXPECT_FALSE(NamedPalette(nullptr));
+}
+
+TEST_F(QtCaretTest, AKeywordInADarkViewIsShownLightAndPlainTextInThePalettesColour) {
+  ui::RichText* view = child_->createRichText({0, 0, 300, 200});
+  QTextEdit* edit = nullptr;
+  for (QTextEdit* e : static_cast<QtChild*>(child_)->subWindow()->findChildren<QTextEdit*>())
+    edit = e;
+  ASSERT_NE(edit, nullptr);
+  edit->setPalette(*NamedPalette("dark"));
+  view->setContent(
+      {ui::TextRun{"int", "", 0, 0x0000C8, true}, ui::TextRun{" x;", "", 0, 0, false}});
+  QTextCursor c(edit->document());
+  c.setPosition(1);
+  const QColor keyword = c.charFormat().foreground().color();
+  EXPECT_GE(keyword.lightness(), 170);
+  EXPECT_GT(keyword.blue(), keyword.red());
+  c.setPosition(5);
+  EXPECT_EQ(c.charFormat().foreground().style(), Qt::NoBrush);  // the palette's text colour
 }
 
 }  // namespace
