@@ -35,6 +35,10 @@ void ShowInEditor(app::Program& program, const std::string& path, bool lineItem,
   if (!e || !lineItem || !e->window) return;
   if (ui::MdiClient* mdi = program.services.mdiClient) mdi->activate(e->window);
   if (!e->richEdit) return;
+  // The caret goes to the start of the line, which the status bar then shows.
+  if (line >= 1 && line <= std::numeric_limits<int>::max())
+    if (const int start = e->richEdit->lineIndex(static_cast<int>(line - 1)); start >= 0)
+      e->richEdit->setCaretPosition(start);
   const int64_t first = e->richEdit->firstVisibleLine();
   const int64_t d = std::clamp<int64_t>(line - first - 1, std::numeric_limits<int>::min(),
                                         std::numeric_limits<int>::max());

@@ -22,17 +22,17 @@ constexpr ui::ControlTemplate kControls[] = {
     {ControlKind::PushButton, 120, "Results font", 239, 50, 60, 23},
     {ControlKind::Static, 3, "mask d'exclusion", 17, 126, 67, 12},
     {ControlKind::Edit, 114, nullptr, 15, 142, 354, 14, ui::kAutoHScroll | ui::kBorder},
-    {ControlKind::Static, kNoControl, "Editor &arguments (%f file, %l line)", 180, 76, 200, 11},
+    {ControlKind::Static, kNoControl, "Editor arguments (%f file, %l line)", 180, 76, 200, 11},
     {ControlKind::ComboBox, 115, nullptr, 180, 91, 200, 70, ui::kAutoHScroll},
     {ControlKind::Static, kNoControl,
      "Empty: the file alone.  +%l %f: vi, vim, nano, emacs, gedit.  --goto %f:%l: VS Code.  "
      "--line %l %f: kate.  %f:%l: Sublime Text.",
-     15, 162, 370, 11},
+     15, 160, 370, 20},
 };
 
 constexpr ui::DialogTemplate kDlgGenOpt{
     "dlgGenOpt", "set general options",       "Helv",   8, 97, 78, 391,
-    181,         ui::kCaption | ui::kSysMenu, kControls};
+    184,         ui::kCaption | ui::kSysMenu, kControls};
 
 }  // namespace
 

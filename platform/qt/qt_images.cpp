@@ -2,6 +2,8 @@
 #include "platform/qt/qt_images.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -21,12 +23,14 @@ QPixmap DrawStandard(int image) {
   p.fill(Qt::transparent);
   QPainter g(&p);
   g.setRenderHint(QPainter::Antialiasing);
-  g.setPen(QPen(QColor(40, 40, 40), 1.2));
+  // Outlines in the palette's text colour, so that they show on a light and on a dark toolbar.
+  const QColor ink = QGuiApplication::palette().color(QPalette::WindowText);
+  g.setPen(QPen(ink, 1.2));
   switch (image) {
     case ui::STD_FIND:  // a magnifying glass
       g.setBrush(QColor(200, 230, 255));
       g.drawEllipse(QRectF(2, 2, 8, 8));
-      g.setPen(QPen(QColor(40, 40, 40), 2.5));
+      g.setPen(QPen(ink, 2.5));
       g.drawLine(QPointF(9, 9), QPointF(14, 14));
       break;
     case ui::STD_REPLACE:  // two arrows, one above the other

@@ -386,17 +386,21 @@ TEST_F(EditorWindowTest, ShowingALineScrollsItToTheTopOfTheWindow) {
   EditorWindow* e = FindEditorWindow(program_, path);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->richEdit->firstVisibleLine(), 49);
+  EXPECT_EQ(e->statusBar->text(0), "(l:c) =50:1");  // the caret at the start of the line
   ShowInEditor(program_, other, false, 0);
   EXPECT_NE(mdi()->activeChild(), e->window);
   struct Case {
     int64_t line;
     int first;
+    const char* position;  // a line that does not exist leaves the caret where it was
   };
-  const Case cases[] = {{10, 9}, {10, 9}, {0, 0}, {1, 0}, {100, 99}, {70000, 100}, {-5, 0}};
+  const Case cases[] = {{10, 9, "10:1"},    {10, 9, "10:1"},       {0, 0, "10:1"},  {1, 0, "1:1"},
+                        {100, 99, "100:1"}, {70000, 100, "100:1"}, {-5, 0, "100:1"}};
   for (const Case& c : cases) {
     ShowInEditor(program_, path, true, c.line);
     EXPECT_EQ(mdi()->activeChild(), e->window);
     EXPECT_EQ(e->richEdit->firstVisibleLine(), c.first) << c.line;
+    EXPECT_EQ(e->statusBar->text(0), std::string("(l:c) =") + c.position) << c.line;
   }
   EXPECT_EQ(mdi()->children().size(), 2u);
 

@@ -141,7 +141,7 @@ TEST_F(FrameTest, AboutShowsTheVersionTexts) {
 TEST(FrameTemplates, GeneralOptionsAndAboutTemplates) {
   const ui::DialogTemplate* gen = res::FindDialog("DLGGENOPT");
   ASSERT_NE(gen, nullptr);
-  EXPECT_EQ(std::make_tuple(gen->x, gen->y, gen->cx, gen->cy), std::make_tuple(97, 78, 391, 181));
+  EXPECT_EQ(std::make_tuple(gen->x, gen->y, gen->cx, gen->cy), std::make_tuple(97, 78, 391, 184));
   std::map<int, std::string> texts;
   for (const auto& c : gen->controls)
     if (c.id != ui::kNoControl) texts[c.id] = c.text ? c.text : "";

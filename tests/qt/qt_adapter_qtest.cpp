@@ -92,7 +92,7 @@ TEST(QtDialogs, ATemplateBecomesItsWidgetsWithNumbersTextsAndPlaces) {
   // Places and sizes follow the dialog units of the template's font.
   const DialogUnits u = UnitsOf(w->font());
   EXPECT_EQ(ControlWidget(w, 114)->geometry(), QRect(u.x(15), u.y(142), u.x(354), u.y(14)));
-  EXPECT_EQ(w->size(), QSize(u.x(391), u.y(181)));
+  EXPECT_EQ(w->size(), QSize(u.x(391), u.y(184)));
 
   // Radio buttons of one group exclude each other, and the program may uncheck them all.
   d->setChecked(110, true);

@@ -2,8 +2,8 @@
 # The editor window of master mode as a new user would meet it, under Xvfb with xdotool:
 # "lyrshell QofTen", Ctrl+F, a directory, a mask and a word typed in, Enter; in the results tree
 # the first file item is opened and Enter on its line item (line 40) opens an editor window on
-# that file with line 40 at the top and its C keywords drawn in blue (the screenshot shows them);
-# text typed there and Ctrl+U write the file back, every other byte (CR LF line ends included)
+# that file with line 40 at the top, the caret at its start and its C keywords drawn in blue (the
+# screenshot shows them); text typed there and Ctrl+U write the file back, every other byte (CR LF line ends included)
 # unchanged, and the status bar says "File updated." (the second screenshot).
 # Usage: editor_scenario.sh LYRSHELL [SCREENSHOT]
 set -euo pipefail
@@ -49,15 +49,15 @@ import -window root "$work/editor.png"
 blue=$(convert "$work/editor.png" -fill white +opaque 'rgb(0,0,200)' -fill black -opaque 'rgb(0,0,200)' \
   -format '%[fx:int(w*h*(1-mean))]' info:)
 [ "$blue" -gt 20 ] || fail "no keyword drawn in blue ($blue pixels)"
-# The editor window has the focus, its caret at the start of the file.
+# The editor window has the focus, its caret at the start of line 40.
 xdotool type '/* edited */'
 xdotool key ctrl+u
 for _ in $(seq 50); do
-  [ "$(head -c 12 "$tree/main.c")" = "/* edited */" ] && break
+  sed -n 40p "$tree/main.c" | grep -q '^/\* edited \*/' && break
   sleep 0.1
 done
 expected="$work/expected.c"
-{ printf '%s' '/* edited */'; cat "$work/main.c.orig"; } >"$expected"
+awk 'NR == 40 { printf "%s", "/* edited */" } { print }' "$work/main.c.orig" >"$expected"
 cmp "$expected" "$tree/main.c" || fail "main.c was not saved with exactly the typed text added"
 [ -n "$shot" ] && import -window root "${shot%.png}-saved.png"
 [ ! -e "$tree/main.c.bak" ] || fail "a .bak copy without \"&keep .bak file\""

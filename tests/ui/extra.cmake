@@ -31,3 +31,17 @@ if(TARGET lyrshell)
                          ENVIRONMENT "LYR_SCENARIO_WM=openbox")
   endif()
 endif()
+# With no settings file and a dark palette: the editor opens highlighted at the found line with the
+# caret there, keywords readable on the dark background; General Options keeps the editor
+# arguments (label gui); once more under openbox where it is installed.
+if(TARGET lyrshell)
+  add_test(NAME ui.expectations COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/expectations_scenario.sh
+                                        $<TARGET_FILE:lyrshell>)
+  set_tests_properties(ui.expectations PROPERTIES LABELS gui TIMEOUT 120)
+  if(LYR_OPENBOX)
+    add_test(NAME ui.expectations_openbox
+             COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/expectations_scenario.sh $<TARGET_FILE:lyrshell>)
+    set_tests_properties(ui.expectations_openbox PROPERTIES LABELS gui TIMEOUT 120
+                         ENVIRONMENT "LYR_SCENARIO_WM=openbox")
+  endif()
+endif()
