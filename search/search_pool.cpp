@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -23,7 +25,7 @@ namespace {
 
 constexpr size_t kChunkSize = 64 * 1024;  // a hand-over buffer of one file's results
 constexpr uint32_t kChunksPerFile = 4;    // buffers a file may fill ahead of the sink
-constexpr int kFilesPerThread = 4;        // the reorder window, in files per worker
+constexpr int kFilesPerThread = 16;       // the reorder window, in files per worker
 // How long the caller's thread waits before it looks at the stop token again.
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
 
@@ -37,17 +39,21 @@ struct Chunk {
   size_t used = 0;
 };
 
-enum class Phase : uint8_t { kFree, kClaimed, kOpened, kFailed, kDone, kMissing };
+enum class Phase : uint8_t { kFree, kClaimed, kFailed, kDone };
 
-// One place of the window: the file at list index `index` (index % window == place).
+// One place of the window: the file at list index `index` (index % window is its place). Its
+// worker and the caller's thread meet only here, each slot under its own lock.
 struct Slot {
-  // Guarded by Pool::mutex: phase, error, published, consumed.
+  std::mutex mutex;
+  std::condition_variable changed;  // a buffer handed over or had, the file's end
+  // Guarded by mutex.
+  int32_t index = -1;
   Phase phase = Phase::kFree;
   int error = 0;
   uint32_t published = 0;  // buffers handed over by the worker
   uint32_t consumed = 0;   // buffers the sink has had
-  // Written by the claiming worker before it sets kOpened or kFailed; read by the caller after.
-  char path[kListedPathSize] = {};
+  // Set by the claiming worker before it hands anything over.
+  const char* path = nullptr;
   Chunk chunks[kChunksPerFile];
 };
 
@@ -66,30 +72,28 @@ class Pool {
   void work();
   void searchFile(Slot& slot, int fd, bool regular, SearchState& state, WorkerSink& sink,
                   TextSearch& text, char* binaryBlock, const WordFinder& binaryFinder);
+  // Waits until list index `index` is inside the window; false when the pool quits.
+  bool awaitWindow(int32_t index);
   // The caller's side: reports the file at list index `index`; false when the search of the
   // list ends there (`abandon` set when the run must end at once).
   bool report(int32_t index, int& position, bool& abandon);
   bool deliver(const Chunk& chunk, const char* path);
-  void quit() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      quitting_ = true;
-    }
-    quit_.abandon();
-    changed_.notify_all();
-  }
+  void quit();
 
   SearchState* state_;          // the run's: counts and sink, used on the caller's thread only
   const SearchState prepared_;  // what each worker copies: the query and its prepared tables
   const int window_;
   std::unique_ptr<Slot[]> slots_;
+  // The listed paths, read once before the workers start: each NUL-terminated in paths_.
+  std::string paths_;
+  std::vector<size_t> starts_;
   StopToken quit_;  // what the workers' searches honour
-  std::mutex mutex_;
-  std::condition_variable changed_;  // any change of a slot, of next_ or of head_
-  // Guarded by mutex_: the next list index to claim, the index being reported, the end.
-  int32_t next_ = 0;
-  int32_t head_ = 0;
-  bool quitting_ = false;
+  std::atomic<bool> quitting_{false};
+  std::atomic<int32_t> next_{0};  // the next list index to claim
+  std::atomic<int32_t> head_{0};  // the list index being reported
+  std::mutex windowMutex_;
+  std::condition_variable windowChanged_;  // head_ moved on
+  std::atomic<int> windowWaiters_{0};      // workers waiting for it
 };
 
 // A worker's sink: the events of its file as records in the slot's hand-over buffers.
@@ -100,11 +104,6 @@ class Pool::WorkerSink : public SearchSink {
     slot_ = &slot;
     slot.chunks[0].used = 0;
   }
-  // Hands the buffer being written over at the end of the file, if it holds anything.
-  void finish() {
-    if (slot_->chunks[slot_->published % kChunksPerFile].used > 0) publish();
-  }
-
   bool fileFound(std::string_view) override { return put(kFound, 0, {}); }
   bool lineMatched(int32_t number, std::string_view text) override {
     return put(kLine, static_cast<uint64_t>(number), text);
@@ -117,20 +116,15 @@ class Pool::WorkerSink : public SearchSink {
 
  private:
   // Only this worker changes its slot's `published`, so it reads it without the lock.
-  void publish() {
-    std::lock_guard<std::mutex> lock(pool_.mutex_);
-    ++slot_->published;
-    pool_.changed_.notify_all();
-  }
   // Hands the full buffer over and waits until the next one has been had by the sink.
   bool next() {
     Slot& s = *slot_;
-    std::unique_lock<std::mutex> lock(pool_.mutex_);
+    std::unique_lock<std::mutex> lock(s.mutex);
     ++s.published;
-    pool_.changed_.notify_all();
-    pool_.changed_.wait(
-        lock, [&] { return pool_.quitting_ || s.published - s.consumed < kChunksPerFile; });
-    if (pool_.quitting_) return false;
+    s.changed.notify_one();
+    s.changed.wait(
+        lock, [&] { return pool_.quitting_.load() || s.published - s.consumed < kChunksPerFile; });
+    if (pool_.quitting_.load()) return false;
     s.chunks[s.published % kChunksPerFile].used = 0;
     return true;
   }
@@ -165,6 +159,30 @@ class Pool::WorkerSink : public SearchSink {
   Slot* slot_ = nullptr;
 };
 
+void Pool::quit() {
+  quitting_.store(true);
+  quit_.abandon();
+  {
+    std::lock_guard<std::mutex> lock(windowMutex_);
+    windowChanged_.notify_all();
+  }
+  for (int i = 0; i < window_; ++i) {
+    std::lock_guard<std::mutex> lock(slots_[i].mutex);
+    slots_[i].changed.notify_all();
+  }
+}
+
+bool Pool::awaitWindow(int32_t index) {
+  if (index < head_.load() + window_) return true;
+  std::unique_lock<std::mutex> lock(windowMutex_);
+  // Counted before the test, so that the caller's thread, which moves head_ first and then
+  // looks at the count, either sees this worker waiting or is seen to have moved.
+  ++windowWaiters_;
+  windowChanged_.wait(lock, [&] { return quitting_.load() || index < head_.load() + window_; });
+  --windowWaiters_;
+  return !quitting_.load();
+}
+
 void Pool::searchFile(Slot& slot, int fd, bool regular, SearchState& state, WorkerSink& sink,
                       TextSearch& text, char* binaryBlock, const WordFinder& binaryFinder) {
   sink.start(slot);
@@ -173,7 +191,6 @@ void Pool::searchFile(Slot& slot, int fd, bool regular, SearchState& state, Work
     SearchBinaryFile(&state, fd, slot.path, binaryBlock, &binaryFinder);
   else if (regular)
     SearchTextFile(&state, fd, slot.path, text);
-  sink.finish();
 }
 
 void Pool::work() {
@@ -195,38 +212,35 @@ void Pool::work() {
   } else {
     ready = text.prepare(&state);
   }
-
-  std::unique_lock<std::mutex> lock(mutex_);
+  const int32_t count = static_cast<int32_t>(starts_.size());
   for (;;) {
-    changed_.wait(
-        lock, [&] { return quitting_ || next_ >= state_->fileCount || next_ < head_ + window_; });
-    if (quitting_ || next_ >= state_->fileCount) return;
-    const int32_t index = next_++;
+    const int32_t index = next_.fetch_add(1);
+    if (index >= count || !awaitWindow(index)) return;
     Slot& slot = slots_[index % window_];
-    slot.published = slot.consumed = 0;
-    if (!ready || !ReadListedPath(state_->listFile, slot.path, sizeof slot.path)) {
-      slot.phase = Phase::kMissing;
-      changed_.notify_all();
-      continue;
+    {
+      std::lock_guard<std::mutex> lock(slot.mutex);
+      slot.index = index;
+      slot.phase = Phase::kClaimed;
+      slot.published = slot.consumed = 0;
+      slot.path = paths_.data() + starts_[static_cast<size_t>(index)];
     }
-    slot.phase = Phase::kClaimed;
-    lock.unlock();
-
     bool regular = false;
-    const int fd = OpenListed(slot.path, regular);
-    const int error = errno;
-    lock.lock();
-    slot.phase = fd < 0 ? Phase::kFailed : Phase::kOpened;
-    slot.error = error;
-    changed_.notify_all();
-    if (fd < 0) continue;
-    lock.unlock();
-
-    searchFile(slot, fd, regular, state, sink, text, binaryBlock.get(), binaryFinder);
-    ::close(fd);
-    lock.lock();
-    slot.phase = Phase::kDone;
-    changed_.notify_all();
+    const int fd = ready ? OpenListed(slot.path, regular) : -1;
+    const int error = ready ? errno : ENOMEM;
+    if (fd >= 0) {
+      searchFile(slot, fd, regular, state, sink, text, binaryBlock.get(), binaryFinder);
+      ::close(fd);
+    }
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    if (fd < 0) {
+      slot.phase = Phase::kFailed;
+      slot.error = error;
+    } else {
+      // The last buffer and the end of the file are handed over together.
+      if (slot.chunks[slot.published % kChunksPerFile].used > 0) ++slot.published;
+      slot.phase = Phase::kDone;
+    }
+    slot.changed.notify_one();
   }
 }
 
@@ -269,54 +283,56 @@ bool Pool::deliver(const Chunk& chunk, const char* path) {
 bool Pool::report(int32_t index, int& position, bool& abandon) {
   const StopToken* stop = state_->stop;
   Slot& slot = slots_[index % window_];
-  std::unique_lock<std::mutex> lock(mutex_);
-  // Waits until `ready` holds, looking at the stop token now and then; false when abandoned.
-  auto await = [&](auto ready) {
-    while (!ready()) {
+  std::unique_lock<std::mutex> lock(slot.mutex);
+  // Waits until the file has a buffer for the sink or an end, looking at the stop token now and
+  // then; false when abandoned.
+  const auto await = [&] {
+    while (!(slot.index == index && (slot.consumed < slot.published || slot.phase == Phase::kDone ||
+                                     slot.phase == Phase::kFailed))) {
       if (stop && stop->abandoned()) return false;
-      changed_.wait_for(lock, kPollInterval);
+      slot.changed.wait_for(lock, kPollInterval);
     }
     return true;
   };
-  const auto claimed = [&] { return head_ == index && next_ > index; };
-  const auto opened = [&] { return slot.phase != Phase::kFree && slot.phase != Phase::kClaimed; };
-  if (!await([&] { return claimed() && opened(); })) {
+  if (!await()) {
     abandon = true;
     return false;
   }
-  if (slot.phase == Phase::kMissing) return false;
-  const bool failed = slot.phase == Phase::kFailed;
-  const int error = slot.error;
-  lock.unlock();
-  if (failed) {
+  if (slot.phase == Phase::kFailed) {
+    const int error = slot.error;
+    lock.unlock();
     if (!SkipUnopened(*state_->sink, slot.path, error)) return false;
-  } else {
-    ShowProcessing(*state_->sink, slot.path, ++position);
     lock.lock();
+  } else {
+    bool shown = false;
     for (;;) {
-      if (!await([&] { return slot.consumed < slot.published || slot.phase == Phase::kDone; })) {
+      if (!await()) {
         abandon = true;
         return false;
       }
-      if (slot.consumed == slot.published) break;  // done, and every buffer had
-      const Chunk& chunk = slot.chunks[slot.consumed % kChunksPerFile];
+      const bool last = slot.consumed == slot.published;  // done, every buffer had
+      const Chunk* chunk = last ? nullptr : &slot.chunks[slot.consumed % kChunksPerFile];
       lock.unlock();
-      const bool go = deliver(chunk, slot.path);
+      if (!shown) ShowProcessing(*state_->sink, slot.path, ++position);
+      shown = true;
+      const bool go = !chunk || deliver(*chunk, slot.path);
       lock.lock();
+      if (last) break;
       ++slot.consumed;
-      changed_.notify_all();
+      slot.changed.notify_one();
       if (!go) {
         abandon = true;
         return false;
       }
     }
-    lock.unlock();
   }
-  lock.lock();
   slot.phase = Phase::kFree;
-  ++head_;
-  changed_.notify_all();
   lock.unlock();
+  head_.store(index + 1);
+  if (windowWaiters_.load() > 0) {
+    std::lock_guard<std::mutex> window(windowMutex_);
+    windowChanged_.notify_all();
+  }
   if (stop && stop->value() == kAbandon) {
     abandon = true;
     return false;
@@ -325,12 +341,20 @@ bool Pool::report(int32_t index, int& position, bool& abandon) {
 }
 
 bool Pool::run(int threads) {
+  // The list is read whole, so that a worker takes its next file without a lock.
+  char path[kListedPathSize];
+  starts_.reserve(static_cast<size_t>(state_->fileCount));
+  while (static_cast<int32_t>(starts_.size()) < state_->fileCount &&
+         ReadListedPath(state_->listFile, path, sizeof path)) {
+    starts_.push_back(paths_.size());
+    paths_.append(path, std::strlen(path) + 1);
+  }
   std::vector<std::thread> workers;
   workers.reserve(static_cast<size_t>(threads));
   for (int i = 0; i < threads; ++i) workers.emplace_back([this] { work(); });
   bool abandon = false;
   int position = 0;
-  for (int32_t index = 0; index < state_->fileCount; ++index) {
+  for (int32_t index = 0; index < static_cast<int32_t>(starts_.size()); ++index) {
     if (state_->stop && state_->stop->value() != kGoOn) break;
     if (!report(index, position, abandon)) break;
   }
