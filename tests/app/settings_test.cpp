@@ -37,7 +37,8 @@ TEST(Settings, FirstRunHasEveryDefaultAndSavingWritesEveryKey) {
             "[default search]\nmask=\noption=0\nword link=0\nword1=\nword2=\ndir=\n\n"
             "[last replace]\nmask=\ndir=\noption=0\nmode=0\nWordSeparator=>\n\n"
             "[general options]\ngow=-2147483648\neditor=xdg-open\nLastX=10\nLastCx=620\n"
-            "LastY=10\nLastCy=460\nGrepFont=,0,0\nExMask=*.exe *.dll *.com *.tmp *.dat\n");
+            "LastY=10\nLastCy=460\nGrepFont=,0,0\nExMask=*.exe *.dll *.com *.tmp *.dat\n"
+            "SearchThreads=0\n");
   EXPECT_FALSE(LoadSettings(s, path.c_str()));  // ",0,0" loads no font
 }
 
