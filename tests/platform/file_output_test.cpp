@@ -85,15 +85,16 @@ TEST(FileOutput, AMissingDirectoryIsNotOk) {
 TEST(FileOutput, ACommitThatCantMoveTheTemporarySaysWhyAndLeavesTheTarget) {
   const TempDir dir;
   const std::string target = dir / "a.txt";
-  std::ofstream(target) << "old";
   lyr::platform::FileOutput out(target);
   ASSERT_TRUE(out.write("new"));
   EXPECT_FALSE(out.error());
-  for (const auto& name : lyr::testing::ListDir(dir.path()))
-    if (name != "a.txt") ::unlink((dir / name).c_str());
+  // A directory that took the target's name meanwhile can't be replaced by a file.
+  ASSERT_EQ(::mkdir(target.c_str(), 0755), 0);
+  std::ofstream(dir / "a.txt/inside") << "kept";
   EXPECT_FALSE(out.commit());
-  EXPECT_EQ(out.error(), std::errc::no_such_file_or_directory);
-  EXPECT_EQ(ReadFile(target), "old");
+  EXPECT_EQ(out.error(), std::errc::is_a_directory);
+  EXPECT_EQ(ReadFile(dir / "a.txt/inside"), "kept");
+  EXPECT_EQ(lyr::testing::ListDir(dir.path()), std::vector<std::string>{"a.txt"});
 }
 
 TEST(RenameAndRemove, SayWhyTheyFailed) {

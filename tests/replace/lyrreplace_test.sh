@@ -63,11 +63,12 @@ two Foo" "$(cat "$work/t/a.txt")"
 fresh
 mkfifo "$work/t/pipe"
 out="$("$bin" -M replace -s "$work/s.txt" -m 'pipe' "$work/t" 2> "$work/err")"; rc=$?
-check "a file that can't be processed: log" "0 replace in $work/t/pipe
+check "a file that can't be processed: log" "1 replace in $work/t/pipe
    unable to process
-End of replace. 0 word(s) processed in 1 file(s)." "$rc $out"
+   $work/t/pipe: Operation not supported
+End of replace. 0 word(s) processed in 1 file(s). 1 file(s) not processed." "$rc $out"
 check "a file that can't be processed: named on stderr" \
-  "lyrreplace: $work/t/pipe: unable to process" "$(cat "$work/err")"
+  "lyrreplace: $work/t/pipe: Operation not supported" "$(cat "$work/err")"
 
 printf 'foo\n' > "$work/s.txt"
 out="$("$bin" -M remove -s "$work/s.txt" "$work/missing")"; rc=$?
@@ -81,6 +82,12 @@ check "empty separator" "2 lyrreplace: the word separator is empty: give one cha
 check "file mask over 49 characters" 2 "$rc"
 "$bin" -M sideways -s "$work/s.txt" "$work/t" 2>/dev/null; rc=$?
 check "unknown mode" 2 "$rc"
+err="$("$bin" -Q -M replace -s "$work/s.txt" "$work/t" 2>&1 | head -1)"
+check "unknown option: named by the tool" "lyrreplace: unknown option -Q" "$err"
+err="$("$bin" -M replace -s "$work/s.txt" --sideways "$work/t" 2>&1 | head -1)"
+check "unknown long option" "lyrreplace: unknown option --sideways" "$err"
+err="$("$bin" -M replace "$work/t" -s 2>&1 | head -1)"
+check "option without its argument" "lyrreplace: missing the argument of -s" "$err"
 "$bin" -M replace -s "$work/none.txt" "$work/t" 2>/dev/null; rc=$?
 check "missing script" 2 "$rc"
 
