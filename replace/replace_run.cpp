@@ -142,9 +142,13 @@ class ReplaceVisitor : public platform::WalkVisitor {
     return walked_.insert({st.st_dev, st.st_ino}).second;
   }
 
-  // A file with more links than its own (a NAME.bak that is a link to it is its own).
-  static bool HasOtherLinks(const std::string& path, const struct stat& st) {
+  // A file with more links than its own: a NAME.bak that is a link to it is its own, and a link
+  // a killed run left while it made that backup is removed first.
+  static bool HasOtherLinks(const std::string& path, struct stat& st) {
     if (st.st_nlink <= 1) return false;
+    if (platform::RemoveLeftover(path + ".bak.lyrtmp") && ::stat(path.c_str(), &st) == 0 &&
+        st.st_nlink <= 1)
+      return false;
     struct stat backup;
     return st.st_nlink > 2 || ::lstat((path + ".bak").c_str(), &backup) != 0 ||
            backup.st_ino != st.st_ino || backup.st_dev != st.st_dev;
