@@ -4,14 +4,16 @@
 #include "editor/editor_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
 
-#include "editor/editor_kind.h"
 #include "app/child_kinds.h"
 #include "app/services.h"
 #include "app/settings.h"
+#include "editor/editor_kind.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_windows.h"
 #include "results/editor_hook.h"
@@ -350,6 +352,34 @@ TEST_F(EditorWindowTest, ShowingALineScrollsItToTheTopOfTheWindow) {
 
 TEST_F(EditorWindowTest, ResultsWindowsReachTheEditorThroughTheirHook) {
   EXPECT_EQ(results::GetShowInEditor(), &ShowInEditor);
+}
+
+}  // namespace
+}  // namespace lyr::editor
+
+namespace lyr::editor {
+namespace {
+
+// A save keeps the file's extended attributes, and with "keep .bak" the old file itself (its
+// inode) becomes the ".bak".
+TEST_F(EditorWindowTest, ASaveKeepsExtendedAttributesAndTheOldFileIsTheBak) {
+  app::GeneralOptions = app::kKeepBackup;
+  const std::string path = dir_.write("x.c", "old\n");
+  if (::setxattr(path.c_str(), "user.lyr", "kept", 4, 0) != 0)
+    GTEST_SKIP() << "no user extended attributes here";
+  struct stat before;
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  EditorWindow* e = OpenEditorWindow(path);
+  ASSERT_NE(e, nullptr);
+  e->richEdit->typeText("new ");
+  ASSERT_TRUE(SaveEditorWindow(e));
+  EXPECT_EQ(ReadFile(path), "new old\n");
+  char value[16] = {};
+  EXPECT_EQ(::getxattr(path.c_str(), "user.lyr", value, sizeof value), 4);
+  EXPECT_STREQ(value, "kept");
+  struct stat bak;
+  ASSERT_EQ(::stat((path + ".bak").c_str(), &bak), 0);
+  EXPECT_EQ(bak.st_ino, before.st_ino);
 }
 
 }  // namespace
