@@ -12,11 +12,11 @@
 #include <filesystem>
 #include <limits>
 
+#include "editor/editor_stream.h"
+#include "editor/rich_stream.h"
 #include "app/child_kinds.h"
 #include "app/services.h"
 #include "app/settings.h"
-#include "editor/editor_stream.h"
-#include "editor/rich_stream.h"
 #include "platform/file_output.h"
 #include "platform/ui/adapter.h"
 #include "platform/ui/message_box.h"

@@ -10,10 +10,10 @@
 
 #include <filesystem>
 
+#include "editor/editor_kind.h"
 #include "app/child_kinds.h"
 #include "app/services.h"
 #include "app/settings.h"
-#include "editor/editor_kind.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_windows.h"
 #include "results/editor_hook.h"
