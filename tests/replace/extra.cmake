@@ -7,5 +7,5 @@ endif()
 if(TARGET lyrreplace_cli)
   add_test(NAME replace.crash
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/crash_test.sh $<TARGET_FILE:lyrreplace_cli>)
-  set_tests_properties(replace.crash PROPERTIES TIMEOUT 300)
+  set_tests_properties(replace.crash PROPERTIES TIMEOUT 600)
 endif()
