@@ -34,6 +34,15 @@ struct FileIdentity {
 // The identity of the open file `fd`; false when it can't be had.
 bool IdentifyFile(int fd, FileIdentity& identity);
 
+// The steps of a commit at which a test can make it fail (see SetCommitFault).
+enum class CommitStep {
+  Backup,  // the backup is about to be put into place
+  Move,    // the new content is about to replace the target (the backup is in place)
+};
+// Makes every commit fail at `step` with the errno value `error`, as the system would; 0 ends
+// it. For tests of the windows and runs over a file system fault.
+void SetCommitFault(CommitStep step, int error);
+
 // Allocates nothing unless a stream is asked for: a replace run makes one for every file.
 // The temporary has no name where the file system allows it (a kill leaves nothing behind); it
 // gets one only for the moment of the move. Elsewhere it is named TARGET.lyrtmpXXXXXX and locked

@@ -8,12 +8,14 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "editor/editor_kind.h"
 #include "app/child_kinds.h"
 #include "app/services.h"
 #include "app/settings.h"
+#include "platform/file_output.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_windows.h"
 #include "results/editor_hook.h"
@@ -380,6 +382,33 @@ TEST_F(EditorWindowTest, ASaveKeepsExtendedAttributesAndTheOldFileIsTheBak) {
   struct stat bak;
   ASSERT_EQ(::stat((path + ".bak").c_str(), &bak), 0);
   EXPECT_EQ(bak.st_ino, before.st_ino);
+}
+
+}  // namespace
+}  // namespace lyr::editor
+
+namespace lyr::editor {
+namespace {
+
+// A file system that refuses the move of a save (a full disk, say): "Not updated", the file and
+// an older ".bak" as they were, the text still marked as modified.
+TEST_F(EditorWindowTest, ASaveThatFailsAtTheMoveLosesNothing) {
+  app::GeneralOptions = app::kKeepBackup;
+  const std::string path = dir_.write("m.c", "old\n");
+  dir_.write("m.c.bak", "older\n");
+  EditorWindow* e = OpenEditorWindow(path);
+  ASSERT_NE(e, nullptr);
+  e->richEdit->typeText("new ");
+  platform::SetCommitFault(platform::CommitStep::Move, ENOSPC);
+  EXPECT_FALSE(SaveEditorWindow(e));
+  platform::SetCommitFault(platform::CommitStep::Move, 0);
+  EXPECT_EQ(e->statusBar->text(1), kNotUpdatedText);
+  EXPECT_EQ(ReadFile(path), "old\n");
+  EXPECT_EQ(ReadFile(path + ".bak"), "older\n");
+  EXPECT_TRUE(e->richEdit->isModified());
+  ASSERT_TRUE(SaveEditorWindow(e));
+  EXPECT_EQ(ReadFile(path), "new old\n");
+  EXPECT_EQ(ReadFile(path + ".bak"), "old\n");
 }
 
 }  // namespace

@@ -380,3 +380,31 @@ TEST_F(AsRoot, AnImmutableFileKeepsItsContentAndItsOlderBackup) {
 
 }  // namespace
 }  // namespace lyr::replace
+
+namespace lyr::replace {
+namespace {
+
+// A file system fault at either step of the commit (before the backup is in place, or after it
+// and before the move): the file and an older backup stay as they were, the file is named with
+// the fault's reason, and a later run does the work.
+TEST(RewriteSafety, AFaultDuringTheCommitLosesNothing) {
+  for (const platform::CommitStep step :
+       {platform::CommitStep::Backup, platform::CommitStep::Move}) {
+    TempDir dir;
+    WriteFile(dir / "a.txt", "foo\n");
+    WriteFile(dir / "a.txt.bak", "older\n");
+    platform::SetCommitFault(step, EIO);
+    RunOf faulty(dir.path(), true);
+    platform::SetCommitFault(step, 0);
+    EXPECT_EQ(ReadFile(dir / "a.txt"), "foo\n");
+    EXPECT_EQ(ReadFile(dir / "a.txt.bak"), "older\n");
+    EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"a.txt", "a.txt.bak"}));
+    EXPECT_EQ(faulty.sink.failures(), RecordingSink::Failure("file", dir / "a.txt", EIO) + "\n");
+    RunOf later(dir.path(), true);
+    EXPECT_EQ(ReadFile(dir / "a.txt"), "bar\n");
+    EXPECT_EQ(ReadFile(dir / "a.txt.bak"), "foo\n");
+  }
+}
+
+}  // namespace
+}  // namespace lyr::replace
