@@ -3,17 +3,16 @@
 // dialog the frame opens by template name registers its procedure. A kind or dialog that is not
 // registered makes its commands do nothing.
 //
-// Register from the .cpp file that holds the window procedure, with a static registrar:
-//   static const lyr::frame::ChildKindRegistrar kRegister{{.className = "MdiGrep",
-//       .proc = MdiChildProc, .iconFile = "grep.ico", .stop = StopOp, ...}};
-//   static const lyr::frame::FrameDialogRegistrar kDialog{"dlgConfig", DlgConfigProc};
-// (the program links every library whole, so such a file is never dropped).
+// The registry is part of the program object that main builds; each window library offers a
+// registration function that main calls in a fixed order before the frame starts, e.g.
+//   results::RegisterResultsKind(program);
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
-#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/dialog.h"
@@ -21,6 +20,8 @@
 #include "platform/ui/window.h"
 
 namespace lyr::app {
+
+struct Program;
 
 inline constexpr const char* kResultsClass = "MdiGrep";
 inline constexpr const char* kReplaceClass = "MdiReplace";
@@ -50,18 +51,24 @@ struct ChildKind {
   void (*setFont)(ui::Window* child, const ui::FontDescription* font) = nullptr;
   // Master-mode Edit of a chosen file: open a window of this kind on it unless one exists.
   // Only the editor kind has it.
-  void (*openFile)(const std::string& path) = nullptr;
+  void (*openFile)(Program& program, const std::string& path) = nullptr;
+  // Master-mode activation of a result: finds the window of this kind open on `path` or opens
+  // one; for a line item (`lineItem`) also activates it and scrolls it so that line `line`
+  // (counted from 1; 0: the first line) stands at the top. Only the editor kind has it.
+  void (*showFile)(Program& program, const std::string& path, bool lineItem,
+                   int64_t line) = nullptr;
 };
 
+// The registry of one program. Filled at start-up, before the frame is made; read on the GUI
+// thread afterwards.
 class ChildKinds {
  public:
-  static ChildKinds& instance() {
-    static ChildKinds kinds;
-    return kinds;
-  }
+  ChildKinds() = default;
+  ChildKinds(const ChildKinds&) = delete;
+  ChildKinds& operator=(const ChildKinds&) = delete;
+
   // A later registration of the same class name replaces the earlier one.
   void add(const ChildKind& kind) {
-    std::lock_guard lock(mutex_);
     for (ChildKind& k : kinds_)
       if (std::string_view(k.className) == kind.className) {
         k = kind;
@@ -69,32 +76,22 @@ class ChildKinds {
       }
     kinds_.push_back(kind);
   }
-  void remove(std::string_view className) {
-    std::lock_guard lock(mutex_);
-    std::erase_if(kinds_, [&](const ChildKind& k) { return className == k.className; });
-  }
   // The kind of that class name, copied; className null when none is registered.
   ChildKind find(std::string_view className) const {
-    std::lock_guard lock(mutex_);
     for (const ChildKind& k : kinds_)
       if (className == k.className) return k;
     return {};
   }
   // The kind that has an openFile operation (the editor); className null when none.
   ChildKind fileOpener() const {
-    std::lock_guard lock(mutex_);
     for (const ChildKind& k : kinds_)
       if (k.openFile) return k;
     return {};
   }
-  std::vector<ChildKind> all() const {
-    std::lock_guard lock(mutex_);
-    return kinds_;
-  }
+  const std::vector<ChildKind>& all() const { return kinds_; }
 
   // Dialog procedures by template name (compared exactly).
   void addDialog(std::string_view templateName, ui::DialogProc proc) {
-    std::lock_guard lock(mutex_);
     for (auto& d : dialogs_)
       if (d.first == templateName) {
         d.second = proc;
@@ -102,37 +99,19 @@ class ChildKinds {
       }
     dialogs_.emplace_back(std::string(templateName), proc);
   }
-  void removeDialog(std::string_view templateName) {
-    std::lock_guard lock(mutex_);
-    std::erase_if(dialogs_, [&](const auto& d) { return d.first == templateName; });
-  }
   ui::DialogProc findDialog(std::string_view templateName) const {
-    std::lock_guard lock(mutex_);
     for (const auto& d : dialogs_)
       if (d.first == templateName) return d.second;
     return nullptr;
   }
 
  private:
-  ChildKinds() = default;
-  mutable std::mutex mutex_;  // guards kinds_ and dialogs_ (registration runs at static init)
   std::vector<ChildKind> kinds_;
   std::vector<std::pair<std::string, ui::DialogProc>> dialogs_;
 };
 
-struct ChildKindRegistrar {
-  explicit ChildKindRegistrar(const ChildKind& kind) { ChildKinds::instance().add(kind); }
-};
-struct FrameDialogRegistrar {
-  FrameDialogRegistrar(const char* templateName, ui::DialogProc proc) {
-    ChildKinds::instance().addDialog(templateName, proc);
-  }
-};
-
-// The kind of a child window by its class name; className null for none or another kind.
-inline ChildKind KindOf(ui::Window* child) {
-  if (!child) return {};
-  return ChildKinds::instance().find(child->className());
-}
+// The kind of a child window by its class name, from the registry of the child's program;
+// className null for none or another kind.
+ChildKind KindOf(ui::Window* child);
 
 }  // namespace lyr::app

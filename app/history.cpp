@@ -10,11 +10,6 @@
 
 namespace lyr::app {
 
-HistoryList DirHistory;
-HistoryList MaskHistory;
-HistoryList Word1History;
-HistoryList Word2History;
-
 namespace {
 
 std::string SlotKey(size_t slot) { return "string" + std::to_string(slot); }
@@ -24,20 +19,20 @@ bool HasSeparator(std::string_view name) {
 }
 
 size_t Capacity(const HistoryList& list) {
-  return std::min<size_t>(list.capacity, list.slots.size());
+  return std::min<size_t>(list.capacity, list.texts.size());
 }
 
 }  // namespace
 
 int HistoryList::count() const {
   int n = 0;
-  while (static_cast<size_t>(n) < Capacity(*this) && !slots[n].empty()) ++n;
+  while (static_cast<size_t>(n) < Capacity(*this) && !texts[n].empty()) ++n;
   return n;
 }
 
 void LoadHistory(HistoryList& list, const char* fileName, const char* section) {
   list.insertion = 0;
-  for (std::string& slot : list.slots) slot.clear();
+  for (std::string& slot : list.texts) slot.clear();
   if (!fileName || !*fileName || !section) return;
   const std::string path =
       HasSeparator(fileName) ? std::string(fileName) : platform::SearchPath(fileName);
@@ -48,7 +43,7 @@ void LoadHistory(HistoryList& list, const char* fileName, const char* section) {
     std::string text = profile.get(section, SlotKey(n)).value_or("");
     if (text.empty()) break;
     if (text.size() > kHistoryTextMax) text.resize(kHistoryTextMax);
-    list.slots[n] = std::move(text);
+    list.texts[n] = std::move(text);
     list.insertion = static_cast<uint16_t>(n + 1);
   }
   if (list.insertion >= capacity) list.insertion = 0;
@@ -56,7 +51,7 @@ void LoadHistory(HistoryList& list, const char* fileName, const char* section) {
 
 void StoreHistory(const HistoryList& list, platform::Profile& profile, const char* section) {
   const int n = list.count();
-  for (int i = 0; i < n; ++i) profile.set(section, SlotKey(static_cast<size_t>(i)), list.slots[i]);
+  for (int i = 0; i < n; ++i) profile.set(section, SlotKey(static_cast<size_t>(i)), list.texts[i]);
 }
 
 void SaveHistory(const HistoryList& list, const char* fileName, const char* section) {
@@ -81,31 +76,31 @@ void AddHistory(HistoryList& list, const char* text) {
   const size_t capacity = Capacity(list);
   if (capacity == 0) return;
   for (size_t i = 0; i < capacity; ++i)
-    if (list.slots[i] == t) return;
+    if (list.texts[i] == t) return;
   if (list.insertion >= capacity) list.insertion = 0;
-  list.slots[list.insertion].assign(t);
+  list.texts[list.insertion].assign(t);
   list.insertion = static_cast<uint16_t>((list.insertion + 1) % capacity);
 }
 
 int FillHistoryCombo(const HistoryList& list, ui::Dialog* dialog, int control) {
   if (!dialog) return 0;
   const int n = list.count();
-  for (int i = 0; i < n; ++i) dialog->addItem(control, list.slots[i]);
+  for (int i = 0; i < n; ++i) dialog->addItem(control, list.texts[i]);
   return n;
 }
 
-void LoadHistories(const char* fileName) {
-  LoadHistory(DirHistory, fileName, kDirHistorySection);
-  LoadHistory(MaskHistory, fileName, kMaskHistorySection);
-  LoadHistory(Word1History, fileName, kWord1HistorySection);
-  LoadHistory(Word2History, fileName, kWord2HistorySection);
+void LoadHistories(Histories& histories, const char* fileName) {
+  LoadHistory(histories.dir, fileName, kDirHistorySection);
+  LoadHistory(histories.mask, fileName, kMaskHistorySection);
+  LoadHistory(histories.word1, fileName, kWord1HistorySection);
+  LoadHistory(histories.word2, fileName, kWord2HistorySection);
 }
 
-void SaveHistories(const char* fileName) {
-  SaveHistory(DirHistory, fileName, kDirHistorySection);
-  SaveHistory(MaskHistory, fileName, kMaskHistorySection);
-  SaveHistory(Word1History, fileName, kWord1HistorySection);
-  SaveHistory(Word2History, fileName, kWord2HistorySection);
+void SaveHistories(const Histories& histories, const char* fileName) {
+  SaveHistory(histories.dir, fileName, kDirHistorySection);
+  SaveHistory(histories.mask, fileName, kMaskHistorySection);
+  SaveHistory(histories.word1, fileName, kWord1HistorySection);
+  SaveHistory(histories.word2, fileName, kWord2HistorySection);
 }
 
 }  // namespace lyr::app

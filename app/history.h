@@ -31,17 +31,19 @@ inline constexpr size_t kHistoryTextMax = 127;
 struct HistoryList {
   uint16_t capacity = kHistoryCapacity;
   uint16_t insertion = 0;  // the slot the next new text goes into, 0 to capacity − 1
-  std::array<std::string, kHistoryCapacity> slots;
+  std::array<std::string, kHistoryCapacity> texts;  // the slots
 
   // The number of entries: slots before the first empty one.
   int count() const;
 };
 
 // The program's four lists: directories, file masks, word 1, word 2. Main thread only.
-extern HistoryList DirHistory;
-extern HistoryList MaskHistory;
-extern HistoryList Word1History;
-extern HistoryList Word2History;
+struct Histories {
+  HistoryList dir;
+  HistoryList mask;
+  HistoryList word1;
+  HistoryList word2;
+};
 
 // Fills `list` from `section` of the history file: the file is looked up by its bare name along
 // the search path (program directory, current directory, PATH); a name holding a separator is
@@ -68,7 +70,7 @@ void AddHistory(HistoryList& list, const char* text);
 int FillHistoryCombo(const HistoryList& list, ui::Dialog* dialog, int control);
 
 // The four lists in the frame's order (directory, mask, word 1, word 2).
-void LoadHistories(const char* fileName = kHistoryFileName);
-void SaveHistories(const char* fileName = kHistoryFileName);
+void LoadHistories(Histories& histories, const char* fileName = kHistoryFileName);
+void SaveHistories(const Histories& histories, const char* fileName = kHistoryFileName);
 
 }  // namespace lyr::app

@@ -1,6 +1,7 @@
-// The frame's services to the other windows: MasterMode, the Update command's state, the MDI
-// client, the text line height, the shared file record, the current modeless dialog and the
-// current-font slots. All of it lives as long as the frame; GUI thread only.
+// The frame's services to the other windows: the Update command's state, the MDI client, the
+// text line height, the shared file record, the current modeless dialog and the current-font
+// slots. They live in the program object as long as the frame; GUI thread only. A window reaches
+// them through its handle (the accessors below).
 #pragma once
 
 #include <cstdint>
@@ -13,10 +14,6 @@
 #include "platform/ui/mdi.h"
 
 namespace lyr::app {
-
-// Bit 0: master mode, set by the command line at start-up and never changed afterwards.
-inline uint32_t MasterMode = 0;
-inline bool InMasterMode() { return (MasterMode & 1) != 0; }
 
 // The slots of the results font, one per kind of window that shows results text.
 enum FontSlot : int { kResultsFontSlot = 0, kReplaceFontSlot = 1, kEditorFontSlot = 2 };
@@ -36,28 +33,37 @@ struct FrameServices {
   std::optional<ui::FontDescription> fonts[3];
 };
 
-// The program's frame services (tests may set them up without a frame).
-inline FrameServices Services;
+// The services of the program `window` belongs to (see ProgramOf in app/program.h); `window`
+// is not null.
+FrameServices& ServicesOf(ui::Window* window);
 
-inline ui::MdiClient* MdiClient() { return Services.mdiClient; }
-inline int TextLineHeight() { return Services.textLineHeight; }
-inline ui::FileNameRecord& SharedFileDialog() { return Services.sharedFileDialog; }
-inline ui::FrameWindow* FrameWindow() { return Services.frame; }
+// Master mode of the window's program: set by the command line at start-up, never changed.
+bool InMasterMode(ui::Window* window);
+
+inline ui::MdiClient* MdiClient(ui::Window* window) { return ServicesOf(window).mdiClient; }
+inline int TextLineHeight(ui::Window* window) { return ServicesOf(window).textLineHeight; }
+inline ui::FileNameRecord& SharedFileDialog(ui::Window* window) {
+  return ServicesOf(window).sharedFileDialog;
+}
+inline ui::FrameWindow* FrameWindow(ui::Window* window) { return ServicesOf(window).frame; }
 // The font of a slot for a new text control; null for the system font.
-inline const ui::FontDescription* CurrentFont(FontSlot slot) {
-  return Services.fonts[slot] ? &*Services.fonts[slot] : nullptr;
+inline const ui::FontDescription* CurrentFont(ui::Window* window, FontSlot slot) {
+  const FrameServices& s = ServicesOf(window);
+  return s.fonts[slot] ? &*s.fonts[slot] : nullptr;
 }
 
 // The Update command's toolbar button and menu item, always together.
-inline void EnableUpdateCommand() {
-  if (!Services.frame) return;
-  Services.frame->enableButton(12, true);
-  Services.frame->enableMenuItem(12, true);
+inline void EnableUpdateCommand(ui::Window* window) {
+  ui::FrameWindow* frame = FrameWindow(window);
+  if (!frame) return;
+  frame->enableButton(12, true);
+  frame->enableMenuItem(12, true);
 }
-inline void DisableUpdateCommand() {
-  if (!Services.frame) return;
-  Services.frame->enableButton(12, false);
-  Services.frame->enableMenuItem(12, false);
+inline void DisableUpdateCommand(ui::Window* window) {
+  ui::FrameWindow* frame = FrameWindow(window);
+  if (!frame) return;
+  frame->enableButton(12, false);
+  frame->enableMenuItem(12, false);
 }
 
 }  // namespace lyr::app

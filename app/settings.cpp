@@ -1,4 +1,4 @@
-// The program's persistent settings: the variables, ProgramSettings, the results font text.
+// The program's persistent settings: their object and table, the results font text.
 #include "app/settings.h"
 
 #include <algorithm>
@@ -8,74 +8,61 @@
 
 namespace lyr::app {
 
-SearchSettings LastSearch{};
-SearchSettings DefaultSearch{};
-ReplaceSettings LastReplace{};
-GeneralSettings General{};
-std::atomic<uint32_t> GeneralOptions{0};
-FontDescription ResultsFont;
-
 namespace {
-
-// The "gow" entry's storage: LoadIni and UpdateIni write and read a plain 32-bit integer.
-int32_t gowStorage = 0;
 
 intptr_t Text(const char* text) { return reinterpret_cast<intptr_t>(text); }
 
 constexpr uint32_t kText = 0, kOption = 1, kWord = 2;
 
-const SettingsEntry kLastSearch[] = {
-    {"mask", kText, LastSearch.mask, Text(""), kSettingTextSize},
-    {"option", kOption, &LastSearch.option, 0, 0},
-    {"word link", kOption, &LastSearch.wordLink, 0, 0},
-    {"word1", kText, LastSearch.word1, Text(""), kSettingTextSize},
-    {"word2", kText, LastSearch.word2, Text(""), kSettingTextSize},
-    {"dir", kText, LastSearch.dir, Text(""), kSettingTextSize},
-    {nullptr, 0, nullptr, 0, 0},
-};
-
-const SettingsEntry kDefaultSearch[] = {
-    {"mask", kText, DefaultSearch.mask, Text(""), kSettingTextSize},
-    {"option", kOption, &DefaultSearch.option, 0, 0},
-    {"word link", kOption, &DefaultSearch.wordLink, 0, 0},
-    {"word1", kText, DefaultSearch.word1, Text(""), kSettingTextSize},
-    {"word2", kText, DefaultSearch.word2, Text(""), kSettingTextSize},
-    {"dir", kText, DefaultSearch.dir, Text(""), kSettingTextSize},
-    {nullptr, 0, nullptr, 0, 0},
-};
-
-const SettingsEntry kLastReplace[] = {
-    {"mask", kText, LastReplace.mask, Text(""), kSettingTextSize},
-    {"dir", kText, LastReplace.dir, Text(""), kSettingTextSize},
-    {"option", kOption, &LastReplace.option, 0, 0},
-    {"mode", kOption, &LastReplace.mode, 0, 0},
-    {"WordSeparator", kText, LastReplace.wordSeparator, Text(">"), kWordSeparatorSize},
-    {nullptr, 0, nullptr, 0, 0},
-};
-
-const SettingsEntry kGeneralOptions[] = {
-    {"gow", kWord, &gowStorage, 0, 0},
-    {"editor", kText, General.editor, Text("xdg-open"), kSettingTextSize},
-    {"LastX", kWord, &General.lastX, 10, 0},
-    {"LastCx", kWord, &General.lastCx, 620, 0},
-    {"LastY", kWord, &General.lastY, 10, 0},
-    {"LastCy", kWord, &General.lastCy, 460, 0},
-    {"GrepFont", kText, General.grepFont, Text(""), kSettingTextSize},
-    {"ExMask", kText, General.exMask, Text(kDefaultExMask), kSettingTextSize},
-    {nullptr, 0, nullptr, 0, 0},
-};
-
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 }  // namespace
 
-const SettingsSection ProgramSettings[] = {
-    {"last search", kLastSearch},
-    {"default search", kDefaultSearch},
-    {"last replace", kLastReplace},
-    {"general options", kGeneralOptions},
-    {nullptr, nullptr},
-};
+Settings::Settings()
+    : lastSearchEntries_{
+          {"mask", kText, lastSearch.mask, Text(""), kSettingTextSize},
+          {"option", kOption, &lastSearch.option, 0, 0},
+          {"word link", kOption, &lastSearch.wordLink, 0, 0},
+          {"word1", kText, lastSearch.word1, Text(""), kSettingTextSize},
+          {"word2", kText, lastSearch.word2, Text(""), kSettingTextSize},
+          {"dir", kText, lastSearch.dir, Text(""), kSettingTextSize},
+          {nullptr, 0, nullptr, 0, 0},
+      },
+      defaultSearchEntries_{
+          {"mask", kText, defaultSearch.mask, Text(""), kSettingTextSize},
+          {"option", kOption, &defaultSearch.option, 0, 0},
+          {"word link", kOption, &defaultSearch.wordLink, 0, 0},
+          {"word1", kText, defaultSearch.word1, Text(""), kSettingTextSize},
+          {"word2", kText, defaultSearch.word2, Text(""), kSettingTextSize},
+          {"dir", kText, defaultSearch.dir, Text(""), kSettingTextSize},
+          {nullptr, 0, nullptr, 0, 0},
+      },
+      lastReplaceEntries_{
+          {"mask", kText, lastReplace.mask, Text(""), kSettingTextSize},
+          {"dir", kText, lastReplace.dir, Text(""), kSettingTextSize},
+          {"option", kOption, &lastReplace.option, 0, 0},
+          {"mode", kOption, &lastReplace.mode, 0, 0},
+          {"WordSeparator", kText, lastReplace.wordSeparator, Text(">"), kWordSeparatorSize},
+          {nullptr, 0, nullptr, 0, 0},
+      },
+      generalEntries_{
+          {"gow", kWord, &gowStorage_, 0, 0},
+          {"editor", kText, general.editor, Text("xdg-open"), kSettingTextSize},
+          {"LastX", kWord, &general.lastX, 10, 0},
+          {"LastCx", kWord, &general.lastCx, 620, 0},
+          {"LastY", kWord, &general.lastY, 10, 0},
+          {"LastCy", kWord, &general.lastCy, 460, 0},
+          {"GrepFont", kText, general.grepFont, Text(""), kSettingTextSize},
+          {"ExMask", kText, general.exMask, Text(kDefaultExMask), kSettingTextSize},
+          {nullptr, 0, nullptr, 0, 0},
+      },
+      sections_{
+          {"last search", lastSearchEntries_},
+          {"default search", defaultSearchEntries_},
+          {"last replace", lastReplaceEntries_},
+          {"general options", generalEntries_},
+          {nullptr, nullptr},
+      } {}
 
 uint32_t FixGeneralOptions(uint32_t word) {
   return (word & kStartMask) == 0 ? word | kStartNone : word;
@@ -109,22 +96,26 @@ std::string FormFontText(const FontDescription& font) {
   return font.face + "," + std::to_string(font.weight) + "," + std::to_string(font.height);
 }
 
-bool LoadSettings(const char* fileName) {
-  LoadIni(fileName, ProgramSettings);
-  GeneralOptions.store(FixGeneralOptions(static_cast<uint32_t>(gowStorage)));
-  ResultsFont = FontDescription();
-  return General.grepFont[0] != '\0' && ParseFontText(General.grepFont, ResultsFont);
+bool LoadSettings(Settings& settings, const char* fileName) {
+  LoadIni(fileName, settings.table());
+  settings.generalOptions.store(FixGeneralOptions(static_cast<uint32_t>(settings.gowStorage_)));
+  settings.resultsFont = FontDescription();
+  return settings.general.grepFont[0] != '\0' &&
+         ParseFontText(settings.general.grepFont, settings.resultsFont);
 }
 
-void StageGeneralOptions() { gowStorage = static_cast<int32_t>(GeneralOptions.load()); }
+void StageGeneralOptions(Settings& settings) {
+  settings.gowStorage_ = static_cast<int32_t>(settings.generalOptions.load());
+}
 
-void SaveSettings(const char* fileName) {
-  const std::string font = FormFontText(ResultsFont);
-  const size_t n = std::min(font.size(), sizeof General.grepFont - 1);
-  std::memcpy(General.grepFont, font.data(), n);
-  General.grepFont[n] = '\0';
-  StageGeneralOptions();
-  UpdateIni(fileName, ProgramSettings);
+void SaveSettings(Settings& settings, const char* fileName) {
+  GeneralSettings& general = settings.general;
+  const std::string font = FormFontText(settings.resultsFont);
+  const size_t n = std::min(font.size(), sizeof general.grepFont - 1);
+  std::memcpy(general.grepFont, font.data(), n);
+  general.grepFont[n] = '\0';
+  StageGeneralOptions(settings);
+  UpdateIni(fileName, settings.table());
 }
 
 }  // namespace lyr::app

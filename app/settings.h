@@ -1,4 +1,4 @@
-// The program's persistent settings: the program-wide variables, their table and the results font.
+// The program's persistent settings: their object, its table and the results font.
 #pragma once
 
 #include <atomic>
@@ -50,19 +50,6 @@ struct GeneralSettings {
   char exMask[kSettingTextSize];    // "ExMask": the exclude mask, a MaskList
 };
 
-// The settings variables. They live for the whole run; the main thread alone reads and changes
-// them (dialogs change them in memory; LoadSettings and SaveSettings move them to and from the
-// file).
-extern SearchSettings LastSearch;
-extern SearchSettings DefaultSearch;
-extern ReplaceSettings LastReplace;
-extern GeneralSettings General;
-
-// GeneralOptions, key "gow". The one setting that worker threads read (the keep-backup bit, read
-// by the replace engine at the end of each file), hence atomic: a worker may be handed its
-// address. Only LoadSettings and SaveSettings move it to and from the table's "gow" entry.
-extern std::atomic<uint32_t> GeneralOptions;
-
 enum : uint32_t {
   kKeepBackup = 0x1,           // keep the ".bak" copy of a file the program rewrites
   kSyntaxHighlight = 0x2,      // C keyword highlighting in editor windows
@@ -76,10 +63,6 @@ enum : uint32_t {
 // start-up action "none" is set; any other word is returned as it is.
 uint32_t FixGeneralOptions(uint32_t word);
 
-// ProgramSettings: sections "last search", "default search", "last replace", "general options"
-// with every key, kind, default and capacity, over the variables above. Ends with a null section.
-extern const SettingsSection ProgramSettings[];
-
 // The description of the results font: the three persisted fields and the two fixed ones of a
 // logical font. The font object made from it belongs to the frame (a port object).
 struct FontDescription {
@@ -91,9 +74,42 @@ struct FontDescription {
   uint8_t pitch = 1;                          // fixed pitch
 };
 
-// The results font's description. Its font object exists only when a complete description was
-// loaded (LoadSettings returned true) or the user chose a font.
-extern FontDescription ResultsFont;
+// The program's settings. One object lives for the whole run; the main thread alone reads and
+// changes it (dialogs change it in memory; LoadSettings and SaveSettings move it to and from the
+// file). Neither copied nor moved: its table points into it.
+class Settings {
+ public:
+  Settings();
+  Settings(const Settings&) = delete;
+  Settings& operator=(const Settings&) = delete;
+
+  SearchSettings lastSearch{};     // "last search"
+  SearchSettings defaultSearch{};  // "default search"
+  ReplaceSettings lastReplace{};   // "last replace"
+  GeneralSettings general{};       // "general options" but "gow"
+  // GeneralOptions, key "gow". The one setting that worker threads read (the keep-backup bit,
+  // read by the replace engine at the end of each file), hence atomic: a worker may be handed
+  // its address. Only LoadSettings and SaveSettings move it to and from the table's "gow" entry.
+  std::atomic<uint32_t> generalOptions{0};
+  // The results font's description. Its font object exists only when a complete description was
+  // loaded (LoadSettings returned true) or the user chose a font.
+  FontDescription resultsFont;
+
+  // Sections "last search", "default search", "last replace", "general options" with every key,
+  // kind, default and capacity, over this object's variables. Ends with a null section.
+  const SettingsSection* table() const { return sections_; }
+
+ private:
+  friend bool LoadSettings(Settings&, const char*);
+  friend void StageGeneralOptions(Settings&);
+  // The "gow" entry's storage: LoadIni and UpdateIni write and read a plain 32-bit integer.
+  int32_t gowStorage_ = 0;
+  SettingsEntry lastSearchEntries_[7];
+  SettingsEntry defaultSearchEntries_[7];
+  SettingsEntry lastReplaceEntries_[6];
+  SettingsEntry generalEntries_[9];
+  SettingsSection sections_[5];
+};
 
 // Reads a "GrepFont" text ("face,weight,height", items in any order) into `font`: an item that
 // begins with an ASCII letter is the face name (trailing blanks kept, cut to kFaceNameMax), any
@@ -105,18 +121,18 @@ bool ParseFontText(std::string_view text, FontDescription& font);
 // The "GrepFont" text of a description: "%s,%i,%i" of face, weight, height.
 std::string FormFontText(const FontDescription& font);
 
-// Start-up: LoadIni of the settings file with ProgramSettings, the GeneralOptions fix-up, then
-// ResultsFont from "GrepFont" (reset first). Returns true when the font text was complete, that
-// is when the frame is to create the font object. `fileName` may be a path, for tests.
-bool LoadSettings(const char* fileName = kSettingsFileName);
+// Start-up: LoadIni of the settings file with the table of `settings`, the GeneralOptions fix-up,
+// then the results font from "GrepFont" (reset first). Returns true when the font text was
+// complete, that is when the frame is to create the font object. `fileName` may be a path.
+bool LoadSettings(Settings& settings, const char* fileName = kSettingsFileName);
 
-// Shutdown, after the frame has stored its rectangle into General: forms "GrepFont" from
-// ResultsFont (whether or not a font object exists), then UpdateIni of the settings file. The
+// Shutdown, after the frame has stored its rectangle into `general`: forms "GrepFont" from the
+// results font (whether or not a font object exists), then UpdateIni of the settings file. The
 // frame deletes its font object itself. A refused write is not reported.
-void SaveSettings(const char* fileName = kSettingsFileName);
+void SaveSettings(Settings& settings, const char* fileName = kSettingsFileName);
 
 // Moves GeneralOptions into the table's "gow" entry; SaveSettings does this before UpdateIni.
 // For callers that form the file's text themselves (lyrsettings).
-void StageGeneralOptions();
+void StageGeneralOptions(Settings& settings);
 
 }  // namespace lyr::app

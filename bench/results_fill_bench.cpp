@@ -9,13 +9,12 @@
 #include <string>
 #include <thread>
 
-#include "app/services.h"
-#include "app/settings.h"
+#include "app/program.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_windows.h"
-#include "results/results_model.h"
 #include "results/results_window.h"
-#include "search/search_request.h"
+#include "search/results_model.h"
+#include "search/search_query.h"
 #include "search/search_run.h"
 
 namespace {
@@ -46,31 +45,31 @@ const fs::path& Tree() {
   return tree.dir;
 }
 
-search::SearchRequest* Request() {
-  auto* r = new search::SearchRequest;
-  search::InitSearchRequest(r);
-  search::CopyText(r->baseDir, sizeof r->baseDir, (Tree().string() + "/").c_str());
-  search::CopyText(r->fileMask, sizeof r->fileMask, "*.c");
-  search::CopyText(r->excludeMask, sizeof r->excludeMask, kit::kDefaultExcludeMask);
-  search::CopyText(r->word1, sizeof r->word1, "needle");
-  r->flags = search::kRecurse;
-  return r;
+search::SearchQuery Query() {
+  search::SearchQuery q;
+  search::CopyText(q.baseDir, sizeof q.baseDir, (Tree().string() + "/").c_str());
+  search::CopyText(q.fileMask, sizeof q.fileMask, "*.c");
+  search::CopyText(q.excludeMask, sizeof q.excludeMask, kit::kDefaultExcludeMask);
+  search::CopyText(q.word1, sizeof q.word1, "needle");
+  q.flags = search::kRecurse;
+  return q;
 }
 
 intptr_t FrameProc(ui::Window*, uint32_t, uintptr_t, intptr_t) { return 0; }
 
 struct Program {
+  app::Program shared;  // outlives the adapter
   headless::HeadlessAdapter adapter;
   ui::MdiClient* mdi = nullptr;
   Program() {
+    app::AttachProgram(adapter, shared);
     adapter.registerClass({"MdiGrep", results::MdiChildProc, ""});
     ui::FrameSpec spec;
     spec.className = "Lyrshell";
     spec.proc = FrameProc;
     ui::FrameWindow* frame = adapter.createFrame(spec);
     mdi = frame->mdiClient();
-    app::Services.adapter = &adapter;
-    app::Services.mdiClient = mdi;
+    shared.services.mdiClient = mdi;
   }
 };
 
@@ -78,13 +77,11 @@ struct Program {
 void BM_FillLyrgrepModel(benchmark::State& state) {
   Tree();
   for (auto _ : state) {
-    results::ResultsModel model;
-    results::ModelSink sink(model);
-    search::SearchRequest* r = Request();
-    r->sink = &sink;
-    search::RunSearch(r);
-    if (r->matchCount != kFiles * kLinesPerFile) state.SkipWithError("wrong count");
-    search::DestroySearchRequest(r);
+    search::ResultsModel model;
+    search::ModelSink sink(model);
+    search::StopToken stop;
+    const search::SearchCounts counts = search::RunSearch(Query(), sink, stop);
+    if (counts.matchCount != kFiles * kLinesPerFile) state.SkipWithError("wrong count");
   }
   state.SetItemsProcessed(state.iterations() * kFiles * kLinesPerFile);
 }
@@ -95,8 +92,9 @@ void BM_FillResultsWindow(benchmark::State& state) {
   Tree();
   for (auto _ : state) {
     Program program;
-    ui::Window* w = program.mdi->createChild("MdiGrep", reinterpret_cast<intptr_t>(Request()));
-    search::SearchRequest* r = results::RequestOf(w);
+    const search::SearchQuery query = Query();
+    ui::Window* w = program.mdi->createChild("MdiGrep", reinterpret_cast<intptr_t>(&query));
+    results::ResultsRecord* r = results::RecordOf(w);
     r->thread.join();
     if (results::TreeOf(r)->count() != kFiles * (kLinesPerFile + 1))
       state.SkipWithError("wrong count");
@@ -114,8 +112,9 @@ void BM_CloseWhileRunning(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     Program program;
-    ui::Window* w = program.mdi->createChild("MdiGrep", reinterpret_cast<intptr_t>(Request()));
-    while (results::TreeOf(results::RequestOf(w))->count() == 0) std::this_thread::yield();
+    const search::SearchQuery query = Query();
+    ui::Window* w = program.mdi->createChild("MdiGrep", reinterpret_cast<intptr_t>(&query));
+    while (results::TreeOf(results::RecordOf(w))->count() == 0) std::this_thread::yield();
     state.ResumeTiming();
     w->close();
   }

@@ -19,28 +19,41 @@
 #include "lyrkit/masks.h"
 #include "search/binary_search.h"
 #include "search/line_match.h"
+#include "search/search_query.h"
 #include "search/search_run.h"
 #include "search/search_sink.h"
+#include "search/text_line.h"
 
 namespace {
 
 using namespace lyr::search;
 
+// Counts the items a tree would get: one per file, one per line.
 class CountingSink : public SearchSink {
  public:
-  ItemId addItem(ItemId, std::string_view, bool) override { return ++items; }
+  bool fileFound(std::string_view) override { return ++items, true; }
+  bool lineMatched(int32_t, std::string_view) override { return ++items, true; }
   void setStatusText(std::string_view t) override { status = t; }
-  ItemId items = 0;
+  long items = 0;
   std::string status;
 };
 
-std::unique_ptr<SearchRequest> Request(const char* word, uint32_t flags) {
-  auto r = std::make_unique<SearchRequest>();
-  InitSearchRequest(r.get());
-  r->flags = flags;
-  CopyText(r->word1, sizeof r->word1, word);
+std::unique_ptr<SearchState> Request(const char* word, uint32_t flags) {
+  auto r = std::make_unique<SearchState>();
+  r->query.flags = flags;
+  CopyText(r->query.word1, sizeof r->query.word1, word);
   PrepareMatching(r.get());
   return r;
+}
+
+// The reference search of one stream, line by line with ReadTextLine (as the tests check it).
+void SearchByLines(SearchState* state, std::FILE* file) {
+  FileMatches matches(state, "/p");
+  char line[kLineSize];
+  int32_t number = 0;
+  while (ReadTextLine(line, sizeof line, file))
+    if (!matches.test(line, std::strlen(line), ++number)) return;
+  matches.finish();
 }
 
 // Lines of C-like text, about 60 bytes each, without the word "needle_word".
@@ -67,7 +80,8 @@ void BM_MatchLine(benchmark::State& state, const char* word, uint32_t flags) {
   size_t bytes = 0;
   for (auto _ : state) {
     for (const std::string& line : lines) {
-      benchmark::DoNotOptimize(MatchLine(r.get(), line.c_str(), r->word1, r->shift1, r->flags));
+      benchmark::DoNotOptimize(
+          MatchLine(r.get(), line.c_str(), r->query.word1, r->shift1, r->query.flags));
       bytes += line.size();
     }
   }
@@ -87,8 +101,8 @@ void BM_MatchBlock(benchmark::State& state, const char* word) {
     size_t pos = 0;
     int found = 0;
     while (block.size() - pos >= n) {
-      const int at = MatchBlock(r.get(), block.data() + pos, r->word1, r->shift1, r->flags,
-                                block.size() - pos);
+      const int at = MatchBlock(r.get(), block.data() + pos, r->query.word1, r->shift1,
+                                r->query.flags, block.size() - pos);
       if (at < 0) break;
       ++found;
       pos += static_cast<size_t>(at) + n;
@@ -111,7 +125,7 @@ void BM_TextSearch(benchmark::State& state, const char* word, uint32_t flags, bo
   for (auto _ : state) {
     if (byLines) {
       std::FILE* f = ::fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
-      SearchTextStream(r.get(), f, "/p");
+      SearchByLines(r.get(), f);
       std::fclose(f);
     } else {
       SearchTextBuffer(r.get(), text.data(), text.size(), "/p", search);
@@ -139,15 +153,17 @@ void BM_RunSearch(benchmark::State& state, uint32_t flags) {
     if (f % 4 == 0) out << "x = needle_word(1);\ny = needle_word(2);\n";
   }
   CountingSink sink;
-  auto r = Request("needle_word", flags | kRecurse);
-  CopyText(r->baseDir, sizeof r->baseDir, (dir.string() + "/").c_str());
-  CopyText(r->excludeMask, sizeof r->excludeMask, lyr::kit::kDefaultExcludeMask);
-  r->sink = &sink;
+  SearchQuery q;
+  q.flags = flags | kRecurse;
+  CopyText(q.word1, sizeof q.word1, "needle_word");
+  CopyText(q.baseDir, sizeof q.baseDir, (dir.string() + "/").c_str());
+  CopyText(q.excludeMask, sizeof q.excludeMask, lyr::kit::kDefaultExcludeMask);
+  StopToken stop;
   long allocations = 0, runs = 0;
   for (auto _ : state) {
     sink.items = 0;
     const long before = lyr::bench::AllocationCount();
-    RunSearch(r.get());
+    RunSearch(q, sink, stop);
     allocations += lyr::bench::AllocationCount() - before;
     ++runs;
   }

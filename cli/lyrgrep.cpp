@@ -10,10 +10,8 @@
 #include "lyrkit/masks.h"
 #include "platform/dir_list.h"
 #include "platform/paths.h"
-#include "results/results_model.h"
-#include "results/results_text.h"
-#include "search/line_match.h"
-#include "search/search_request.h"
+#include "search/results_model.h"
+#include "search/search_query.h"
 #include "search/search_run.h"
 
 namespace {
@@ -101,10 +99,9 @@ int Parse(int argc, char** argv, RawFlags& raw) {
   return -1;
 }
 
-// Fills the request as the search dialog does; returns -1 on success, otherwise the exit code.
-int Validate(const RawFlags& raw, search::SearchRequest& request) {
+// Builds the query as the search dialog does; returns -1 on success, otherwise the exit code.
+int Validate(const RawFlags& raw, search::SearchQuery& query) {
   using namespace lyr::search;
-  InitSearchRequest(&request);
   std::string dir = raw.dirGiven ? raw.dir : platform::CurrentDirectory();
   if (dir.empty()) return Fail("no base directory");
   dir = platform::WithSeparator(dir);
@@ -115,44 +112,39 @@ int Validate(const RawFlags& raw, search::SearchRequest& request) {
   for (const std::string& w : raw.words) {
     if (w.size() > kMaxWordLength) return Fail("a word is longer than 50 characters: " + w);
   }
+  uint8_t link;
   if (raw.link == "and")
-    request.link = kLinkAnd;
+    link = kLinkAnd;
   else if (raw.link == "or")
-    request.link = kLinkOr;
+    link = kLinkOr;
   else if (raw.link == "xor")
-    request.link = kLinkXor;
+    link = kLinkXor;
   else
     return Fail("the link is and, or or xor, not " + raw.link);
 
-  CopyText(request.baseDir, sizeof request.baseDir, dir.c_str());
-  CopyText(request.fileMask, sizeof request.fileMask, raw.masks.c_str());
-  CopyText(request.excludeMask, sizeof request.excludeMask, raw.excludeMasks.c_str());
-  request.flags = (raw.ignoreCase ? kIgnoreCase : 0u) | (raw.recurse ? kRecurse : 0u) |
-                  (raw.wholeWord ? kWholeWord : 0u) | (raw.binary ? kBinary : 0u) |
-                  (raw.joker ? kJoker : 0u);
-  CopyText(request.word1, sizeof request.word1, raw.words[0].c_str());
-  CopyText(request.word2, sizeof request.word2, raw.words.size() > 1 ? raw.words[1].c_str() : "");
-  for (char* word : {request.word1, request.word2}) {
-    if (request.flags & kIgnoreCase) LowerCaseText(word);
-    if (request.flags & kJoker) NormalizeJokerWord(word);
-  }
-  if (std::strchr(request.word1, '\xff') || std::strchr(request.word2, '\xff'))
-    std::fprintf(stderr,
-                 "lyrgrep: warning: un des mots contient des caract\xc3\xa8res ill\xc3\xa9gales "
-                 "( ASCII >= 255)\n");
+  const uint32_t flags = (raw.ignoreCase ? kIgnoreCase : 0u) | (raw.recurse ? kRecurse : 0u) |
+                         (raw.wholeWord ? kWholeWord : 0u) | (raw.binary ? kBinary : 0u) |
+                         (raw.joker ? kJoker : 0u);
+  BuildSearchQuery(
+      {dir, raw.masks, raw.excludeMasks, raw.words[0],
+       raw.words.size() > 1 ? std::string_view(raw.words[1]) : std::string_view(), flags, link},
+      query);
   return -1;
 }
 
-// The results tree of the run. A box's message goes to stderr, on one line, with the OK answer
-// (the "Can't open file" box: the file is skipped).
-class CliSink : public results::ModelSink {
+// The results tree of the run. A file that could not be opened is named on stderr and skipped
+// (its box is answered OK); any other box's message goes to stderr on one line.
+class CliSink : public search::ModelSink {
  public:
   using ModelSink::ModelSink;
-  int messageBox(std::string_view text, std::string_view, uint32_t) override {
+  void fileFailed(std::string_view path, std::error_code) override {
+    std::fprintf(stderr, "lyrgrep: Can't open file ''%.*s'' !!! (skipped)\n",
+                 static_cast<int>(path.size()), path.data());
+  }
+  int messageBox(std::string_view text, std::string_view, uint32_t style) override {
+    if ((style & search::kMbOkCancel) != 0) return search::kIdOk;  // the skip question
     const std::string_view first = text.substr(0, text.find('\n'));
-    const bool question = first.size() < text.size();
-    std::fprintf(stderr, "lyrgrep: %.*s%s\n", static_cast<int>(first.size()), first.data(),
-                 question ? " (skipped)" : "");
+    std::fprintf(stderr, "lyrgrep: %.*s\n", static_cast<int>(first.size()), first.data());
     return search::kIdOk;
   }
 };
@@ -163,27 +155,20 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   RawFlags raw;
   if (const int code = Parse(argc, argv, raw); code >= 0) return code;
-  auto* request = new search::SearchRequest;
-  if (const int code = Validate(raw, *request); code >= 0) {
-    search::DestroySearchRequest(request);
-    return code;
-  }
-  results::ResultsModel model;
+  search::SearchQuery query;
+  if (const int code = Validate(raw, query); code >= 0) return code;
+  search::ResultsModel model;
   CliSink sink(model);
-  request->sink = &sink;
-  search::RunSearch(request);
+  search::StopToken stop;
+  const search::SearchCounts counts = search::RunSearch(query, sink, stop);
 
   static char outBuffer[1 << 16];
   std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
-  results::ModelWalk walk(model);
-  const bool written = results::WriteResultsText(stdout, sink.caption(), sink.status(), walk) &&
-                       std::fflush(stdout) == 0;
-  const int matched = request->matchCount;
-  search::DestroySearchRequest(request);
+  const bool written = search::WriteModelText(stdout, sink) && std::fflush(stdout) == 0;
   if (!written) {
     if (errno == EPIPE) return kMatched;  // the reader has gone: a quiet, successful end
     std::perror("lyrgrep: write error");
     return kUsageError;
   }
-  return matched > 0 ? kMatched : kNoMatch;
+  return counts.matchCount > 0 ? kMatched : kNoMatch;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lyrkit/masks.h"
+#include "platform/fixed_text.h"
 #include "platform/paths.h"
 #include "replace/replace_request.h"
 #include "replace/replace_run.h"
@@ -104,12 +105,6 @@ bool ModeFromName(std::string_view name, uint32_t& mode) {
   return true;
 }
 
-bool CopyText(char* to, size_t size, const std::string& text) {
-  if (text.size() >= size) return false;
-  std::memcpy(to, text.c_str(), text.size() + 1);
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -196,11 +191,11 @@ int main(int argc, char** argv) {
   if (!request || !request->rules) return Fail("not Enough memory");
   request->mode = mode;
   ParseReplaceScript(lines, mode, separator[0], request->rules.get(), count);
-  if (!CopyText(request->fileMask, sizeof request->fileMask, mask))
+  if (!lyr::platform::CopyText(request->fileMask, sizeof request->fileMask, mask))
     return Fail("the file mask (-m) is longer than 49 characters");
-  if (!CopyText(request->excludeMask, sizeof request->excludeMask, exclude))
+  if (!lyr::platform::CopyText(request->excludeMask, sizeof request->excludeMask, exclude))
     return Fail("the exclusion mask (-x) is longer than 1023 characters");
-  if (!CopyText(request->baseDir, sizeof request->baseDir, dir))
+  if (!lyr::platform::CopyText(request->baseDir, sizeof request->baseDir, dir))
     return Fail("the directory is longer than 1023 characters");
   request->sink = &sink;
   request->keepBackup = [keep] { return keep; };

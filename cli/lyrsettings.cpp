@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/history.h"
+#include "app/places.h"
 #include "app/settings.h"
 #include "lyrkit/ini_table.h"
 #include "platform/ini.h"
@@ -15,8 +16,10 @@ namespace {
 constexpr const char* kUsage =
     "usage: lyrsettings\n"
     "Prints the settings the program would start with, in the form of its settings file\n"
-    "\"Lyrgrep.ini\", then its four history lists in the form of \"lyrgrep.his\". Both files are\n"
-    "looked up in the program's directory, the current directory, then PATH.\n";
+    "\"Lyrgrep.ini\", then its four history lists in the form of \"lyrgrep.his\". The settings\n"
+    "file is looked up in the program's directory, the current directory, the configuration\n"
+    "directory ($XDG_CONFIG_HOME/lyrshell, else ~/.config/lyrshell), then PATH; the histories\n"
+    "are read beside it.\n";
 
 bool Print(const std::string& text) {
   return text.empty() || std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
@@ -34,21 +37,24 @@ int main(int argc, char** argv) {
     return help ? 0 : 2;
   }
 
-  app::LoadSettings();
-  app::StageGeneralOptions();
+  const std::string settingsFile = app::LocateSettingsFile(app::kSettingsFileName);
+  app::Settings loaded;
+  app::LoadSettings(loaded, settingsFile.c_str());
+  app::StageGeneralOptions(loaded);
   platform::Profile settings;
-  kit::StoreTable(settings, app::ProgramSettings);
+  kit::StoreTable(settings, loaded.table());
 
   // Every list under its section, an empty one as a section without keys.
-  app::LoadHistories();
+  app::Histories lists;
+  app::LoadHistories(lists, app::HistoryFileBeside(settingsFile, app::kHistoryFileName).c_str());
   platform::Profile histories;
-  const std::pair<const app::HistoryList*, const char*> lists[] = {
-      {&app::DirHistory, app::kDirHistorySection},
-      {&app::MaskHistory, app::kMaskHistorySection},
-      {&app::Word1History, app::kWord1HistorySection},
-      {&app::Word2History, app::kWord2HistorySection},
+  const std::pair<const app::HistoryList*, const char*> sections[] = {
+      {&lists.dir, app::kDirHistorySection},
+      {&lists.mask, app::kMaskHistorySection},
+      {&lists.word1, app::kWord1HistorySection},
+      {&lists.word2, app::kWord2HistorySection},
   };
-  for (const auto& [list, section] : lists) {
+  for (const auto& [list, section] : sections) {
     histories.addSection(section);
     app::StoreHistory(*list, histories, section);
   }

@@ -23,7 +23,6 @@ function(lyr_library name folder)
       target_link_libraries(${name} PUBLIC ${dep})
     endif()
   endforeach()
-  set_property(GLOBAL APPEND PROPERTY LYR_ENGINE_LIBS ${name})
 endfunction()
 
 # lyr_link_existing(TARGET LIBS...): links TARGET to those of LIBS that exist.

@@ -4,10 +4,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/program.h"
 #include "editor/editor_window.h"
-#include "app/child_kinds.h"
-#include "app/services.h"
-#include "results/editor_hook.h"
 
 namespace lyr::editor {
 
@@ -18,23 +16,24 @@ app::UpdateOutcome UpdateOp(ui::Window* child) {
   return app::kUpdated;
 }
 
-const app::ChildKindRegistrar kRegister{{
-    .className = app::kEditorClass,
-    .proc = MdiEditProc,
-    .iconFile = "edit.ico",
-    .update = UpdateOp,
-    .openFile = OpenFileInEditor,
-}};
-
-const bool kHook = (results::SetShowInEditor(ShowInEditor), true);
-
 }  // namespace
 
-void ShowInEditor(const std::string& path, bool lineItem, int64_t line) {
-  EditorWindow* e = FindEditorWindow(path);
-  if (!e) e = OpenEditorWindow(path);
+void RegisterEditorKind(app::Program& program) {
+  program.kinds.add({
+      .className = app::kEditorClass,
+      .proc = MdiEditProc,
+      .iconFile = "edit.ico",
+      .update = UpdateOp,
+      .openFile = OpenFileInEditor,
+      .showFile = ShowInEditor,
+  });
+}
+
+void ShowInEditor(app::Program& program, const std::string& path, bool lineItem, int64_t line) {
+  EditorWindow* e = FindEditorWindow(program, path);
+  if (!e) e = OpenEditorWindow(program, path);
   if (!e || !lineItem || !e->window) return;
-  if (ui::MdiClient* mdi = app::MdiClient()) mdi->activate(e->window);
+  if (ui::MdiClient* mdi = program.services.mdiClient) mdi->activate(e->window);
   if (!e->richEdit) return;
   const int64_t first = e->richEdit->firstVisibleLine();
   const int64_t d = std::clamp<int64_t>(line - first - 1, std::numeric_limits<int>::min(),
@@ -42,8 +41,8 @@ void ShowInEditor(const std::string& path, bool lineItem, int64_t line) {
   if (d != 0) e->richEdit->scrollLines(static_cast<int>(d));
 }
 
-void OpenFileInEditor(const std::string& path) {
-  if (!FindEditorWindow(path)) OpenEditorWindow(path);
+void OpenFileInEditor(app::Program& program, const std::string& path) {
+  if (!FindEditorWindow(program, path)) OpenEditorWindow(program, path);
 }
 
 }  // namespace lyr::editor

@@ -19,18 +19,18 @@ void CloseStream(EditorWindow& e) {
   e.stream = nullptr;
 }
 
-// Reads the next piece of a line (at most kMaxLinePiece bytes, its line end included) and tells
-// whether the reading reached the end of the file.
-bool ReadLinePiece(std::FILE* f, std::string& piece, bool& atEnd, bool& failed) {
-  piece.clear();
+// Reads the next line (every byte up to and including its line feed) and tells whether the
+// reading reached the end of the file.
+bool ReadLine(std::FILE* f, std::string& line, bool& atEnd, bool& failed) {
+  line.clear();
   int c = 0;
-  while (piece.size() < kMaxLinePiece && (c = std::getc(f)) != EOF) {
-    piece += static_cast<char>(c);
+  while ((c = getc_unlocked(f)) != EOF) {
+    line += static_cast<char>(c);
     if (c == '\n') break;
   }
   failed = std::ferror(f) != 0;
   atEnd = failed || std::feof(f) != 0;
-  return !piece.empty();
+  return !line.empty();
 }
 
 // Produces the next text to hand over into `pending`; false when the document is out.
@@ -43,16 +43,16 @@ bool NextPending(EditorWindow& e) {
       e.streamState = 1;
       return true;
     case 1: {
-      std::string piece;
+      std::string line;
       bool atEnd = true;
       bool failed = false;
-      const bool got = e.stream && ReadLinePiece(e.stream, piece, atEnd, failed);
+      const bool got = e.stream && ReadLine(e.stream, line, atEnd, failed);
       if (failed) e.loadFailed = true;
-      e.loadedBytes += piece;
+      e.loadedBytes += line;
       if (got) {
         if (e.firstLineRead) e.pending = RtfLineSeparator;
         e.firstLineRead = true;
-        ConvertLine(piece, e.pending);
+        ConvertLine(line, e.pending);
       }
       if (!got || atEnd) {
         e.pending += RtfEpilogue;

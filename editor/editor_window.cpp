@@ -12,23 +12,19 @@
 #include <filesystem>
 #include <limits>
 
+#include "app/program.h"
 #include "editor/editor_stream.h"
 #include "editor/rich_stream.h"
-#include "app/child_kinds.h"
-#include "app/services.h"
-#include "app/settings.h"
 #include "platform/file_output.h"
 #include "platform/ui/adapter.h"
 #include "platform/ui/message_box.h"
 
 namespace lyr::editor {
 
-EditorWindow* editorList = nullptr;
-
 namespace {
 
-void Unlink(EditorWindow* e) {
-  for (EditorWindow** p = &editorList; *p; p = &(*p)->next)
+void Unlink(app::Program& program, EditorWindow* e) {
+  for (EditorWindow** p = &EditorListOf(program); *p; p = &(*p)->next)
     if (*p == e) {
       *p = e->next;
       e->next = nullptr;
@@ -36,14 +32,14 @@ void Unlink(EditorWindow* e) {
     }
 }
 
-bool InList(const EditorWindow* e) {
-  for (const EditorWindow* p = editorList; p; p = p->next)
+bool InList(app::Program& program, const EditorWindow* e) {
+  for (const EditorWindow* p = EditorListOf(program); p; p = p->next)
     if (p == e) return true;
   return false;
 }
 
-void Release(EditorWindow* e) {
-  Unlink(e);
+void Release(app::Program& program, EditorWindow* e) {
+  Unlink(program, e);
   if (e->stream) std::fclose(e->stream);
   delete e;
 }
@@ -80,9 +76,10 @@ intptr_t OnCreate(ui::Window* window, intptr_t lParam) {
   }
   e->richEdit = window->createRichText(TextPlace(size, e->statusHeight));
   window->setUserData(e);
-  if (e->richEdit) e->richEdit->setFont(app::CurrentFont(app::kEditorFontSlot));
+  if (e->richEdit) e->richEdit->setFont(app::CurrentFont(window, app::kEditorFontSlot));
   window->setCaption(e->fileName);
-  if (LoadFile(*e, (app::GeneralOptions.load() & app::kSyntaxHighlight) != 0) == kBytesChanged)
+  if (LoadFile(*e, (app::SettingsOf(window).generalOptions.load() & app::kSyntaxHighlight) != 0) ==
+      kBytesChanged)
     e->refused = true;
   return 0;
 }
@@ -92,7 +89,7 @@ void OnDestroy(ui::Window* window) {
   EditorWindow* e = RecordOf(window);
   if (!e) return;
   window->setUserData(nullptr);
-  Release(e);
+  Release(app::ProgramOf(window), e);
 }
 
 void OnClose(ui::Window* window) {
@@ -103,9 +100,9 @@ void OnClose(ui::Window* window) {
     e->richEdit = nullptr;
     e->statusBar = nullptr;
   }
-  app::DisableUpdateCommand();
+  app::DisableUpdateCommand(window);
   OnDestroy(window);
-  if (ui::MdiClient* mdi = app::MdiClient())
+  if (ui::MdiClient* mdi = app::MdiClient(window))
     mdi->destroyChild(window);
   else
     window->destroy();
@@ -128,34 +125,35 @@ std::string SaveTarget(const std::string& fileName) {
 
 }  // namespace
 
-EditorWindow* OpenEditorWindow(std::string_view fileName) {
-  ui::MdiClient* mdi = app::MdiClient();
+EditorWindow* OpenEditorWindow(app::Program& program, std::string_view fileName) {
+  ui::MdiClient* mdi = program.services.mdiClient;
   if (!mdi) return nullptr;
   auto* e = new EditorWindow;
   e->fileName = std::string(fileName);
-  e->next = editorList;
-  editorList = e;
+  e->next = EditorListOf(program);
+  EditorListOf(program) = e;
   ui::Window* window = mdi->createChild(app::kEditorClass, reinterpret_cast<intptr_t>(e));
   if (!window) {
-    if (InList(e)) Release(e);  // unless a failed creation destroyed the window with its record
+    if (InList(program, e))
+      Release(program, e);  // unless a failed creation destroyed the window with its record
     return nullptr;
   }
-  if (InList(e) && e->refused) {
+  if (InList(program, e) && e->refused) {
     char text[2048];
     std::snprintf(text, sizeof text, kRefusedText, e->fileName.c_str());
     ui::Adapter& adapter = window->adapter();
     window->close();  // releases the record
-    adapter.messageBox(app::FrameWindow(), text, kRefusedCaption, ui::MB_OK | ui::MB_ICONERROR);
+    adapter.messageBox(program.services.frame, text, kRefusedCaption, ui::MB_OK | ui::MB_ICONERROR);
     return nullptr;
   }
   return e;
 }
 
-EditorWindow* FindEditorWindow(std::string_view fileName) {
+EditorWindow* FindEditorWindow(app::Program& program, std::string_view fileName) {
   const std::string name(fileName);
   struct stat wanted;
   const bool exists = ::stat(name.c_str(), &wanted) == 0;
-  for (EditorWindow* e = editorList; e; e = e->next) {
+  for (EditorWindow* e = EditorListOf(program); e; e = e->next) {
     if (e->fileName == fileName) return e;
     struct stat st;
     if (exists && ::stat(e->fileName.c_str(), &st) == 0 && st.st_dev == wanted.st_dev &&
@@ -198,7 +196,7 @@ bool SaveEditorWindow(EditorWindow* e) {
   }
   const std::string backup = target + ".bak";
   struct stat taken;
-  if ((app::GeneralOptions.load() & app::kKeepBackup) && exists &&
+  if ((app::SettingsOf(e->window).generalOptions.load() & app::kKeepBackup) && exists &&
       ((::lstat(backup.c_str(), &taken) == 0 && S_ISDIR(taken.st_mode)) ||
        !out.keepBackup(backup))) {
     out.discard();
@@ -238,10 +236,10 @@ intptr_t MdiEditProc(ui::Window* window, uint32_t message, uintptr_t wParam, int
       return 1;
     case ui::WM_SETFOCUS:
       if (EditorWindow* e = RecordOf(window); e && e->richEdit) e->richEdit->setFocus();
-      app::EnableUpdateCommand();
+      app::EnableUpdateCommand(window);
       return 1;
     case ui::WM_KILLFOCUS:
-      app::DisableUpdateCommand();
+      app::DisableUpdateCommand(window);
       return 1;
     case ui::WM_MDIACTIVATE:
       if (lParam == reinterpret_cast<intptr_t>(window)) window->send(ui::WM_SETFOCUS);

@@ -7,13 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "app/program.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/window.h"
 
 namespace lyr::editor {
 
 // The record of one editor window, owned by the window from its creation to its destruction and
-// kept in its user data; it also stands in editorList.
+// kept in its user data; it also stands in the program's EditorList.
 struct EditorWindow {
   std::string fileName;         // path of the file, also the window caption
   std::FILE* stream = nullptr;  // open only while the file is being loaded or saved
@@ -22,7 +23,7 @@ struct EditorWindow {
   ui::RichText* richEdit = nullptr;
   ui::StatusBar* statusBar = nullptr;
   uint16_t statusHeight = 0;     // height of the status bar
-  EditorWindow* next = nullptr;  // the next record of editorList
+  EditorWindow* next = nullptr;  // the next record of the list
 
   // Of the highlighting reader: converted text not yet handed over, from `pendingAt` on, and
   // whether the first line of the file has been read.
@@ -37,8 +38,14 @@ struct EditorWindow {
   bool refused = false;
 };
 
-// The open editor windows, the most recently opened first.
-extern EditorWindow* editorList;
+// The open editor windows of a program, the most recently opened first: a part of the program.
+struct EditorList : app::ProgramPart {
+  EditorWindow* head = nullptr;
+};
+// The first record of the program's list (null when no editor window is open).
+inline EditorWindow*& EditorListOf(app::Program& program) {
+  return app::PartOf<EditorList>(program).head;
+}
 
 // Texts of the status bar: its first part holds the position display, the second the save
 // messages.
@@ -56,15 +63,15 @@ inline constexpr const char* kRefusedText =
     "ends, NUL bytes or characters it cannot show). The file was not opened.";
 inline constexpr const char* kRefusedCaption = "Lyrgrep Error";
 
-// Makes a record for `fileName` at the head of editorList and creates an editor window on it in
-// the frame's MDI client (the window loads the file). Null, with nothing left behind, when there
-// is no MDI client or the window cannot be made, and when the view would not give the file's
-// bytes back unchanged: then a message box says so and the window is closed again.
-EditorWindow* OpenEditorWindow(std::string_view fileName);
+// Makes a record for `fileName` at the head of the program's list and creates an editor window on
+// it in the MDI client of `program` (the window loads the file). Null, with nothing left behind,
+// when there is no MDI client or the window cannot be made, and when the view would not give the
+// file's bytes back unchanged: then a message box says so and the window is closed again.
+EditorWindow* OpenEditorWindow(app::Program& program, std::string_view fileName);
 
-// The first record of editorList whose file is `fileName`: the same name, or the same existing
-// file under another name (names are compared as the file system does). Null when none.
-EditorWindow* FindEditorWindow(std::string_view fileName);
+// The first record of the program's list whose file is `fileName`: the same name, or the same
+// existing file under another name (names are compared as the file system does). Null when none.
+EditorWindow* FindEditorWindow(app::Program& program, std::string_view fileName);
 
 // Writes the view's text to the file, byte for byte. The new text goes to a new file that
 // replaces the old one only once it was written whole; with "&keep .bak file" on, the ".bak" copy

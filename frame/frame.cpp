@@ -4,26 +4,15 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/places.h"
 #include "frame/about_dialog.h"
-#include "app/child_kinds.h"
 #include "frame/general_options_dialog.h"
-#include "app/history.h"
-#include "app/services.h"
-#include "app/settings.h"
 #include "platform/paths.h"
 #include "resources/registry.h"
 
 namespace lyr::frame {
 
 namespace {
-
-struct FrameState {
-  FrameOptions options;
-  bool firstPaintFocus = false;
-  bool shutdownDone = false;
-};
-
-FrameState State;
 
 // The frame's dialogs whose window kind has not been registered yet still open with the
 // controls of their template; Enter and Escape close them.
@@ -36,31 +25,35 @@ intptr_t PlainDialogProc(ui::Dialog* dialog, uint32_t message, uintptr_t wParam,
 }
 
 // A new modeless dialog owned by the frame, made the current modeless dialog.
-void OpenFrameDialog(const char* templateName, ui::DialogProc proc, intptr_t param) {
+void OpenFrameDialog(app::Program& p, const char* templateName, ui::DialogProc proc,
+                     intptr_t param) {
   const ui::DialogTemplate* templ = res::FindDialog(templateName);
-  if (!templ || !app::Services.adapter) return;
-  if (!proc) proc = app::ChildKinds::instance().findDialog(templateName);
+  if (!templ || !p.services.adapter) return;
+  if (!proc) proc = p.kinds.findDialog(templateName);
   if (!proc) proc = PlainDialogProc;
-  ui::Dialog* dialog = app::Services.adapter->createDialog(*templ, proc, param, app::Services.frame);
-  if (dialog && app::Services.adapter->isDialogOpen(dialog)) app::Services.currentModeless = dialog;
+  ui::Dialog* dialog = p.services.adapter->createDialog(*templ, proc, param, p.services.frame);
+  if (dialog && p.services.adapter->isDialogOpen(dialog)) p.services.currentModeless = dialog;
 }
 
-ui::Window* ActiveChild() {
-  return app::Services.mdiClient ? app::Services.mdiClient->activeChild() : nullptr;
+ui::Window* ActiveChild(app::Program& p) {
+  return p.services.mdiClient ? p.services.mdiClient->activeChild() : nullptr;
 }
 
-bool IsResultsWindow(ui::Window* child) { return child && child->className() == app::kResultsClass; }
+bool IsResultsWindow(ui::Window* child) {
+  return child && child->className() == app::kResultsClass;
+}
 
-void UpdateCommand() {
-  ui::Window* child = ActiveChild();
+void UpdateCommand(app::Program& p) {
+  ui::Window* child = ActiveChild(p);
   const app::ChildKind kind = app::KindOf(child);
   if (!kind.update) return;
   if (kind.update(child) == app::kUpdateNoSearch && IsResultsWindow(child))
-    app::Services.adapter->messageBox(app::Services.frame, "Can't update", "Lyrgrep Error", ui::MB_ICONERROR);
+    p.services.adapter->messageBox(p.services.frame, "Can't update", "Lyrgrep Error",
+                                   ui::MB_ICONERROR);
 }
 
-void StopCommand() {
-  ui::Window* child = ActiveChild();
+void StopCommand(app::Program& p) {
+  ui::Window* child = ActiveChild(p);
   const app::ChildKind kind = app::KindOf(child);
   if (kind.stop) kind.stop(child);
 }
@@ -70,97 +63,105 @@ bool ResultFileName(ui::Window* child, std::string& path) {
   return IsResultsWindow(child) && kind.resultFileName && kind.resultFileName(child, path);
 }
 
-void EditCommand() {
-  ui::Window* child = ActiveChild();
-  if (app::InMasterMode()) {
-    ui::FileNameRecord& record = app::SharedFileDialog();
+void EditCommand(app::Program& p) {
+  ui::Window* child = ActiveChild(p);
+  if ((p.masterMode & 1) != 0) {
+    ui::FileNameRecord& record = p.services.sharedFileDialog;
     std::string path;
     record.fileName = ResultFileName(child, path) ? path : std::string();
-    if (!app::Services.adapter->openFileName(record)) return;
-    const app::ChildKind editor = app::ChildKinds::instance().fileOpener();
-    if (editor.openFile) editor.openFile(record.fileName);
+    if (!p.services.adapter->openFileName(record)) return;
+    const app::ChildKind editor = p.kinds.fileOpener();
+    if (editor.openFile) editor.openFile(p, record.fileName);
     return;
   }
-  const std::string editor = FindProgram(app::General.editor);
+  const std::string editor = platform::FindProgram(p.settings.general.editor);
   if (editor.empty() || !IsResultsWindow(child)) return;
   std::vector<std::string> arguments{editor};
   if (std::string path; ResultFileName(child, path)) arguments.push_back(path);
-  if (!State.options.startProcess(arguments))
-    app::Services.adapter->messageBox(nullptr, CommandLineText(arguments), "message", ui::MB_ICONERROR);
+  if (!FrameStateOf(p).options.startProcess(arguments))
+    p.services.adapter->messageBox(nullptr, platform::CommandLineText(arguments), "message",
+                                   ui::MB_ICONERROR);
 }
 
-void PrintCommand() {
-  ui::Window* child = ActiveChild();
+void PrintCommand(app::Program& p) {
+  ui::Window* child = ActiveChild(p);
   const app::ChildKind kind = app::KindOf(child);
   if (!IsResultsWindow(child) || !kind.print) return;
-  ui::FileNameRecord& record = app::SharedFileDialog();
-  record.owner = app::Services.frame;
+  ui::FileNameRecord& record = p.services.sharedFileDialog;
+  record.owner = p.services.frame;
   record.title = "Save";
-  if (!app::Services.adapter->saveFileName(record)) return;
+  if (!p.services.adapter->saveFileName(record)) return;
   std::FILE* file = std::fopen(record.fileName.c_str(), "w");
   if (!file) return;
   kind.print(child, file);
   std::fclose(file);
 }
 
-void HelpCommand() {
-  const std::string editor = FindProgram(app::General.editor);
+void HelpCommand(app::Program& p) {
+  const std::string editor = platform::FindProgram(p.settings.general.editor);
   if (editor.empty()) {
-    app::Services.adapter->messageBox(nullptr, "", "Error", ui::MB_ICONERROR);
+    p.services.adapter->messageBox(nullptr, "", "Error", ui::MB_ICONERROR);
     return;
   }
-  std::string help = State.options.places.helpFile;
+  std::string help = FrameStateOf(p).options.places.helpFile;
   if (help.find('/') == std::string::npos) {
-    const std::string found = platform::SearchPath(help);
-    if (!found.empty() && editor.size() + found.size() + 6 < kProgramPathRoom) help = found;
+    // The help file of the program's data first (installed or beside the build), then the places
+    // a file is looked up in.
+    std::string found = platform::DataDirectory() + help;
+    if (!platform::IsRegularFile(found)) found = platform::SearchPath(help);
+    if (!found.empty() && editor.size() + found.size() + 6 < platform::kProgramPathRoom)
+      help = found;
   }
   const std::vector<std::string> arguments{editor, help};
-  if (!State.options.startProcess(arguments))
-    app::Services.adapter->messageBox(nullptr, CommandLineText(arguments), "Error", ui::MB_ICONERROR);
+  if (!FrameStateOf(p).options.startProcess(arguments))
+    p.services.adapter->messageBox(nullptr, platform::CommandLineText(arguments), "Error",
+                                   ui::MB_ICONERROR);
 }
 
-void AboutCommand() {
+void AboutCommand(app::Program& p) {
   if (const ui::DialogTemplate* templ = res::FindDialog("dlgAbout"))
-    app::Services.adapter->runModal(*templ, DlgAboutProc, 0, app::Services.frame);
+    p.services.adapter->runModal(*templ, DlgAboutProc, 0, p.services.frame);
 }
 
-void OnCreate(ui::FrameWindow* frame) {
-  app::LoadHistories(State.options.places.historyFile.c_str());
-  app::Services.frame = frame;
-  ui::FileNameRecord& record = app::Services.sharedFileDialog;
+void OnCreate(app::Program& p, ui::FrameWindow* frame) {
+  FrameState& state = FrameStateOf(p);
+  app::LoadHistories(p.histories, state.options.places.historyFile.c_str());
+  p.services.frame = frame;
+  ui::FileNameRecord& record = p.services.sharedFileDialog;
   record = {};
   record.owner = frame;
   record.title = "Save";
   record.flags = ui::OFN_OVERWRITEPROMPT | ui::OFN_HIDEREADONLY | ui::OFN_NOTESTFILECREATE |
                  ui::OFN_EXPLORER | ui::OFN_LONGNAMES;
-  app::Services.mdiClient = frame->mdiClient();
-  app::Services.textLineHeight = frame->textLineHeight();
-  State.firstPaintFocus = true;
-  switch (app::GeneralOptions.load() & app::kStartMask) {
+  p.services.mdiClient = frame->mdiClient();
+  p.services.textLineHeight = frame->textLineHeight();
+  state.firstPaintFocus = true;
+  switch (p.settings.generalOptions.load() & app::kStartMask) {
     case app::kStartSearch:
-      FrameCommandValue(kCmdNewSearch);
+      FrameCommandValue(p, kCmdNewSearch);
       break;
     case app::kStartReplace:
-      FrameCommandValue(kCmdNewReplace);
+      FrameCommandValue(p, kCmdNewReplace);
       break;
     case app::kStartNone:
-      State.firstPaintFocus = false;
+      state.firstPaintFocus = false;
       break;
     default:
       break;
   }
 }
 
-void OnFirstPaint() {
-  if (!State.firstPaintFocus) return;
-  State.firstPaintFocus = false;
-  ui::Dialog* d = app::Services.currentModeless;
-  if (d && app::Services.adapter->isDialogOpen(d)) d->setControlFocus(0);
+void OnFirstPaint(app::Program& p) {
+  FrameState& state = FrameStateOf(p);
+  if (!state.firstPaintFocus) return;
+  state.firstPaintFocus = false;
+  ui::Dialog* d = p.services.currentModeless;
+  if (d && p.services.adapter->isDialogOpen(d)) d->setControlFocus(0);
 }
 
 }  // namespace
 
-bool FrameCommandValue(uintptr_t value) {
+bool FrameCommandValue(app::Program& p, uintptr_t value) {
   // Menu and toolbar give the number; the accelerator table gives 65536 plus the number, which
   // only the six commands with an accelerator accept.
   const bool accelerated = value > 0xFFFF;
@@ -179,121 +180,129 @@ bool FrameCommandValue(uintptr_t value) {
   }
   switch (command) {
     case kCmdNewSearch:
-      OpenFrameDialog("dlgConfig", nullptr, 1);
+      OpenFrameDialog(p, "dlgConfig", nullptr, 1);
       return true;
     case kCmdGrepDefaults:
-      OpenFrameDialog("dlgConfig", nullptr, 2);
+      OpenFrameDialog(p, "dlgConfig", nullptr, 2);
       return true;
     case kCmdNewReplace:
-      OpenFrameDialog("dlgConfRepl", nullptr, 0);
+      OpenFrameDialog(p, "dlgConfRepl", nullptr, 0);
       return true;
     case kCmdReplaceDefaults:
-      OpenFrameDialog("dlgReplOpt", nullptr, 0);
+      OpenFrameDialog(p, "dlgReplOpt", nullptr, 0);
       return true;
     case kCmdGeneralOptions:
-      OpenFrameDialog("dlgGenOpt", dlgGenOptProc, 2);
+      OpenFrameDialog(p, "dlgGenOpt", dlgGenOptProc, 2);
       return true;
     case kCmdUpdate:
-      UpdateCommand();
+      UpdateCommand(p);
       return true;
     case kCmdEdit:
-      EditCommand();
+      EditCommand(p);
       return true;
     case kCmdPrint:
-      PrintCommand();
+      PrintCommand(p);
       return true;
     case kCmdStop:
-      StopCommand();
+      StopCommand(p);
       return true;
     case kCmdTile:
-      if (app::Services.mdiClient) app::Services.mdiClient->tile();
+      if (p.services.mdiClient) p.services.mdiClient->tile();
       return true;
     case kCmdCascade:
-      if (app::Services.mdiClient) app::Services.mdiClient->cascade();
+      if (p.services.mdiClient) p.services.mdiClient->cascade();
       return true;
     case kCmdArrange:
-      if (app::Services.mdiClient) app::Services.mdiClient->arrangeIcons();
+      if (p.services.mdiClient) p.services.mdiClient->arrangeIcons();
       return true;
     // Next Search asks the MDI client for the previous child, Previous Search for the next.
     case kCmdNextSearch:
-      if (app::Services.mdiClient) app::Services.mdiClient->next(true);
+      if (p.services.mdiClient) p.services.mdiClient->next(true);
       return true;
     case kCmdPreviousSearch:
-      if (app::Services.mdiClient) app::Services.mdiClient->next(false);
+      if (p.services.mdiClient) p.services.mdiClient->next(false);
       return true;
     case kCmdCloseAll:
-      CloseAllChildren();
+      CloseAllChildren(p);
       return true;
     case kCmdHelp:
-      HelpCommand();
+      HelpCommand(p);
       return true;
     case kCmdAbout:
-      AboutCommand();
+      AboutCommand(p);
       return true;
     case kCmdExit:
-      ShutdownFrame();
+      ShutdownFrame(p);
       return true;
     default:
       return false;
   }
 }
 
-void CloseAllChildren() {
-  if (!app::Services.mdiClient) return;
-  while (ui::Window* child = app::Services.mdiClient->activeChild()) {
+void CloseAllChildren(app::Program& p) {
+  if (!p.services.mdiClient) return;
+  while (ui::Window* child = p.services.mdiClient->activeChild()) {
     child->close();
-    if (app::Services.mdiClient->activeChild() == child) app::Services.mdiClient->destroyChild(child);
+    if (p.services.mdiClient->activeChild() == child) p.services.mdiClient->destroyChild(child);
   }
 }
 
-void StoreFrameRectangle(const ui::Rect& restored) {
-  app::General.lastX = std::max(restored.x, 0);
-  app::General.lastCx = restored.width;
-  app::General.lastY = std::max(restored.y, 0);
-  app::General.lastCy = restored.height;
+void StoreFrameRectangle(app::GeneralSettings& general, const ui::Rect& restored) {
+  general.lastX = std::max(restored.x, 0);
+  general.lastCx = restored.width;
+  general.lastY = std::max(restored.y, 0);
+  general.lastCy = restored.height;
 }
 
-void ShutdownFrame() {
-  if (State.shutdownDone || !app::Services.frame) return;
-  State.shutdownDone = true;
-  CloseAllChildren();
-  app::SaveHistories(State.options.places.historyFile.c_str());
-  StoreFrameRectangle(app::Services.frame->restoredRect());
-  app::SaveSettings(State.options.places.settingsFile.c_str());
-  for (auto& slot : app::Services.fonts) slot.reset();
-  app::Services.adapter->quit(0);
+void ShutdownFrame(app::Program& p) {
+  FrameState& state = FrameStateOf(p);
+  if (state.shutdownDone || !p.services.frame) return;
+  state.shutdownDone = true;
+  CloseAllChildren(p);
+  StoreFrameRectangle(p.settings.general, p.services.frame->restoredRect());
+  const FramePlaces& places = state.options.places;
+  if (app::PrepareToSave(places.historyFile))
+    app::SaveHistories(p.histories, places.historyFile.c_str());
+  if (app::PrepareToSave(places.settingsFile))
+    app::SaveSettings(p.settings, places.settingsFile.c_str());
+  for (auto& slot : p.services.fonts) slot.reset();
+  p.services.adapter->quit(0);
 }
 
 intptr_t FrameProc(ui::Window* window, uint32_t message, uintptr_t wParam, intptr_t) {
+  app::Program& p = app::ProgramOf(window);
   switch (message) {
     case ui::WM_CREATE:
-      OnCreate(static_cast<ui::FrameWindow*>(window));
+      OnCreate(p, static_cast<ui::FrameWindow*>(window));
       return 1;
     case ui::WM_PAINT:
-      OnFirstPaint();
+      OnFirstPaint(p);
       return 0;
     case ui::WM_SIZE:
       return 1;  // the adapter keeps the toolbar band and the MDI client in place
     case ui::WM_COMMAND:
-      return FrameCommandValue(wParam) ? 1 : 0;
+      return FrameCommandValue(p, wParam) ? 1 : 0;
     case ui::WM_DESTROY:
-      ShutdownFrame();
+      ShutdownFrame(p);
       return 1;
     default:
       return 0;
   }
 }
 
+FrameState& FrameStateOf(app::Program& program) { return app::PartOf<FrameState>(program); }
+
 ui::FrameWindow* CreateFrame(ui::Adapter& adapter, const std::string& title,
                              const FrameOptions& options) {
-  State = FrameState{};
-  State.options = options;
-  if (!State.options.startProcess) State.options.startProcess = StartProcess;
-  app::Services.adapter = &adapter;
+  app::Program& p = app::ProgramOf(adapter);
+  FrameState& state = FrameStateOf(p);
+  state.options = options;
+  if (!state.options.startProcess) state.options.startProcess = platform::StartProcess;
+  const app::GeneralSettings& general = p.settings.general;
   ui::FrameSpec spec;
   spec.className = "Lyrshell";
   spec.title = title;
-  spec.rect = {app::General.lastX, app::General.lastY, app::General.lastCx, app::General.lastCy};
+  spec.rect = {general.lastX, general.lastY, general.lastCx, general.lastCy};
   spec.menu = &res::MasterMenu();
   spec.windowMenu = 2;
   spec.firstChildCommand = 30;
@@ -303,11 +312,6 @@ ui::FrameWindow* CreateFrame(ui::Adapter& adapter, const std::string& title,
     spec.iconFile = options.places.iconDirectory + "/shell.ico";
   spec.proc = FrameProc;
   return adapter.createFrame(spec);
-}
-
-void ResetFrame() {
-  State = FrameState{};
-  app::Services = app::FrameServices{};
 }
 
 }  // namespace lyr::frame

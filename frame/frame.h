@@ -3,28 +3,43 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "frame/external_program.h"
+#include "app/program.h"
+#include "platform/process.h"
 #include "platform/ui/adapter.h"
 #include "platform/ui/window.h"
 
 namespace lyr::frame {
 
-// Where the frame reads and writes its files. The defaults are the program's; tests give paths
-// in a temporary directory (a name holding a separator is taken as a path).
+// Where the frame reads and writes its files. The defaults are the program's: start-up looks the
+// settings file up (app::LocateSettingsFile) and puts the history file beside it; tests give
+// paths in a temporary directory (a name holding a separator is taken as a path).
 struct FramePlaces {
   std::string settingsFile = "Lyrgrep.ini";
   std::string historyFile = "lyrgrep.his";
   std::string helpFile = "lyrshell.hlp";
-  // Where the class icons are read; empty: the current directory at start-up.
+  // Where the class icons are read; empty: the program's data directory (platform::DataDirectory).
   std::string iconDirectory;
 };
 
 struct FrameOptions {
   FramePlaces places;
-  // Starts the external editor; StartProcess unless a test puts its own.
-  ProcessStarter startProcess = StartProcess;
+  // Starts the external editor; platform::StartProcess unless a test puts its own.
+  platform::ProcessStarter startProcess = platform::StartProcess;
 };
+
+// What the frame keeps while it runs, a part of the program.
+struct FrameState : app::ProgramPart {
+  FrameOptions options;
+  bool firstPaintFocus = false;
+  bool shutdownDone = false;
+  // The window classes start-up registered, unregistered at the end.
+  std::vector<std::string> registeredClasses;
+};
+
+// The frame's state in `program`; made when absent.
+FrameState& FrameStateOf(app::Program& program);
 
 // Command numbers of the frame.
 enum FrameCommand : int {
@@ -51,29 +66,27 @@ enum FrameCommand : int {
 // The frame's window procedure (class "Lyrshell").
 intptr_t FrameProc(ui::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
-// Creates the frame from the saved rectangle with the menu MASTER, the toolbar and SHELL_ACC;
-// its creation loads the histories, sets up the shared file record, measures the text line
-// height and runs the start-up action. Null when the frame cannot be made.
+// Creates the frame of the program attached to `adapter` from the saved rectangle with the menu
+// MASTER, the toolbar and SHELL_ACC; its creation loads the histories, sets up the shared file
+// record, measures the text line height and runs the start-up action. Null when the frame cannot
+// be made.
 ui::FrameWindow* CreateFrame(ui::Adapter& adapter, const std::string& title,
                              const FrameOptions& options);
 
 // Runs one command value as the frame's WM_COMMAND does; false when the value is none of the
 // frame's (it then goes to the default frame processing).
-bool FrameCommandValue(uintptr_t value);
+bool FrameCommandValue(app::Program& program, uintptr_t value);
 
 // Sends WM_CLOSE to the active child until none is left. A child that stays after its WM_CLOSE
 // is destroyed, so the loop always ends.
-void CloseAllChildren();
+void CloseAllChildren(app::Program& program);
 
 // The shutdown sequence, once: children closed, histories saved, restored rectangle stored,
 // settings saved, quit with 0. Later calls do nothing.
-void ShutdownFrame();
+void ShutdownFrame(app::Program& program);
 
 // The settings' rectangle from the frame's restored rectangle: left and top clamped at 0, width
 // and height as they are (from the unclamped edges).
-void StoreFrameRectangle(const ui::Rect& restored);
-
-// Forgets the frame (tests that start several programs in one process).
-void ResetFrame();
+void StoreFrameRectangle(app::GeneralSettings& general, const ui::Rect& restored);
 
 }  // namespace lyr::frame

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "app/program.h"
 #include "frame/results_font.h"
-#include "app/settings.h"
 
 namespace lyr::frame {
 
@@ -28,19 +28,23 @@ void StoreText(ui::Dialog* dialog, int control, char (&setting)[app::kSettingTex
 
 intptr_t dlgGenOptProc(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, intptr_t) {
   switch (message) {
-    case ui::WM_INITDIALOG:
-      InitTabButton(GeneralOptionTable, dialog, app::GeneralOptions.load());
-      dialog->setText(113, app::General.editor);
-      dialog->setText(114, app::General.exMask);
+    case ui::WM_INITDIALOG: {
+      const app::Settings& settings = app::SettingsOf(dialog);
+      InitTabButton(GeneralOptionTable, dialog, settings.generalOptions.load());
+      dialog->setText(113, settings.general.editor);
+      dialog->setText(114, settings.general.exMask);
       return 1;
+    }
     case ui::WM_COMMAND:
       switch (ui::CommandId(wParam)) {
-        case 1:
-          app::GeneralOptions = CheckTabButton(GeneralOptionTable, dialog);
-          StoreText(dialog, 113, app::General.editor);
-          StoreText(dialog, 114, app::General.exMask);
+        case 1: {
+          app::Settings& settings = app::SettingsOf(dialog);
+          settings.generalOptions = CheckTabButton(GeneralOptionTable, dialog);
+          StoreText(dialog, 113, settings.general.editor);
+          StoreText(dialog, 114, settings.general.exMask);
           dialog->end(1);
           break;
+        }
         case 2:
           dialog->end(2);
           break;

@@ -1,29 +1,39 @@
 // The program's start-up, loop and end.
 #include "frame/startup.h"
 
-#include "app/child_kinds.h"
+#include "editor/editor_kind.h"
 #include "frame/master_mode.h"
 #include "frame/results_font.h"
-#include "app/services.h"
-#include "app/settings.h"
+#include "app/places.h"
 #include "platform/paths.h"
+#include "replacer/replace_dialog.h"
+#include "replacer/replace_window.h"
+#include "results/results_kind.h"
 
 namespace lyr::frame {
 
-namespace {
-std::vector<std::string> RegisteredClasses;
+void RegisterWindowKinds(app::Program& program) {
+  results::RegisterResultsKind(program);
+  replace::RegisterReplaceWindow(program.kinds);
+  replace::RegisterReplaceDialogs(program.kinds);
+  editor::RegisterEditorKind(program);
 }
 
-ui::FrameWindow* StartProgram(ui::Adapter& adapter, const std::vector<std::string>& arguments,
+ui::FrameWindow* StartProgram(ui::Adapter& adapter, app::Program& program,
+                              const std::vector<std::string>& arguments,
                               const FrameOptions& options) {
-  ResetFrame();
-  app::MasterMode = MasterModeFromArguments(arguments);
-  ApplyLoadedResultsFont(app::LoadSettings(options.places.settingsFile.c_str()));
-
+  app::AttachProgram(adapter, program);
+  FrameState& state = FrameStateOf(program);
+  state = FrameState{};
+  program.masterMode = MasterModeFromArguments(arguments);
   FrameOptions opts = options;
-  if (opts.places.iconDirectory.empty()) opts.places.iconDirectory = platform::CurrentDirectory();
-  RegisteredClasses.clear();
-  for (const app::ChildKind& kind : app::ChildKinds::instance().all()) {
+  opts.places.settingsFile = app::LocateSettingsFile(opts.places.settingsFile);
+  opts.places.historyFile = app::HistoryFileBeside(opts.places.settingsFile, opts.places.historyFile);
+  ApplyLoadedResultsFont(program,
+                         app::LoadSettings(program.settings, opts.places.settingsFile.c_str()));
+
+  if (opts.places.iconDirectory.empty()) opts.places.iconDirectory = platform::DataDirectory();
+  for (const app::ChildKind& kind : program.kinds.all()) {
     ui::WindowClass c;
     c.name = kind.className;
     c.proc = kind.proc;
@@ -33,11 +43,11 @@ ui::FrameWindow* StartProgram(ui::Adapter& adapter, const std::vector<std::strin
       adapter.messageBox(nullptr, "can't initialize API", "FATAL ERROR", ui::MB_ICONERROR);
       return nullptr;
     }
-    RegisteredClasses.push_back(c.name);
+    state.registeredClasses.push_back(c.name);
   }
 
   std::string title = kTitle;
-  if (app::InMasterMode()) title += kMasterTitleSuffix;
+  if (program.masterMode & 1) title += kMasterTitleSuffix;
   ui::FrameWindow* frame = CreateFrame(adapter, title, opts);
   if (!frame) {
     EndProgram(adapter);
@@ -48,13 +58,14 @@ ui::FrameWindow* StartProgram(ui::Adapter& adapter, const std::vector<std::strin
 }
 
 void EndProgram(ui::Adapter& adapter) {
-  for (const std::string& name : RegisteredClasses) adapter.unregisterClass(name);
-  RegisteredClasses.clear();
+  FrameState& state = FrameStateOf(app::ProgramOf(adapter));
+  for (const std::string& name : state.registeredClasses) adapter.unregisterClass(name);
+  state.registeredClasses.clear();
 }
 
-int RunProgram(ui::Adapter& adapter, const std::vector<std::string>& arguments,
-               const FrameOptions& options) {
-  if (!StartProgram(adapter, arguments, options)) return kStartFailed;
+int RunProgram(ui::Adapter& adapter, app::Program& program,
+               const std::vector<std::string>& arguments, const FrameOptions& options) {
+  if (!StartProgram(adapter, program, arguments, options)) return kStartFailed;
   const int code = adapter.run();
   EndProgram(adapter);
   return code;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program.h"
 #include "frame/startup.h"
 #include "platform/qt/qt_program.h"
 
@@ -45,10 +46,14 @@ int main(int argc, char** argv) {
         stderr);
     return 2;
   }
+  // The program object outlives every window; the window kinds go into its registry in a fixed
+  // order before the frame starts.
+  lyr::app::Program program;
+  lyr::frame::RegisterWindowKinds(program);
   return lyr::qt::RunOnQt(argc, argv, [&](lyr::ui::Adapter& adapter) {
     // What Qt took for itself is gone from argv by now.
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-    return lyr::frame::RunProgram(adapter, arguments);
+    return lyr::frame::RunProgram(adapter, program, arguments);
   });
 }

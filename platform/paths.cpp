@@ -5,20 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <vector>
 
 namespace lyr::platform {
 
-namespace {
-
 bool IsRegularFile(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
-
-}  // namespace
 
 std::string ProgramFile() {
   std::vector<char> buf(PATH_MAX + 1);
@@ -32,6 +29,42 @@ std::string ProgramDirectory() {
   const size_t slash = file.rfind(kSeparator);
   if (slash == std::string::npos) return {};
   return file.substr(0, slash + 1);
+}
+
+std::string DataDirectoryFor(const std::string& programDirectory) {
+  if (programDirectory.empty()) return {};
+  const std::string dir = WithSeparator(programDirectory);
+  const std::string installed = dir + "../share/lyrshell/";
+  if (IsRegularFile(installed + "lyrshell.hlp")) return installed;
+  return dir;
+}
+
+std::string DataDirectory() { return DataDirectoryFor(ProgramDirectory()); }
+
+std::string ConfigDirectory() {
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == kSeparator)
+    return WithSeparator(xdg) + "lyrshell/";
+  const std::string home = HomeDirectory();
+  if (home.empty()) return {};
+  return WithSeparator(home) + ".config/lyrshell/";
+}
+
+std::error_code MakeDirectories(const std::string& directory) {
+  std::string path;
+  size_t pos = 0;
+  while (pos < directory.size()) {
+    size_t next = directory.find(kSeparator, pos + 1);
+    if (next == std::string::npos) next = directory.size();
+    path = directory.substr(0, next);
+    pos = next;
+    if (path.empty() || path == "/") continue;
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+      return std::error_code(errno, std::generic_category());
+  }
+  struct stat st;
+  if (::stat(directory.c_str(), &st) != 0) return std::error_code(errno, std::generic_category());
+  if (!S_ISDIR(st.st_mode)) return std::error_code(ENOTDIR, std::generic_category());
+  return {};
 }
 
 std::string CurrentDirectory() {

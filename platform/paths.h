@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 
 namespace lyr::platform {
 
@@ -12,6 +13,21 @@ constexpr char kSeparator = '/';
 std::string ProgramFile();
 // Directory of the running program, ending with the separator; empty when unknown.
 std::string ProgramDirectory();
+// Whether `path` names a regular file (links followed).
+bool IsRegularFile(const std::string& path);
+// Where the program's own data (icons, help file) is, ending with the separator: for a program
+// in PREFIX/bin, PREFIX/share/lyrshell/ when that directory holds the data (an installed tree);
+// otherwise the program's own directory (the build tree, where the build copies the data). Never
+// the current directory. DataDirectoryFor() tells it for any program directory.
+std::string DataDirectory();
+std::string DataDirectoryFor(const std::string& programDirectory);
+// The user's configuration directory of the program, ending with the separator:
+// $XDG_CONFIG_HOME/lyrshell/ when that variable holds an absolute path, else
+// HOME/.config/lyrshell/; empty when neither can be told.
+std::string ConfigDirectory();
+// Makes `directory` and every missing directory above it (mode 0700 for those it makes); an
+// empty error when the directory exists afterwards.
+std::error_code MakeDirectories(const std::string& directory);
 // The current directory, without a final separator (except for the root); empty on failure.
 std::string CurrentDirectory();
 // Looks a bare file name up in the program's directory, the current directory, then each

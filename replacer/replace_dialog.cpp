@@ -8,11 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/child_kinds.h"
-#include "app/history.h"
-#include "app/services.h"
-#include "app/settings.h"
+#include "app/program.h"
 #include "platform/dir_list.h"
+#include "platform/fixed_text.h"
 #include "platform/ui/adapter.h"
 #include "platform/ui/script_box.h"
 #include "replace/replace_request.h"
@@ -84,14 +82,7 @@ class DialogMessages : public ReplaceSink {
   ui::Dialog* dialog_;
 };
 
-char Separator() { return app::LastReplace.wordSeparator[0]; }
-
-// Copies `text` into a NUL-terminated buffer of `size` bytes, cut to fit.
-void CopyText(char* out, size_t size, std::string_view text) {
-  const size_t n = std::min(text.size(), size - 1);
-  std::memcpy(out, text.data(), n);
-  out[n] = '\0';
-}
+char Separator(ui::Dialog* dialog) { return app::SettingsOf(dialog).lastReplace.wordSeparator[0]; }
 
 std::string FieldText(ui::Dialog* dialog, int control, size_t max = kMaxFieldText) {
   std::string text = dialog->text(control);
@@ -119,7 +110,7 @@ bool SaveFromBox(const ui::ScriptBox& box, const std::string& fileName) {
 }
 
 void ShowHelpLine(ui::Dialog* dialog, int modeButton) {
-  dialog->setText(kHelpLine, ModeHelpLine(modeButton, Separator()));
+  dialog->setText(kHelpLine, ModeHelpLine(modeButton, Separator(dialog)));
 }
 
 // A click on a mode button: the four buttons are one group, so it alone stays checked.
@@ -130,14 +121,14 @@ void ChooseMode(ui::Dialog* dialog, int modeButton) {
 }
 
 void InitConfigDialog(ui::Dialog* dialog) {
-  app::FillHistoryCombo(app::DirHistory, dialog, kDirCombo);
-  app::FillHistoryCombo(app::MaskHistory, dialog, kMaskCombo);
-  dialog->setText(kDirCombo, app::LastReplace.dir);
-  dialog->setText(kMaskCombo, app::LastReplace.mask);
+  app::FillHistoryCombo(app::HistoriesOf(dialog).dir, dialog, kDirCombo);
+  app::FillHistoryCombo(app::HistoriesOf(dialog).mask, dialog, kMaskCombo);
+  dialog->setText(kDirCombo, app::SettingsOf(dialog).lastReplace.dir);
+  dialog->setText(kMaskCombo, app::SettingsOf(dialog).lastReplace.mask);
   if (ui::ScriptBox* box = dialog->scriptBox(kScriptBoxControl)) LoadIntoBox(kLastScriptFile, *box);
-  InitTabButton(ReplaceOptionTable, dialog, static_cast<uint32_t>(app::LastReplace.option));
-  InitTabButton(ReplaceModeTable, dialog, static_cast<uint32_t>(app::LastReplace.mode));
-  if (const int button = ModeButton(static_cast<uint32_t>(app::LastReplace.mode)))
+  InitTabButton(ReplaceOptionTable, dialog, static_cast<uint32_t>(app::SettingsOf(dialog).lastReplace.option));
+  InitTabButton(ReplaceModeTable, dialog, static_cast<uint32_t>(app::SettingsOf(dialog).lastReplace.mode));
+  if (const int button = ModeButton(static_cast<uint32_t>(app::SettingsOf(dialog).lastReplace.mode)))
     ShowHelpLine(dialog, button);
 }
 
@@ -145,7 +136,7 @@ void InitConfigDialog(ui::Dialog* dialog) {
 void LoadOrSaveScript(ui::Dialog* dialog, bool load) {
   ui::ScriptBox* box = dialog->scriptBox(kScriptBoxControl);
   if (!box) return;
-  ui::FileNameRecord& record = app::SharedFileDialog();
+  ui::FileNameRecord& record = app::SharedFileDialog(dialog);
   record.owner = dialog;
   record.title = load ? "Load" : "Save";
   ui::Adapter& adapter = dialog->adapter();
@@ -165,8 +156,8 @@ bool StartReplaceRun(ui::Dialog* dialog) {
     adapter.messageBox(dialog, "can't open directory", kErrorCaption, ui::MB_ICONWARNING);
     return false;
   }
-  app::AddHistory(app::DirHistory, dir.c_str());
-  app::AddHistory(app::MaskHistory, FieldText(dialog, kMaskCombo).c_str());
+  app::AddHistory(app::HistoriesOf(dialog).dir, dir.c_str());
+  app::AddHistory(app::HistoriesOf(dialog).mask, FieldText(dialog, kMaskCombo).c_str());
 
   const uint32_t options = CheckTabButton(ReplaceOptionTable, dialog);
   const uint32_t mode = CheckTabButton(ReplaceModeTable, dialog);
@@ -176,7 +167,7 @@ bool StartReplaceRun(ui::Dialog* dialog) {
   }
   ui::ScriptBox* box = dialog->scriptBox(kScriptBoxControl);
   if (!box) return false;
-  const char separator = Separator();
+  const char separator = Separator(dialog);
   DialogMessages messages(dialog);
   const std::vector<std::string> lines = BoxLines(*box);
   const uint32_t count = CheckReplaceScript(lines, mode, separator, messages);
@@ -188,28 +179,28 @@ bool StartReplaceRun(ui::Dialog* dialog) {
     return false;
   }
   SaveFromBox(*box, kLastScriptFile);
-  app::LastReplace.option = static_cast<int32_t>(options);
-  app::LastReplace.mode = static_cast<int32_t>(mode);
+  app::SettingsOf(dialog).lastReplace.option = static_cast<int32_t>(options);
+  app::SettingsOf(dialog).lastReplace.mode = static_cast<int32_t>(mode);
   request->mode = mode;
   request->followLinks = followLinks.load();
 
-  CopyText(request->fileMask, kFileMaskSize, FieldText(dialog, kMaskCombo, kMaxFileMask));
-  CopyText(app::LastReplace.mask, sizeof app::LastReplace.mask, request->fileMask);
+  platform::CopyText(request->fileMask, kFileMaskSize, FieldText(dialog, kMaskCombo, kMaxFileMask));
+  platform::CopyText(app::SettingsOf(dialog).lastReplace.mask, sizeof app::SettingsOf(dialog).lastReplace.mask, request->fileMask);
 
   // Room is kept for the final separator.
   std::string baseDir = FieldText(dialog, kDirCombo, kBufferSize - 2);
   if (baseDir.empty() || baseDir.back() != '/') baseDir += '/';
-  CopyText(request->baseDir, kBufferSize, baseDir);
-  CopyText(app::LastReplace.dir, sizeof app::LastReplace.dir, baseDir);
+  platform::CopyText(request->baseDir, kBufferSize, baseDir);
+  platform::CopyText(app::SettingsOf(dialog).lastReplace.dir, sizeof app::SettingsOf(dialog).lastReplace.dir, baseDir);
 
   // A failed rule array is the window's to report.
   if (request->rules) ParseReplaceScript(lines, mode, separator, request->rules.get(), count);
-  CopyText(request->excludeMask, kExcludeMaskSize, app::General.exMask);
-  request->keepBackup = [] {
-    return (app::GeneralOptions.load(std::memory_order_relaxed) & app::kKeepBackup) != 0;
+  platform::CopyText(request->excludeMask, kExcludeMaskSize, app::SettingsOf(dialog).general.exMask);
+  request->keepBackup = [&options = app::SettingsOf(dialog).generalOptions] {
+    return (options.load(std::memory_order_relaxed) & app::kKeepBackup) != 0;
   };
 
-  ui::MdiClient* client = app::MdiClient();
+  ui::MdiClient* client = app::MdiClient(dialog);
   if (!client) return false;
   ReplaceRequest* handed = request.release();
   if (!client->createChild(app::kReplaceClass, reinterpret_cast<intptr_t>(handed))) {
@@ -254,7 +245,7 @@ intptr_t dlgReplOpt(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, intp
   constexpr int kSeparatorEdit = 100;
   constexpr int kFollowLinksBox = 101;
   if (message == ui::WM_INITDIALOG) {
-    const char separator = Separator();
+    const char separator = Separator(dialog);
     dialog->setText(kSeparatorEdit, separator ? std::string(1, separator) : std::string());
     dialog->setChecked(kFollowLinksBox, followLinks.load());
     return 1;
@@ -268,8 +259,8 @@ intptr_t dlgReplOpt(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, intp
                                      ui::MB_ICONERROR);
         return 1;
       }
-      app::LastReplace.wordSeparator[0] = text[0];
-      app::LastReplace.wordSeparator[1] = '\0';
+      app::SettingsOf(dialog).lastReplace.wordSeparator[0] = text[0];
+      app::SettingsOf(dialog).lastReplace.wordSeparator[1] = '\0';
       followLinks.store(dialog->isChecked(kFollowLinksBox));
       dialog->end(ui::IDOK);
       return 1;
@@ -282,9 +273,9 @@ intptr_t dlgReplOpt(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, intp
   }
 }
 
-namespace {
-const app::FrameDialogRegistrar kConfigDialog{"dlgConfRepl", dlgConfRepl};
-const app::FrameDialogRegistrar kOptionsDialog{"dlgReplOpt", dlgReplOpt};
-}  // namespace
+void RegisterReplaceDialogs(app::ChildKinds& kinds) {
+  kinds.addDialog("dlgConfRepl", dlgConfRepl);
+  kinds.addDialog("dlgReplOpt", dlgReplOpt);
+}
 
 }  // namespace lyr::replace

@@ -6,6 +6,9 @@
 
 #include "lyrkit/lyrkit.h"
 
+namespace lyr::app {
+class ChildKinds;
+}  // namespace lyr::app
 namespace lyr::ui {
 class Dialog;
 }  // namespace lyr::ui
@@ -60,6 +63,9 @@ intptr_t dlgConfRepl(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, int
 // The procedure of "dlgReplOpt": edit box 100 shows the separator; OK (1) stores the first
 // character typed, or refuses an empty entry with a message and stays open; 2 ends unchanged.
 intptr_t dlgReplOpt(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// Registers "dlgConfRepl" and "dlgReplOpt" as the frame's dialogs of those templates.
+void RegisterReplaceDialogs(app::ChildKinds& kinds);
 
 // The message an empty separator is refused with.
 inline constexpr const char* kEmptySeparatorMessage =

@@ -22,72 +22,56 @@ void ReplaceWindowSink::start(ui::Window* window, ui::StaticText* statusText,
   window_ = window;
   statusText_ = statusText;
   logList_ = logList;
-  thread_ = std::thread([this] { handOver(); });
+  batcher_ = std::make_unique<app::WindowBatcher<Batch>>(
+      window, reinterpret_cast<intptr_t>(this), [this](Batch& b) { show(b); },
+      app::BatcherOptions{.slice = interval_, .room = 2});
 }
 
 void ReplaceWindowSink::finish() {
-  {
-    std::lock_guard lock(mutex_);
-    finished_ = true;
-  }
-  wake_.notify_all();
+  if (batcher_) batcher_->finish();
 }
 
-void ReplaceWindowSink::stop() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  if (thread_.joinable()) thread_.join();
+void ReplaceWindowSink::stop() { batcher_.reset(); }
+
+void ReplaceWindowSink::setInterval(std::chrono::milliseconds interval) {
+  interval_ = interval;
+  if (batcher_) batcher_->setSlice(interval);
 }
 
-bool ReplaceWindowSink::goOn() const { return !window_->isAbandoned(); }
+void ReplaceWindowSink::deliver() {
+  if (batcher_) batcher_->deliver();
+}
+
+void ReplaceWindowSink::waitUntilHeld() {
+  if (batcher_) batcher_->waitUntilHeld();
+}
+
+void ReplaceWindowSink::release() {
+  if (batcher_) batcher_->release();
+}
+
+bool ReplaceWindowSink::report(bool urgent, const std::function<void(Batch&)>& add) {
+  if (!batcher_) return false;
+  if (++reports_ == batcher_->holdPoint()) batcher_->hold();
+  return batcher_->post(add, urgent);
+}
 
 bool ReplaceWindowSink::logLine(std::string_view line) {
-  {
-    std::lock_guard lock(mutex_);
-    lines_.emplace_back(line);
-  }
-  wake_.notify_all();
-  return goOn();
+  return report(false, [&](Batch& b) { b.lines.emplace_back(line); });
 }
 
 bool ReplaceWindowSink::setStatusText(std::string_view text) {
-  {
-    std::lock_guard lock(mutex_);
-    status_ = std::string(text);
-  }
-  wake_.notify_all();
-  return goOn();
+  return report(false, [&](Batch& b) { b.status = std::string(text); });
 }
 
 bool ReplaceWindowSink::setTitle(std::string_view text) {
-  if (!goOn()) return false;
-  window_->setCaption(text);
-  return goOn();
+  return report(true, [&](Batch& b) { b.title = std::string(text); });
 }
 
-// Waits for a text, lets more gather for one interval (unless the run has ended), then hands
-// everything gathered over with the lock released, so the run never waits for the window.
-void ReplaceWindowSink::handOver() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    wake_.wait(lock, [&] { return stopping_ || finished_ || !lines_.empty() || status_; });
-    if (stopping_) return;
-    if (!finished_) wake_.wait_for(lock, interval_.load(), [&] { return stopping_ || finished_; });
-    if (stopping_) return;
-    std::vector<std::string> lines;
-    lines.swap(lines_);
-    std::optional<std::string> status;
-    status.swap(status_);
-    const bool last = finished_;
-    lock.unlock();
-    if (!lines.empty() && logList_) logList_->addStrings(lines);
-    if (status && statusText_) statusText_->setText(*status);
-    lock.lock();
-    if (last && lines_.empty() && !status_) return;
-  }
+void ReplaceWindowSink::show(Batch& batch) {
+  if (batch.title) window_->setCaption(*batch.title);
+  if (!batch.lines.empty() && logList_) logList_->addStrings(batch.lines);
+  if (batch.status && statusText_) statusText_->setText(*batch.status);
 }
 
 ReplaceWindow* ReplaceWindowOf(ui::Window* window) {
@@ -103,10 +87,10 @@ void CreateReplaceWindow(ui::Window* window, ReplaceRequest* request) {
   window->setUserData(record);
 
   const ReplaceWindowLayout layout =
-      LayoutReplaceWindow(window->clientSize(), app::TextLineHeight());
+      LayoutReplaceWindow(window->clientSize(), app::TextLineHeight(window));
   ui::StaticText* statusText = window->createStaticText(layout.statusText);
   ui::ListBox* logList = window->createListBox(layout.logList);
-  if (logList) logList->setFont(app::CurrentFont(app::kReplaceFontSlot));
+  if (logList) logList->setFont(app::CurrentFont(window, app::kReplaceFontSlot));
   ReplaceWindowSink& sink = record->sink;
   sink.start(window, statusText, logList);
 
@@ -131,7 +115,7 @@ void LayOut(ui::Window* window) {
   ReplaceWindow* record = ReplaceWindowOf(window);
   if (!record) return;
   const ReplaceWindowLayout layout =
-      LayoutReplaceWindow(window->clientSize(), app::TextLineHeight());
+      LayoutReplaceWindow(window->clientSize(), app::TextLineHeight(window));
   if (ui::StaticText* status = record->sink.statusText()) status->move(layout.statusText);
   if (ui::ListBox* list = record->sink.logList()) list->move(layout.logList);
 }
@@ -168,6 +152,11 @@ intptr_t MdiReplProc(ui::Window* window, uint32_t message, uintptr_t, intptr_t l
     case ui::WM_DESTROY:
       ReleaseReplaceWindow(window);
       return 0;
+    case app::kBatchMessage:
+      if (ReplaceWindow* record = ReplaceWindowOf(window);
+          record && lParam == reinterpret_cast<intptr_t>(&record->sink))
+        record->sink.deliver();
+      return 1;
     default:
       return 0;
   }
@@ -182,12 +171,12 @@ void SetReplaceWindowFont(ui::Window* window, const ui::FontDescription* font) {
   if (record && record->sink.logList()) record->sink.logList()->setFont(font);
 }
 
-namespace {
-const app::ChildKindRegistrar kRegister{{.className = app::kReplaceClass,
-                                           .proc = MdiReplProc,
-                                           .iconFile = "repl.ico",
-                                           .stop = StopReplaceWindow,
-                                           .setFont = SetReplaceWindowFont}};
-}  // namespace
+void RegisterReplaceWindow(app::ChildKinds& kinds) {
+  kinds.add({.className = app::kReplaceClass,
+             .proc = MdiReplProc,
+             .iconFile = "repl.ico",
+             .stop = StopReplaceWindow,
+             .setFont = SetReplaceWindowFont});
+}
 
 }  // namespace lyr::replace

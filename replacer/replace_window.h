@@ -1,21 +1,24 @@
 // The replace window (class "MdiReplace"): one replace run with its status text and log list.
 #pragma once
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/window_batcher.h"
 #include "platform/ui/window.h"
 #include "replace/replace_request.h"
 #include "replace/replace_sink.h"
 
+namespace lyr::app {
+class ChildKinds;
+}
 namespace lyr::ui {
 class ListBox;
 class StaticText;
@@ -33,13 +36,15 @@ struct ReplaceWindowLayout {
 };
 ReplaceWindowLayout LayoutReplaceWindow(ui::Size client, int lineHeight);
 
-// Forwards a run's title, status text and log lines to the window and its controls. The title
-// goes at once; log lines and the status text are gathered and handed over by a thread of the
-// sink's own, one batch at most every interval (a run that changes thousands of files would
-// otherwise wait for the window thousands of times): lines keep their order, the status text
-// shown is the latest, and the run's last texts are handed over as soon as it ends. Once the
-// window is abandoned (closed while the run goes on) every call returns at once and asks the run
-// to stop.
+// Forwards a run's title, status text and log lines to the window and its controls through a
+// batcher (app::WindowBatcher), one batch at most every interval (a run that changes thousands of
+// files would otherwise wait for the window thousands of times): lines keep their order, the
+// status text shown is the latest, the title goes at once while nothing else waits, and the run's
+// last texts are handed over as soon as it ends. Once the window is abandoned (closed while the
+// run goes on) every call returns at once and asks the run to stop.
+//
+// Test seam: a window whose procedure answers app::kBatchHoldMessage with N holds the run at its
+// N-th report (title, status text or log line) until release().
 class ReplaceWindowSink : public ReplaceSink {
  public:
   static constexpr std::chrono::milliseconds kDefaultInterval{20};
@@ -49,16 +54,19 @@ class ReplaceWindowSink : public ReplaceSink {
   ReplaceWindowSink& operator=(const ReplaceWindowSink&) = delete;
   ~ReplaceWindowSink() override { stop(); }
 
-  // Starts the hand-over thread. GUI thread, before the run starts.
+  // Makes the batcher. GUI thread, before the run starts.
   void start(ui::Window* window, ui::StaticText* statusText, ui::ListBox* logList);
-  // The run has ended: what is left is handed over now and the hand-over thread ends. Run's
-  // thread.
+  // The run has ended: what is left is handed over now; returns once it has been shown (or
+  // dropped by the window going away). Run's thread (the GUI thread only when the run reported
+  // nothing).
   void finish();
-  // Ends the hand-over thread (a batch it is handing over to an abandoned window is dropped).
-  // GUI thread; idempotent.
+  // Drops what was not shown and ends the batcher's courier. GUI thread, after the run's thread
+  // ended and the window was marked abandoned (or everything was shown); idempotent.
   void stop();
   // The longest a text waits before it is handed over; 0 hands each over as soon as possible.
-  void setInterval(std::chrono::milliseconds interval) { interval_ = interval; }
+  void setInterval(std::chrono::milliseconds interval);
+  // Shows the batch being handed over (the window's procedure, on app::kBatchMessage).
+  void deliver();
 
   bool logLine(std::string_view line) override;
   bool setTitle(std::string_view text) override;
@@ -67,21 +75,34 @@ class ReplaceWindowSink : public ReplaceSink {
   ui::StaticText* statusText() const { return statusText_; }
   ui::ListBox* logList() const { return logList_; }
 
+  // ---- Test seam ----
+  // Waits until the run waits at its held report (or the window is abandoned); lets it go on.
+  void waitUntilHeld();
+  void release();
+
  private:
-  void handOver();
-  bool goOn() const;
+  struct Batch {
+    std::optional<std::string> title;
+    std::vector<std::string> lines;
+    std::optional<std::string> status;  // the latest
+    bool empty() const { return !title && lines.empty() && !status; }
+    bool full() const { return lines.size() >= kMaxLines; }
+    void clear() {
+      title.reset();
+      lines.clear();
+      status.reset();
+    }
+  };
+  static constexpr std::size_t kMaxLines = 16384;
+  bool report(bool urgent, const std::function<void(Batch&)>& add);
+  void show(Batch& batch);  // GUI thread
 
   ui::Window* window_ = nullptr;
   ui::StaticText* statusText_ = nullptr;
   ui::ListBox* logList_ = nullptr;
-  std::atomic<std::chrono::milliseconds> interval_{kDefaultInterval};
-  std::mutex mutex_;  // guards lines_, status_, finished_ and stopping_
-  std::condition_variable wake_;
-  std::vector<std::string> lines_;
-  std::optional<std::string> status_;
-  bool finished_ = false;
-  bool stopping_ = false;
-  std::thread thread_;
+  std::chrono::milliseconds interval_{kDefaultInterval};
+  std::size_t reports_ = 0;  // run's thread only
+  std::unique_ptr<app::WindowBatcher<Batch>> batcher_;
 };
 
 // The record a replace window keeps as its user data: it owns the run's request and the worker
@@ -109,5 +130,8 @@ void StopReplaceWindow(ui::Window* window);
 
 // A results font chosen anew (null: the system font) goes onto the window's log list.
 void SetReplaceWindowFont(ui::Window* window, const ui::FontDescription* font);
+
+// Registers the "MdiReplace" kind (procedure, icon "repl.ico", Stop, the results font).
+void RegisterReplaceWindow(app::ChildKinds& kinds);
 
 }  // namespace lyr::replace

@@ -16,7 +16,8 @@ constexpr ui::DialogTemplate kDlgAbout{
     "dlgAbout", "About", "Helv", 8, 54, 62, 134, 164, ui::kModalFrame | ui::kCaption | ui::kSysMenu,
     kControls};
 
-const DialogRegistrar kRegister{kDlgAbout};
-
 }  // namespace
+
+const ui::DialogTemplate& DlgAboutTemplate() { return kDlgAbout; }
+
 }  // namespace lyr::res

@@ -37,7 +37,8 @@ constexpr ui::DialogTemplate kDlgConfRepl{
     ui::kVisible | ui::kCaption | ui::kSysMenu, kControls};
 // clang-format on
 
-const DialogRegistrar kRegister{kDlgConfRepl};
-
 }  // namespace
+
+const ui::DialogTemplate& DlgConfReplTemplate() { return kDlgConfRepl; }
+
 }  // namespace lyr::res

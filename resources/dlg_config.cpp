@@ -45,7 +45,8 @@ constexpr ui::DialogTemplate kDlgConfig{
     ui::kVisible | ui::kCaption | ui::kSysMenu, kControls};
 // clang-format on
 
-const DialogRegistrar kRegister{kDlgConfig};
-
 }  // namespace
+
+const ui::DialogTemplate& DlgConfigTemplate() { return kDlgConfig; }
+
 }  // namespace lyr::res

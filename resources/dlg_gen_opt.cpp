@@ -28,7 +28,8 @@ constexpr ui::DialogTemplate kDlgGenOpt{
     "dlgGenOpt", "set general options",       "Helv",   8, 97, 78, 391,
     169,         ui::kCaption | ui::kSysMenu, kControls};
 
-const DialogRegistrar kRegister{kDlgGenOpt};
-
 }  // namespace
+
+const ui::DialogTemplate& DlgGenOptTemplate() { return kDlgGenOpt; }
+
 }  // namespace lyr::res

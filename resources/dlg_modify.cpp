@@ -21,7 +21,8 @@ constexpr ui::DialogTemplate kDlgModify{
     ui::kCaption | ui::kSysMenu | ui::kModalFrame, kControls};
 // clang-format on
 
-const DialogRegistrar kRegister{kDlgModify};
-
 }  // namespace
+
+const ui::DialogTemplate& DlgModifyTemplate() { return kDlgModify; }
+
 }  // namespace lyr::res

@@ -22,7 +22,8 @@ constexpr ui::DialogTemplate kDlgReplOpt{
     ui::kVisible | ui::kCaption | ui::kSysMenu, kControls};
 // clang-format on
 
-const DialogRegistrar kRegister{kDlgReplOpt};
-
 }  // namespace
+
+const ui::DialogTemplate& DlgReplOptTemplate() { return kDlgReplOpt; }
+
 }  // namespace lyr::res

@@ -56,9 +56,8 @@ constexpr ui::AcceleratorTable kShellAcc{"shell_acc", kAccelerators};
 // 16 colours: 0 black, 1 dark red, 2 red, 3 light red, 4 white, 5 dark blue, 6 blue, 7 light
 // blue, 8 dark grey, 9 grey.
 constexpr uint32_t kPalette[] = {
-    0xFF000000, 0xFF800000, 0xFFE02020, 0xFFFF8080, 0xFFFFFFFF, 0xFF000080, 0xFF2040E0,
-    0xFF80A0FF, 0xFF404040, 0xFF808080, 0xFFC0C0C0, 0xFF008000, 0xFF00C000, 0xFFFFFF00,
-    0xFF808000, 0xFF800080,
+    0xFF000000, 0xFF800000, 0xFFE02020, 0xFFFF8080, 0xFFFFFFFF, 0xFF000080, 0xFF2040E0, 0xFF80A0FF,
+    0xFF404040, 0xFF808080, 0xFFC0C0C0, 0xFF008000, 0xFF00C000, 0xFFFFFF00, 0xFF808000, 0xFF800080,
 };
 // Left: Stop, a red octagon with a white bar. Middle: PrevS, a blue arrow pointing left to a
 // bar. Right: NextS, the same pointing right.

@@ -1,5 +1,5 @@
-// The program's resources by name: dialog templates register themselves, the frame's own menu,
-// accelerators, toolbar and images are reached by function.
+// The program's resources by name: the dialog templates, the frame's menu, accelerators, toolbar
+// and images. Plain constant data: nothing registers itself, nothing is set up at start-up.
 #pragma once
 
 #include <string_view>
@@ -11,16 +11,16 @@ namespace lyr::res {
 
 // The dialog template of that name, compared without regard to ASCII case; null when none.
 const ui::DialogTemplate* FindDialog(std::string_view name);
-// Every registered template, in no particular order.
+// Every dialog template of the program, in a fixed order.
 std::vector<const ui::DialogTemplate*> AllDialogs();
 
-// Adds a template to the registry. A resource file registers its templates with a static
-// DialogRegistrar (the resources library is linked whole, so no file is dropped):
-//   static const lyr::res::DialogRegistrar kRegister{kDlgGenOpt};
-void RegisterDialog(const ui::DialogTemplate& templ);
-struct DialogRegistrar {
-  explicit DialogRegistrar(const ui::DialogTemplate& templ) { RegisterDialog(templ); }
-};
+// The templates one by one, each from the file of its name.
+const ui::DialogTemplate& DlgAboutTemplate();     // "dlgAbout"
+const ui::DialogTemplate& DlgConfigTemplate();    // "dlgConfig"
+const ui::DialogTemplate& DlgConfReplTemplate();  // "dlgConfRepl"
+const ui::DialogTemplate& DlgGenOptTemplate();    // "dlgGenOpt"
+const ui::DialogTemplate& DlgModifyTemplate();    // "dlgModify"
+const ui::DialogTemplate& DlgReplOptTemplate();   // "dlgReplOpt"
 
 // The frame's menu MASTER, accelerator table SHELL_ACC, toolbar (with its labels and the
 // "BtBmp" images) and the "BtBmp" strip itself.

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "platform/file_output.h"
@@ -13,26 +15,7 @@
 namespace lyr::results {
 namespace {
 
-constexpr std::size_t kPortion = 1023;
-
-// Reads the next portion of `file` into `line`: bytes up to and including the next line feed, at
-// most 1023 of them. False when not a single byte could be read.
-bool ReadPortion(std::FILE* file, std::string& line) {
-  line.clear();
-  while (line.size() < kPortion) {
-    const int c = getc_unlocked(file);
-    if (c == EOF) break;
-    line.push_back(static_cast<char>(c));
-    if (c == '\n') break;
-  }
-  return !line.empty();
-}
-
-std::string_view LineEnd(std::string_view line) {
-  if (line.size() >= 2 && line.substr(line.size() - 2) == "\r\n") return "\r\n";
-  if (!line.empty() && line.back() == '\n') return "\n";
-  return {};
-}
+constexpr std::size_t kBlock = 64 * 1024;
 
 struct InputFile {
   std::FILE* file;
@@ -72,21 +55,46 @@ LineUpdateResult RewriteFileLines(const std::string& path, const std::vector<Lin
   out.expect(platform::FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim});
   if (keepBackup && !out.keepBackup(backup)) return kLineUpdateCantBackup;
 
+  // The file is copied by blocks: a line is every byte up to its line feed, of any length, and
+  // only an edited line is left out of the copy, its new text written in its place.
   std::size_t next = 0;
-  int64_t number = 0;
+  int64_t number = 1;         // the line the next byte belongs to
+  bool lineHasBytes = false;  // the current line has bytes already
+  char previous = '\0';       // the byte before the next one, in its line
   std::string_view fileEnd = "\n";
-  std::string line;
-  while (ReadPortion(in.file, line)) {
-    ++number;
-    const std::string_view end = LineEnd(line);
-    if (!end.empty()) fileEnd = end;
-    if (next < edits.size() && edits[next].line == number) {
-      out.write(edits[next].text);
-      out.write(end.empty() ? fileEnd : end);
-      ++next;
-    } else {
-      out.write(line);
+  auto editing = [&] { return next < edits.size() && edits[next].line == number; };
+  std::unique_ptr<char[]> block(new char[kBlock]);
+  for (std::size_t got; (got = std::fread(block.get(), 1, kBlock, in.file)) > 0;) {
+    const char* p = block.get();
+    const char* const end = p + got;
+    while (p < end) {
+      const auto* lf =
+          static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+      const char* const stop = lf ? lf + 1 : end;
+      const bool edited = editing();
+      if (!edited) out.write(std::string_view(p, static_cast<std::size_t>(stop - p)));
+      if (lf) {
+        const char before = lf > p ? lf[-1] : lineHasBytes ? previous : '\0';
+        const std::string_view lineEnd = before == '\r' ? "\r\n" : "\n";
+        if (edited) {
+          out.write(edits[next].text);
+          out.write(lineEnd);
+          ++next;
+        }
+        fileEnd = lineEnd;
+        ++number;
+        lineHasBytes = false;
+      } else {
+        lineHasBytes = true;
+      }
+      previous = stop[-1];
+      p = stop;
     }
+  }
+  if (lineHasBytes && editing()) {  // a last line without a line end gets the file's
+    out.write(edits[next].text);
+    out.write(fileEnd);
+    ++next;
   }
   if (std::ferror(in.file)) return kLineUpdateCantRead;
   if (!out.commit())

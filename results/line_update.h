@@ -7,8 +7,8 @@
 
 namespace lyr::results {
 
-// One edited line: its number (1-based, counted the way the search counts lines: portions of at
-// most 1023 bytes, each ending at its line feed) and its new text, without a line end.
+// One edited line: its number (1-based, counted the way the search and `grep -n` count lines: a
+// line is every byte up to its line feed, of any length) and its new text, without a line end.
 struct LineEdit {
   int64_t line = 0;
   std::string text;
@@ -22,7 +22,8 @@ enum LineUpdateResult : int {
 };
 
 // Rewrites `path`, replacing line edits[0].line by edits[0].text, then the next edit's line, and
-// so on in the given order; a line whose number is not the current edit's is copied byte for byte.
+// so on in the given order; a line whose number is not the current edit's is copied byte for byte,
+// whatever its length (the file is read by blocks, never held whole).
 // An edit whose line does not come after the previous replaced one, or lies beyond the end of the
 // file, is not applied, and neither is any edit after it. A replaced line keeps the line end it
 // was read with (CR LF or LF); one that had none gets the file's line end.

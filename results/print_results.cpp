@@ -2,15 +2,15 @@
 #include "results/print_results.h"
 
 #include "platform/ui/controls.h"
-#include "results/results_text.h"
 #include "results/results_tree.h"
 #include "results/results_window.h"
+#include "search/printer.h"
 
 namespace lyr::results {
 namespace {
 
 // The visible items of a tree port in display order.
-class TreeWalk : public ResultsWalk {
+class TreeWalk : public search::ResultsWalk {
  public:
   explicit TreeWalk(const ui::Tree* tree) : tree_(tree) {}
   bool next(std::string_view& text, bool& hasParent) override {
@@ -34,20 +34,21 @@ class TreeWalk : public ResultsWalk {
 }  // namespace
 
 int PrintResults(ui::Window* window, std::FILE* out) {
-  search::SearchRequest* request = RequestOf(window);
-  if (!request || !out) return kPrintNoSearch;
-  const ui::StaticText* status = StatusOf(request);
-  TreeWalk walk(TreeOf(request));
-  return WriteResultsText(out, window->caption(), status ? status->text() : std::string(), walk)
+  ResultsRecord* record = RecordOf(window);
+  if (!record || !out) return kPrintNoSearch;
+  const ui::StaticText* status = StatusOf(record);
+  TreeWalk walk(TreeOf(record));
+  return search::WriteResultsText(out, window->caption(), status ? status->text() : std::string(),
+                                  walk)
              ? kPrinted
              : kPrintWriteFailed;
 }
 
 int GetResultFileName(std::string& path, ui::Window* window) {
-  search::SearchRequest* request = RequestOf(window);
-  if (!request) return 1;
+  ResultsRecord* record = RecordOf(window);
+  if (!record) return 1;
   path.clear();
-  GetSelectedFileName(TreeOf(request), path);
+  GetSelectedFileName(record, path);
   return 0;
 }
 

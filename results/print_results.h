@@ -22,8 +22,8 @@ enum PrintResult : int {
 // line ended by '\n' — the same bytes lyrgrep prints for a fully expanded tree.
 int PrintResults(ui::Window* window, std::FILE* out);
 
-// The file of the selected result (the text of its file item without the final count); the
-// empty text when nothing is selected. Returns 1 when the window has no search, else 0.
+// The file of the selected result (the file its file item stands for); the empty text when
+// nothing is selected. Returns 1 when the window has no search, else 0.
 int GetResultFileName(std::string& path, ui::Window* window);
 
 }  // namespace lyr::results

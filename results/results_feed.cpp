@@ -1,13 +1,14 @@
-// The sink of a results window's search: gathers the run's events on the worker and hands them
-// to the window's controls in batches, one blocking call to the GUI thread per batch.
+// The sink of a results window's search: carries the run's events to the window's controls in
+// batches, one call to the GUI thread per batch.
 #include "results/results_feed.h"
 
 #include "platform/ui/adapter.h"
 #include "platform/ui/window.h"
+#include "results/item_text.h"
 
 namespace lyr::results {
 
-ResultsFeed::Event ResultsFeed::MakeEvent(Kind kind, search::ItemId item, search::ItemId parent) {
+ResultsFeed::Event ResultsFeed::MakeEvent(Kind kind, ItemId item, ItemId parent) {
   Event e;
   e.kind = kind;
   e.item = item;
@@ -16,119 +17,75 @@ ResultsFeed::Event ResultsFeed::MakeEvent(Kind kind, search::ItemId item, search
 }
 
 ResultsFeed::ResultsFeed(ui::Window* window, ui::Tree* tree, ui::StaticText* status,
-                         ui::ProgressBar* progress)
+                         ui::ProgressBar* progress, const std::atomic<const char*>* note)
     : window_(window),
       tree_(tree),
       status_(status),
       progress_(progress),
-      lastFlush_(std::chrono::steady_clock::now()),
-      items_(1, ui::kNoItem) {}
+      note_(note),
+      items_(1, ui::kNoItem),
+      batcher_(window, reinterpret_cast<intptr_t>(this), [this](Batch& b) { show(b); },
+               {.slice = kSlice, .room = 2}) {}
+
+ResultsFeed::~ResultsFeed() = default;
 
 void ResultsFeed::queue(Event event, std::string_view text) {
-  if (abandoned()) return;
-  event.offset = static_cast<uint32_t>(waiting_.text.size());
-  event.length = static_cast<uint32_t>(text.size());
-  waiting_.text.append(text);
-  waiting_.events.push_back(event);
+  if ((event.kind == Kind::AddRoot || event.kind == Kind::AddChild) &&
+      event.item == batcher_.holdPoint())
+    batcher_.hold();
   // A new status text (once per file) goes over at once while the GUI thread keeps up, so the
   // window never shows an old one while a long file is searched; otherwise it waits its turn.
-  if (event.kind == Kind::Status && courierIdle()) {
-    flush();
-    return;
-  }
-  // Lines come by the thousand: the clock is read for every 16th of them only.
-  flushWhenDue(event.kind != Kind::AddChild || (waiting_.events.size() & 15) == 0);
+  const bool urgent = event.kind == Kind::Status;
+  batcher_.post(
+      [&](Batch& b) {
+        // Steps of the directory walk add up: one event for a run of them.
+        if (event.kind == Kind::Step && !b.empty() && b.events.back().kind == Kind::Step) {
+          b.events.back().a += event.a;
+          return;
+        }
+        event.offset = static_cast<uint32_t>(b.text.size());
+        event.length = static_cast<uint32_t>(text.size());
+        b.text.append(text);
+        b.events.push_back(event);
+      },
+      urgent);
 }
 
-bool ResultsFeed::courierIdle() {
-  std::lock_guard lock(mutex_);
-  return handed_.empty() && !busy_;
+void ResultsFeed::finish() { batcher_.finish(); }
+
+bool ResultsFeed::fileFound(std::string_view path) {
+  if (abandoned()) return false;
+  file_ = nextId_++;
+  queue(MakeEvent(Kind::AddRoot, file_), search::ItemTexts::file(path));
+  return true;
 }
 
-void ResultsFeed::flushWhenDue(bool readClock) {
-  if (waiting_.events.size() >= kMaxWaiting || waiting_.text.size() >= kMaxWaitingText ||
-      (readClock && std::chrono::steady_clock::now() - lastFlush_ >= kSlice))
-    flush();
+bool ResultsFeed::lineMatched(int32_t number, std::string_view text) {
+  if (abandoned()) return false;
+  // An item cut shorter than the dialog's limit would pass for a whole line.
+  static_assert(search::ItemTexts::kLineItemSize - 1 > kModifyTextLimit);
+  Event e = MakeEvent(Kind::AddChild, nextId_++, file_);
+  const std::string_view item = texts_.line(number, text);
+  e.a = static_cast<int>(LineItemData(number, IsLineEditable(item, text)));
+  queue(e, item);
+  return true;
 }
 
-ResultsFeed::~ResultsFeed() {
-  {
-    std::lock_guard lock(mutex_);
-    done_ = true;
-  }
-  wake_.notify_all();
-  if (courierThread_.joinable()) courierThread_.join();
+bool ResultsFeed::offsetMatched(uint64_t offset) {
+  if (abandoned()) return false;
+  queue(MakeEvent(Kind::AddChild, nextId_++, file_), texts_.offset(offset));
+  return true;
 }
 
-void ResultsFeed::abandon() {
-  {
-    std::lock_guard lock(mutex_);
-    abandoned_.store(true);
-  }
-  wake_.notify_all();
+bool ResultsFeed::fileEnded(std::string_view path, int32_t count, search::MatchUnit unit) {
+  if (abandoned()) return false;
+  queue(MakeEvent(Kind::SetText, file_), texts_.fileEnd(path, count, unit));
+  return true;
 }
 
-void ResultsFeed::flush() {
-  lastFlush_ = std::chrono::steady_clock::now();
-  if (waiting_.empty()) return;
-  std::unique_lock lock(mutex_);
-  if (!courierThread_.joinable()) courierThread_ = std::thread([this] { courier(); });
-  wake_.wait(lock, [this] { return handed_.size() < kMaxHanded || abandoned(); });
-  if (!abandoned()) handed_.push_back(std::move(waiting_));
-  waiting_ = Batch();  // delivered later, or dropped by a window that is going away
-  lock.unlock();
-  wake_.notify_all();
-}
-
-void ResultsFeed::drain() {
-  std::unique_lock lock(mutex_);
-  wake_.wait(lock, [this] { return (handed_.empty() && !busy_) || abandoned(); });
-}
-
-void ResultsFeed::finish() {
-  flush();
-  drain();
-  {
-    std::lock_guard lock(mutex_);
-    done_ = true;
-  }
-  wake_.notify_all();
-  if (courierThread_.joinable()) courierThread_.join();
-  std::lock_guard lock(mutex_);
-  done_ = false;  // a later batch starts a new courier
-}
-
-void ResultsFeed::courier() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    wake_.wait(lock, [this] { return !handed_.empty() || done_ || abandoned(); });
-    if (abandoned() || handed_.empty()) break;
-    current_ = std::move(handed_.front());
-    handed_.pop_front();
-    busy_ = true;
-    lock.unlock();
-    wake_.notify_all();  // room for the run's next batch
-    window_->send(kFeedMessage, 0, reinterpret_cast<intptr_t>(this));
-    current_ = Batch();
-    lock.lock();
-    busy_ = false;
-    wake_.notify_all();
-  }
-  handed_.clear();
-  busy_ = false;
-  lock.unlock();
-  wake_.notify_all();
-}
-
-search::ItemId ResultsFeed::addItem(search::ItemId parent, std::string_view text, bool) {
-  if (abandoned()) return search::kNoItem;
-  const search::ItemId id = nextId_++;
-  queue(MakeEvent(parent == search::kNoItem ? Kind::AddRoot : Kind::AddChild, id, parent), text);
-  return id;
-}
-
-void ResultsFeed::setItemText(search::ItemId item, std::string_view text) {
-  queue(MakeEvent(Kind::SetText, item), text);
+const char* ResultsFeed::statusNote() {
+  const char* note = note_ ? note_->load() : nullptr;
+  return note ? note : "";
 }
 
 void ResultsFeed::setCaption(std::string_view text) { queue(MakeEvent(Kind::Caption), text); }
@@ -149,48 +106,51 @@ void ResultsFeed::setProgressPosition(int position) {
 }
 
 void ResultsFeed::stepProgress(int delta) {
-  // Steps of the directory walk add up: one event for a run of them.
-  if (!waiting_.empty() && waiting_.events.back().kind == Kind::Step) {
-    waiting_.events.back().a += delta;
-    flushWhenDue();
-    return;
-  }
   Event e = MakeEvent(Kind::Step);
   e.a = delta;
   queue(e);
 }
 
 int ResultsFeed::messageBox(std::string_view text, std::string_view caption, uint32_t style) {
-  flush();
-  drain();  // the box comes after everything the run reported before it
-  if (abandoned()) return search::kIdCancel;
-  return window_->adapter().messageBox(window_, text, caption, style);
+  // The box comes after everything the run reported before it.
+  return batcher_.ask(static_cast<int>(search::kIdCancel),
+                      [&] { return window_->adapter().messageBox(window_, text, caption, style); });
 }
 
 void ResultsFeed::focusTree() {
   queue(MakeEvent(Kind::Focus));
-  flush();
+  batcher_.flush();
 }
 
-ui::TreeItem ResultsFeed::treeItem(search::ItemId item) const {
+ui::TreeItem ResultsFeed::treeItem(ItemId item) const {
   return item < items_.size() ? items_[item] : ui::kNoItem;
 }
 
-void ResultsFeed::remember(search::ItemId id, ui::TreeItem item) {
+const ResultsFeed::File* ResultsFeed::file(int64_t data) const {
+  return data > 0 && static_cast<uint64_t>(data) <= files_.size() ? &files_[data - 1] : nullptr;
+}
+
+void ResultsFeed::remember(ItemId id, ui::TreeItem item) {
   if (items_.size() <= id) items_.resize(id + 1, ui::kNoItem);
   items_[id] = item;
 }
 
-void ResultsFeed::deliver() {
+void ResultsFeed::show(const Batch& current) {
   std::vector<std::string_view> texts;
-  const std::vector<Event>& batch = current_.events;
+  const std::vector<Event>& batch = current.events;
   for (std::size_t i = 0; i < batch.size(); ++i) {
     const Event& e = batch[i];
-    const std::string_view text = current_.textOf(e);
+    const std::string_view text = current.textOf(e);
     switch (e.kind) {
-      case Kind::AddRoot:
-        remember(e.item, tree_ ? tree_->insertSorted(text) : ui::kNoItem);
+      case Kind::AddRoot: {
+        const ui::TreeItem item = tree_ ? tree_->insertSorted(text) : ui::kNoItem;
+        remember(e.item, item);
+        if (item != ui::kNoItem) {
+          files_.push_back({std::string(text), false});
+          tree_->setItemData(item, static_cast<int64_t>(files_.size()));
+        }
         break;
+      }
       case Kind::AddChild: {
         // The lines of one file that wait together go to the tree in one call.
         std::size_t end = i + 1;
@@ -201,16 +161,23 @@ void ResultsFeed::deliver() {
         std::vector<ui::TreeItem> made;
         if (tree_ && parent != ui::kNoItem) {
           texts.clear();
-          for (std::size_t k = i; k < end; ++k) texts.push_back(current_.textOf(batch[k]));
+          for (std::size_t k = i; k < end; ++k) texts.push_back(current.textOf(batch[k]));
           made = tree_->insertChildren(parent, texts);
         }
-        for (std::size_t k = i; k < end; ++k)
-          remember(batch[k].item, k - i < made.size() ? made[k - i] : ui::kNoItem);
+        for (std::size_t k = i; k < end; ++k) {
+          const ui::TreeItem item = k - i < made.size() ? made[k - i] : ui::kNoItem;
+          remember(batch[k].item, item);
+          if (item != ui::kNoItem && batch[k].a != 0) tree_->setItemData(item, batch[k].a);
+        }
         i = end - 1;
         break;
       }
       case Kind::SetText:
-        if (tree_) tree_->setItemText(treeItem(e.item), text);
+        if (const ui::TreeItem item = treeItem(e.item); tree_ && item != ui::kNoItem) {
+          tree_->setItemText(item, text);  // the file's end: its final text
+          if (const int64_t data = tree_->itemData(item); data > 0 && file(data))
+            files_[data - 1].ended = true;
+        }
         break;
       case Kind::Caption:
         window_->setCaption(text);

@@ -5,14 +5,11 @@
 #include <cstdio>
 #include <string>
 
-#include "app/child_kinds.h"
-#include "app/history.h"
-#include "app/services.h"
-#include "app/settings.h"
+#include "app/program.h"
 #include "results/print_results.h"
 #include "results/results_window.h"
-#include "results/update_results.h"
 #include "results/search_dialog.h"
+#include "results/update_results.h"
 
 namespace lyr::results {
 namespace {
@@ -34,48 +31,45 @@ bool ResultFileName(ui::Window* child, std::string& path) {
 }
 
 void SetFont(ui::Window* child, const ui::FontDescription* font) {
-  if (ui::Tree* tree = TreeOf(RequestOf(child))) tree->setFont(font);
-}
-
-bool OpenResults(search::SearchRequest* request) {
-  ui::MdiClient* client = app::MdiClient();
-  return client && client->createChild(app::kResultsClass, reinterpret_cast<intptr_t>(request));
+  if (ui::Tree* tree = TreeOf(RecordOf(child))) tree->setFont(font);
 }
 
 }  // namespace
 
-void RegisterResultsKind() {
-  app::ChildKinds::instance().add({.className = app::kResultsClass,
-                                     .proc = MdiChildProc,
-                                     .iconFile = "grep.ico",
-                                     .stop = Stop,
-                                     .update = Update,
-                                     .print = Print,
-                                     .resultFileName = ResultFileName,
-                                     .setFont = SetFont});
-  app::ChildKinds::instance().addDialog("dlgConfig", search::DlgConfigProc);
+void RegisterResultsKind(app::Program& program) {
+  program.kinds.add({.className = app::kResultsClass,
+                     .proc = MdiChildProc,
+                     .iconFile = "grep.ico",
+                     .stop = Stop,
+                     .update = Update,
+                     .print = Print,
+                     .resultFileName = ResultFileName,
+                     .setFont = SetFont});
+  program.kinds.addDialog("dlgConfig", search::DlgConfigProc);
+  app::Settings& settings = program.settings;
+  app::Histories& histories = program.histories;
   search::SearchDialogHost host;
-  host.last = FieldsOf(app::LastSearch);
-  host.defaults = FieldsOf(app::DefaultSearch);
-  host.excludeMask = [] { return static_cast<const char*>(app::General.exMask); };
-  host.fillHistories = [](ui::Dialog* dialog) {
-    app::FillHistoryCombo(app::DirHistory, dialog, search::kCtlDir);
-    app::FillHistoryCombo(app::MaskHistory, dialog, search::kCtlMask);
-    app::FillHistoryCombo(app::Word1History, dialog, search::kCtlWord1);
-    app::FillHistoryCombo(app::Word2History, dialog, search::kCtlWord2);
+  host.last = FieldsOf(settings.lastSearch);
+  host.defaults = FieldsOf(settings.defaultSearch);
+  host.excludeMask = [&settings] { return static_cast<const char*>(settings.general.exMask); };
+  host.fillHistories = [&histories](ui::Dialog* dialog) {
+    app::FillHistoryCombo(histories.dir, dialog, search::kCtlDir);
+    app::FillHistoryCombo(histories.mask, dialog, search::kCtlMask);
+    app::FillHistoryCombo(histories.word1, dialog, search::kCtlWord1);
+    app::FillHistoryCombo(histories.word2, dialog, search::kCtlWord2);
   };
-  host.addHistories = [](const char* dir, const char* mask, const char* word1, const char* word2) {
-    app::AddHistory(app::DirHistory, dir);
-    app::AddHistory(app::MaskHistory, mask);
-    app::AddHistory(app::Word1History, word1);
-    app::AddHistory(app::Word2History, word2);
+  host.addHistories = [&histories](const char* dir, const char* mask, const char* word1,
+                                   const char* word2) {
+    app::AddHistory(histories.dir, dir);
+    app::AddHistory(histories.mask, mask);
+    app::AddHistory(histories.word1, word1);
+    app::AddHistory(histories.word2, word2);
   };
-  host.openResults = OpenResults;
-  search::SetSearchDialogHost(std::move(host));
+  host.openResults = [&program](const search::SearchQuery& query) {
+    ui::MdiClient* client = program.services.mdiClient;
+    return client && client->createChild(app::kResultsClass, reinterpret_cast<intptr_t>(&query));
+  };
+  search::SetSearchDialogHost(program, std::move(host));
 }
-
-namespace {
-const bool kRegistered = (RegisterResultsKind(), true);
-}  // namespace
 
 }  // namespace lyr::results

@@ -1,59 +1,76 @@
-// What a results window does with its tree: file names and line numbers read back from item
-// texts, the modified mark, the Delete key and the activation of an item.
+// What a results window does with its tree: the file and line an item stands for, the modified
+// mark, the Delete key and the activation of an item.
 #include "results/results_tree.h"
 
-#include <atomic>
-
-#include "app/services.h"
+#include "app/program.h"
 #include "platform/ui/adapter.h"
 #include "resources/registry.h"
-#include "results/editor_hook.h"
 #include "results/item_text.h"
 #include "results/modify_dialog.h"
+#include "results/results_feed.h"
 #include "results/results_window.h"
 
 namespace lyr::results {
 namespace {
 
-std::atomic<ShowInEditorFn> showInEditor{nullptr};
+const ResultsFeed::File* FileOf(const ResultsRecord* record, ui::TreeItem item) {
+  const ui::Tree* tree = TreeOf(record);
+  if (!tree || !record->feed || item == ui::kNoItem || tree->parent(item) != ui::kNoItem)
+    return nullptr;
+  return record->feed->file(tree->itemData(item));
+}
 
 }  // namespace
 
-void SetShowInEditor(ShowInEditorFn fn) { showInEditor.store(fn); }
-ShowInEditorFn GetShowInEditor() { return showInEditor.load(); }
-
-std::string GetItemFileName(const ui::Tree* tree, ui::TreeItem item) {
-  if (!tree || item == ui::kNoItem) return {};
-  return ItemFileName(tree->itemText(item));
+std::string GetItemFileName(const ResultsRecord* record, ui::TreeItem item) {
+  const ResultsFeed::File* file = FileOf(record, item);
+  return file ? file->path : std::string();
 }
 
-bool GetSelectedFileName(const ui::Tree* tree, std::string& path) {
+bool IsFileSearched(const ResultsRecord* record, ui::TreeItem item) {
+  const ResultsFeed::File* file = FileOf(record, item);
+  return file && file->ended;
+}
+
+int64_t GetItemLineNumber(const ResultsRecord* record, ui::TreeItem item) {
+  const ui::Tree* tree = TreeOf(record);
+  if (!tree || item == ui::kNoItem || tree->parent(item) == ui::kNoItem) return 0;
+  return LineNumberOfData(tree->itemData(item));
+}
+
+bool GetSelectedFileName(const ResultsRecord* record, std::string& path) {
+  const ui::Tree* tree = TreeOf(record);
   if (!tree) return false;
   ui::TreeItem item = tree->selection();
   if (item == ui::kNoItem) return false;
   if (const ui::TreeItem parent = tree->parent(item); parent != ui::kNoItem) item = parent;
-  path = GetItemFileName(tree, item);
+  path = GetItemFileName(record, item);
   return true;
 }
 
-bool DeleteSelectedResult(search::SearchRequest* request) {
-  ui::Tree* tree = TreeOf(request);
+bool DeleteSelectedResult(ResultsRecord* record) {
+  ui::Tree* tree = TreeOf(record);
   if (!tree) return false;
   const ui::TreeItem item = tree->selection();
   if (item == ui::kNoItem) return false;
   tree->deleteItem(item);
-  const char* note = request->alteredNote.load();
+  const char* note = record->alteredNote.load();
   if (note == nullptr || note[0] == '\0') {
-    request->alteredNote.store(search::kResultsAlteredNote);
-    if (ui::StaticText* status = StatusOf(request))
-      status->setText(status->text() + search::kResultsAlteredNote + ".");
+    record->alteredNote.store(kResultsAlteredNote);
+    if (ui::StaticText* status = StatusOf(record))
+      status->setText(status->text() + kResultsAlteredNote + ".");
   }
   return true;
 }
 
-bool EditResultLine(ui::Window* window, search::SearchRequest* request, ui::TreeItem item) {
-  ui::Tree* tree = TreeOf(request);
+bool EditResultLine(ui::Window* window, ResultsRecord* record, ui::TreeItem item) {
+  ui::Tree* tree = TreeOf(record);
   if (!tree || item == ui::kNoItem) return false;
+  if (!IsEditableData(tree->itemData(item))) {
+    window->adapter().messageBox(window, kLineNotEditableText, "Lyrshell",
+                                 ui::MB_OK | ui::MB_ICONINFORMATION);
+    return false;
+  }
   const ui::DialogTemplate* templ = res::FindDialog("dlgModify");
   if (!templ) return false;
   std::string text = tree->itemText(item);
@@ -62,29 +79,30 @@ bool EditResultLine(ui::Window* window, search::SearchRequest* request, ui::Tree
     return false;
   tree->setItemText(item, text);
   if (!tree->isBold(item)) {
-    ++request->modifiedCount;
+    ++record->modifiedCount;
     tree->setBold(item, true);
   }
   tree->setBold(tree->parent(item), true);
-  app::EnableUpdateCommand();
+  app::EnableUpdateCommand(window);
   return true;
 }
 
-void ActivateResult(ui::Window* window, search::SearchRequest* request) {
-  ui::Tree* tree = TreeOf(request);
+void ActivateResult(ui::Window* window, ResultsRecord* record) {
+  ui::Tree* tree = TreeOf(record);
   if (!tree) return;
   const ui::TreeItem item = tree->selection();
   if (item == ui::kNoItem) return;
   const bool lineItem = tree->parent(item) != ui::kNoItem;
-  if (app::InMasterMode()) {
+  if (app::InMasterMode(window)) {
     std::string path;
-    GetSelectedFileName(tree, path);
-    if (ShowInEditorFn show = GetShowInEditor())
-      show(path, lineItem, lineItem ? EditorLineNumber(tree->itemText(item)) : 0);
+    GetSelectedFileName(record, path);
+    app::Program& program = app::ProgramOf(window);
+    if (const app::ChildKind editor = program.kinds.fileOpener(); editor.showFile)
+      editor.showFile(program, path, lineItem, lineItem ? GetItemLineNumber(record, item) : 0);
     return;
   }
   // Offset items of a binary search are not lines: they cannot be edited.
-  if (lineItem && !(request->flags & search::kBinary)) EditResultLine(window, request, item);
+  if (lineItem && !(record->query.flags & search::kBinary)) EditResultLine(window, record, item);
 }
 
 }  // namespace lyr::results

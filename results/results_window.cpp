@@ -13,36 +13,35 @@
 namespace lyr::results {
 namespace {
 
-ResultsFeed* FeedOf(const search::SearchRequest* request) {
-  return request ? static_cast<ResultsFeed*>(request->sink) : nullptr;
+void Layout(ui::Window* window, ResultsRecord* record) {
+  const ResultsLayout places = LayoutFor(window->clientSize(), app::TextLineHeight(window));
+  if (ui::StaticText* status = StatusOf(record)) status->move(places.status);
+  if (ui::Tree* tree = TreeOf(record)) tree->move(places.tree);
+  if (ui::ProgressBar* progress = ProgressOf(record)) progress->move(places.progress);
 }
 
-void Layout(ui::Window* window, search::SearchRequest* request) {
-  const ResultsLayout places = LayoutFor(window->clientSize(), app::TextLineHeight());
-  if (ui::StaticText* status = StatusOf(request)) status->move(places.status);
-  if (ui::Tree* tree = TreeOf(request)) tree->move(places.tree);
-  if (ui::ProgressBar* progress = ProgressOf(request)) progress->move(places.progress);
-}
-
-void Create(ui::Window* window, search::SearchRequest* request) {
-  window->setUserData(request);
-  if (!request) return;
-  request->window = window;
-  const ResultsLayout places = LayoutFor(window->clientSize(), app::TextLineHeight());
+void Create(ui::Window* window, const search::SearchQuery* query) {
+  window->setUserData(nullptr);
+  if (!query) return;
+  auto* record = new ResultsRecord;
+  record->query = *query;
+  window->setUserData(record);
+  record->window = window;
+  const ResultsLayout places = LayoutFor(window->clientSize(), app::TextLineHeight(window));
   ui::StaticText* status = CreateStaticText(window, places.status.x, places.status.y,
                                             places.status.width, places.status.height, nullptr);
-  request->statusText = status;
+  record->status = status;
   ui::Tree* tree = window->createTree(places.tree);
-  request->tree = tree;
-  if (tree) tree->setFont(app::CurrentFont(app::kResultsFontSlot));
+  record->tree = tree;
+  if (tree) tree->setFont(app::CurrentFont(window, app::kResultsFontSlot));
   ui::ProgressBar* progress = window->createProgressBar(places.progress);
-  request->progressBar = progress;
+  record->progress = progress;
 
-  auto* feed = new ResultsFeed(window, tree, status, progress);
-  request->sink = feed;
+  auto* feed = new ResultsFeed(window, tree, status, progress, &record->alteredNote);
+  record->feed = feed;
   try {
-    request->thread = std::thread([request, feed] {
-      search::RunSearch(request);
+    record->thread = std::thread([record, feed] {
+      search::RunSearch(record->query, *feed, record->stop);
       feed->finish();
     });
   } catch (const std::system_error&) {
@@ -50,35 +49,35 @@ void Create(ui::Window* window, search::SearchRequest* request) {
   }
 }
 
-void Close(ui::Window* window, search::SearchRequest* request) {
-  if (!request) return;
+void Close(ui::Window* window, ResultsRecord* record) {
+  if (!record) return;
   // The worker ends first: it is told to abandon the run, its waiting call (if any) returns, and
-  // only then is the request released.
-  request->stopRequested.store(search::kAbandon);
-  ResultsFeed* feed = FeedOf(request);
+  // only then is the record released.
+  record->stop.abandon();
+  ResultsFeed* feed = record->feed;
   if (feed) feed->abandon();
   window->markAbandoned();
-  if (request->thread.joinable()) request->thread.join();
-  if (request->modifiedCount != 0)
+  if (record->thread.joinable()) record->thread.join();
+  if (record->modifiedCount != 0)
     window->adapter().messageBox(window, kUnsavedText, kUnsavedCaption,
                                  ui::MB_OK | ui::MB_ICONINFORMATION);
-  request->sink = nullptr;
+  record->feed = nullptr;
   delete feed;
   window->setUserData(nullptr);
-  search::DestroySearchRequest(request);
+  delete record;
 }
 
-intptr_t Notify(ui::Window* window, search::SearchRequest* request, const ui::Notification* n) {
-  ui::Tree* tree = TreeOf(request);
+intptr_t Notify(ui::Window* window, ResultsRecord* record, const ui::Notification* n) {
+  ui::Tree* tree = TreeOf(record);
   if (!n || !tree || n->from != tree) return 0;
   if (n->code == ui::TVN_KEYDOWN) {
     if (n->key == ui::VK_DELETE) {
-      DeleteSelectedResult(request);
+      DeleteSelectedResult(record);
       return 1;
     }
     return 0;
   }
-  if (n->code == ui::NM_DBLCLK || n->code == ui::NM_RETURN) ActivateResult(window, request);
+  if (n->code == ui::NM_DBLCLK || n->code == ui::NM_RETURN) ActivateResult(window, record);
   return 0;  // the tree's own reaction (expand, collapse) stays
 }
 
@@ -94,17 +93,13 @@ ResultsLayout LayoutFor(ui::Size client, int line) {
   return l;
 }
 
-search::SearchRequest* RequestOf(ui::Window* window) {
-  return window ? static_cast<search::SearchRequest*>(window->userData()) : nullptr;
+ResultsRecord* RecordOf(ui::Window* window) {
+  return window ? static_cast<ResultsRecord*>(window->userData()) : nullptr;
 }
-ui::Tree* TreeOf(const search::SearchRequest* request) {
-  return request ? static_cast<ui::Tree*>(request->tree) : nullptr;
-}
-ui::StaticText* StatusOf(const search::SearchRequest* request) {
-  return request ? static_cast<ui::StaticText*>(request->statusText) : nullptr;
-}
-ui::ProgressBar* ProgressOf(const search::SearchRequest* request) {
-  return request ? static_cast<ui::ProgressBar*>(request->progressBar) : nullptr;
+ui::Tree* TreeOf(const ResultsRecord* record) { return record ? record->tree : nullptr; }
+ui::StaticText* StatusOf(const ResultsRecord* record) { return record ? record->status : nullptr; }
+ui::ProgressBar* ProgressOf(const ResultsRecord* record) {
+  return record ? record->progress : nullptr;
 }
 
 ui::StaticText* CreateStaticText(ui::Window* parent, int x, int y, int width, int height,
@@ -116,36 +111,35 @@ ui::StaticText* CreateStaticText(ui::Window* parent, int x, int y, int width, in
 }
 
 int StopSearch(ui::Window* window) {
-  if (search::SearchRequest* request = RequestOf(window))
-    if (request->stopRequested.load() == search::kGoOn) request->stopRequested.store(search::kStop);
+  if (ResultsRecord* record = RecordOf(window)) record->stop.stop();
   return 0;
 }
 
 intptr_t MdiChildProc(ui::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   (void)wParam;
   if (!window) return 0;
-  search::SearchRequest* request = RequestOf(window);
+  ResultsRecord* record = RecordOf(window);
   switch (message) {
     case ui::WM_CREATE:
-      Create(window, reinterpret_cast<search::SearchRequest*>(lParam));
+      Create(window, reinterpret_cast<const search::SearchQuery*>(lParam));
       return 1;
     case ui::WM_SIZE:
-      Layout(window, request);
+      Layout(window, record);
       return 1;
     case ui::WM_SETFOCUS:
-      if (ui::Tree* tree = TreeOf(request)) tree->setFocus();
-      if (request && request->modifiedCount != 0)
-        app::EnableUpdateCommand();
+      if (ui::Tree* tree = TreeOf(record)) tree->setFocus();
+      if (record && record->modifiedCount != 0)
+        app::EnableUpdateCommand(window);
       else
-        app::DisableUpdateCommand();
+        app::DisableUpdateCommand(window);
       return 1;
     case ui::WM_CLOSE:
-      Close(window, request);
+      Close(window, record);
       return 0;  // the window is destroyed by the default handling
     case ui::WM_NOTIFY:
-      return Notify(window, request, reinterpret_cast<const ui::Notification*>(lParam));
+      return Notify(window, record, reinterpret_cast<const ui::Notification*>(lParam));
     case kFeedMessage:
-      if (ResultsFeed* feed = FeedOf(request);
+      if (ResultsFeed* feed = record ? record->feed : nullptr;
           feed && feed == reinterpret_cast<ResultsFeed*>(lParam))
         feed->deliver();
       return 1;

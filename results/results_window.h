@@ -6,14 +6,14 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/window.h"
-#include "search/search_request.h"
+#include "results/results_record.h"
 
 namespace lyr::results {
 
-// The window procedure of "MdiGrep". WM_CREATE's parameter is the SearchRequest, which the
-// window owns from then on: it starts the run at once and releases the request when it closes
-// (after the worker has ended). Handles WM_CREATE, WM_SIZE, WM_SETFOCUS, WM_CLOSE and WM_NOTIFY
-// of its tree (Delete key, activation by double click or Enter).
+// The window procedure of "MdiGrep". WM_CREATE's parameter points to the SearchQuery, which the
+// window copies into its record: it starts the run at once and releases the record when it
+// closes (after the worker has ended). Handles WM_CREATE, WM_SIZE, WM_SETFOCUS, WM_CLOSE and
+// WM_NOTIFY of its tree (Delete key, activation by double click or Enter).
 intptr_t MdiChildProc(ui::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 // Asks the window's search to stop at its next file; does not wait. Returns 0.
@@ -23,11 +23,11 @@ int StopSearch(ui::Window* window);
 ui::StaticText* CreateStaticText(ui::Window* parent, int x, int y, int width, int height,
                                  const char* text);
 
-// The request of a results window (null when it has none), and its controls.
-search::SearchRequest* RequestOf(ui::Window* window);
-ui::Tree* TreeOf(const search::SearchRequest* request);
-ui::StaticText* StatusOf(const search::SearchRequest* request);
-ui::ProgressBar* ProgressOf(const search::SearchRequest* request);
+// The record of a results window (null when it has none), and its controls.
+ResultsRecord* RecordOf(ui::Window* window);
+ui::Tree* TreeOf(const ResultsRecord* record);
+ui::StaticText* StatusOf(const ResultsRecord* record);
+ui::ProgressBar* ProgressOf(const ResultsRecord* record);
 
 // The places of the three controls for a client area of `client` and a text line height `line`.
 struct ResultsLayout {

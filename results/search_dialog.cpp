@@ -3,14 +3,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <string>
 
+#include "app/program.h"
 #include "platform/dir_list.h"
 #include "platform/paths.h"
 #include "platform/ui/adapter.h"
 #include "platform/ui/dialog.h"
-#include "search/line_match.h"
 
 namespace lyr::search {
 
@@ -35,9 +34,12 @@ const int BinaryLockedControls[5] = {kCtlWholeWord, kCtlAnd, kCtlXor, kCtlOr, kC
 
 namespace {
 
-SearchDialogHost& Host() {
-  static SearchDialogHost host;
-  return host;
+// The host of the dialog's program.
+struct HostPart : app::ProgramPart {
+  SearchDialogHost host;
+};
+SearchDialogHost& Host(ui::Dialog* dialog) {
+  return app::PartOf<HostPart>(app::ProgramOf(dialog)).host;
 }
 
 constexpr std::size_t kCurrentDirMax = 256;  // a current directory put into an empty "dir"
@@ -89,7 +91,7 @@ void FillFields(ui::Dialog* dialog, const SearchFields& fields) {
 }
 
 void Init(ui::Dialog* dialog, intptr_t mode) {
-  SearchDialogHost& host = Host();
+  SearchDialogHost& host = Host(dialog);
   dialog->setTextLimit(kCtlWord1, kWordTextLimit);
   dialog->setTextLimit(kCtlWord2, kWordTextLimit);
   if (host.fillHistories) host.fillHistories(dialog);
@@ -109,7 +111,7 @@ void Init(ui::Dialog* dialog, intptr_t mode) {
 }
 
 void SetDefault(ui::Dialog* dialog) {
-  const SearchFields& d = Host().defaults;
+  const SearchFields& d = Host(dialog).defaults;
   const std::size_t max = d.textSize ? d.textSize - 1 : 0;
   Store(d.mask, d.textSize, Text(dialog, kCtlMask, max));
   Store(d.dir, d.textSize, Text(dialog, kCtlDir, max));
@@ -125,7 +127,7 @@ int Message(ui::Dialog* dialog, const std::string& text, const char* caption, ui
 }
 
 void StartSearch(ui::Dialog* dialog) {
-  SearchDialogHost& host = Host();
+  SearchDialogHost& host = Host(dialog);
   // The directory that is tested is the one that is searched: read once, whole.
   const std::string dir = Text(dialog, kCtlDir, kPathSize - 2);
   if (!platform::CanListDirectory(dir)) {
@@ -147,55 +149,23 @@ void StartSearch(ui::Dialog* dialog) {
   }
   if (host.addHistories) host.addHistories(dir.c_str(), mask.c_str(), word1.c_str(), word2.c_str());
 
-  auto* request = new (std::nothrow) SearchRequest;
-  if (!request) {
-    Message(dialog, "Pas assez de mémoire !!!", "Error", ui::MB_ICONERROR);
-    dialog->end(1);
-    return;
-  }
-  InitSearchRequest(request);
-
   const std::string baseDir = platform::WithSeparator(dir);
-  CopyText(request->baseDir, sizeof request->baseDir, baseDir.c_str());
   Store(host.last.dir, host.last.textSize, baseDir);
-  CopyText(request->fileMask, sizeof request->fileMask, mask.c_str());
   Store(host.last.mask, host.last.textSize, mask);
   const char* exclude = host.excludeMask ? host.excludeMask() : nullptr;
-  CopyText(request->excludeMask, sizeof request->excludeMask, exclude ? exclude : "");
 
-  request->flags = CheckTabButton(SearchOptionTable, dialog);
-  const uint8_t link = CheckedLink(dialog);
-  request->link =
-      link != 0 ? link : static_cast<uint8_t>(host.last.wordLink ? *host.last.wordLink : 0);
-  if (host.last.option) *host.last.option = static_cast<int32_t>(request->flags);
-  if (host.last.wordLink) *host.last.wordLink = request->link;
-
-  CopyText(request->word1, sizeof request->word1, word1.c_str());
-  CopyText(request->word2, sizeof request->word2, word2.c_str());
+  const uint32_t flags = CheckTabButton(SearchOptionTable, dialog);
+  const uint8_t checked = CheckedLink(dialog);
+  const uint8_t link =
+      checked != 0 ? checked : static_cast<uint8_t>(host.last.wordLink ? *host.last.wordLink : 0);
+  if (host.last.option) *host.last.option = static_cast<int32_t>(flags);
+  if (host.last.wordLink) *host.last.wordLink = link;
   Store(host.last.word1, host.last.textSize, word1);
   Store(host.last.word2, host.last.textSize, word2);
-  if (request->flags & kIgnoreCase) {
-    LowerCaseText(request->word1);
-    LowerCaseText(request->word2);
-  }
-  if (request->flags & kJoker) {
-    NormalizeJokerWord(request->word1);
-    NormalizeJokerWord(request->word2);
-  }
 
-  if (std::strchr(request->word1, '\xff') || std::strchr(request->word2, '\xff')) {
-    char text[128];
-    std::snprintf(text, sizeof text, "un des mots contient des caractères illégales ( ASCII >= %i)",
-                  255);
-    const int answer =
-        Message(dialog, text, "Lyrgrep Warning", ui::MB_ICONWARNING | ui::MB_ABORTRETRYIGNORE);
-    if (answer == ui::IDABORT) {
-      DestroySearchRequest(request);
-      return;
-    }
-  }
-
-  if (!host.openResults || !host.openResults(request)) DestroySearchRequest(request);
+  SearchQuery query;
+  BuildSearchQuery({baseDir, mask, exclude ? exclude : "", word1, word2, flags, link}, query);
+  if (host.openResults) host.openResults(query);
   dialog->end(1);
 }
 
@@ -210,8 +180,9 @@ void Command(ui::Dialog* dialog, uintptr_t command);
 
 }  // namespace
 
-void SetSearchDialogHost(SearchDialogHost host) { Host() = std::move(host); }
-SearchDialogHost& GetSearchDialogHost() { return Host(); }
+void SetSearchDialogHost(app::Program& program, SearchDialogHost host) {
+  app::PartOf<HostPart>(program).host = std::move(host);
+}
 
 namespace {
 

@@ -6,8 +6,11 @@
 #include <functional>
 
 #include "lyrkit/lyrkit.h"
-#include "search/search_request.h"
+#include "search/search_query.h"
 
+namespace lyr::app {
+struct Program;
+}
 namespace lyr::ui {
 class Dialog;
 class Window;
@@ -66,8 +69,9 @@ struct SearchFields {
   std::size_t textSize = 0;
 };
 
-// What the dialog uses of the program around it; the program sets it once at start-up, a test
-// sets its own. Every function may be empty (then it does nothing, or opens no window).
+// What the dialog uses of the program around it, kept in the program the dialog's adapter
+// serves: set once at start-up (RegisterResultsKind), a test sets its own. Every function may be
+// empty (then it does nothing, or opens no window).
 struct SearchDialogHost {
   SearchFields last;                         // "last search"
   SearchFields defaults;                     // "default search"
@@ -77,12 +81,11 @@ struct SearchDialogHost {
   // Adds the four texts to "Dir history", "Mask history", "Word 1 history", "Word 2 history".
   std::function<void(const char* dir, const char* mask, const char* word1, const char* word2)>
       addHistories;
-  // Opens a results window ("MdiGrep") that takes `request` over and runs it; false when the
-  // window could not be made (the request is then still the caller's).
-  std::function<bool(SearchRequest* request)> openResults;
+  // Opens a results window ("MdiGrep") that runs `query`; false when the window could not be
+  // made.
+  std::function<bool(const SearchQuery& query)> openResults;
 };
-void SetSearchDialogHost(SearchDialogHost host);
-SearchDialogHost& GetSearchDialogHost();
+void SetSearchDialogHost(app::Program& program, SearchDialogHost host);
 
 // Words longer than this cannot be typed into the word combo boxes.
 constexpr int kWordTextLimit = static_cast<int>(kMaxWordLength);

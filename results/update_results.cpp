@@ -3,26 +3,26 @@
 
 #include <vector>
 
+#include "app/program.h"
 #include "app/services.h"
-#include "app/settings.h"
 #include "results/item_text.h"
 #include "results/line_update.h"
+#include "results/results_tree.h"
 #include "results/results_window.h"
 
 namespace lyr::results {
 
 int UpdateResults(ui::Window* window) {
-  search::SearchRequest* request = RequestOf(window);
-  if (!request) return 1;
-  ui::Tree* tree = TreeOf(request);
-  const bool keepBackup = (app::GeneralOptions.load() & app::kKeepBackup) != 0;
-  const bool binary = (request->flags & search::kBinary) != 0;
+  ResultsRecord* record = RecordOf(window);
+  if (!record) return 1;
+  ui::Tree* tree = TreeOf(record);
+  const bool keepBackup = (app::SettingsOf(window).generalOptions.load() & app::kKeepBackup) != 0;
+  const bool binary = (record->query.flags & search::kBinary) != 0;
   for (ui::TreeItem file = tree && !binary ? tree->root() : ui::kNoItem;
-       file != ui::kNoItem && request->modifiedCount != 0; file = tree->nextSibling(file)) {
+       file != ui::kNoItem && record->modifiedCount != 0; file = tree->nextSibling(file)) {
     if (!tree->isBold(file)) continue;
-    const std::string text = tree->itemText(file);
     // A file the worker is still searching is left alone until its search has ended.
-    if (!HasFinalCount(text)) continue;
+    if (!IsFileSearched(record, file)) continue;
 
     std::vector<LineEdit> edits;
     std::vector<ui::TreeItem> edited;
@@ -30,22 +30,23 @@ int UpdateResults(ui::Window* window) {
          line = tree->nextSibling(line)) {
       if (!tree->isBold(line)) continue;
       const std::string lineText = tree->itemText(line);
-      edits.push_back({UpdateLineNumber(lineText), std::string(LineOfItem(lineText))});
+      edits.push_back({GetItemLineNumber(record, line), std::string(LineOfItem(lineText))});
       edited.push_back(line);
     }
     std::size_t applied = 0;
-    if (RewriteFileLines(ItemFileName(text), edits, keepBackup, &applied) != kLineUpdateWritten)
+    if (RewriteFileLines(GetItemFileName(record, file), edits, keepBackup, &applied) !=
+        kLineUpdateWritten)
       continue;
     for (std::size_t i = 0; i < applied; ++i) {
       tree->setBold(edited[i], false);
-      if (request->modifiedCount != 0) --request->modifiedCount;
+      if (record->modifiedCount != 0) --record->modifiedCount;
     }
     tree->setBold(file, false);
   }
-  if (request->modifiedCount != 0)
-    app::EnableUpdateCommand();
+  if (record->modifiedCount != 0)
+    app::EnableUpdateCommand(window);
   else
-    app::DisableUpdateCommand();
+    app::DisableUpdateCommand(window);
   return 0;
 }
 

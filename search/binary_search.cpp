@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
 
 #include "search/file_items.h"
@@ -15,9 +13,9 @@
 
 namespace lyr::search {
 
-int MatchBlock(const SearchRequest* request, const char* data, const char* word,
-               const uint8_t* table, uint32_t options, size_t count) {
-  return FindWordBytes(request, data, count, word, ::strnlen(word, kMaxWordLength), table, options);
+int MatchBlock(const SearchState* state, const char* data, const char* word, const uint8_t* table,
+               uint32_t options, size_t count) {
+  return FindWordBytes(state, data, count, word, ::strnlen(word, kMaxWordLength), table, options);
 }
 
 namespace {
@@ -25,23 +23,20 @@ namespace {
 // One file's occurrences and items.
 class Occurrences {
  public:
-  Occurrences(SearchRequest* request, const char* path) : items_(request, path) {}
+  Occurrences(SearchState* state, const char* path)
+      : items_(state, path, MatchUnit::kOccurrences) {}
 
-  bool add(uint64_t offset) {
-    char text[40];
-    std::snprintf(text, sizeof text, "offset :%6" PRIX64 "h", offset);
-    return items_.add(text);
-  }
-  void finish() { items_.finish("%s, %i occurence(s)."); }
+  bool add(uint64_t offset) { return items_.addOffset(offset); }
+  bool finish() { return items_.finish(); }
 
  private:
   FileItems items_;
 };
 
 // Searches one block; `pos` is where the search goes on and comes back past the last occurrence.
-bool SearchBlock(SearchRequest* request, const WordFinder* finder, Occurrences& found,
+bool SearchBlock(SearchState* state, const WordFinder* finder, Occurrences& found,
                  const char* block, size_t valid, uint64_t blockOffset, size_t& pos) {
-  const size_t n = std::strlen(request->word1);
+  const size_t n = std::strlen(state->query.word1);
   const bool fast = finder && finder->enabled();
   while (valid - pos >= n) {
     int at;
@@ -49,7 +44,7 @@ bool SearchBlock(SearchRequest* request, const WordFinder* finder, Occurrences& 
       const char* hit = finder->find(block + pos, block + valid);
       at = hit ? static_cast<int>(hit - (block + pos)) : -1;
     } else {
-      at = MatchBlock(request, block + pos, request->word1, request->shift1, request->flags,
+      at = MatchBlock(state, block + pos, state->query.word1, state->shift1, state->query.flags,
                       valid - pos);
     }
     if (at < 0) break;
@@ -67,49 +62,47 @@ size_t CarryFrom(size_t valid, size_t pos, size_t n) {
 
 }  // namespace
 
-bool SearchBinaryFile(SearchRequest* request, int fd, const char* path, char* buffer,
+bool SearchBinaryFile(SearchState* state, int fd, const char* path, char* buffer,
                       const WordFinder* finder) {
-  const size_t n = std::strlen(request->word1);
+  const size_t n = std::strlen(state->query.word1);
   if (n == 0) return true;
-  Occurrences found(request, path);
+  Occurrences found(state, path);
   uint64_t offset = 0;  // file offset of buffer[0]
   size_t kept = 0;
   bool go = true;
   while (go) {
-    if (request->stopRequested.load(std::memory_order_relaxed) == kAbandon) return false;
+    if (state->abandoned()) return false;
     const ssize_t got = ::read(fd, buffer + kept, kBinaryBlockSize - kept);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     const size_t valid = kept + static_cast<size_t>(got);
     size_t pos = 0;
-    go = SearchBlock(request, finder, found, buffer, valid, offset, pos);
+    go = SearchBlock(state, finder, found, buffer, valid, offset, pos);
     const size_t from = CarryFrom(valid, pos, n);
     kept = valid - from;
     std::memmove(buffer, buffer + from, kept);
     offset += from;
   }
-  found.finish();
-  return go;
+  return found.finish() && go;
 }
 
-bool SearchBinaryBuffer(SearchRequest* request, const char* data, size_t size, const char* path,
+bool SearchBinaryBuffer(SearchState* state, const char* data, size_t size, const char* path,
                         size_t blockSize, const WordFinder* finder) {
-  const size_t n = std::strlen(request->word1);
+  const size_t n = std::strlen(state->query.word1);
   if (n == 0 || blockSize < n) return true;
-  Occurrences found(request, path);
+  Occurrences found(state, path);
   // Blocks in place: each starts where the previous one's carried tail began.
   size_t start = 0;
   size_t pos = 0;  // relative to start
   while (start < size) {
     const size_t valid = std::min(blockSize, size - start);
-    if (!SearchBlock(request, finder, found, data + start, valid, start, pos)) return false;
+    if (!SearchBlock(state, finder, found, data + start, valid, start, pos)) return false;
     if (start + valid >= size) break;
     const size_t from = CarryFrom(valid, pos, n);
     start += from;
     pos = 0;
   }
-  found.finish();
-  return true;
+  return found.finish();
 }
 
 }  // namespace lyr::search

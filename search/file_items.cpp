@@ -1,29 +1,28 @@
-// The items of one searched file.
+// What one searched file reports.
 #include "search/file_items.h"
-
-#include <cstdio>
-
-#include "search/file_list.h"
 
 namespace lyr::search {
 
-bool FileItems::add(const char* text) {
-  SearchSink& sink = *request_->sink;
-  if (count_ == 0) {
-    ++request_->matchFileCount;
-    item_ = sink.addItem(kNoItem, path_, true);
-    if (item_ == kNoItem) return false;
+bool FileItems::begin() {
+  if (count_++ == 0) {
+    ++state_->matchFileCount;
+    if (!state_->sink->fileFound(path_)) return false;
   }
-  ++count_;
-  ++request_->matchCount;
-  return sink.addItem(item_, text, false) != kNoItem;
+  ++state_->matchCount;
+  return true;
 }
 
-void FileItems::finish(const char* format) {
-  if (count_ == 0) return;
-  char text[kListedPathSize + 64];
-  std::snprintf(text, sizeof text, format, path_, count_);
-  request_->sink->setItemText(item_, text);
+bool FileItems::addLine(int32_t number, std::string_view text) {
+  return begin() && state_->sink->lineMatched(number, text);
+}
+
+bool FileItems::addOffset(uint64_t offset) {
+  return begin() && state_->sink->offsetMatched(offset);
+}
+
+bool FileItems::finish() {
+  if (count_ == 0) return true;
+  return state_->sink->fileEnded(path_, count_, unit_);
 }
 
 }  // namespace lyr::search

@@ -1,30 +1,34 @@
-// The items of one searched file: the file item, added at its first match, and an item a match.
+// What one searched file reports: the file at its first match, each match, and its end.
 #pragma once
 
 #include <cstdint>
 
-#include "search/search_request.h"
 #include "search/search_sink.h"
+#include "search/search_state.h"
 
 namespace lyr::search {
 
 class FileItems {
  public:
   // `path` must outlive the object.
-  FileItems(SearchRequest* request, const char* path) : request_(request), path_(path) {}
+  FileItems(SearchState* state, const char* path, MatchUnit unit)
+      : state_(state), path_(path), unit_(unit) {}
 
-  // Adds the file item first when this is the file's first match (counting the file in
-  // matchFileCount), then the match's item under it (counting it in matchCount). False when the
-  // sink refused an item: the run must stop.
-  bool add(const char* text);
-  // After the file's last match: sets the file item's text from `format`, which takes the path
-  // and the count ("%s, %i ligne(s)."). Nothing when the file had no match.
-  void finish(const char* format);
+  // Reports the file first when this is its first match (counting it in matchFileCount), then
+  // the line (or offset) of the match (counting it in matchCount). False when the sink said
+  // stop: the run must end at once.
+  bool addLine(int32_t number, std::string_view text);
+  bool addOffset(uint64_t offset);
+  // After the file's last match: reports its end with its count. Nothing when the file had no
+  // match. False when the sink said stop.
+  bool finish();
 
  private:
-  SearchRequest* request_;
+  bool begin();
+
+  SearchState* state_;
   const char* path_;
-  ItemId item_ = kNoItem;
+  MatchUnit unit_;
   int32_t count_ = 0;
 };
 

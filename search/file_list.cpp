@@ -11,22 +11,22 @@ namespace {
 
 class QuietSink : public SearchSink {
  public:
-  ItemId addItem(ItemId, std::string_view, bool) override { return 1; }
+  bool lineMatched(int32_t, std::string_view) override { return true; }
 };
 
 // The list's part of the walk: progress for every directory entry, which directories are entered,
 // which files are listed.
 class ListVisitor : public platform::WalkVisitor {
  public:
-  ListVisitor(SearchRequest* request, SearchSink& sink) : request_(request), sink_(sink) {}
+  ListVisitor(SearchState* state, SearchSink& sink) : state_(state), sink_(sink) {}
 
   platform::WalkStep visit(const platform::WalkEntry& entry) override {
     // The user's Stop waits for the list; a window that closes does not.
-    if (request_->stopRequested.load(std::memory_order_relaxed) == kAbandon)
-      return platform::WalkStep::Quit;
+    if (state_->abandoned()) return platform::WalkStep::Quit;
     if (entry.isDirectory) {
       sink_.stepProgress(1);
-      if (!(request_->flags & kRecurse) || entry.name[0] == '.') return platform::WalkStep::Skip;
+      if (!(state_->query.flags & kRecurse) || entry.name[0] == '.')
+        return platform::WalkStep::Skip;
       if (entry.directory.size() + entry.name.size() >= kPathSize - 1) {
         sink_.messageBox("file name too long", "Lyrgrep error", kMbOk | kMbIconError);
         return platform::WalkStep::Skip;
@@ -34,10 +34,10 @@ class ListVisitor : public platform::WalkVisitor {
       return platform::WalkStep::Continue;
     }
     const char* name = entry.name.data();
-    if (DoesStrMatchMask(name, request_->fileMask, 1) != 0 &&
-        DoesStrMatchMask(name, request_->excludeMask, 1) == 0) {
-      std::fwrite(entry.directory.data(), 1, entry.directory.size(), request_->listFile);
-      std::fwrite(name, 1, entry.name.size() + 1, request_->listFile);  // with its NUL
+    if (DoesStrMatchMask(name, state_->query.fileMask, 1) != 0 &&
+        DoesStrMatchMask(name, state_->query.excludeMask, 1) == 0) {
+      std::fwrite(entry.directory.data(), 1, entry.directory.size(), state_->listFile);
+      std::fwrite(name, 1, entry.name.size() + 1, state_->listFile);  // with its NUL
       ++count_;
     }
     return platform::WalkStep::Continue;
@@ -46,17 +46,17 @@ class ListVisitor : public platform::WalkVisitor {
   int32_t count() const { return count_; }
 
  private:
-  SearchRequest* request_;
+  SearchState* state_;
   SearchSink& sink_;
   int32_t count_ = 0;
 };
 
 }  // namespace
 
-int32_t BuildFileList(SearchRequest* request, const char* directory) {
-  if (!request->listFile) return 0;
+int32_t BuildFileList(SearchState* state, const char* directory) {
+  if (!state->listFile) return 0;
   QuietSink quiet;
-  ListVisitor visitor(request, request->sink ? *request->sink : quiet);
+  ListVisitor visitor(state, state->sink ? *state->sink : quiet);
   platform::WalkDirectory(directory, visitor);
   return visitor.count();
 }

@@ -1,11 +1,11 @@
-// The list of matching files: the walk of the base directory into the request's list file.
+// The list of matching files: the walk of the base directory into the state's list file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
-#include "search/search_request.h"
+#include "search/search_state.h"
 
 namespace lyr::search {
 
@@ -14,14 +14,14 @@ constexpr size_t kListedPathSize = kPathSize + 256;
 
 // Walks `directory` (ending with '/'; with the recurse bit, every subdirectory whose name does
 // not begin with '.') in the platform's listing order, depth first, and appends to the
-// request's listFile the path of every file whose name matches fileMask and not excludeMask
+// state's listFile the path of every file whose name matches fileMask and not excludeMask
 // (names compared without regard to case; an empty fileMask takes every file, an empty
 // excludeMask leaves every file out). Each entry is the path followed by a NUL byte, so that
 // any byte of a file name survives the round trip. Every directory entry ("." and ".."
 // included) steps the sink's progress by one; a subdirectory path that would reach 1024
 // characters is skipped with the "file name too long" box. A directory that cannot be listed
 // adds nothing. Returns the number of paths written.
-int32_t BuildFileList(SearchRequest* request, const char* directory);
+int32_t BuildFileList(SearchState* state, const char* directory);
 
 // Reads the next entry of a list file into `buffer` (kListedPathSize bytes). False at the end.
 bool ReadListedPath(std::FILE* list, char* buffer, size_t size);

@@ -1,6 +1,7 @@
 // Text line matching: Boyer-Moore search of one word in one line under the search options.
 #include "search/line_match.h"
 
+#include <climits>
 #include <cstring>
 
 #include "lyrkit/text_core.h"
@@ -11,17 +12,15 @@ unsigned char FoldLower(unsigned char c) { return platform::AsciiLower(c); }
 
 unsigned char FoldNone(unsigned char c) { return c; }
 
-void BuildShiftTable(const SearchRequest* request, uint8_t* table, const char* word) {
+void BuildShiftTable(const SearchState* state, uint8_t* table, const char* word) {
   const size_t n = ::strnlen(word, kMaxWordLength);
   std::memset(table, static_cast<int>(n), kShiftTableSize);
-  for (size_t i = 0; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(word[i]);
-    if (c != 255) table[c] = static_cast<uint8_t>(n - 1 - i);
-  }
-  if (request->flags & kIgnoreCase) {
+  for (size_t i = 0; i < n; ++i)
+    table[static_cast<unsigned char>(word[i])] = static_cast<uint8_t>(n - 1 - i);
+  if (state->query.flags & kIgnoreCase) {
     for (int c = 'a'; c <= 'z'; ++c) table[c - 32] = table[c];
   }
-  if (request->flags & kJoker) {
+  if (state->query.flags & kJoker) {
     if (std::memchr(word, '*', n)) {
       std::memset(table, 1, kShiftTableSize);
     } else {
@@ -35,24 +34,24 @@ void BuildShiftTable(const SearchRequest* request, uint8_t* table, const char* w
 namespace {
 
 // The empty word: the first index where the whole-word bits in force hold.
-int MatchEmpty(const unsigned char* line, size_t length, uint32_t options) {
+ptrdiff_t MatchEmpty(const unsigned char* line, size_t length, uint32_t options) {
   for (size_t s = 0; s <= length; ++s) {
     if ((options & kWholeWordStart) && s > 0 && kit::IsWordChar(line[s - 1])) continue;
     if ((options & kWholeWordEnd) && s < length && kit::IsWordChar(line[s])) continue;
-    return static_cast<int>(s);
+    return static_cast<ptrdiff_t>(s);
   }
   return -1;
 }
 
 // The comparison loop with whole-word checks; kFold selects lower-casing of the line bytes.
 template <int kFold>
-int Search(const SearchRequest* request, const unsigned char* line, size_t length,
-           const unsigned char* word, size_t n, const uint8_t* table, uint32_t options) {
+ptrdiff_t Search(const SearchState* state, const unsigned char* line, size_t length,
+                 const unsigned char* word, size_t n, const uint8_t* table, uint32_t options) {
   const bool joker = (options & kJoker) != 0;
-  auto fold = [request](unsigned char c) {
+  auto fold = [state](unsigned char c) {
     if constexpr (kFold == 1) return FoldLower(c);
     if constexpr (kFold == 0) return c;
-    return request->foldChar(c);
+    return state->foldChar(c);
   };
   const ptrdiff_t last = static_cast<ptrdiff_t>(length);
   const ptrdiff_t wn = static_cast<ptrdiff_t>(n);
@@ -68,68 +67,72 @@ int Search(const SearchRequest* request, const unsigned char* line, size_t lengt
       const bool badStart = (options & kWholeWordStart) && s > 0 && kit::IsWordChar(line[s - 1]);
       const bool badEnd =
           (options & kWholeWordEnd) && s + wn < last && kit::IsWordChar(line[s + wn]);
-      if (!badStart && !badEnd) return static_cast<int>(s);
+      if (!badStart && !badEnd) return s;
       d = s + wn;
       if (d >= last) return -1;
       continue;
     }
-    const unsigned char c = line[d];
-    const ptrdiff_t skip = c == 255 ? wn : table[c];
+    const ptrdiff_t skip = table[line[d]];
     d += skip > wn - e ? skip : wn - e;
     if (d >= last) return -1;
   }
 }
 
-int MatchSegment(const SearchRequest* request, const unsigned char* line, size_t length,
-                 const unsigned char* word, size_t n, const uint8_t* table, uint32_t options) {
+ptrdiff_t MatchSegment(const SearchState* state, const unsigned char* line, size_t length,
+                       const unsigned char* word, size_t n, const uint8_t* table,
+                       uint32_t options) {
   if ((options & kJoker) && n > 0) {
     if (const void* star = std::memchr(word, '*', n)) {
       const size_t first = static_cast<size_t>(static_cast<const unsigned char*>(star) - word);
-      const int at = MatchSegment(request, line, length, word, first, table,
-                                  options & ~uint32_t{kWholeWordEnd});
+      const ptrdiff_t at =
+          MatchSegment(state, line, length, word, first, table, options & ~uint32_t{kWholeWordEnd});
       if (at < 0) return -1;
       const size_t from = static_cast<size_t>(at) + first;
       const unsigned char* rest = word + first + 1;
       const size_t restLength = n - first - 1;
       uint32_t restOptions = options & ~uint32_t{kWholeWord};
       if (!std::memchr(rest, '*', restLength)) restOptions |= kLastJokerSegment;
-      return MatchSegment(request, line + from, length - from, rest, restLength, table,
-                          restOptions);
+      return MatchSegment(state, line + from, length - from, rest, restLength, table, restOptions);
     }
   }
-  if ((options & kLastJokerSegment) && (request->flags & kWholeWordEnd)) options |= kWholeWordEnd;
+  if ((options & kLastJokerSegment) && (state->query.flags & kWholeWordEnd))
+    options |= kWholeWordEnd;
   if (n > length) return -1;
   if (n == 0) return MatchEmpty(line, length, options);
-  if (request->foldChar == nullptr || request->foldChar == FoldNone)
-    return Search<0>(request, line, length, word, n, table, options);
-  if (request->foldChar == FoldLower)
-    return Search<1>(request, line, length, word, n, table, options);
-  return Search<2>(request, line, length, word, n, table, options);
+  if (state->foldChar == nullptr || state->foldChar == FoldNone)
+    return Search<0>(state, line, length, word, n, table, options);
+  if (state->foldChar == FoldLower) return Search<1>(state, line, length, word, n, table, options);
+  return Search<2>(state, line, length, word, n, table, options);
 }
+
+// An index as the interface gives it: at most INT_MAX (a line may be longer).
+int Index(ptrdiff_t at) { return at > INT_MAX ? INT_MAX : static_cast<int>(at); }
 
 }  // namespace
 
-int MatchSpan(const SearchRequest* request, const char* line, size_t length, const char* word,
+int MatchSpan(const SearchState* state, const char* line, size_t length, const char* word,
               size_t wordLength, const uint8_t* table, uint32_t options) {
-  return MatchSegment(request, reinterpret_cast<const unsigned char*>(line), length,
-                      reinterpret_cast<const unsigned char*>(word), wordLength, table, options);
+  return Index(MatchSegment(state, reinterpret_cast<const unsigned char*>(line), length,
+                            reinterpret_cast<const unsigned char*>(word), wordLength, table,
+                            options));
 }
 
-int FindWordBytes(const SearchRequest* request, const char* data, size_t count, const char* word,
+int FindWordBytes(const SearchState* state, const char* data, size_t count, const char* word,
                   size_t n, const uint8_t* table, uint32_t options) {
   if (n == 0 || n > count) return -1;
   const auto* line = reinterpret_cast<const unsigned char*>(data);
   const auto* w = reinterpret_cast<const unsigned char*>(word);
   options &= ~uint32_t{kWholeWord};
-  if (request->foldChar == nullptr || request->foldChar == FoldNone)
-    return Search<0>(request, line, count, w, n, table, options);
-  if (request->foldChar == FoldLower) return Search<1>(request, line, count, w, n, table, options);
-  return Search<2>(request, line, count, w, n, table, options);
+  if (state->foldChar == nullptr || state->foldChar == FoldNone)
+    return Index(Search<0>(state, line, count, w, n, table, options));
+  if (state->foldChar == FoldLower)
+    return Index(Search<1>(state, line, count, w, n, table, options));
+  return Index(Search<2>(state, line, count, w, n, table, options));
 }
 
-int MatchLine(const SearchRequest* request, const char* line, const char* word,
-              const uint8_t* table, uint32_t options) {
-  return MatchSpan(request, line, std::strlen(line), word, ::strnlen(word, kMaxWordLength), table,
+int MatchLine(const SearchState* state, const char* line, const char* word, const uint8_t* table,
+              uint32_t options) {
+  return MatchSpan(state, line, std::strlen(line), word, ::strnlen(word, kMaxWordLength), table,
                    options);
 }
 

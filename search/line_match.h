@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/ascii.h"
-#include "search/search_request.h"
+#include "search/search_state.h"
 
 namespace lyr::search {
 
@@ -15,28 +15,29 @@ unsigned char FoldLower(unsigned char c);
 unsigned char FoldNone(unsigned char c);
 
 // Fills the shift table (kShiftTableSize entries) of `word` (at most 50 bytes) under the
-// request's ignore-case and joker bits.
-void BuildShiftTable(const SearchRequest* request, uint8_t* table, const char* word);
+// state's ignore-case and joker bits.
+void BuildShiftTable(const SearchState* state, uint8_t* table, const char* word);
 
 // Whether `word` occurs in the NUL-terminated `line` under `options` (SearchFlags, normally the
-// request's flags): -1 when it does not; otherwise 0 or more, for a word without a joker star
-// the index of the first byte of the leftmost match. Uses the request's foldChar and its
+// state's flags): -1 when it does not; otherwise 0 or more, for a word without a joker star
+// the index of the first byte of the leftmost match. Uses the state's foldChar and its
 // whole-word-end bit. With joker, '?' matches one byte and '*' any run; each star segment is
 // taken at its leftmost occurrence after the previous one. An empty word (or an empty last
 // segment) matches at the first index where the whole-word bits in force are satisfied, the
 // end of the line included. Neither the line nor the word is changed; nothing is allocated.
-int MatchLine(const SearchRequest* request, const char* line, const char* word,
-              const uint8_t* table, uint32_t options);
+int MatchLine(const SearchState* state, const char* line, const char* word, const uint8_t* table,
+              uint32_t options);
 
-// MatchLine on a counted line of `length` bytes (no NUL inside; the byte after it counts as the
-// end of the line) and a counted word.
-int MatchSpan(const SearchRequest* request, const char* line, size_t length, const char* word,
+// MatchLine on a counted line of `length` bytes, of any length (zero bytes inside are bytes like
+// any other and separate words; the byte after the line counts as its end), and a counted word.
+// An index beyond INT_MAX comes back as INT_MAX.
+int MatchSpan(const SearchState* state, const char* line, size_t length, const char* word,
               size_t wordLength, const uint8_t* table, uint32_t options);
 
 // The comparison loop alone, without whole-word checks and without star split ('?' still matches
 // any byte with joker): the index of the first occurrence of the `n`-byte word (n >= 1) in the
-// `count` bytes of `data` (NUL bytes included), or -1.
-int FindWordBytes(const SearchRequest* request, const char* data, size_t count, const char* word,
+// `count` bytes of `data` (NUL bytes included), or -1 (INT_MAX for an index beyond it).
+int FindWordBytes(const SearchState* state, const char* data, size_t count, const char* word,
                   size_t n, const uint8_t* table, uint32_t options);
 
 // Lower-cases the ASCII letters of `text` in place (platform::AsciiLowerInPlace).

@@ -1,4 +1,4 @@
-// The search run and the text search of one file, by blocks or line by line.
+// The search run and the text search of one file, by blocks of a file or in memory.
 #include "search/search_run.h"
 
 #include <fcntl.h>
@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -19,22 +20,22 @@
 
 namespace lyr::search {
 
-void PrepareMatching(SearchRequest* request) {
-  request->foldChar = (request->flags & kIgnoreCase) ? FoldLower : FoldNone;
-  BuildShiftTable(request, request->shift1, request->word1);
-  BuildShiftTable(request, request->shift2, request->word2);
+void PrepareMatching(SearchState* state) {
+  state->foldChar = (state->query.flags & kIgnoreCase) ? FoldLower : FoldNone;
+  BuildShiftTable(state, state->shift1, state->query.word1);
+  BuildShiftTable(state, state->shift2, state->query.word2);
 }
 
-bool LineMatches(const SearchRequest* request, bool found1, bool found2) {
-  if (request->word2[0] == '\0') return found1;
-  if (request->link == kLinkOr) return found1 || found2;
-  if (request->link == kLinkXor) return found1 != found2;
+bool LineMatches(const SearchState* state, bool found1, bool found2) {
+  if (state->query.word2[0] == '\0') return found1;
+  if (state->query.link == kLinkOr) return found1 || found2;
+  if (state->query.link == kLinkXor) return found1 != found2;
   return found1 && found2;
 }
 
-bool TextSearch::prepare(const SearchRequest* request, size_t blockSize) {
-  finder_.prepare(request);
-  if (blockSize < 2 * (kRecordLimit + 1)) blockSize = 2 * (kRecordLimit + 1);
+bool TextSearch::prepare(const SearchState* state, size_t blockSize) {
+  finder_.prepare(state);
+  if (blockSize < kMinBlockSize) blockSize = kMinBlockSize;
   if (!block_ || blockSize_ != blockSize) {
     block_.reset(new (std::nothrow) char[blockSize]);
     blockSize_ = block_ ? blockSize : 0;
@@ -42,60 +43,48 @@ bool TextSearch::prepare(const SearchRequest* request, size_t blockSize) {
   return block_ != nullptr;
 }
 
+bool TextSearch::grow(size_t kept) {
+  if (blockSize_ > SIZE_MAX / 2) return false;
+  std::unique_ptr<char[]> larger(new (std::nothrow) char[2 * blockSize_]);
+  if (!larger) return false;
+  std::memcpy(larger.get(), block_.get(), kept);
+  block_ = std::move(larger);
+  blockSize_ *= 2;
+  return true;
+}
+
+FileMatches::FileMatches(SearchState* state, const char* path)
+    : state_(state), items_(state, path, MatchUnit::kLines) {
+  length1_ = std::strlen(state->query.word1);
+  length2_ = std::strlen(state->query.word2);
+}
+
+bool FileMatches::test(const char* line, size_t length, int32_t number) {
+  const SearchState* r = state_;
+  const SearchQuery& q = r->query;
+  const bool found1 = MatchSpan(r, line, length, q.word1, length1_, r->shift1, q.flags) != -1;
+  bool found2 = false;
+  if (length2_ > 0) {
+    // Only ask for word 2 when the link still depends on it.
+    const bool needed = q.link == kLinkOr ? !found1 : q.link == kLinkXor ? true : found1;
+    if (needed) found2 = MatchSpan(r, line, length, q.word2, length2_, r->shift2, q.flags) != -1;
+  }
+  if (!LineMatches(r, found1, found2)) return true;
+  return items_.addLine(number, std::string_view(line, length));
+}
+
 namespace {
 
-// The matching lines of one file and their items.
-class FileMatches {
- public:
-  FileMatches(SearchRequest* request, const char* path) : request_(request), items_(request, path) {
-    length1_ = std::strlen(request->word1);
-    length2_ = std::strlen(request->word2);
-  }
-
-  // Tests the line of `length` bytes (no NUL inside) numbered `number`; false when the run
-  // must stop.
-  bool test(const char* line, size_t length, int32_t number) {
-    const SearchRequest* r = request_;
-    const bool found1 = MatchSpan(r, line, length, r->word1, length1_, r->shift1, r->flags) != -1;
-    bool found2 = false;
-    if (length2_ > 0) {
-      // Only ask for word 2 when the link still depends on it.
-      const bool needed = r->link == kLinkOr ? !found1 : r->link == kLinkXor ? true : found1;
-      if (needed)
-        found2 = MatchSpan(r, line, length, r->word2, length2_, r->shift2, r->flags) != -1;
-    }
-    if (!LineMatches(r, found1, found2)) return true;
-    return report(line, length, number);
-  }
-
-  void finish() { items_.finish("%s, %i ligne(s)."); }
-
- private:
-  bool report(const char* line, size_t length, int32_t number) {
-    // The line is held in textBuffer, as the item text is formed from it.
-    char* text = request_->textBuffer;
-    if (line != text) std::memcpy(text, line, length);
-    text[length] = '\0';
-    char itemText[kTextBufferSize + 32];
-    std::snprintf(itemText, sizeof itemText, "%s %4i: %s", "ligne", number, text);
-    return items_.add(itemText);
-  }
-
-  SearchRequest* request_;
-  FileItems items_;
-  size_t length1_, length2_;
-};
-
-// The lines of [begin, end), which holds whole records (the last one may lack its line feed
-// only at the end of the file). `number` counts the records before `begin` and comes back
-// counting those up to `end` (left behind when `atEnd` and nothing after can match).
-bool SearchRecords(const WordFinder& finder, FileMatches& matches, const char* begin,
-                   const char* end, bool atEnd, int32_t& number) {
+// The lines of [begin, end), which holds whole lines (the last one may lack its line feed only
+// at the end of the file). `number` counts the lines before `begin` and comes back counting
+// those up to `end` (left behind when `atEnd` and nothing after can match).
+bool SearchLines(const WordFinder& finder, FileMatches& matches, const char* begin, const char* end,
+                 bool atEnd, int32_t& number) {
   const char* pos = begin;
   if (!finder.enabled()) {
     while (pos < end) {
-      const char* next = RecordEnd(pos, end);
-      if (!matches.test(pos, RecordTextLength(pos, static_cast<size_t>(next - pos)), ++number))
+      const char* next = LineEnd(pos, end);
+      if (!matches.test(pos, LineTextLength(pos, static_cast<size_t>(next - pos)), ++number))
         return false;
       pos = next;
     }
@@ -104,38 +93,31 @@ bool SearchRecords(const WordFinder& finder, FileMatches& matches, const char* b
   while (pos < end) {
     const char* hit = finder.find(pos, end);
     if (!hit) {
-      if (!atEnd) number += static_cast<int32_t>(CountRecords(pos, end));
+      if (!atEnd) number += static_cast<int32_t>(CountLines(pos, end));
       return true;
     }
     const void* lf = ::memrchr(pos, '\n', static_cast<size_t>(hit - pos));
-    const char* lineStart = lf ? static_cast<const char*>(lf) + 1 : pos;
-    const char* record =
-        lineStart + static_cast<size_t>(hit - lineStart) / kRecordLimit * kRecordLimit;
-    number += static_cast<int32_t>(CountRecords(pos, record));
-    const char* next = RecordEnd(record, end);
-    if (!matches.test(record, RecordTextLength(record, static_cast<size_t>(next - record)),
-                      ++number))
+    const char* line = lf ? static_cast<const char*>(lf) + 1 : pos;
+    number += static_cast<int32_t>(CountLines(pos, line));
+    const char* next = LineEnd(hit, end);
+    if (!matches.test(line, LineTextLength(line, static_cast<size_t>(next - line)), ++number))
       return false;
     pos = next;
   }
   return true;
 }
 
-bool Abandoned(const SearchRequest* request) {
-  return request->stopRequested.load(std::memory_order_relaxed) == kAbandon;
-}
-
 }  // namespace
 
-bool SearchTextFile(SearchRequest* request, int fd, const char* path, TextSearch& search) {
-  FileMatches matches(request, path);
-  char* block = search.block();
-  const size_t capacity = search.blockSize();
+bool SearchTextFile(SearchState* state, int fd, const char* path, TextSearch& search) {
+  FileMatches matches(state, path);
   size_t have = 0;
   int32_t number = 0;
   bool atEnd = false;
   while (!atEnd) {
-    if (Abandoned(request)) return false;
+    if (state->abandoned()) return false;
+    char* block = search.block();
+    const size_t capacity = search.blockSize();
     while (have < capacity) {
       const ssize_t got = ::read(fd, block + have, capacity - have);
       if (got < 0 && errno == EINTR) continue;
@@ -145,43 +127,30 @@ bool SearchTextFile(SearchRequest* request, int fd, const char* path, TextSearch
       }
       have += static_cast<size_t>(got);
     }
-    const size_t whole = atEnd ? have : CompleteRecordsSize(block, have);
-    if (!SearchRecords(search.finder(), matches, block, block + whole, atEnd, number)) return false;
+    const size_t whole = atEnd ? have : CompleteLinesSize(block, have);
+    if (whole == 0 && !atEnd) {
+      // One line fills the whole block: a larger block holds more of it.
+      if (search.grow(have)) continue;
+      atEnd = true;  // no memory for it: the file ends here
+      have = 0;
+      break;
+    }
+    if (!SearchLines(search.finder(), matches, block, block + whole, atEnd, number)) return false;
     std::memmove(block, block + whole, have - whole);
     have -= whole;
   }
-  matches.finish();
-  return true;
+  return matches.finish();
 }
 
-bool SearchTextBuffer(SearchRequest* request, const char* data, size_t size, const char* path,
+bool SearchTextBuffer(SearchState* state, const char* data, size_t size, const char* path,
                       const TextSearch& search) {
-  FileMatches matches(request, path);
+  FileMatches matches(state, path);
   int32_t number = 0;
-  if (!SearchRecords(search.finder(), matches, data, data + size, true, number)) return false;
-  matches.finish();
-  return true;
-}
-
-bool SearchTextStream(SearchRequest* request, std::FILE* file, const char* path) {
-  FileMatches matches(request, path);
-  char line[kLineSize];
-  int32_t number = 0;
-  while (ReadTextLine(line, sizeof line, file)) {
-    if (!matches.test(line, std::strlen(line), ++number)) return false;
-  }
-  matches.finish();
-  return true;
+  if (!SearchLines(search.finder(), matches, data, data + size, true, number)) return false;
+  return matches.finish();
 }
 
 namespace {
-
-class NullSink : public SearchSink {
- public:
-  ItemId addItem(ItemId, std::string_view, bool) override { return 1; }
-};
-
-void Status(SearchRequest* request, const char* text) { request->sink->setStatusText(text); }
 
 // Opens a listed file for reading; -1 when it cannot be opened. Anything but a regular file
 // (a pipe, a device) is opened without waiting and then read as empty. (O_NONBLOCK changes
@@ -196,57 +165,55 @@ int OpenListed(const char* path, bool& regular) {
 
 }  // namespace
 
-void RunSearch(SearchRequest* request) {
-  NullSink nullSink;
-  if (!request->sink) request->sink = &nullSink;
-  SearchSink& sink = *request->sink;
+SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& stop) {
   // A Stop given before the run started is forgotten; a window closing is not.
-  int32_t stop = kStop;
-  request->stopRequested.compare_exchange_strong(stop, kGoOn);
+  stop.forgetStop();
+  SearchState state;
+  state.query = query;
+  state.sink = &sink;
+  state.stop = &stop;
+  SearchQuery& q = state.query;
+  char text[kTextBufferSize];  // the header and the status texts
 
-  const bool binary = (request->flags & kBinary) != 0;
+  const bool binary = (q.flags & kBinary) != 0;
   std::unique_ptr<char[]> binaryBlock;
   WordFinder binaryFinder;
-  TextSearch text;
+  TextSearch search;
   if (binary) {
-    request->flags &= ~uint32_t{kWholeWord};
+    q.flags &= ~uint32_t{kWholeWord};
     binaryBlock.reset(new (std::nothrow) char[kBinaryBlockSize]);
   }
-  PrepareMatching(request);
-  if (binary) binaryFinder.prepareBytes(request);
-  if (binary ? !binaryBlock : !text.prepare(request)) {
-    Status(request, "NOT_ENOUGH MEMORY");
+  PrepareMatching(&state);
+  if (binary) binaryFinder.prepareBytes(&state);
+  if (binary ? !binaryBlock : !search.prepare(&state)) {
+    sink.setStatusText("NOT_ENOUGH MEMORY");
     sink.focusTree();
-    if (request->sink == &nullSink) request->sink = nullptr;
-    return;
+    return {};
   }
 
-  sink.setCaption(FormatSearchHeader(request));
+  sink.setCaption(FormatSearchHeader(q, text, sizeof text));
   sink.setProgressRange(0, 5000);
-  Status(request, "Building matching files list");
-  request->matchCount = 0;
-  request->matchFileCount = 0;
-  request->fileCount = 0;
-  request->listFile = platform::OpenTempFile();
-  if (!request->listFile) {
-    Status(request, "Can't create the temporary list of matching files: nothing searched.");
+  sink.setStatusText("Building matching files list");
+  state.listFile = platform::OpenTempFile();
+  if (!state.listFile) {
+    sink.setStatusText("Can't create the temporary list of matching files: nothing searched.");
     sink.focusTree();
-    if (request->sink == &nullSink) request->sink = nullptr;
-    return;
+    return {};
   }
-  request->fileCount = BuildFileList(request, request->baseDir);
-  sink.setProgressRange(0, request->fileCount);
+  state.fileCount = BuildFileList(&state, q.baseDir);
+  sink.setProgressRange(0, state.fileCount);
 
   bool abandoned = false;
-  if (request->fileCount > 0) {
-    std::rewind(request->listFile);
+  if (state.fileCount > 0) {
+    std::rewind(state.listFile);
     char path[kListedPathSize];
     int index = 0;
-    while (request->stopRequested.load() == kGoOn) {
-      if (!ReadListedPath(request->listFile, path, sizeof path)) break;
+    while (stop.value() == kGoOn) {
+      if (!ReadListedPath(state.listFile, path, sizeof path)) break;
       bool regular = false;
       const int fd = OpenListed(path, regular);
       if (fd < 0) {
+        sink.fileFailed(path, std::error_code(errno, std::generic_category()));
         char message[kListedPathSize + 64];
         std::snprintf(message, sizeof message, "Can't open file ''%s'' !!!\n\n          SKIP ?",
                       path);
@@ -257,41 +224,37 @@ void RunSearch(SearchRequest* request) {
       // A path longer than the status text's buffer is cut on purpose.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-truncation"
-      std::snprintf(request->textBuffer, sizeof request->textBuffer,
-                    "Processing: %s%s.                                    ", path,
-                    request->alteredNote.load());
+      std::snprintf(text, sizeof text, "Processing: %s%s.                                    ",
+                    path, sink.statusNote());
 #pragma GCC diagnostic pop
-      Status(request, request->textBuffer);
+      sink.setStatusText(text);
       sink.setProgressPosition(++index);
       bool go = true;
       if (regular) {
-        go = binary ? SearchBinaryFile(request, fd, path, binaryBlock.get(), &binaryFinder)
-                    : SearchTextFile(request, fd, path, text);
+        go = binary ? SearchBinaryFile(&state, fd, path, binaryBlock.get(), &binaryFinder)
+                    : SearchTextFile(&state, fd, path, search);
       }
       ::close(fd);
-      if (!go || request->stopRequested.load() == kAbandon) {
+      if (!go || stop.value() == kAbandon) {
         abandoned = true;
         break;
       }
     }
   }
-  if (request->stopRequested.load() == kAbandon) abandoned = true;
+  if (stop.value() == kAbandon) abandoned = true;
   if (!abandoned) {
-    const bool halted = request->stopRequested.load() != kGoOn;
-    int n = std::snprintf(request->textBuffer, sizeof request->textBuffer,
-                          "%s, %i line(s) matching in %i \\ %i file(s)%s.",
-                          halted ? "Search halted by user" : "End of search", request->matchCount,
-                          request->matchFileCount, request->fileCount, request->alteredNote.load());
-    if (binary && request->word1[0] == '\0' && n > 0 &&
-        static_cast<size_t>(n) < sizeof request->textBuffer)
-      std::snprintf(request->textBuffer + n, sizeof request->textBuffer - n,
-                    " The word is empty: no occurrence in binary mode.");
-    Status(request, request->textBuffer);
+    const bool halted = stop.value() != kGoOn;
+    int n = std::snprintf(text, sizeof text, "%s, %i line(s) matching in %i \\ %i file(s)%s.",
+                          halted ? "Search halted by user" : "End of search", state.matchCount,
+                          state.matchFileCount, state.fileCount, sink.statusNote());
+    if (binary && q.word1[0] == '\0' && n > 0 && static_cast<size_t>(n) < sizeof text)
+      std::snprintf(text + n, sizeof text - n, " The word is empty: no occurrence in binary mode.");
+    sink.setStatusText(text);
   }
-  std::fclose(request->listFile);
-  request->listFile = nullptr;
+  std::fclose(state.listFile);
+  state.listFile = nullptr;
   if (!abandoned) sink.focusTree();
-  if (request->sink == &nullSink) request->sink = nullptr;
+  return {state.fileCount, state.matchFileCount, state.matchCount};
 }
 
 }  // namespace lyr::search

@@ -5,34 +5,47 @@
 #include <cstdio>
 #include <memory>
 
-#include "search/search_request.h"
+#include "search/file_items.h"
+#include "search/search_sink.h"
+#include "search/search_state.h"
 #include "search/word_finder.h"
 
 namespace lyr::search {
 
-// The body of the search thread. Reports only to request->sink (which must be set): caption
-// (the header), status texts, progress, the result items, "Can't open file" boxes (OK skips the
-// file, Cancel ends the run), and at the end the end text and focusTree(). Honours
-// stopRequested before each file (kStop: the end text "Search halted by user ...") and between
-// blocks (kAbandon, or a sink that refused an item: the run ends at once without end text).
-// Never frees the request. Nothing is allocated per line or per file; the list of files lives
-// in a temporary file. When that file cannot be created, nothing is searched and the status
-// text says so.
-void RunSearch(SearchRequest* request);
+// What a run counted: the listed files, the files with a match, the matches (lines, or
+// occurrences in binary mode).
+struct SearchCounts {
+  int32_t fileCount = 0;
+  int32_t matchFileCount = 0;
+  int32_t matchCount = 0;
+};
 
-// Sets foldChar and both shift tables from the request's flags and words (once per run).
-void PrepareMatching(SearchRequest* request);
+// The whole run of `query`, on the caller's thread. Reports only to `sink`: caption (the
+// header), status texts, progress, the results of every file, "Can't open file" boxes (OK skips
+// the file, Cancel ends the run), and at the end the end text and focusTree(). Honours `stop`
+// before each file (kStop: the end text "Search halted by user ...") and between blocks
+// (kAbandon, or a sink that said stop: the run ends at once without end text). A binary search
+// ignores the whole-word bits. Nothing is allocated per line or per file; the list of files
+// lives in a temporary file. When that file cannot be created, nothing is searched and the
+// status text says so.
+SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& stop);
 
-// What a text search allocates once per run: the block buffer and the prefilter.
+// What a text search allocates once per run: the block buffer and the prefilter. The buffer
+// grows only when one line does not fit into it, so it ends as large as the longest line read
+// (rounded up to a power of two times its first size), never as large as a file.
 class TextSearch {
  public:
   static constexpr size_t kDefaultBlockSize = 64 * 1024;
+  static constexpr size_t kMinBlockSize = 64;
 
-  // Prepares the prefilter for the request (after PrepareMatching) and allocates the block
-  // buffer (at least 2048 bytes). False when the buffer cannot be allocated.
-  bool prepare(const SearchRequest* request, size_t blockSize = kDefaultBlockSize);
+  // Prepares the prefilter for the state (after PrepareMatching) and allocates the block
+  // buffer (at least kMinBlockSize bytes). False when the buffer cannot be allocated.
+  bool prepare(const SearchState* state, size_t blockSize = kDefaultBlockSize);
   char* block() const { return block_.get(); }
   size_t blockSize() const { return blockSize_; }
+  // Doubles the block buffer, keeping its first `kept` bytes. False, with the buffer unchanged,
+  // when the larger one cannot be allocated.
+  bool grow(size_t kept);
   const WordFinder& finder() const { return finder_; }
 
  private:
@@ -41,22 +54,37 @@ class TextSearch {
   WordFinder finder_;
 };
 
-// The text search of one file open for reading at descriptor `fd`, read in large blocks. The
-// lines, their numbers and every item are exactly those of SearchTextStream. Adds the file item
-// (text `path`) at the first matching line, a line item "ligne %4i: text" per matching line,
-// then sets the file item's text "%s, %i ligne(s)."; updates matchFileCount and matchCount.
-// A read error ends the file as if it ended there. Returns false when the run must stop at once.
-bool SearchTextFile(SearchRequest* request, int fd, const char* path, TextSearch& search);
+// The text search of one file open for reading at descriptor `fd`, read in large blocks. Its
+// lines are those of text_line.h: every byte up to a line feed, of any length, numbered as
+// `grep -n` numbers them; a line's text (LineTextLength) is what the words are looked for in and
+// what is reported. Reports the file (`path`) at its first matching line, each matching line with
+// its number, then the file's end with its count of lines; updates matchFileCount and
+// matchCount. A read error, or a line longer than any buffer that can be allocated, ends the file
+// as if it ended there. Returns false when the run must stop at once.
+bool SearchTextFile(SearchState* state, int fd, const char* path, TextSearch& search);
 
 // The same search of `size` bytes in memory, as if they were a file.
-bool SearchTextBuffer(SearchRequest* request, const char* data, size_t size, const char* path,
+bool SearchTextBuffer(SearchState* state, const char* data, size_t size, const char* path,
                       const TextSearch& search);
 
-// The reference: the same search reading `file` line by line with ReadTextLine (size 1024) and
-// testing each line with MatchLine and the link. Slower; used to check the block search.
-bool SearchTextStream(SearchRequest* request, std::FILE* file, const char* path);
+// The matching lines of one file: each line is tested against both words and the link, and a
+// matching one reported through FileItems.
+class FileMatches {
+ public:
+  FileMatches(SearchState* state, const char* path);
+  // Tests the line text of `length` bytes (zero bytes may be among them) numbered `number`;
+  // false when the run must stop.
+  bool test(const char* line, size_t length, int32_t number);
+  // After the file's last line; false when the run must stop.
+  bool finish() { return items_.finish(); }
+
+ private:
+  SearchState* state_;
+  FileItems items_;
+  size_t length1_, length2_;
+};
 
 // The link of the two words: whether a line matches, given whether each word was found.
-bool LineMatches(const SearchRequest* request, bool found1, bool found2);
+bool LineMatches(const SearchState* state, bool found1, bool found2);
 
 }  // namespace lyr::search

@@ -1,4 +1,4 @@
-// Reading text lines from a stream and finding the same lines in blocks of bytes.
+// Text lines: reading short texts from a stream, and finding the lines of a block of bytes.
 #include "search/text_line.h"
 
 #include <cstdint>
@@ -17,14 +17,13 @@ char* ReadTextLine(char* buffer, int size, std::FILE* file) {
   return buffer;
 }
 
-const char* RecordEnd(const char* begin, const char* end) {
-  return begin + kit::LineLength(begin, static_cast<size_t>(end - begin));
+const char* LineEnd(const char* begin, const char* end) {
+  const void* lf = std::memchr(begin, '\n', static_cast<size_t>(end - begin));
+  return lf ? static_cast<const char*>(lf) + 1 : end;
 }
 
-size_t RecordTextLength(const char* record, size_t size) {
-  if (const void* nul = std::memchr(record, '\0', size))
-    size = static_cast<size_t>(static_cast<const char*>(nul) - record);
-  while (size > 0 && static_cast<unsigned char>(record[size - 1]) < 32) --size;
+size_t LineTextLength(const char* line, size_t size) {
+  while (size > 0 && static_cast<unsigned char>(line[size - 1]) < 32) --size;
   return size;
 }
 
@@ -38,62 +37,31 @@ inline unsigned Bits64(uint64_t m) {
   return static_cast<unsigned>((m * 0x0101010101010101ull) >> 56);
 }
 
-size_t PartsOf(size_t length) { return (length + kRecordLimit - 1) / kRecordLimit; }
-
-// Exact count, line by line.
-size_t CountRecordsSlowly(const char* begin, const char* end) {
-  size_t count = 0;
-  while (begin < end) {
-    const void* lf = std::memchr(begin, '\n', static_cast<size_t>(end - begin));
-    const char* next = lf ? static_cast<const char*>(lf) + 1 : end;
-    count += PartsOf(static_cast<size_t>(next - begin));
-    begin = next;
-  }
-  return count;
-}
-
 }  // namespace
 
-size_t CountRecords(const char* begin, const char* end) {
-  // Counts line feeds; a line longer than a record sends the whole range to the exact count.
-  size_t count = 0;
-  const char* lineStart = begin;
+size_t CountLines(const char* begin, const char* end) {
+  if (begin >= end) return 0;
+  size_t count = end[-1] == '\n' ? 0 : 1;
   const char* p = begin;
 #if defined(__SSE2__)
-  // Sixty-four bytes at a time: one mask of their line feeds.
+  // Sixty-four bytes at a time: the line feeds of one mask.
   const __m128i lf = _mm_set1_epi8('\n');
-  auto lineFeeds = [&lf](const char* at) {
-    auto part = [&lf, at](int i) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
-      return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))));
-    };
-    return part(0) | part(1) << 16 | part(2) << 32 | part(3) << 48;
+  auto part = [&lf](const char* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))));
   };
   while (end - p >= 64) {
-    const uint64_t mask = lineFeeds(p);
-    if (mask) {
-      if (p + __builtin_ctzll(mask) - lineStart >= static_cast<ptrdiff_t>(kRecordLimit))
-        return CountRecordsSlowly(begin, end);
-      count += Bits64(mask);
-      lineStart = p + (64 - __builtin_clzll(mask));
-    }
+    count += Bits64(part(p) | part(p + 16) << 16 | part(p + 32) << 32 | part(p + 48) << 48);
     p += 64;
   }
 #endif
-  for (; p < end; ++p) {
-    if (*p != '\n') continue;
-    if (p - lineStart >= static_cast<ptrdiff_t>(kRecordLimit))
-      return CountRecordsSlowly(begin, end);
-    ++count;
-    lineStart = p + 1;
-  }
-  return count + PartsOf(static_cast<size_t>(end - lineStart));
+  for (; p < end; ++p) count += *p == '\n';
+  return count;
 }
 
-size_t CompleteRecordsSize(const char* data, size_t size) {
+size_t CompleteLinesSize(const char* data, size_t size) {
   const void* lf = ::memrchr(data, '\n', size);
-  const size_t tailStart = lf ? static_cast<size_t>(static_cast<const char*>(lf) - data) + 1 : 0;
-  return tailStart + (size - tailStart) / kRecordLimit * kRecordLimit;
+  return lf ? static_cast<size_t>(static_cast<const char*>(lf) - data) + 1 : 0;
 }
 
 }  // namespace lyr::search

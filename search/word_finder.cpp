@@ -28,35 +28,33 @@ bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c
 
 }  // namespace
 
-void WordFinder::prepare(const SearchRequest* request) {
+void WordFinder::prepare(const SearchState* state) {
   enabled_ = false;
-  const bool twoWords = request->word2[0] != '\0';
-  if (twoWords && (request->link == kLinkOr || request->link == kLinkXor)) return;
-  size_t length = ::strnlen(request->word1, kMaxWordLength);
-  if (request->flags & kJoker) {
-    if (const void* star = std::memchr(request->word1, '*', length))
-      length = static_cast<size_t>(static_cast<const char*>(star) - request->word1);
+  const bool twoWords = state->query.word2[0] != '\0';
+  if (twoWords && (state->query.link == kLinkOr || state->query.link == kLinkXor)) return;
+  size_t length = ::strnlen(state->query.word1, kMaxWordLength);
+  if (state->query.flags & kJoker) {
+    if (const void* star = std::memchr(state->query.word1, '*', length))
+      length = static_cast<size_t>(static_cast<const char*>(star) - state->query.word1);
   }
-  choose(request, length);
+  choose(state, length);
 }
 
-void WordFinder::prepareBytes(const SearchRequest* request) {
+void WordFinder::prepareBytes(const SearchState* state) {
   enabled_ = false;
-  const size_t length = ::strnlen(request->word1, kMaxWordLength);
-  if (std::memchr(request->word1, 0xff, length)) return;
-  choose(request, length);
+  const size_t length = ::strnlen(state->query.word1, kMaxWordLength);
+  choose(state, length);
 }
 
 // Takes the first `length` bytes of word 1 and picks the two bytes to scan for.
-void WordFinder::choose(const SearchRequest* request, size_t length) {
+void WordFinder::choose(const SearchState* state, size_t length) {
   enabled_ = false;
-  if (request->foldChar != FoldLower && request->foldChar != FoldNone &&
-      request->foldChar != nullptr)
+  if (state->foldChar != FoldLower && state->foldChar != FoldNone && state->foldChar != nullptr)
     return;
-  ignoreCase_ = request->foldChar == FoldLower;
-  joker_ = (request->flags & kJoker) != 0;
+  ignoreCase_ = state->foldChar == FoldLower;
+  joker_ = (state->query.flags & kJoker) != 0;
   length_ = length;
-  std::memcpy(word_, request->word1, length_);
+  std::memcpy(word_, state->query.word1, length_);
   // The two rarest comparable positions.
   auto rank = [this](unsigned char c) { return Commonness(ignoreCase_ ? FoldLower(c) : c); };
   int best1 = -1, best2 = -1;

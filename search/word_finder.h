@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "search/search_request.h"
+#include "search/search_state.h"
 
 namespace lyr::search {
 
@@ -13,14 +13,13 @@ namespace lyr::search {
 // run's line test can succeed contains such an occurrence, so lines without one may be skipped.
 class WordFinder {
  public:
-  // Prepares the finder for the request's words, link and flags (after the run set foldChar).
+  // Prepares the finder for the state's words, link and flags (after the run set foldChar).
   // Afterwards enabled() tells whether the run may use it; it is not when a line can match
   // without word 1 (link or / xor with a word 2, an empty word 1, no fixed byte to look for).
-  void prepare(const SearchRequest* request);
+  void prepare(const SearchState* state);
   // Prepares the finder for binary mode: word 1 as MatchBlock compares it (a '*' is an ordinary
-  // byte). Not enabled for an empty word or a word with the byte 255 (which MatchBlock's shifts
-  // treat in their own way).
-  void prepareBytes(const SearchRequest* request);
+  // byte). Not enabled for an empty word.
+  void prepareBytes(const SearchState* state);
   bool enabled() const { return enabled_; }
 
   // The first position p in [from, end) at which an occurrence lies wholly before `end`; null
@@ -29,7 +28,7 @@ class WordFinder {
 
  private:
   bool matchesAt(const unsigned char* p) const;
-  void choose(const SearchRequest* request, size_t length);
+  void choose(const SearchState* state, size_t length);
 
   bool enabled_ = false;
   bool ignoreCase_ = false;

@@ -16,9 +16,16 @@ CallGuard::CallGuard(const WindowLife& life) : lock_(life.adapter->mutex(), std:
   }
   // A worker's call waits while the GUI thread runs a window procedure, as the GUI thread carries
   // such calls out between its events; an abandonment of the window ends the wait at once.
-  while (!lock_.try_lock()) {
-    if (life.abandoned || life.destroyed) return;
-    std::this_thread::yield();
+  if (!lock_.try_lock()) {
+    life.adapter->countWaitingCall(1);
+    while (!lock_.try_lock()) {
+      if (life.abandoned || life.destroyed) {
+        life.adapter->countWaitingCall(-1);
+        return;
+      }
+      std::this_thread::yield();
+    }
+    life.adapter->countWaitingCall(-1);
   }
   ok_ = !life.destroyed && !life.abandoned;
 }

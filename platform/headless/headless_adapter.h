@@ -136,6 +136,9 @@ class HeadlessAdapter : public ui::Adapter {
 
   // ---- For the adapter's own objects ----
   bool onGuiThread() const { return std::this_thread::get_id() == guiThread_; }
+  // Calls of other threads that wait while the GUI thread runs a window procedure.
+  int waitingCalls() const { return waitingCalls_.load(); }
+  void countWaitingCall(int delta) { waitingCalls_ += delta; }
   std::recursive_mutex& mutex() const { return mutex_; }
   void record(std::string line);
   // Keeps an ended dialog or destroyed window until the adapter goes (tests may still look).
@@ -149,6 +152,7 @@ class HeadlessAdapter : public ui::Adapter {
  private:
   friend class HeadlessMdi;
   std::thread::id guiThread_;
+  std::atomic<int> waitingCalls_{0};
   mutable std::recursive_mutex mutex_;  // guards everything below and every port object's state
   std::vector<std::string> log_;
   std::vector<ui::WindowClass> classes_;

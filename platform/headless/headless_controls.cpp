@@ -147,6 +147,16 @@ void HeadlessTree::setBold(ui::TreeItem item, bool bold) {
   if (!g) return;
   if (auto it = nodes_.find(item); it != nodes_.end()) it->second.bold = bold;
 }
+void HeadlessTree::setItemData(ui::TreeItem item, int64_t data) {
+  CallGuard g(*life_);
+  if (!g) return;
+  if (auto it = nodes_.find(item); it != nodes_.end()) it->second.data = data;
+}
+int64_t HeadlessTree::itemData(ui::TreeItem item) const {
+  CallGuard g(*life_);
+  const Node* n = g ? node(item) : nullptr;
+  return n ? n->data : 0;
+}
 ui::TreeItem HeadlessTree::root() const {
   CallGuard g(*life_);
   return g && !roots_.empty() ? roots_.front() : ui::kNoItem;

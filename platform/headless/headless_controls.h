@@ -105,6 +105,8 @@ class HeadlessTree : public ControlBase<ui::Tree> {
   void setItemText(ui::TreeItem item, std::string_view text) override;
   bool isBold(ui::TreeItem item) const override;
   void setBold(ui::TreeItem item, bool bold) override;
+  void setItemData(ui::TreeItem item, int64_t data) override;
+  int64_t itemData(ui::TreeItem item) const override;
   ui::TreeItem root() const override;
   ui::TreeItem parent(ui::TreeItem item) const override;
   ui::TreeItem firstChild(ui::TreeItem item) const override;
@@ -129,6 +131,7 @@ class HeadlessTree : public ControlBase<ui::Tree> {
  private:
   struct Node {
     std::string text;
+    int64_t data = 0;
     bool bold = false;
     bool expanded = false;
     ui::TreeItem parent = ui::kNoItem;

@@ -519,6 +519,32 @@ void QtTree::setBold(ui::TreeItem item, bool bold) {
     }
   });
 }
+void QtTree::setItemData(ui::TreeItem item, int64_t data) {
+  // Set for every line of a results tree: the call holds one pointer, so that it needs no
+  // allocation of its own.
+  struct Args {
+    QtTree* tree;
+    ui::TreeItem item;
+    int64_t data;
+  } args{this, item, data};
+  OnGui(life_, [a = &args] {
+    // Kept beside the items, so that a child still waiting to be made stays waiting.
+    if (!a->tree->live(a->item)) return;
+    if (a->tree->data_.size() <= a->item) a->tree->data_.resize(a->item + 1, 0);
+    a->tree->data_[a->item] = a->data;
+  });
+}
+int64_t QtTree::itemData(ui::TreeItem item) const {
+  return OnGuiResult(life_, int64_t{0},
+                     [&] { return item < data_.size() && live(item) ? data_[item] : int64_t{0}; });
+}
+bool QtTree::live(ui::TreeItem item) const {
+  if (items_.count(item)) return true;
+  auto range = pendingRanges_.upper_bound(item);
+  if (range == pendingRanges_.begin()) return false;
+  --range;
+  return item <= range->second.second;
+}
 ui::TreeItem QtTree::root() const {
   return OnGuiResult(life_, ui::kNoItem, [&] {
     return tree() && tree()->topLevelItemCount() ? idOf(tree()->topLevelItem(0)) : ui::kNoItem;
@@ -591,6 +617,8 @@ void QtTree::select(ui::TreeItem item) {
 void QtTree::dropPending(QTreeWidgetItem* parent) const {
   auto it = pending_.find(parent);
   if (it == pending_.end()) return;
+  for (const ui::TreeItem id : it->second.ids)
+    if (id < data_.size()) data_[id] = 0;
   for (const ui::TreeItem start : it->second.rangeStarts) pendingRanges_.erase(start);
   pendingCount_ -= it->second.ids.size();
   pending_.erase(it);
@@ -599,6 +627,7 @@ void QtTree::dropPending(QTreeWidgetItem* parent) const {
 void QtTree::forget(QTreeWidgetItem* item) {
   for (int k = 0; k < item->childCount(); ++k) forget(item->child(k));
   dropPending(item);
+  if (const ui::TreeItem id = idOf(item); id < data_.size()) data_[id] = 0;
   items_.erase(idOf(item));
 }
 void QtTree::deleteItem(ui::TreeItem item) {
@@ -613,6 +642,7 @@ void QtTree::deleteItem(ui::TreeItem item) {
 void QtTree::deleteAll() {
   OnGui(life_, [&] {
     items_.clear();
+    data_.clear();
     pending_.clear();
     pendingRanges_.clear();
     pendingCount_ = 0;

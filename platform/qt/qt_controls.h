@@ -127,6 +127,8 @@ class QtTree : public QtControl<ui::Tree> {
   void setItemText(ui::TreeItem item, std::string_view text) override;
   bool isBold(ui::TreeItem item) const override;
   void setBold(ui::TreeItem item, bool bold) override;
+  void setItemData(ui::TreeItem item, int64_t data) override;
+  int64_t itemData(ui::TreeItem item) const override;
   ui::TreeItem root() const override;
   ui::TreeItem parent(ui::TreeItem item) const override;
   ui::TreeItem firstChild(ui::TreeItem item) const override;
@@ -155,6 +157,7 @@ class QtTree : public QtControl<ui::Tree> {
   QTreeWidgetItem* makeWithId(std::string_view text, ui::TreeItem id) const;
   ui::TreeItem addSorted(std::string_view text);
   void forget(QTreeWidgetItem* item);
+  bool live(ui::TreeItem item) const;  // made, or waiting to be made
   // Children given to a collapsed item wait as texts, with their handles, and become items when
   // the item is expanded or any of them is asked for: a results tree of 100,000 lines under
   // collapsed files costs the view nothing until it shows them.
@@ -172,6 +175,8 @@ class QtTree : public QtControl<ui::Tree> {
   // Each call's run of waiting handles: first handle -> (parent, last handle).
   mutable std::map<ui::TreeItem, std::pair<QTreeWidgetItem*, ui::TreeItem>> pendingRanges_;
   mutable size_t pendingCount_ = 0;
+  // The items' data by handle (handles are given out in order from 1); 0 where none or deleted.
+  mutable std::vector<int64_t> data_;
   ui::TreeItem nextId_ = 1;
 };
 

@@ -55,6 +55,14 @@ class Adapter {
 
   // True while a dialog made by createDialog or runModal has not ended.
   virtual bool isDialogOpen(const Dialog* dialog) const = 0;
+
+  // One pointer kept for the program the adapter serves (what its windows share), so that a
+  // window reaches it through its handle; null until set.
+  void setProgram(void* program) { program_ = program; }
+  void* program() const { return program_; }
+
+ private:
+  void* program_ = nullptr;
 };
 
 }  // namespace lyr::ui

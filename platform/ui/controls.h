@@ -93,6 +93,10 @@ class Tree : public Control {
   virtual void setItemText(TreeItem item, std::string_view text) = 0;
   virtual bool isBold(TreeItem item) const = 0;
   virtual void setBold(TreeItem item, bool bold) = 0;
+  // A number the window keeps with an item and never shows (what the item stands for, so that
+  // nothing is read back from its text): 0 until set, and for no item or a deleted one.
+  virtual void setItemData(TreeItem item, int64_t data) = 0;
+  virtual int64_t itemData(TreeItem item) const = 0;
   virtual TreeItem root() const = 0;  // the first item at the root
   virtual TreeItem parent(TreeItem item) const = 0;
   virtual TreeItem firstChild(TreeItem item) const = 0;
@@ -112,9 +116,9 @@ class Tree : public Control {
 
 // A run of formatted text for the rich text view.
 struct TextRun {
-  std::string text;  // bytes; "\n" breaks lines
-  std::string face;  // empty: the view's font
-  int pointSize = 0; // 0: the view's size
+  std::string text;    // bytes; "\n" breaks lines
+  std::string face;    // empty: the view's font
+  int pointSize = 0;   // 0: the view's size
   uint32_t color = 0;  // 0xRRGGBB
   bool bold = false;
   friend bool operator==(const TextRun&, const TextRun&) = default;

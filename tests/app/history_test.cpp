@@ -16,7 +16,7 @@ using lyr::testing::CurrentTempDir;
 using lyr::testing::ReadFile;
 
 std::vector<std::string> Entries(const HistoryList& list) {
-  return std::vector<std::string>(list.slots.begin(), list.slots.begin() + list.count());
+  return std::vector<std::string>(list.texts.begin(), list.texts.begin() + list.count());
 }
 
 std::string Keys(std::initializer_list<int> slots) {
@@ -75,7 +75,7 @@ TEST(History, LoadAndAddTable) {
     const std::string path = dir.path("lyrgrep.his");
     if (!c.file.empty()) dir.write("lyrgrep.his", c.file);
     HistoryList list;
-    list.slots[5] = "stale";  // loading starts from an empty list
+    list.texts[5] = "stale";  // loading starts from an empty list
     LoadHistory(list, path.c_str(), kDirHistorySection);
     for (const char* text : c.added) AddHistory(list, text);
     EXPECT_EQ(Entries(list), c.entries) << c.name;
@@ -125,8 +125,8 @@ TEST(History, FillHistoryComboAppendsInSlotOrder) {
   EXPECT_EQ(d.itemText(1000, 10), "j");
 
   HistoryList gap;
-  gap.slots[0] = "x";
-  gap.slots[2] = "beyond the gap";
+  gap.texts[0] = "x";
+  gap.texts[2] = "beyond the gap";
   headless::HeadlessDialog e({7});
   EXPECT_EQ(FillHistoryCombo(gap, &e, 7), 1);
   EXPECT_EQ(e.itemCount(7), 1);

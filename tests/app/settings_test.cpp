@@ -16,76 +16,73 @@ using lyr::testing::ReadFile;
 TEST(Settings, FirstRunHasEveryDefaultAndSavingWritesEveryKey) {
   CurrentTempDir dir;
   const std::string path = dir.path("Lyrgrep.ini");
-  std::strcpy(LastSearch.mask, "left over");
-  GeneralOptions = 0x40000000;
-  EXPECT_FALSE(LoadSettings(path.c_str()));  // no font text: no font object
+  Settings s;
+  std::strcpy(s.lastSearch.mask, "left over");
+  s.generalOptions = 0x40000000;
+  EXPECT_FALSE(LoadSettings(s, path.c_str()));  // no font text: no font object
   EXPECT_EQ(dir.listing(), "");
-  EXPECT_STREQ(LastSearch.mask, "");
-  EXPECT_STREQ(LastReplace.wordSeparator, ">");
-  EXPECT_STREQ(General.editor, "xdg-open");
-  EXPECT_STREQ(General.exMask, "*.exe *.dll *.com *.tmp *.dat");
-  EXPECT_EQ(GeneralOptions.load(), kStartNone);
-  EXPECT_EQ(General.lastX, 10);
-  EXPECT_EQ(General.lastY, 10);
-  EXPECT_EQ(General.lastCx, 620);
-  EXPECT_EQ(General.lastCy, 460);
+  EXPECT_STREQ(s.lastSearch.mask, "");
+  EXPECT_STREQ(s.lastReplace.wordSeparator, ">");
+  EXPECT_STREQ(s.general.editor, "xdg-open");
+  EXPECT_STREQ(s.general.exMask, "*.exe *.dll *.com *.tmp *.dat");
+  EXPECT_EQ(s.generalOptions.load(), kStartNone);
+  EXPECT_EQ(s.general.lastX, 10);
+  EXPECT_EQ(s.general.lastY, 10);
+  EXPECT_EQ(s.general.lastCx, 620);
+  EXPECT_EQ(s.general.lastCy, 460);
 
-  SaveSettings(path.c_str());
+  SaveSettings(s, path.c_str());
   EXPECT_EQ(ReadFile(path),
             "[last search]\nmask=\noption=0\nword link=0\nword1=\nword2=\ndir=\n\n"
             "[default search]\nmask=\noption=0\nword link=0\nword1=\nword2=\ndir=\n\n"
             "[last replace]\nmask=\ndir=\noption=0\nmode=0\nWordSeparator=>\n\n"
             "[general options]\ngow=-2147483648\neditor=xdg-open\nLastX=10\nLastCx=620\n"
             "LastY=10\nLastCy=460\nGrepFont=,0,0\nExMask=*.exe *.dll *.com *.tmp *.dat\n");
-  EXPECT_FALSE(LoadSettings(path.c_str()));  // ",0,0" loads no font
+  EXPECT_FALSE(LoadSettings(s, path.c_str()));  // ",0,0" loads no font
 }
 
 TEST(Settings, EverySettingSurvivesSaveAndLoad) {
   CurrentTempDir dir;
   const std::string path = dir.path("Lyrgrep.ini");
-  LoadSettings(path.c_str());
-  std::strcpy(LastSearch.mask, "*.c *.h ");
-  LastSearch.option = 0x3F;
-  LastSearch.wordLink = 3;
-  std::strcpy(LastSearch.word1, " main");
-  std::strcpy(DefaultSearch.dir, "/home/me/src/");
-  DefaultSearch.wordLink = 2;
-  std::strcpy(LastReplace.wordSeparator, "|");
-  LastReplace.mode = 4;
-  std::memset(General.editor, 'e', sizeof General.editor - 1);  // full: 1023 characters
-  General.lastX = 0;
-  General.lastCy = 999;
-  std::strcpy(General.exMask, "");
-  GeneralOptions = kKeepBackup | kSyntaxHighlight | kStartSearch;
-  ResultsFont.face = "Courier New";
-  ResultsFont.weight = 700;
-  ResultsFont.height = -13;
-  SaveSettings(path.c_str());
+  Settings s;
+  LoadSettings(s, path.c_str());
+  std::strcpy(s.lastSearch.mask, "*.c *.h ");
+  s.lastSearch.option = 0x3F;
+  s.lastSearch.wordLink = 3;
+  std::strcpy(s.lastSearch.word1, " main");
+  std::strcpy(s.defaultSearch.dir, "/home/me/src/");
+  s.defaultSearch.wordLink = 2;
+  std::strcpy(s.lastReplace.wordSeparator, "|");
+  s.lastReplace.mode = 4;
+  std::memset(s.general.editor, 'e', sizeof s.general.editor - 1);  // full: 1023 characters
+  s.general.lastX = 0;
+  s.general.lastCy = 999;
+  std::strcpy(s.general.exMask, "");
+  s.generalOptions = kKeepBackup | kSyntaxHighlight | kStartSearch;
+  s.resultsFont.face = "Courier New";
+  s.resultsFont.weight = 700;
+  s.resultsFont.height = -13;
+  SaveSettings(s, path.c_str());
 
-  LastSearch = {};
-  DefaultSearch = {};
-  LastReplace = {};
-  General = {};
-  GeneralOptions = 0;
-  ResultsFont = {};
-  EXPECT_TRUE(LoadSettings(path.c_str()));
-  EXPECT_STREQ(LastSearch.mask, "*.c *.h ");
-  EXPECT_EQ(LastSearch.option, 0x3F);
-  EXPECT_EQ(LastSearch.wordLink, 3);
-  EXPECT_STREQ(LastSearch.word1, " main");
-  EXPECT_STREQ(DefaultSearch.dir, "/home/me/src/");
-  EXPECT_EQ(DefaultSearch.wordLink, 2);
-  EXPECT_STREQ(LastReplace.wordSeparator, "|");
-  EXPECT_EQ(LastReplace.mode, 4);
-  EXPECT_EQ(std::string(General.editor), std::string(sizeof General.editor - 1, 'e'));
-  EXPECT_EQ(General.lastX, 0);
-  EXPECT_EQ(General.lastCy, 999);
-  EXPECT_STREQ(General.exMask, "");
-  EXPECT_STREQ(General.grepFont, "Courier New,700,-13");
-  EXPECT_EQ(GeneralOptions.load(), kKeepBackup | kSyntaxHighlight | kStartSearch);
-  EXPECT_EQ(ResultsFont.face, "Courier New");
-  EXPECT_EQ(ResultsFont.weight, 700);
-  EXPECT_EQ(ResultsFont.height, -13);
+  Settings back;  // a program started anew
+  EXPECT_TRUE(LoadSettings(back, path.c_str()));
+  EXPECT_STREQ(back.lastSearch.mask, "*.c *.h ");
+  EXPECT_EQ(back.lastSearch.option, 0x3F);
+  EXPECT_EQ(back.lastSearch.wordLink, 3);
+  EXPECT_STREQ(back.lastSearch.word1, " main");
+  EXPECT_STREQ(back.defaultSearch.dir, "/home/me/src/");
+  EXPECT_EQ(back.defaultSearch.wordLink, 2);
+  EXPECT_STREQ(back.lastReplace.wordSeparator, "|");
+  EXPECT_EQ(back.lastReplace.mode, 4);
+  EXPECT_EQ(std::string(back.general.editor), std::string(sizeof back.general.editor - 1, 'e'));
+  EXPECT_EQ(back.general.lastX, 0);
+  EXPECT_EQ(back.general.lastCy, 999);
+  EXPECT_STREQ(back.general.exMask, "");
+  EXPECT_STREQ(back.general.grepFont, "Courier New,700,-13");
+  EXPECT_EQ(back.generalOptions.load(), kKeepBackup | kSyntaxHighlight | kStartSearch);
+  EXPECT_EQ(back.resultsFont.face, "Courier New");
+  EXPECT_EQ(back.resultsFont.weight, 700);
+  EXPECT_EQ(back.resultsFont.height, -13);
 }
 
 TEST(Settings, GeneralOptionsFixUp) {
@@ -144,12 +141,13 @@ TEST(Settings, FontTextParsing) {
 
 TEST(Settings, IncompleteFontTextIsKeptAcrossARun) {
   CurrentTempDir dir;
+  Settings s;
   const std::string path = dir.write("Lyrgrep.ini", "[general options]\nGrepFont=Courier,-12\n");
-  EXPECT_FALSE(LoadSettings(path.c_str()));
-  SaveSettings(path.c_str());
-  EXPECT_FALSE(LoadSettings(path.c_str()));
-  EXPECT_EQ(ResultsFont.face, "Courier");
-  EXPECT_EQ(ResultsFont.height, -12);
+  EXPECT_FALSE(LoadSettings(s, path.c_str()));
+  SaveSettings(s, path.c_str());
+  EXPECT_FALSE(LoadSettings(s, path.c_str()));
+  EXPECT_EQ(s.resultsFont.face, "Courier");
+  EXPECT_EQ(s.resultsFont.height, -12);
 }
 
 }  // namespace

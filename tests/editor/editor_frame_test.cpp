@@ -2,9 +2,8 @@
 // it, Stop leaves it alone, and the frame's shutdown closes it.
 #include <gtest/gtest.h>
 
+#include "app/program.h"
 #include "editor/editor_window.h"
-#include "app/services.h"
-#include "app/settings.h"
 #include "frame/startup.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_windows.h"
@@ -27,21 +26,23 @@ class EditorInFrameTest : public ::testing::Test {
     options_.places.helpFile = dir_.path("lyrshell.hlp");
     options_.places.iconDirectory = dir_.path("");
     options_.startProcess = [](const std::vector<std::string>&) { return false; };
+    frame::RegisterWindowKinds(program_);
     return static_cast<headless::HeadlessFrame*>(
-        frame::StartProgram(adapter_, arguments, options_));
+        frame::StartProgram(adapter_, program_, arguments, options_));
   }
   void TearDown() override {
-    if (app::FrameWindow()) app::FrameWindow()->send(ui::WM_COMMAND, 19);
+    if (ui::FrameWindow* frame = program_.services.frame) frame->send(ui::WM_COMMAND, 19);
     frame::EndProgram(adapter_);
-    EXPECT_EQ(editorList, nullptr);
+    EXPECT_EQ(EditorListOf(program_), nullptr);
   }
   EditorWindow* active() {
-    ui::Window* child = app::MdiClient()->activeChild();
+    ui::Window* child = program_.services.mdiClient->activeChild();
     return child && child->className() == "MdiEdit" ? static_cast<EditorWindow*>(child->userData())
                                                     : nullptr;
   }
 
   TempDir dir_;
+  app::Program program_;  // outlives the adapter
   headless::HeadlessAdapter adapter_;
   frame::FrameOptions options_;
 };
@@ -70,7 +71,7 @@ TEST_F(EditorInFrameTest, EditOpensTheChosenFileAndCtrlUSavesIt) {
 
   adapter_.answerFileDialog(path);  // the same file again: no second window
   frame->pressKey(ui::FCONTROL, 'E');
-  EXPECT_EQ(app::MdiClient()->children().size(), 1u);
+  EXPECT_EQ(program_.services.mdiClient->children().size(), 1u);
 }
 
 TEST_F(EditorInFrameTest, CloseAllClosesEditorWindowsWithoutAQuestion) {
@@ -80,11 +81,11 @@ TEST_F(EditorInFrameTest, CloseAllClosesEditorWindowsWithoutAQuestion) {
     adapter_.answerFileDialog(dir_.write(name, "x\n"));
     frame->pressKey(ui::FCONTROL, 'E');
   }
-  ASSERT_EQ(app::MdiClient()->children().size(), 2u);
+  ASSERT_EQ(program_.services.mdiClient->children().size(), 2u);
   active()->richEdit->typeText("unsaved ");
   frame->send(ui::WM_COMMAND, 26);
-  EXPECT_TRUE(app::MdiClient()->children().empty());
-  EXPECT_EQ(editorList, nullptr);
+  EXPECT_TRUE(program_.services.mdiClient->children().empty());
+  EXPECT_EQ(EditorListOf(program_), nullptr);
   EXPECT_TRUE(adapter_.messageBoxes().empty());
   EXPECT_FALSE(frame->isMenuItemEnabled(12));
   EXPECT_EQ(ReadFile(dir_.path("b.c")), "x\n");

@@ -67,8 +67,12 @@ TEST(HighlightReader, HandsOverPrologueLinesAndEndAtEverySize) {
       {"last line with line end", "a\nb\n", kStart + "a\n\\par b\n }"},
       {"empty lines", "\n\n", kStart + "\n\\par \n }"},
       {"escapes", "{\\}\r\n", kStart + "\\{\\\\\\}\r\n }"},
-      {"a line longer than one piece", longLine + "\n",
-       kStart + std::string(1023, 'x') + "\\par " + std::string(477, 'x') + "\n }"},
+      // A long line is one line, its keywords found anywhere in it.
+      {"a long line", longLine + "\n", kStart + longLine + "\n }"},
+      {"a keyword across 1023 bytes", std::string(1021, ' ') + "int x\nb",
+       kStart + std::string(1021, ' ') + Key("int") + " x\n\\par b }"},
+      {"a long word that ends like a keyword", std::string(1021, 'a') + "int\n",
+       kStart + std::string(1021, 'a') + "int\n }"},
   };
   for (const Case& c : cases)
     for (long size : kSizes)

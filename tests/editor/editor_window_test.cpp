@@ -11,14 +11,11 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "app/program.h"
 #include "editor/editor_kind.h"
-#include "app/child_kinds.h"
-#include "app/services.h"
-#include "app/settings.h"
 #include "platform/file_output.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_windows.h"
-#include "results/editor_hook.h"
 #include "support/temp_dir.h"
 
 namespace lyr::editor {
@@ -50,18 +47,15 @@ class EditorWindowTest : public ::testing::Test {
     spec.proc = FrameProc;
     frameWindow_ = adapter_.createFrame(spec);
     ASSERT_NE(frameWindow_, nullptr);
-    savedServices_ = app::Services;
-    app::Services.adapter = &adapter_;
-    app::Services.frame = frameWindow_;
-    app::Services.mdiClient = frameWindow_->mdiClient();
-    savedOptions_ = app::GeneralOptions.load();
-    app::GeneralOptions = app::kSyntaxHighlight;
+    app::AttachProgram(adapter_, program_);
+    editor::RegisterEditorKind(program_);
+    program_.services.frame = frameWindow_;
+    program_.services.mdiClient = frameWindow_->mdiClient();
+    program_.settings.generalOptions = app::kSyntaxHighlight;
   }
   void TearDown() override {
     for (ui::Window* w : mdi()->children()) w->close();
-    EXPECT_EQ(editorList, nullptr) << "a closed window left its record in the list";
-    app::Services = savedServices_;
-    app::GeneralOptions = savedOptions_;
+    EXPECT_EQ(EditorListOf(program_), nullptr) << "a closed window left its record in the list";
   }
 
   ui::MdiClient* mdi() { return frameWindow_->mdiClient(); }
@@ -78,18 +72,17 @@ class EditorWindowTest : public ::testing::Test {
     return menu;
   }
 
+  app::Program program_;  // outlives the adapter
   headless::HeadlessAdapter adapter_;
   ui::FrameWindow* frameWindow_ = nullptr;
-  app::FrameServices savedServices_;
-  uint32_t savedOptions_ = 0;
   TempDir dir_;
 };
 
 TEST_F(EditorWindowTest, OpensTheFileHighlightedWithItsLayout) {
   const std::string path = dir_.write("a.c", "int x;\nchar *s = \"{\\\\}\";\n");
-  EditorWindow* e = OpenEditorWindow(path);
+  EditorWindow* e = OpenEditorWindow(program_, path);
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(editorList, e);
+  EXPECT_EQ(EditorListOf(program_), e);
   EXPECT_EQ(e->window->className(), "MdiEdit");
   EXPECT_EQ(e->window->userData(), e);
   EXPECT_EQ(e->window->caption(), path);
@@ -115,11 +108,11 @@ TEST_F(EditorWindowTest, OpensTheFileHighlightedWithItsLayout) {
 }
 
 TEST_F(EditorWindowTest, WithoutHighlightingTheFileIsOnePlainRunInTheEditorsFont) {
-  app::GeneralOptions = 0;
+  program_.settings.generalOptions = 0;
   const ui::FontDescription font{"Mono", 400, -13, true};
-  app::Services.fonts[app::kEditorFontSlot] = font;
+  program_.services.fonts[app::kEditorFontSlot] = font;
   const std::string path = dir_.write("a.c", "int x;\n");
-  EditorWindow* e = OpenEditorWindow(path);
+  EditorWindow* e = OpenEditorWindow(program_, path);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(View(e)->font(), font);
   EXPECT_EQ(View(e)->content(), (std::vector<ui::TextRun>{{"int x;\n", "", 0, 0, false}}));
@@ -127,7 +120,7 @@ TEST_F(EditorWindowTest, WithoutHighlightingTheFileIsOnePlainRunInTheEditorsFont
 
 TEST_F(EditorWindowTest, AMissingFileGivesAnEmptyViewAndASaveCreatesIt) {
   const std::string path = dir_.path("new.c");
-  EditorWindow* e = OpenEditorWindow(path);
+  EditorWindow* e = OpenEditorWindow(program_, path);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->richEdit->plainText(), "");
   EXPECT_TRUE(adapter_.messageBoxes().empty());
@@ -147,10 +140,10 @@ TEST_F(EditorWindowTest, ASavedFileKeepsEveryByteTheUserDidNotChange) {
       std::string(3000, 'w') + " long line\n",
   };
   for (uint32_t options : {uint32_t{app::kSyntaxHighlight}, uint32_t{0}}) {
-    app::GeneralOptions = options;
+    program_.settings.generalOptions = options;
     for (const std::string& content : contents) {
       const std::string path = dir_.write("f.c", content);
-      EditorWindow* e = OpenEditorWindow(path);
+      EditorWindow* e = OpenEditorWindow(program_, path);
       ASSERT_NE(e, nullptr);
       ASSERT_TRUE(SaveEditorWindow(e));
       EXPECT_EQ(ReadFile(path), content) << "unchanged, options " << options;
@@ -166,10 +159,10 @@ TEST_F(EditorWindowTest, ASavedFileKeepsEveryByteTheUserDidNotChange) {
 }
 
 TEST_F(EditorWindowTest, KeepBakGivesTheBakTheContentBeforeThisSave) {
-  app::GeneralOptions = app::kKeepBackup;
+  program_.settings.generalOptions = app::kKeepBackup;
   const std::string path = dir_.write("f.c", "first\n");
   dir_.write("f.c.bak", "an old copy\n");
-  EditorWindow* e = OpenEditorWindow(path);
+  EditorWindow* e = OpenEditorWindow(program_, path);
   ASSERT_NE(e, nullptr);
   e->richEdit->typeText("second ");
   ASSERT_TRUE(SaveEditorWindow(e));
@@ -179,17 +172,17 @@ TEST_F(EditorWindowTest, KeepBakGivesTheBakTheContentBeforeThisSave) {
   ASSERT_TRUE(SaveEditorWindow(e));
   EXPECT_EQ(ReadFile(path + ".bak"), "second first\n");
 
-  app::GeneralOptions = 0;  // without the option an old copy is left alone
+  program_.settings.generalOptions = 0;  // without the option an old copy is left alone
   ASSERT_TRUE(SaveEditorWindow(e));
   EXPECT_EQ(ReadFile(path + ".bak"), "second first\n");
 }
 
 TEST_F(EditorWindowTest, TheFileAndItsNewBakKeepTheFilesPermissions) {
   namespace fs = std::filesystem;
-  app::GeneralOptions = app::kKeepBackup;
+  program_.settings.generalOptions = app::kKeepBackup;
   const std::string path = dir_.write("p.c", "x\n");
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EditorWindow* e = OpenEditorWindow(path);
+  EditorWindow* e = OpenEditorWindow(program_, path);
   ASSERT_NE(e, nullptr);
   ASSERT_TRUE(SaveEditorWindow(e));
   EXPECT_EQ(fs::status(path).permissions(), fs::status(path + ".bak").permissions());
@@ -213,10 +206,10 @@ TEST_F(EditorWindowTest, AFailedSaveSaysSoAndLosesNothing) {
   };
   std::filesystem::create_directory(dir_.path("sub"));
   for (const Case& c : cases) {
-    app::GeneralOptions = c.options;
+    program_.settings.generalOptions = c.options;
     if (!c.occupiedBak.empty()) std::filesystem::create_directory(c.occupiedBak);
     const std::string before = ReadFile(c.file);
-    EditorWindow* e = OpenEditorWindow(c.file);
+    EditorWindow* e = OpenEditorWindow(program_, c.file);
     ASSERT_NE(e, nullptr) << c.name;
     e->richEdit->typeText("new ");
     EXPECT_FALSE(SaveEditorWindow(e)) << c.name;
@@ -234,7 +227,7 @@ TEST_F(EditorWindowTest, ASaveThroughASymbolicLinkRewritesItsTarget) {
   const std::string target = dir_.write("real.c", "old\n");
   const std::string link = dir_.path("link.c");
   std::filesystem::create_symlink(target, link);
-  EditorWindow* e = OpenEditorWindow(link);
+  EditorWindow* e = OpenEditorWindow(program_, link);
   ASSERT_NE(e, nullptr);
   e->richEdit->typeText("new ");
   ASSERT_TRUE(SaveEditorWindow(e));
@@ -245,29 +238,30 @@ TEST_F(EditorWindowTest, ASaveThroughASymbolicLinkRewritesItsTarget) {
 TEST_F(EditorWindowTest, TheListFindsEachFileOnceAndForgetsClosedWindows) {
   const std::string a = dir_.write("a.c", "a\n");
   const std::string b = dir_.write("b.c", "b\n");
-  EditorWindow* ea = OpenEditorWindow(a);
-  EditorWindow* eb = OpenEditorWindow(b);
+  EditorWindow* ea = OpenEditorWindow(program_, a);
+  EditorWindow* eb = OpenEditorWindow(program_, b);
   ASSERT_TRUE(ea && eb);
-  EXPECT_EQ(editorList, eb);
+  EXPECT_EQ(EditorListOf(program_), eb);
   EXPECT_EQ(eb->next, ea);
-  EXPECT_EQ(FindEditorWindow(a), ea);
-  EXPECT_EQ(FindEditorWindow(dir_.path("./b.c")), eb);  // the same file under another name
-  EXPECT_EQ(FindEditorWindow(dir_.path("A.c")), nullptr);
-  EXPECT_EQ(FindEditorWindow(dir_.path("c.c")), nullptr);
+  EXPECT_EQ(FindEditorWindow(program_, a), ea);
+  EXPECT_EQ(FindEditorWindow(program_, dir_.path("./b.c")),
+            eb);  // the same file under another name
+  EXPECT_EQ(FindEditorWindow(program_, dir_.path("A.c")), nullptr);
+  EXPECT_EQ(FindEditorWindow(program_, dir_.path("c.c")), nullptr);
 
-  ShowInEditor(a, false, 0);
-  OpenFileInEditor(b);
+  ShowInEditor(program_, a, false, 0);
+  OpenFileInEditor(program_, b);
   EXPECT_EQ(mdi()->children().size(), 2u);
 
   ea->window->close();  // the record at the end of the list
-  EXPECT_EQ(FindEditorWindow(a), nullptr);
-  EXPECT_EQ(editorList, eb);
+  EXPECT_EQ(FindEditorWindow(program_, a), nullptr);
+  EXPECT_EQ(EditorListOf(program_), eb);
   EXPECT_EQ(eb->next, nullptr);
 }
 
 TEST_F(EditorWindowTest, UpdateIsAvailableWhileAnEditorWindowHasTheFocus) {
   EXPECT_FALSE(UpdateEnabled());
-  EditorWindow* e = OpenEditorWindow(dir_.write("a.c", "a\n"));
+  EditorWindow* e = OpenEditorWindow(program_, dir_.write("a.c", "a\n"));
   ASSERT_NE(e, nullptr);
   EXPECT_TRUE(UpdateEnabled());
   EXPECT_EQ(adapter_.focusControl(), e->richEdit);
@@ -281,13 +275,13 @@ TEST_F(EditorWindowTest, UpdateIsAvailableWhileAnEditorWindowHasTheFocus) {
 }
 
 TEST_F(EditorWindowTest, TheUpdateOperationOfTheKindSavesTheWindow) {
-  const app::ChildKind kind = app::ChildKinds::instance().find("MdiEdit");
+  const app::ChildKind kind = program_.kinds.find("MdiEdit");
   ASSERT_NE(kind.update, nullptr);
   ASSERT_NE(kind.openFile, nullptr);
   EXPECT_EQ(kind.proc, MdiEditProc);
   EXPECT_EQ(kind.stop, nullptr);  // Stop on an editor window does nothing
   const std::string path = dir_.write("a.c", "a\n");
-  kind.openFile(path);
+  kind.openFile(program_, path);
   ui::Window* child = mdi()->activeChild();
   ASSERT_NE(child, nullptr);
   auto* e = static_cast<EditorWindow*>(child->userData());
@@ -297,7 +291,7 @@ TEST_F(EditorWindowTest, TheUpdateOperationOfTheKindSavesTheWindow) {
 }
 
 TEST_F(EditorWindowTest, TheRightButtonShowsTheCaretsLineAndColumn) {
-  EditorWindow* e = OpenEditorWindow(dir_.write("a.c", "ab\ncde\n"));
+  EditorWindow* e = OpenEditorWindow(program_, dir_.write("a.c", "ab\ncde\n"));
   ASSERT_NE(e, nullptr);
   e->richEdit->setCaretPosition(5);
   View(e)->rightClick(3, 4);
@@ -325,11 +319,11 @@ TEST_F(EditorWindowTest, ShowingALineScrollsItToTheTopOfTheWindow) {
   for (int i = 1; i <= 100; ++i) lines += "line " + std::to_string(i) + "\n";
   const std::string path = dir_.write("long.c", lines);
   const std::string other = dir_.write("other.c", "x\n");
-  ShowInEditor(path, true, 50);
-  EditorWindow* e = FindEditorWindow(path);
+  ShowInEditor(program_, path, true, 50);
+  EditorWindow* e = FindEditorWindow(program_, path);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->richEdit->firstVisibleLine(), 49);
-  ShowInEditor(other, false, 0);
+  ShowInEditor(program_, other, false, 0);
   EXPECT_NE(mdi()->activeChild(), e->window);
   struct Case {
     int64_t line;
@@ -337,7 +331,7 @@ TEST_F(EditorWindowTest, ShowingALineScrollsItToTheTopOfTheWindow) {
   };
   const Case cases[] = {{10, 9}, {10, 9}, {0, 0}, {1, 0}, {100, 99}, {70000, 100}, {-5, 0}};
   for (const Case& c : cases) {
-    ShowInEditor(path, true, c.line);
+    ShowInEditor(program_, path, true, c.line);
     EXPECT_EQ(mdi()->activeChild(), e->window);
     EXPECT_EQ(e->richEdit->firstVisibleLine(), c.first) << c.line;
   }
@@ -347,13 +341,16 @@ TEST_F(EditorWindowTest, ShowingALineScrollsItToTheTopOfTheWindow) {
   std::string many;
   for (int i = 1; i <= 70001; ++i) many += "x\n";
   const std::string big = dir_.write("big.c", many);
-  ShowInEditor(big, true, 70000);
-  ASSERT_NE(FindEditorWindow(big), nullptr);
-  EXPECT_EQ(FindEditorWindow(big)->richEdit->firstVisibleLine(), 69999);
+  ShowInEditor(program_, big, true, 70000);
+  ASSERT_NE(FindEditorWindow(program_, big), nullptr);
+  EXPECT_EQ(FindEditorWindow(program_, big)->richEdit->firstVisibleLine(), 69999);
 }
 
-TEST_F(EditorWindowTest, ResultsWindowsReachTheEditorThroughTheirHook) {
-  EXPECT_EQ(results::GetShowInEditor(), &ShowInEditor);
+TEST_F(EditorWindowTest, ResultsWindowsReachTheEditorThroughItsKind) {
+  const app::ChildKind opener = program_.kinds.fileOpener();
+  EXPECT_STREQ(opener.className, app::kEditorClass);
+  EXPECT_EQ(opener.showFile, &ShowInEditor);
+  EXPECT_EQ(opener.openFile, &OpenFileInEditor);
 }
 
 }  // namespace
@@ -365,13 +362,13 @@ namespace {
 // A save keeps the file's extended attributes, and with "keep .bak" the old file itself (its
 // inode) becomes the ".bak".
 TEST_F(EditorWindowTest, ASaveKeepsExtendedAttributesAndTheOldFileIsTheBak) {
-  app::GeneralOptions = app::kKeepBackup;
+  program_.settings.generalOptions = app::kKeepBackup;
   const std::string path = dir_.write("x.c", "old\n");
   if (::setxattr(path.c_str(), "user.lyr", "kept", 4, 0) != 0)
     GTEST_SKIP() << "no user extended attributes here";
   struct stat before;
   ASSERT_EQ(::stat(path.c_str(), &before), 0);
-  EditorWindow* e = OpenEditorWindow(path);
+  EditorWindow* e = OpenEditorWindow(program_, path);
   ASSERT_NE(e, nullptr);
   e->richEdit->typeText("new ");
   ASSERT_TRUE(SaveEditorWindow(e));
@@ -393,10 +390,10 @@ namespace {
 // A file system that refuses the move of a save (a full disk, say): "Not updated", the file and
 // an older ".bak" as they were, the text still marked as modified.
 TEST_F(EditorWindowTest, ASaveThatFailsAtTheMoveLosesNothing) {
-  app::GeneralOptions = app::kKeepBackup;
+  program_.settings.generalOptions = app::kKeepBackup;
   const std::string path = dir_.write("m.c", "old\n");
   dir_.write("m.c.bak", "older\n");
-  EditorWindow* e = OpenEditorWindow(path);
+  EditorWindow* e = OpenEditorWindow(program_, path);
   ASSERT_NE(e, nullptr);
   e->richEdit->typeText("new ");
   platform::SetCommitFault(platform::CommitStep::Move, ENOSPC);

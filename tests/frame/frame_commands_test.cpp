@@ -4,7 +4,6 @@
 
 #include "frame/frame.h"
 #include "frame/frame_fixture.h"
-#include "app/settings.h"
 
 namespace lyr::frame::testing {
 namespace {
@@ -22,19 +21,20 @@ TEST_F(FrameTest, AcceleratedCommandsActInBothForms) {
       {ui::FCONTROL, 'F', 11}, {ui::FCONTROL, 'R', 15}, {ui::FCONTROL, 'U', 12},
       {ui::FCONTROL, 'S', 14}, {ui::FCONTROL, 'E', 13}, {ui::FALT, 'X', 19},
   };
-  app::General.editor[0] = '\0';
   for (const Case& c : cases) {
     for (bool byKey : {true, false}) {
       SCOPED_TRACE(std::string(1, c.key) + (byKey ? " key" : " menu"));
+      app::Program program;
+      addStandIns(program);
       headless::HeadlessAdapter adapter;
-      ResetFrame();
-      auto* frame = static_cast<HeadlessFrame*>(StartProgram(adapter, {}, options_));
+      auto* frame = static_cast<HeadlessFrame*>(StartProgram(adapter, program, {}, options_));
       ASSERT_NE(frame, nullptr);
-      std::snprintf(app::General.editor, sizeof app::General.editor, "/bin/true");
+      app::GeneralSettings& general = program.settings.general;
+      std::snprintf(general.editor, sizeof general.editor, "/bin/true");
       StandIn results;
       results.resultFile = path("found.c");
       frame->mdiClient()->createChild(app::kResultsClass, reinterpret_cast<intptr_t>(&results));
-      app::EnableUpdateCommand();
+      app::EnableUpdateCommand(frame);
       adapter.answerFileDialog(path("print.txt"));
       started_.clear();
       if (byKey)
@@ -76,12 +76,12 @@ TEST_F(FrameTest, OnlyTheAcceleratedCommandsAcceptTheUpperHalf) {
   openChild(app::kResultsClass, a);
   openChild(app::kResultsClass, b);
   auto* active = frame_->mdiClient()->activeChild();
-  EXPECT_FALSE(FrameCommandValue(ui::AcceleratorCommand(kCmdNextSearch)));
-  EXPECT_FALSE(FrameCommandValue(ui::AcceleratorCommand(kCmdStop)));
-  EXPECT_FALSE(FrameCommandValue(0x20000 | kCmdNewSearch));
+  EXPECT_FALSE(FrameCommandValue(program_, ui::AcceleratorCommand(kCmdNextSearch)));
+  EXPECT_FALSE(FrameCommandValue(program_, ui::AcceleratorCommand(kCmdStop)));
+  EXPECT_FALSE(FrameCommandValue(program_, 0x20000 | kCmdNewSearch));
   EXPECT_EQ(frame_->mdiClient()->activeChild(), active);
   EXPECT_EQ(a.stops + b.stops, 0);
-  EXPECT_TRUE(FrameCommandValue(kCmdStop));
+  EXPECT_TRUE(FrameCommandValue(program_, kCmdStop));
   EXPECT_EQ(b.stops, 1);
 }
 
@@ -94,7 +94,7 @@ TEST_F(FrameTest, UpdateFollowsItsEnabledStateAndTheChildsKind) {
   EXPECT_TRUE(frame_->pressKey(ui::FCONTROL, 'U'));
   EXPECT_FALSE(frame_->clickButton(12));
   EXPECT_EQ(results.updates, 0);
-  app::EnableUpdateCommand();
+  app::EnableUpdateCommand(frame_);
   EXPECT_TRUE(frame_->isMenuItemEnabled(12));
   EXPECT_TRUE(frame_->isButtonEnabled(12));
   EXPECT_TRUE(frame_->clickButton(12));
@@ -103,15 +103,15 @@ TEST_F(FrameTest, UpdateFollowsItsEnabledStateAndTheChildsKind) {
   EXPECT_EQ(adapter_.messageBoxes()[0].text, "Can't update");
   EXPECT_EQ(adapter_.messageBoxes()[0].caption, "Lyrgrep Error");
   EXPECT_EQ(adapter_.messageBoxes()[0].owner, frame_);
-  app::DisableUpdateCommand();
+  app::DisableUpdateCommand(frame_);
   EXPECT_FALSE(frame_->isMenuItemEnabled(12));
   EXPECT_FALSE(frame_->isButtonEnabled(12));
   // An editor window saves; Stop does nothing on it.
   StandIn editor;
   editor.outcome = app::kUpdateNoSearch;  // not a results window: no box
   openChild(app::kEditorClass, editor);
-  FrameCommandValue(kCmdUpdate);
-  FrameCommandValue(kCmdStop);
+  FrameCommandValue(program_, kCmdUpdate);
+  FrameCommandValue(program_, kCmdStop);
   EXPECT_EQ(editor.updates, 1);
   EXPECT_EQ(editor.stops, 0);
   EXPECT_EQ(adapter_.messageBoxes().size(), 1u);
@@ -119,9 +119,9 @@ TEST_F(FrameTest, UpdateFollowsItsEnabledStateAndTheChildsKind) {
 
 TEST_F(FrameTest, WithoutChildrenTheChildCommandsDoNothing) {
   start();
-  std::snprintf(app::General.editor, sizeof app::General.editor, "/bin/true");
+  setEditor("/bin/true");
   for (int command : {kCmdUpdate, kCmdEdit, kCmdPrint, kCmdStop, kCmdNextSearch, kCmdTile})
-    EXPECT_TRUE(FrameCommandValue(static_cast<uintptr_t>(command)));
+    EXPECT_TRUE(FrameCommandValue(program_, static_cast<uintptr_t>(command)));
   EXPECT_TRUE(adapter_.messageBoxes().empty());
   EXPECT_TRUE(adapter_.fileDialogs().empty());
   EXPECT_TRUE(started_.empty());
@@ -155,15 +155,15 @@ TEST_F(FrameTest, EditStartsTheEditorWithTheSelectedResult) {
   StandIn results;
   results.resultFile = "/tmp/with blank, and comma.c";
   openChild(app::kResultsClass, results);
-  std::snprintf(app::General.editor, sizeof app::General.editor, "no-such-editor-anywhere");
-  FrameCommandValue(kCmdEdit);
+  setEditor("no-such-editor-anywhere");
+  FrameCommandValue(program_, kCmdEdit);
   EXPECT_TRUE(started_.empty());  // not on the search path: nothing happens
-  std::snprintf(app::General.editor, sizeof app::General.editor, "/bin/true");
+  setEditor("/bin/true");
   results.resultFile.clear();
-  FrameCommandValue(kCmdEdit);  // no selection: the editor alone
+  FrameCommandValue(program_, kCmdEdit);  // no selection: the editor alone
   startSucceeds_ = false;
   results.resultFile = "/tmp/a b.c";
-  FrameCommandValue(kCmdEdit);
+  FrameCommandValue(program_, kCmdEdit);
   EXPECT_EQ(started_,
             (std::vector<std::vector<std::string>>{{"/bin/true"}, {"/bin/true", "/tmp/a b.c"}}));
   ASSERT_EQ(adapter_.messageBoxes().size(), 1u);
@@ -173,7 +173,7 @@ TEST_F(FrameTest, EditStartsTheEditorWithTheSelectedResult) {
   // On another kind of child Edit does nothing.
   StandIn replace;
   openChild(app::kReplaceClass, replace);
-  FrameCommandValue(kCmdEdit);
+  FrameCommandValue(program_, kCmdEdit);
   EXPECT_EQ(started_.size(), 2u);
 }
 
@@ -183,11 +183,11 @@ TEST_F(FrameTest, MasterModeEditChoosesAFileAndOpensAnEditorWindow) {
   results.resultFile = path("found.c");
   openChild(app::kResultsClass, results);
   adapter_.answerFileDialog(path("chosen.c"));
-  FrameCommandValue(kCmdEdit);
+  FrameCommandValue(program_, kCmdEdit);
   StandIn replace;
   openChild(app::kReplaceClass, replace);
   adapter_.answerFileDialog(std::nullopt);
-  FrameCommandValue(kCmdEdit);
+  FrameCommandValue(program_, kCmdEdit);
   const auto files = adapter_.fileDialogs();
   ASSERT_EQ(files.size(), 2u);
   EXPECT_FALSE(files[0].save);
@@ -202,11 +202,11 @@ TEST_F(FrameTest, CancelledPrintLeavesEveryFileUntouched) {
   StandIn results;
   openChild(app::kResultsClass, results);
   adapter_.answerFileDialog(path("out.txt"));
-  FrameCommandValue(kCmdPrint);
+  FrameCommandValue(program_, kCmdPrint);
   ASSERT_EQ(readFile("out.txt"), "printed\n");
   std::filesystem::remove(path("out.txt"));
   adapter_.answerFileDialog(std::nullopt);  // the shared buffer still holds out.txt
-  FrameCommandValue(kCmdPrint);
+  FrameCommandValue(program_, kCmdPrint);
   EXPECT_FALSE(std::filesystem::exists(path("out.txt")));
   EXPECT_EQ(results.prints, 1);
   const auto files = adapter_.fileDialogs();
@@ -216,22 +216,22 @@ TEST_F(FrameTest, CancelledPrintLeavesEveryFileUntouched) {
   EXPECT_TRUE(files[1].flags & ui::OFN_OVERWRITEPROMPT);
   // A file that cannot be opened: nothing written, nothing said.
   adapter_.answerFileDialog(path("no/such/dir/out.txt"));
-  FrameCommandValue(kCmdPrint);
+  FrameCommandValue(program_, kCmdPrint);
   EXPECT_EQ(results.prints, 1);
   EXPECT_TRUE(adapter_.messageBoxes().empty());
 }
 
 TEST_F(FrameTest, HelpOpensTheHelpFileInTheEditor) {
   start();
-  std::snprintf(app::General.editor, sizeof app::General.editor, "no-such-editor-anywhere");
-  FrameCommandValue(kCmdHelp);
+  setEditor("no-such-editor-anywhere");
+  FrameCommandValue(program_, kCmdHelp);
   ASSERT_EQ(adapter_.messageBoxes().size(), 1u);
   EXPECT_EQ(adapter_.messageBoxes()[0].caption, "Error");
   EXPECT_EQ(adapter_.messageBoxes()[0].text, "");
   EXPECT_TRUE(started_.empty());
-  std::snprintf(app::General.editor, sizeof app::General.editor, "/bin/true");
+  setEditor("/bin/true");
   startSucceeds_ = false;
-  FrameCommandValue(kCmdHelp);
+  FrameCommandValue(program_, kCmdHelp);
   EXPECT_EQ(started_, (std::vector<std::vector<std::string>>{{"/bin/true", path("lyrshell.hlp")}}));
   ASSERT_EQ(adapter_.messageBoxes().size(), 2u);
   EXPECT_EQ(adapter_.messageBoxes()[1].text, "\"/bin/true\" \"" + path("lyrshell.hlp") + "\"");
@@ -263,7 +263,7 @@ TEST_F(FrameTest, EachDialogCommandOpensANewModelessDialog) {
   EXPECT_EQ(dialogs[2]->templateName(), "dlgConfig");
   EXPECT_EQ(dialogs[2]->param(), 2);
   EXPECT_EQ(dialogs[3]->templateName(), "dlgReplOpt");
-  EXPECT_EQ(app::Services.currentModeless, dialogs[3]);
+  EXPECT_EQ(program_.services.currentModeless, dialogs[3]);
   for (auto* d : dialogs) EXPECT_FALSE(d->isModal());
 }
 

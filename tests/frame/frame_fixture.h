@@ -1,5 +1,5 @@
-// A program started on the headless adapter in a temporary directory, with stand-in window
-// kinds for results, replace and editor windows that record what the frame asks of them.
+// A program of its own started on the headless adapter in a temporary directory, with stand-in
+// window kinds for results, replace and editor windows that record what the frame asks of them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/child_kinds.h"
-#include "app/services.h"
+#include "app/program.h"
 #include "frame/startup.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_windows.h"
@@ -41,8 +40,14 @@ class FrameTest : public ::testing::Test {
   std::string readFile(const std::string& name) const;
   // Opens a stand-in child of a class; the record stays with the test.
   ui::Window* openChild(const char* className, StandIn& record);
+  // The stand-in kinds of results, replace and editor windows, registered into `program`.
+  static void addStandIns(app::Program& program);
+  // The "editor" setting of the running program.
+  void setEditor(const std::string& name);
 
   std::filesystem::path dir_;
+  // The program outlives the adapter: windows reach it until they are gone.
+  app::Program program_;
   headless::HeadlessAdapter adapter_;
   FrameOptions options_;
   std::vector<std::vector<std::string>> started_;  // processes the frame started

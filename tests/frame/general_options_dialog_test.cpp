@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/settings.h"
 #include "frame/about_dialog.h"
 #include "frame/frame_fixture.h"
-#include "app/settings.h"
 #include "resources/registry.h"
 
 namespace lyr::frame::testing {
@@ -46,14 +46,14 @@ TEST_F(GeneralOptionsTest, SetStoresOnlyTheCheckedBitsAndCutTexts) {
   d->type(114, "*.bin");
   EXPECT_TRUE(d->click(1));
   EXPECT_FALSE(adapter_.isDialogOpen(d));
-  EXPECT_EQ(app::GeneralOptions.load(), app::kKeepBackup | app::kStartSearch);
-  EXPECT_EQ(std::string(app::General.editor), std::string(1023, 'e'));
-  EXPECT_EQ(std::string(app::General.exMask), "*.bin");
+  EXPECT_EQ(program_.settings.generalOptions.load(), app::kKeepBackup | app::kStartSearch);
+  EXPECT_EQ(std::string(program_.settings.general.editor), std::string(1023, 'e'));
+  EXPECT_EQ(std::string(program_.settings.general.exMask), "*.bin");
 }
 
 TEST_F(GeneralOptionsTest, EscapeAndOtherCommandsChangeNothing) {
   start();
-  const uint32_t before = app::GeneralOptions;
+  const uint32_t before = program_.settings.generalOptions;
   TemplateDialog* d = open();
   d->click(101);
   d->type(113, "emacs");
@@ -61,8 +61,8 @@ TEST_F(GeneralOptionsTest, EscapeAndOtherCommandsChangeNothing) {
   EXPECT_TRUE(adapter_.isDialogOpen(d));
   d->pressEscape();
   EXPECT_FALSE(adapter_.isDialogOpen(d));
-  EXPECT_EQ(app::GeneralOptions.load(), before);
-  EXPECT_STRNE(app::General.editor, "emacs");
+  EXPECT_EQ(program_.settings.generalOptions.load(), before);
+  EXPECT_STRNE(program_.settings.general.editor, "emacs");
 }
 
 TEST_F(GeneralOptionsTest, ResultsFontAppliesToResultsAndReplaceWindowsAndClosesTheDialog) {
@@ -71,14 +71,14 @@ TEST_F(GeneralOptionsTest, ResultsFontAppliesToResultsAndReplaceWindowsAndCloses
   openChild(app::kResultsClass, results);
   openChild(app::kEditorClass, editor);
   openChild(app::kReplaceClass, replace);
-  const std::string editorBefore = app::General.editor;
+  const std::string editorBefore = program_.settings.general.editor;
   TemplateDialog* d = open();
   d->type(113, "lost-editor");
   ui::FontDescription chosen{"Mono", 700, -13, true};
   adapter_.answerFont(chosen);
   d->click(120);
   EXPECT_FALSE(adapter_.isDialogOpen(d));
-  EXPECT_EQ(std::string(app::General.editor), editorBefore);
+  EXPECT_EQ(std::string(program_.settings.general.editor), editorBefore);
   ASSERT_EQ(adapter_.fontDialogs().size(), 1u);
   EXPECT_TRUE(adapter_.fontDialogs()[0].fixedPitchOnly);
   EXPECT_EQ(adapter_.fontDialogs()[0].owner, nullptr);
@@ -87,13 +87,13 @@ TEST_F(GeneralOptionsTest, ResultsFontAppliesToResultsAndReplaceWindowsAndCloses
   EXPECT_EQ(*replace.lastFont, chosen);
   EXPECT_FALSE(editor.fontSet);
   // A new editor window takes it from its slot; the text form persists.
-  ASSERT_NE(app::CurrentFont(app::kEditorFontSlot), nullptr);
-  EXPECT_EQ(*app::CurrentFont(app::kEditorFontSlot), chosen);
-  EXPECT_EQ(app::FormFontText(app::ResultsFont), "Mono,700,-13");
+  ASSERT_NE(app::CurrentFont(frame_, app::kEditorFontSlot), nullptr);
+  EXPECT_EQ(*app::CurrentFont(frame_, app::kEditorFontSlot), chosen);
+  EXPECT_EQ(app::FormFontText(program_.settings.resultsFont), "Mono,700,-13");
   // Cancelled: nothing changes.
   d = open();
   d->click(120);
-  EXPECT_EQ(app::FormFontText(app::ResultsFont), "Mono,700,-13");
+  EXPECT_EQ(app::FormFontText(program_.settings.resultsFont), "Mono,700,-13");
 }
 
 TEST_F(FrameTest, AboutShowsTheVersionTexts) {

@@ -4,8 +4,6 @@
 
 #include "frame/frame.h"
 #include "frame/frame_fixture.h"
-#include "app/history.h"
-#include "app/settings.h"
 #include "platform/ini.h"
 
 namespace lyr::frame::testing {
@@ -15,15 +13,15 @@ TEST_F(FrameTest, ExitWritesEveryKeyOfTheSettingsAndTheHistories) {
   start();
   StandIn results;
   openChild(app::kResultsClass, results);
-  app::AddHistory(app::DirHistory, "/src");
-  app::AddHistory(app::Word2History, "needle");
+  app::AddHistory(program_.histories.dir, "/src");
+  app::AddHistory(program_.histories.word2, "needle");
   ASSERT_TRUE(frame_->pressKey(ui::FALT, 'X'));
   EXPECT_TRUE(frame_->mdiClient()->children().empty());
   EXPECT_TRUE(adapter_.hasQuit());
 
   const platform::Profile ini = platform::Profile::Read(path("Lyrgrep.ini"));
   ASSERT_EQ(ini.source(), platform::Profile::Source::kFile);
-  for (const SettingsSection* s = app::ProgramSettings; s->sectionName; ++s)
+  for (const SettingsSection* s = program_.settings.table(); s->sectionName; ++s)
     for (const SettingsEntry* e = s->entries; e->keyName; ++e)
       EXPECT_TRUE(ini.get(s->sectionName, e->keyName).has_value())
           << s->sectionName << " / " << e->keyName;
@@ -63,11 +61,12 @@ TEST(FrameRectangle, LeftAndTopClampAtZeroWithTheirFullSize) {
       {{-1, -1, 1, 1}, 0, 1, 0, 1},
   };
   for (const Case& c : cases) {
-    StoreFrameRectangle(c.restored);
-    EXPECT_EQ(app::General.lastX, c.x);
-    EXPECT_EQ(app::General.lastCx, c.cx);
-    EXPECT_EQ(app::General.lastY, c.y);
-    EXPECT_EQ(app::General.lastCy, c.cy);
+    app::GeneralSettings general{};
+    StoreFrameRectangle(general, c.restored);
+    EXPECT_EQ(general.lastX, c.x);
+    EXPECT_EQ(general.lastCx, c.cx);
+    EXPECT_EQ(general.lastY, c.y);
+    EXPECT_EQ(general.lastCy, c.cy);
   }
 }
 

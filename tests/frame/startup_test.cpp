@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/settings.h"
 #include "frame/frame_fixture.h"
 #include "frame/master_mode.h"
-#include "app/settings.h"
 
 namespace lyr::frame::testing {
 namespace {
@@ -36,7 +36,7 @@ TEST_F(FrameTest, FirstRunOpensTheFrameAtItsDefaultPlaceWithNothingOpen) {
   EXPECT_EQ(frame->caption(), "Lyrshell");
   EXPECT_EQ(frame->restoredRect(), (ui::Rect{10, 10, 620, 460}));
   EXPECT_TRUE(frame->isShown());
-  EXPECT_EQ(app::GeneralOptions.load() & app::kStartMask, app::kStartNone);
+  EXPECT_EQ(program_.settings.generalOptions.load() & app::kStartMask, app::kStartNone);
   EXPECT_TRUE(adapter_.openDialogs().empty());
   // The toolbar's Update button and the menu item start disabled, all else enabled.
   EXPECT_FALSE(frame->isButtonEnabled(12));
@@ -55,7 +55,7 @@ TEST_F(FrameTest, MasterModeChangesTheTitle) {
   auto* frame = start({"QofTen"});
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->caption(), "Lyrshell, Welcome Master");
-  EXPECT_TRUE(app::InMasterMode());
+  EXPECT_TRUE(app::InMasterMode(frame));
 }
 
 TEST_F(FrameTest, SavedRectangleGivesTheFramesPlace) {
@@ -80,9 +80,11 @@ TEST_F(FrameTest, StartUpActionByBits29To31) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.gow);
+    app::Program program;
+    addStandIns(program);
     headless::HeadlessAdapter adapter;
     writeSettings(std::string("[general options]\ngow=") + c.gow + "\n");
-    ASSERT_NE(StartProgram(adapter, {}, options_), nullptr);
+    ASSERT_NE(StartProgram(adapter, program, {}, options_), nullptr);
     const auto dialogs = adapter.openDialogs();
     if (!c.dialog) {
       EXPECT_TRUE(dialogs.empty());
@@ -93,16 +95,14 @@ TEST_F(FrameTest, StartUpActionByBits29To31) {
       EXPECT_EQ(dialogs[0]->owner(), adapter.frame());
       // The first paint put the keyboard focus into the start-up dialog.
       EXPECT_EQ(adapter.focusWindow(), dialogs[0]);
-      EXPECT_EQ(app::Services.currentModeless, dialogs[0]);
+      EXPECT_EQ(program.services.currentModeless, dialogs[0]);
     }
-    ResetFrame();
   }
 }
 
 TEST_F(FrameTest, AClassThatCannotBeRegisteredEndsTheProgram) {
-  app::ChildKinds::instance().add({"MdiBroken", nullptr, nullptr});
-  EXPECT_EQ(RunProgram(adapter_, {}, options_), kStartFailed);
-  app::ChildKinds::instance().remove("MdiBroken");
+  program_.kinds.add({"MdiBroken", nullptr, nullptr});
+  EXPECT_EQ(RunProgram(adapter_, program_, {}, options_), kStartFailed);
   ASSERT_EQ(adapter_.messageBoxes().size(), 1u);
   const auto box = adapter_.messageBoxes()[0];
   EXPECT_EQ(box.text, "can't initialize API");
@@ -111,6 +111,31 @@ TEST_F(FrameTest, AClassThatCannotBeRegisteredEndsTheProgram) {
   EXPECT_EQ(box.owner, nullptr);
   EXPECT_EQ(adapter_.frame(), nullptr);
   EXPECT_EQ(adapter_.findClass("MdiGrep"), nullptr);  // what was registered is undone
+}
+
+// main's registration: the three window kinds in a fixed order with their icons, the editor as
+// the kind that opens files, and the dialogs the frame opens by template name.
+TEST(WindowKinds, RegisteredInAFixedOrder) {
+  app::Program program;
+  RegisterWindowKinds(program);
+  const auto& kinds = program.kinds.all();
+  ASSERT_EQ(kinds.size(), 3u);
+  const char* const expected[][2] = {{app::kResultsClass, "grep.ico"},
+                                     {app::kReplaceClass, "repl.ico"},
+                                     {app::kEditorClass, "edit.ico"}};
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    EXPECT_STREQ(kinds[i].className, expected[i][0]);
+    EXPECT_STREQ(kinds[i].iconFile, expected[i][1]);
+    EXPECT_NE(kinds[i].proc, nullptr);
+    EXPECT_TRUE(kinds[i].stop || kinds[i].update) << i;  // each answers Stop or Update
+  }
+  EXPECT_STREQ(program.kinds.fileOpener().className, app::kEditorClass);
+  EXPECT_NE(program.kinds.fileOpener().showFile, nullptr);
+  for (const char* dialog : {"dlgConfig", "dlgConfRepl", "dlgReplOpt"})
+    EXPECT_NE(program.kinds.findDialog(dialog), nullptr) << dialog;
+  // Registering again changes nothing.
+  RegisterWindowKinds(program);
+  EXPECT_EQ(program.kinds.all().size(), 3u);
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 // The in-memory adapter: dialogs from templates, MDI order, the script of answers, and workers
-// calling into a window that is being closed.
+// calling into a window that is busy or being closed.
 #include "platform/headless/headless_adapter.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "headless/tree_conformance.h"
@@ -166,32 +165,48 @@ TEST(HeadlessThreads, CloseWhileAWorkerFloodsCalls) {
   EXPECT_EQ(status->text(), seen);  // nothing written after the mark
 }
 
-// A worker's calls wait while the GUI thread runs a window procedure, as on the platform, and a
-// window abandoned inside that procedure ends the wait with nothing done.
+// A worker's calls wait while the GUI thread runs a window procedure, as on the platform: a call
+// is carried out once the procedure has returned, and a window abandoned inside the procedure
+// ends the wait with nothing done. The procedure goes on only once the worker's call waits.
 ui::StaticText* gStatus = nullptr;
-bool gWorkerWroteDuringProc = false;
-intptr_t ClosingProc(ui::Window* w, uint32_t message, uintptr_t, intptr_t) {
+std::thread gWorker;
+std::string gSeenInProc;   // the text while the worker's call waits
+std::string gSeenAtClose;  // the text once the worker, abandoned, has ended
+intptr_t WaitingProc(ui::Window* w, uint32_t message, uintptr_t, intptr_t) {
   if (message == ui::WM_CREATE) gStatus = w->createStaticText({});
-  if (message == ui::WM_CLOSE) {
-    std::thread worker([] { gStatus->setText("late"); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    w->markAbandoned();
-    worker.join();
-    gWorkerWroteDuringProc = gStatus->text() == "late";
+  if (message == ui::WM_COMMAND || message == ui::WM_CLOSE) {
+    gWorker = std::thread([] { gStatus->setText("late"); });
+    const auto& adapter = static_cast<HeadlessAdapter&>(w->adapter());
+    while (adapter.waitingCalls() == 0) std::this_thread::yield();
+    gSeenInProc = gStatus->text();
+    if (message == ui::WM_CLOSE) {
+      w->markAbandoned();
+      gWorker.join();
+      gSeenAtClose = gStatus->text();
+    }
   }
   return 0;
 }
 
 TEST(HeadlessThreads, WorkerCallsWaitForTheGuiThreadsProcedure) {
   HeadlessAdapter adapter;
-  adapter.registerClass({"Kid", ClosingProc, ""});
+  adapter.registerClass({"Kid", WaitingProc, ""});
   ui::FrameSpec spec;
   spec.className = "F";
   spec.proc = FrameProc;
   ui::Window* child = adapter.createFrame(spec)->mdiClient()->createChild("Kid", 0);
+
+  child->send(ui::WM_COMMAND, ui::MakeCommand(1));
+  gWorker.join();
+  EXPECT_EQ(gSeenInProc, "");
+  EXPECT_EQ(gStatus->text(), "late");  // carried out after the procedure
+
+  gStatus->setText("before");
   child->close();
-  EXPECT_FALSE(gWorkerWroteDuringProc);
+  EXPECT_EQ(gSeenInProc, "before");
+  EXPECT_EQ(gSeenAtClose, "before");  // given up, nothing written
   EXPECT_TRUE(adapter.frame()->mdiClient()->children().empty());
+  EXPECT_EQ(adapter.waitingCalls(), 0);
 }
 
 }  // namespace

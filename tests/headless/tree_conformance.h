@@ -57,6 +57,21 @@ inline void CheckTreeConformance(ui::Tree& tree) {
   tree.setItemText(l1, "ligne    1: fixed");
   EXPECT_EQ(tree.itemText(l1), "ligne    1: fixed");
   EXPECT_TRUE(tree.isBold(l1));
+  // Item data: 0 until set, kept across text changes and across the expanding of a parent whose
+  // children came in one call, gone with a deleted item.
+  EXPECT_EQ(tree.itemData(l2), 0);
+  tree.setItemData(upper, 3);
+  tree.setItemData(l1, 1);
+  tree.setItemData(more[1], 9);
+  tree.setItemText(upper, "A.c, 2 ligne(s). ");
+  tree.setItemText(upper, "A.c, 2 ligne(s).");
+  EXPECT_EQ(tree.itemData(upper), 3);
+  EXPECT_EQ(tree.itemData(l1), 1);
+  EXPECT_EQ(tree.itemData(more[0]), 0);
+  tree.setExpanded(b, true);
+  EXPECT_EQ(tree.itemData(more[1]), 9);
+  tree.setExpanded(b, false);
+  EXPECT_EQ(tree.itemData(ui::kNoItem), 0);
   // Selection; deleting a parent takes its children, and their handles go stale.
   tree.select(l2);
   EXPECT_EQ(tree.selection(), l2);
@@ -66,6 +81,11 @@ inline void CheckTreeConformance(ui::Tree& tree) {
   EXPECT_EQ(tree.itemText(l2), "");
   EXPECT_EQ(tree.parent(l1), ui::kNoItem);
   EXPECT_FALSE(tree.isBold(l1));
+  EXPECT_EQ(tree.itemData(l1), 0);
+  EXPECT_EQ(tree.itemData(upper), 0);
+  tree.setItemData(l1, 5);
+  EXPECT_EQ(tree.itemData(l1), 0);
+  EXPECT_EQ(tree.itemData(more[1]), 9);
   EXPECT_EQ(tree.insertLast(upper, "orphan"), ui::kNoItem);
   EXPECT_TRUE(tree.insertChildren(upper, {"orphan"}).empty());
   EXPECT_EQ(tree.count(), 6);

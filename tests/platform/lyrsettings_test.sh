@@ -7,7 +7,7 @@ trap 'rm -rf "$tmp"' EXIT
 mkdir "$tmp/bin" "$tmp/work"
 cp "$program" "$tmp/bin/lyrsettings"
 cd "$tmp/work"
-export PATH=/usr/bin:/bin
+export PATH=/usr/bin:/bin XDG_CONFIG_HOME="$tmp/config"
 fail=0
 check() {  # check NAME EXPECTED ACTUAL
   if [ "$2" != "$3" ]; then
@@ -59,7 +59,16 @@ ExMask=*.exe *.dll *.com *.tmp *.dat
 [Word 2 history]'
 check "defaults" "$expected" "$(run)"
 
-# Files in the current directory are read; gow 1 gets the start-up action "none" (bit 31).
+# The configuration directory's files are read when there are none in the program's or the
+# current directory; the histories are those beside the settings file.
+mkdir -p "$tmp/config/lyrshell"
+printf '[general options]\neditor=from config\n' > "$tmp/config/lyrshell/Lyrgrep.ini"
+printf '[Dir history]\nstring0=/from/config/\n' > "$tmp/config/lyrshell/lyrgrep.his"
+out="$(run)"
+check "editor from the configuration directory" "editor=from config" "$(grep '^editor=' <<<"$out")"
+check "histories beside it" "string0=/from/config/" "$(grep '^string0=' <<<"$out")"
+
+# Files in the current directory are read (before the configuration directory's); gow 1 gets the start-up action "none" (bit 31).
 printf '[General Options]\r\ngow=1\r\neditor = from cwd \r\n' > Lyrgrep.ini
 printf '[Dir history]\nstring0=/src/\nstring1=/tmp/\n[word 2 history]\nstring0="  x"\n' > lyrgrep.his
 out="$(run)"

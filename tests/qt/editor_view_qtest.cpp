@@ -26,6 +26,7 @@ class EditorViewTest : public testing::ChildFixture {
   void SetUp() override {
     ChildFixture::SetUp();
     if (HasFatalFailure()) return;
+    editor_.window = child_;
     editor_.richEdit = child_->createRichText({10, 10, 400, 300});
     ASSERT_NE(editor_.richEdit, nullptr);
     dir_ = std::filesystem::temp_directory_path() / ("lyr_editor_view_" + std::to_string(getpid()));

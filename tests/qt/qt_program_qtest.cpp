@@ -8,7 +8,7 @@
 #include <QToolBar>
 #include <filesystem>
 
-#include "app/services.h"
+#include "app/program.h"
 #include "frame/startup.h"
 #include "platform/qt/qt_adapter.h"
 #include "platform/qt/qt_windows.h"
@@ -27,8 +27,10 @@ TEST(QtProgram, StartsWithTheFramesMenuAndToolbarAndEndsByTheCloseBox) {
   options.places.iconDirectory = dir.string();
   options.startProcess = [](const std::vector<std::string>&) { return false; };
   {
+    app::Program program;  // as main builds it, outliving the adapter
+    frame::RegisterWindowKinds(program);
     QtAdapter adapter;
-    auto* frame = static_cast<QtFrame*>(frame::StartProgram(adapter, {}, options));
+    auto* frame = static_cast<QtFrame*>(frame::StartProgram(adapter, program, {}, options));
     ASSERT_NE(frame, nullptr);
     QMainWindow* w = frame->mainWindow();
     EXPECT_EQ(w->windowTitle(), "Lyrshell");
@@ -45,12 +47,11 @@ TEST(QtProgram, StartsWithTheFramesMenuAndToolbarAndEndsByTheCloseBox) {
     EXPECT_EQ(buttons, (QStringList{"search", "replace", "update", "to file", "edit", "PrevS",
                                     "NextS", "Stop"}));
     EXPECT_FALSE(frame->isButtonEnabled(12));
-    EXPECT_GT(app::TextLineHeight(), 0);
+    EXPECT_GT(app::TextLineHeight(frame), 0);
     w->close();  // the close box
     EXPECT_TRUE(std::filesystem::exists(dir / "Lyrgrep.ini"));
     frame::EndProgram(adapter);
   }
-  frame::ResetFrame();
   std::filesystem::remove_all(dir);
 }
 

@@ -10,8 +10,8 @@
 
 #include "platform/qt/qt_adapter.h"
 #include "platform/qt/qt_controls.h"
-#include "qt/support/child_fixture.h"
 #include "platform/ui/controls.h"
+#include "qt/support/child_fixture.h"
 
 namespace lyr::qt {
 namespace {
@@ -71,6 +71,28 @@ TEST_F(ResultsTreeTest, ExpandingShowsWaitingChildrenAndDeletingDropsThem) {
   EXPECT_EQ(tree_->itemText(lines[0]), "");
 }
 
+// The line numbers a results window gives its line items leave the lines under a collapsed file
+// waiting as texts; they read back once the lines are made, and go with a deleted file.
+TEST_F(ResultsTreeTest, DataOfWaitingChildrenKeepsThemWaiting) {
+  auto* view = qobject_cast<QTreeWidget*>(dynamic_cast<QtTree*>(tree_)->widget());
+  ASSERT_NE(view, nullptr);
+  const ui::TreeItem file = tree_->insertSorted("/a.c, 2 ligne(s).");
+  tree_->setItemData(file, 1);
+  const std::vector<ui::TreeItem> lines =
+      tree_->insertChildren(file, {"ligne    4: a", "ligne    9: b"});
+  tree_->setItemData(lines[0], 4);
+  tree_->setItemData(lines[1], 9);
+  EXPECT_EQ(tree_->itemData(lines[1]), 9);
+  EXPECT_EQ(view->topLevelItem(0)->childCount(), 0);  // still waiting
+  tree_->setExpanded(file, true);
+  EXPECT_EQ(view->topLevelItem(0)->childCount(), 2);
+  EXPECT_EQ(tree_->itemData(lines[0]), 4);
+  EXPECT_EQ(tree_->itemData(file), 1);
+  tree_->deleteItem(file);
+  EXPECT_EQ(tree_->itemData(file), 0);
+  EXPECT_EQ(tree_->itemData(lines[1]), 0);
+}
+
 // The column is measured item by item as the tree grows; at every step it must be as wide as
 // Qt's own fitting to the items shown would make it.
 TEST_F(ResultsTreeTest, ColumnFitsTheWidestItemShown) {
@@ -124,9 +146,9 @@ TEST_F(ResultsTreeTest, ExpandingManyLinesStillFitsAWideOneFarDown) {
   tree_->insertChildren(file, texts);
   tree_->setExpanded(file, true);
   const QFontMetrics metrics(view->font());
-  EXPECT_GE(view->header()->sectionSize(0),
-            metrics.horizontalAdvance(QString::fromStdString(lines.back())) +
-                2 * view->indentation());
+  EXPECT_GE(
+      view->header()->sectionSize(0),
+      metrics.horizontalAdvance(QString::fromStdString(lines.back())) + 2 * view->indentation());
 }
 
 // The bar shows the last range and position once the event loop turns; they read back at once.

@@ -11,17 +11,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/child_kinds.h"
-#include "app/history.h"
-#include "app/services.h"
-#include "app/settings.h"
+#include "app/program.h"
 #include "frame/startup.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_windows.h"
-#include "replacer/replace_window.h"
 #include "replace/script.h"
 #include "replace/script_file.h"
 #include "replace/support/replace_fixture.h"
+#include "replacer/replace_window.h"
 #include "resources/registry.h"
 
 namespace lyr::replace {
@@ -39,19 +36,15 @@ using testing::WriteFile;
 // "lastrep.txt" lives).
 struct ReplaceDialogTest : ::testing::Test {
   ReplaceDialogTest() : mdi(adapter) {
-    app::LoadSettings((dir / "none.ini").c_str());
-    app::DirHistory = {};
-    app::MaskHistory = {};
-    app::Services = {};
-    app::Services.adapter = &adapter;
-    app::Services.mdiClient = &mdi;
+    app::LoadSettings(program.settings, (dir / "none.ini").c_str());
+    app::AttachProgram(adapter, program);
+    program.services.mdiClient = &mdi;
     adapter.registerClass({app::kReplaceClass, MdiReplProc, ""});
     testing::MakeDir(dir / "tree");
     tree = dir / "tree";
   }
   ~ReplaceDialogTest() override {
     for (ui::Window* child : mdi.children()) child->close();
-    app::Services = {};
   }
 
   TemplateDialog* Open(const char* name = "dlgConfRepl") {
@@ -70,7 +63,7 @@ struct ReplaceDialogTest : ::testing::Test {
     d->scriptBox(kScriptBoxControl)->setText(script);
   }
   std::vector<std::string> Entries(const app::HistoryList& list) {
-    return {list.slots.begin(), list.slots.begin() + list.count()};
+    return {list.texts.begin(), list.texts.begin() + list.count()};
   }
   ReplaceRequest* RunRequest() {
     const auto children = mdi.children();
@@ -81,6 +74,7 @@ struct ReplaceDialogTest : ::testing::Test {
 
   CurrentTempDir dir;
   std::string tree;
+  app::Program program;  // outlives the adapter
   headless::HeadlessAdapter adapter;
   headless::HeadlessMdi mdi;
 };
@@ -117,7 +111,7 @@ TEST_F(ReplaceDialogTest, ModeButtonsShowHelpLinesWithTheCurrentSeparator) {
   TemplateDialog* d = Open();
   ASSERT_NE(d, nullptr);
   for (const Case& c : cases) {
-    app::LastReplace.wordSeparator[0] = c.separator;
+    program.settings.lastReplace.wordSeparator[0] = c.separator;
     ASSERT_TRUE(d->click(c.button));
     EXPECT_EQ(d->text(kHelpLine), c.text);
     // The four buttons are one group: the clicked one alone is checked.
@@ -151,10 +145,10 @@ TEST_F(ReplaceDialogTest, StartRefusalsInOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    app::DirHistory = {};
-    app::MaskHistory = {};
-    std::strcpy(app::LastReplace.dir, "old/");
-    app::LastReplace.mode = 0;
+    program.histories.dir = {};
+    program.histories.mask = {};
+    std::strcpy(program.settings.lastReplace.dir, "old/");
+    program.settings.lastReplace.mode = 0;
     TemplateDialog* d = Open();
     ASSERT_NE(d, nullptr);
     Fill(d, c.base, "*.txt", c.modeButton, c.script);
@@ -169,12 +163,12 @@ TEST_F(ReplaceDialogTest, StartRefusalsInOrder) {
     EXPECT_EQ(shown.back().owner, d);
     EXPECT_FALSE(d->ended());
     EXPECT_TRUE(mdi.children().empty());
-    EXPECT_STREQ(app::LastReplace.dir, "old/");
-    EXPECT_EQ(app::LastReplace.mode, 0);
+    EXPECT_STREQ(program.settings.lastReplace.dir, "old/");
+    EXPECT_EQ(program.settings.lastReplace.mode, 0);
     EXPECT_FALSE(Exists(dir / kLastScriptFile));
-    EXPECT_EQ(Entries(app::DirHistory),
+    EXPECT_EQ(Entries(program.histories.dir),
               c.historiesUpdated ? std::vector<std::string>{c.base} : std::vector<std::string>{});
-    EXPECT_EQ(Entries(app::MaskHistory),
+    EXPECT_EQ(Entries(program.histories.mask),
               c.historiesUpdated ? std::vector<std::string>{"*.txt"} : std::vector<std::string>{});
     d->pressEscape();
     EXPECT_TRUE(d->ended());
@@ -182,8 +176,8 @@ TEST_F(ReplaceDialogTest, StartRefusalsInOrder) {
 }
 
 TEST_F(ReplaceDialogTest, StartMakesTheRequestAndTheWindow) {
-  app::GeneralOptions = app::kKeepBackup;
-  std::strcpy(app::General.exMask, "*.skip");
+  program.settings.generalOptions = app::kKeepBackup;
+  std::strcpy(program.settings.general.exMask, "*.skip");
   const std::string longMask(60, 'm');
   const std::string script = "foo>bar\r\n\r\nx>y";
   TemplateDialog* d = Open();
@@ -208,17 +202,17 @@ TEST_F(ReplaceDialogTest, StartMakesTheRequestAndTheWindow) {
   EXPECT_STREQ(request->rules[1].word1, "x");
   ASSERT_TRUE(request->keepBackup);
   EXPECT_TRUE(request->keepBackup());
-  app::GeneralOptions = 0;  // read at the end of each file, not copied
+  program.settings.generalOptions = 0;  // read at the end of each file, not copied
   EXPECT_FALSE(request->keepBackup());
 
   EXPECT_EQ(ReadFile(dir / kLastScriptFile), script);
-  EXPECT_EQ(app::LastReplace.dir, tree + "/");
-  EXPECT_EQ(app::LastReplace.mask, longMask.substr(0, 49));
-  EXPECT_EQ(app::LastReplace.option, static_cast<int32_t>(kReplaceIgnoreCase | kReplaceRecurse));
-  EXPECT_EQ(app::LastReplace.mode, static_cast<int32_t>(ReplaceWords));
+  EXPECT_EQ(program.settings.lastReplace.dir, tree + "/");
+  EXPECT_EQ(program.settings.lastReplace.mask, longMask.substr(0, 49));
+  EXPECT_EQ(program.settings.lastReplace.option, static_cast<int32_t>(kReplaceIgnoreCase | kReplaceRecurse));
+  EXPECT_EQ(program.settings.lastReplace.mode, static_cast<int32_t>(ReplaceWords));
   // The histories keep the texts as typed.
-  EXPECT_EQ(Entries(app::DirHistory), std::vector<std::string>{tree});
-  EXPECT_EQ(Entries(app::MaskHistory), std::vector<std::string>{longMask});
+  EXPECT_EQ(Entries(program.histories.dir), std::vector<std::string>{tree});
+  EXPECT_EQ(Entries(program.histories.mask), std::vector<std::string>{longMask});
 }
 
 TEST_F(ReplaceDialogTest, NextDialogShowsTheLastRun) {
@@ -269,7 +263,7 @@ TEST_F(ReplaceDialogTest, LoadAndSaveThroughTheSharedRecord) {
   adapter.answerFileDialog(saved);
   d->click(kSaveButton);
   EXPECT_EQ(ReadFile(saved), "x>y\r\nz");
-  EXPECT_EQ(app::SharedFileDialog().fileName, saved);
+  EXPECT_EQ(program.services.sharedFileDialog.fileName, saved);
 
   const auto choosers = adapter.fileDialogs();
   ASSERT_EQ(choosers.size(), 4u);
@@ -295,12 +289,12 @@ TEST_F(ReplaceDialogTest, SeparatorDialogRefusesAnEmptyEntry) {
   ASSERT_EQ(adapter.messageBoxes().size(), 1u);
   EXPECT_EQ(adapter.messageBoxes()[0].text, kEmptySeparatorMessage);
   EXPECT_FALSE(opt->ended());
-  EXPECT_STREQ(app::LastReplace.wordSeparator, ">");
+  EXPECT_STREQ(program.settings.lastReplace.wordSeparator, ">");
 
   opt->type(100, "#=");
   opt->click(1);
   EXPECT_TRUE(opt->ended());
-  EXPECT_STREQ(app::LastReplace.wordSeparator, "#");
+  EXPECT_STREQ(program.settings.lastReplace.wordSeparator, "#");
 
   TemplateDialog* cancelled = Open("dlgReplOpt");
   ASSERT_NE(cancelled, nullptr);
@@ -308,7 +302,7 @@ TEST_F(ReplaceDialogTest, SeparatorDialogRefusesAnEmptyEntry) {
   cancelled->type(100, "%");
   cancelled->pressEscape();
   EXPECT_TRUE(cancelled->ended());
-  EXPECT_STREQ(app::LastReplace.wordSeparator, "#");
+  EXPECT_STREQ(program.settings.lastReplace.wordSeparator, "#");
 
   // The new separator splits the next run's script: ">" is now part of a word.
   TemplateDialog* d = Open();
@@ -356,11 +350,13 @@ TEST_F(ReplaceDialogTest, FollowLinksBoxReachesTheNextRun) {
 TEST(ReplaceFrameTest, FrameCommandsReachTheReplaceDialogsAndWindow) {
   CurrentTempDir dir;
   for (int i = 0; i < 5; ++i) WriteFile(dir / ("f" + std::to_string(i) + ".txt"), "foo\n");
+  app::Program program;
+  frame::RegisterWindowKinds(program);
   headless::HeadlessAdapter adapter;
   frame::FrameOptions options;
   options.places = {dir / "Lyrgrep.ini", dir / "lyrgrep.his", dir / "lyrshell.hlp", dir.path()};
   options.startProcess = [](const std::vector<std::string>&) { return false; };
-  ui::FrameWindow* started = frame::StartProgram(adapter, {}, options);
+  ui::FrameWindow* started = frame::StartProgram(adapter, program, {}, options);
   ASSERT_NE(started, nullptr);
   auto* frameWindow = static_cast<headless::HeadlessFrame*>(started);
 
@@ -394,10 +390,9 @@ TEST(ReplaceFrameTest, FrameCommandsReachTheReplaceDialogsAndWindow) {
   EXPECT_EQ(status->text(), "End of replace, user stop. 0 word(s) processed in 0 file(s).");
   EXPECT_EQ(ReadFile(dir / "f0.txt"), "foo\n");
 
-  frame::ShutdownFrame();
+  frame::ShutdownFrame(program);
   EXPECT_TRUE(frameWindow->mdi().children().empty());
   frame::EndProgram(adapter);
-  frame::ResetFrame();
 }
 
 }  // namespace

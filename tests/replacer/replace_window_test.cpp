@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/child_kinds.h"
-#include "app/services.h"
+#include "app/program.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_windows.h"
 #include "replace/replace_run.h"
@@ -54,15 +54,14 @@ TEST(ReplaceWindowLayoutTest, StatusTextAboveTheLogList) {
 
 struct ReplaceWindowTest : ::testing::Test {
   ReplaceWindowTest() : mdi(adapter) {
-    app::Services = {};
-    app::Services.adapter = &adapter;
-    app::Services.mdiClient = &mdi;
-    app::Services.textLineHeight = 16;
+    app::AttachProgram(adapter, program);
+    RegisterReplaceWindow(program.kinds);
+    program.services.mdiClient = &mdi;
+    program.services.textLineHeight = 16;
     adapter.registerClass({app::kReplaceClass, MdiReplProc, ""});
   }
   ~ReplaceWindowTest() override {
     for (ui::Window* child : mdi.children()) child->close();
-    app::Services = {};
   }
 
   // A request of the rule "foo>bar" over the whole tree, every file selected.
@@ -94,6 +93,7 @@ struct ReplaceWindowTest : ::testing::Test {
   }
 
   TempDir dir;
+  app::Program program;  // outlives the adapter
   headless::HeadlessAdapter adapter;
   headless::HeadlessMdi mdi;
 };
@@ -103,7 +103,7 @@ TEST_F(ReplaceWindowTest, ShowsTheRunAndKeepsBackups) {
   WriteFile(dir / "same.txt", "nothing here\n");
   MakeDir(dir / "sub");
   WriteFile(dir / "sub/c.txt", "a foo\n");
-  app::Services.fonts[app::kReplaceFontSlot] = ui::FontDescription{"Mono", 400, -12, true};
+  program.services.fonts[app::kReplaceFontSlot] = ui::FontDescription{"Mono", 400, -12, true};
 
   HeadlessChild* child = Create(Request(true));
   ASSERT_NE(child, nullptr);
@@ -129,7 +129,7 @@ TEST_F(ReplaceWindowTest, ShowsTheRunAndKeepsBackups) {
 
   // The log list uses the replace windows' font, and takes a new one.
   auto* list = child->find<HeadlessListBox>();
-  EXPECT_EQ(list->font(), app::Services.fonts[app::kReplaceFontSlot]);
+  EXPECT_EQ(list->font(), program.services.fonts[app::kReplaceFontSlot]);
   const ui::FontDescription other{"Other", 700, -20, true};
   app::KindOf(child).setFont(child, &other);
   EXPECT_EQ(list->font(), other);
@@ -173,20 +173,43 @@ TEST_F(ReplaceWindowTest, WithoutRulesShowsNotEnoughMemoryAndRunsNothing) {
   EXPECT_EQ(ReadFile(dir / "a.txt"), "foo\n");
 }
 
+// The replace window's procedure, asking its sink to hold the run at its first report.
+intptr_t HeldReplProc(ui::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  if (message == app::kBatchHoldMessage) return 1;
+  return MdiReplProc(window, message, wParam, lParam);
+}
+
 TEST_F(ReplaceWindowTest, StopEndsTheRunWithTheUserStopMessage) {
   for (int i = 0; i < 20; ++i) WriteFile(dir / ("f" + std::to_string(i)), "foo\n");
-  HeadlessChild* child;
-  {
-    // The worker waits for the window at its first report, so the stop comes before any file.
-    std::lock_guard hold(adapter.mutex());
-    child = Create(Request(false));
-    ASSERT_NE(child, nullptr);
-    app::KindOf(child).stop(child);
-  }
+  // The worker waits at its first report, so the stop comes before any file.
+  adapter.unregisterClass(app::kReplaceClass);
+  adapter.registerClass({app::kReplaceClass, HeldReplProc, ""});
+  HeadlessChild* child = Create(Request(false));
+  ASSERT_NE(child, nullptr);
+  ReplaceWindowSink& sink = ReplaceWindowOf(child)->sink;
+  sink.waitUntilHeld();
+  app::KindOf(child).stop(child);
+  sink.release();
   WaitForEnd(child);
   EXPECT_EQ(Status(child), "End of replace, user stop. 0 word(s) processed in 0 file(s).");
+  EXPECT_EQ(child->caption(), "replace in " + dir.path());
   EXPECT_TRUE(Log(child).empty());
   EXPECT_EQ(ReadFile(dir / "f0"), "foo\n");
+}
+
+// A window closed while its run waits: the close does not wait for the window's own thread, and
+// the run, told to stop, rewrites nothing.
+TEST_F(ReplaceWindowTest, CloseWhileTheRunWaitsEndsIt) {
+  WriteFile(dir / "a.txt", "foo\n");
+  adapter.unregisterClass(app::kReplaceClass);
+  adapter.registerClass({app::kReplaceClass, HeldReplProc, ""});
+  HeadlessChild* child = Create(Request(true));
+  ASSERT_NE(child, nullptr);
+  ReplaceWindowOf(child)->sink.waitUntilHeld();
+  child->close();
+  EXPECT_TRUE(child->isDestroyed());
+  EXPECT_EQ(ReadFile(dir / "a.txt"), "foo\n");
+  EXPECT_FALSE(Exists(dir / "a.txt.bak"));
 }
 
 // A window closed while its run rewrites a long file: the close waits for that file, the run ends

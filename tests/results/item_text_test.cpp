@@ -1,55 +1,10 @@
-// Reading paths, line numbers and edits back out of results-tree item texts.
+// The line of a line item: split and joined by the modify dialog, written by the update.
 #include "results/item_text.h"
 
 #include <gtest/gtest.h>
 
 namespace lyr::results {
 namespace {
-
-TEST(ItemFileName, DropsOnlyTheFinalCountSuffix) {
-  struct Case {
-    const char* text;
-    const char* file;
-    bool final;
-  };
-  const Case cases[] = {
-      {"/src/a.c, 2 ligne(s).", "/src/a.c", true},
-      {"/src/b.bin, 12 occurence(s).", "/src/b.bin", true},
-      // A comma in the path belongs to the path.
-      {"/src/x, y/a, b.c, 1 ligne(s).", "/src/x, y/a, b.c", true},
-      // Still being searched: no suffix yet, the whole text is the path.
-      {"/src/x, y/a.c", "/src/x, y/a.c", false},
-      {"/src/notes, 3 ligne(s)", "/src/notes, 3 ligne(s)", false},
-      {"/src/a, ligne(s).", "/src/a, ligne(s).", false},
-      {"", "", false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ItemFileName(c.text), c.file) << c.text;
-    EXPECT_EQ(HasFinalCount(c.text), c.final) << c.text;
-  }
-}
-
-TEST(LineNumbers, UpdateAndEditorReadingsAgreeOnLineItems) {
-  struct Case {
-    const char* text;
-    int64_t update;
-    int64_t editor;
-  };
-  const Case cases[] = {
-      {"ligne    7: int x = 12;", 7, 7},
-      {"ligne 12345: y", 12345, 12345},
-      {"ligne 70000: beyond sixteen bits", 70000, 70000},
-      {"ligne    3: 42 is not the number", 3, 3},
-      // Offset items of a binary search: no decimal number after "ligne".
-      {"offset :     Ah", -1, 0},
-      {"offset :    32h", 32, 0},
-      {"abc", -1, 0},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(UpdateLineNumber(c.text), c.update) << c.text;
-    EXPECT_EQ(EditorLineNumber(c.text), c.editor) << c.text;
-  }
-}
 
 TEST(LineItem, SplitAndJoinKeepTheLabel) {
   const LineItemParts parts = SplitLineItem("ligne   10: a: b");
@@ -66,6 +21,30 @@ TEST(LineItem, SplitAndJoinKeepTheLabel) {
   const std::string joined = JoinLineItem("ligne    1: x", longLine);
   EXPECT_EQ(joined.size(), 1023u);
   EXPECT_EQ(joined.substr(0, 12), "ligne    1: ");
+}
+
+TEST(LineItem, EditableOnlyWhenTheItemHoldsTheWholeLine) {
+  using namespace std::string_literals;
+  const std::string fits(kModifyTextLimit - 12, 'x');  // 12: "ligne    1: "
+  const struct {
+    std::string item;
+    std::string line;
+    bool editable;
+  } cases[] = {
+      {"ligne    1: abc", "abc", true},
+      {"ligne    1: ", "", true},
+      {"ligne    1: " + fits, fits, true},
+      {"ligne    1: " + fits + "x", fits + "x", false},     // more than the dialog holds
+      {"ligne    1: " + fits.substr(0, 100), fits, false},  // the item is cut
+      {"ligne    1: a^@b", "a\0b"s, false},                 // a zero byte the item cannot hold
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IsLineEditable(c.item, c.line), c.editable) << c.item.substr(0, 40);
+  EXPECT_EQ(LineNumberOfData(LineItemData(70000, true)), 70000);
+  EXPECT_EQ(LineNumberOfData(LineItemData(70000, false)), 70000);
+  EXPECT_TRUE(IsEditableData(LineItemData(3, true)));
+  EXPECT_FALSE(IsEditableData(LineItemData(3, false)));
+  EXPECT_FALSE(IsEditableData(0));  // an offset item
 }
 
 }  // namespace

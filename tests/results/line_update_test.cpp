@@ -60,14 +60,37 @@ TEST_F(LineUpdate, ReplacesOnlyTheNumberedLinesAndKeepsLineEnds) {
   }
 }
 
-TEST_F(LineUpdate, CountsLinesInPortionsOf1023Bytes) {
-  // A physical line of 1500 bytes is two lines (1023 + 477 bytes plus its line feed).
-  const std::string longLine(1500, 'x');
-  const std::string path = dir_.write("long.txt", longLine + "\nsecond\n");
-  std::size_t applied = 0;
-  ASSERT_EQ(RewriteFileLines(path, {{3, "SECOND"}}, false, &applied), kLineUpdateWritten);
-  EXPECT_EQ(ReadFile(path), longLine + "\nSECOND\n");
-  EXPECT_EQ(applied, 1u);
+TEST_F(LineUpdate, LinesOfAnyLengthAreWholeLines) {
+  // Lines across the blocks the file is read by: every byte is copied or replaced, none cut.
+  const std::string big(3000000, 'x');
+  const std::string block(64 * 1024 - 1,
+                          'b');  // its \r ends the first block, its \n starts the next
+  struct Case {
+    const char* name;
+    std::string before;
+    std::vector<LineEdit> edits;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"after_long",
+       std::string(1500, 'x') + "\nsecond\n",
+       {{2, "SECOND"}},
+       std::string(1500, 'x') + "\nSECOND\n"},
+      {"long_kept", "a\n" + big + "\nc\n", {{1, "A"}, {3, "C"}}, "A\n" + big + "\nC\n"},
+      {"long_replaced", "a\n" + big + "\r\nc", {{2, "B"}}, "a\nB\r\nc"},
+      {"long_last", "a\r\n" + big, {{2, "B"}}, "a\r\nB\r\n"},
+      {"cr_at_block_end", block + "\r\nnext\n", {{1, "ONE"}}, "ONE\r\nnext\n"},
+      {"cr_only", "a\rb\rc\r\nd\n", {{2, "D"}}, "a\rb\rc\r\nD\n"},
+      {"zero_bytes", std::string("a\0b\nc\0\n", 7), {{2, "C"}}, std::string("a\0b\nC\n", 6)},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir_.write(c.name, c.before);
+    std::size_t applied = 0;
+    ASSERT_EQ(RewriteFileLines(path, c.edits, true, &applied), kLineUpdateWritten) << c.name;
+    EXPECT_TRUE(ReadFile(path) == c.after) << c.name;
+    EXPECT_EQ(applied, c.edits.size()) << c.name;
+    EXPECT_TRUE(ReadFile(BackupName(path)) == c.before) << c.name;
+  }
 }
 
 TEST_F(LineUpdate, LineNumbersBeyondSixteenBits) {

@@ -8,14 +8,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/child_kinds.h"
+#include "app/program.h"
 #include "frame/frame.h"
-#include "app/services.h"
-#include "app/settings.h"
 #include "frame/startup.h"
 #include "results/results_window.h"
-#include "results/support/results_fixture.h"
 #include "results/search_dialog.h"
+#include "results/support/results_fixture.h"
 
 namespace lyr::results {
 namespace {
@@ -24,8 +22,7 @@ class ResultsKind : public testing::ResultsTest {
  protected:
   void SetUp() override {
     prepareDirectory();  // the program makes its own frame
-    app::MasterMode = 0;
-    RegisterResultsKind();
+    RegisterResultsKind(program_);
     options_.places.settingsFile = path("Lyrgrep.ini");
     options_.places.historyFile = path("lyrgrep.his");
     options_.places.iconDirectory = dir_.string();
@@ -36,21 +33,21 @@ class ResultsKind : public testing::ResultsTest {
     // Start-up action "none", the editor "sh" (found on the path), the default exclude list.
     write("Lyrgrep.ini",
           "[general options]\ngow=-2147483648\neditor=sh\nExMask=*.exe *.dll *.com *.tmp *.dat\n");
-    program_ = static_cast<headless::HeadlessFrame*>(frame::StartProgram(adapter_, {}, options_));
-    ASSERT_NE(program_, nullptr);
+    desktop_ = static_cast<headless::HeadlessFrame*>(
+        frame::StartProgram(adapter_, program_, {}, options_));
+    ASSERT_NE(desktop_, nullptr);
   }
   void TearDown() override {
     mdi_ = adapter_.mdi();
     if (mdi_)
       for (ui::Window* child : mdi_->children()) child->close();
-    frame::ResetFrame();
     mdi_ = nullptr;
     ResultsTest::TearDown();
   }
   // Ctrl+F, the directory, mask and word typed, Enter; returns the results window once its
   // search has ended.
   ui::Window* searchFromTheDesktop(const std::string& dir, const char* word) {
-    EXPECT_TRUE(program_->pressKey(ui::FCONTROL, 'F'));
+    EXPECT_TRUE(desktop_->pressKey(ui::FCONTROL, 'F'));
     headless::TemplateDialog* d = adapter_.findDialog("dlgConfig");
     if (!d) return nullptr;
     d->type(search::kCtlDir, dir);
@@ -63,7 +60,7 @@ class ResultsKind : public testing::ResultsTest {
   }
 
   frame::FrameOptions options_;
-  headless::HeadlessFrame* program_ = nullptr;
+  headless::HeadlessFrame* desktop_ = nullptr;
   std::vector<std::vector<std::string>> started_;
 };
 
@@ -75,16 +72,16 @@ TEST_F(ResultsKind, CtrlFThenPrintToFileGivesLyrgrepsText) {
   EXPECT_EQ(w->className(), "MdiGrep");
   expandAll(w);
   adapter_.answerFileDialog(path("saved.txt"));
-  EXPECT_TRUE(program_->pressKey(ui::FCONTROL, 'S'));
+  EXPECT_TRUE(desktop_->pressKey(ui::FCONTROL, 'S'));
 
-  search::SearchRequest* same = request("word", 0);
-  search::CopyText(same->baseDir, sizeof same->baseDir, (path("tree") + "/").c_str());
-  search::CopyText(same->fileMask, sizeof same->fileMask, "*.txt");
-  search::CopyText(same->excludeMask, sizeof same->excludeMask, "*.exe *.dll *.com *.tmp *.dat");
+  search::SearchQuery same = request("word", 0);
+  search::CopyText(same.baseDir, sizeof same.baseDir, (path("tree") + "/").c_str());
+  search::CopyText(same.fileMask, sizeof same.fileMask, "*.txt");
+  search::CopyText(same.excludeMask, sizeof same.excludeMask, "*.exe *.dll *.com *.tmp *.dat");
   EXPECT_EQ(read("saved.txt"), lyrgrepText(same));
   // The search was stored as the last search.
-  EXPECT_STREQ(app::LastSearch.dir, (path("tree") + "/").c_str());
-  EXPECT_STREQ(app::LastSearch.word1, "word");
+  EXPECT_STREQ(program_.settings.lastSearch.dir, (path("tree") + "/").c_str());
+  EXPECT_STREQ(program_.settings.lastSearch.word1, "word");
 }
 
 TEST_F(ResultsKind, EditStartsTheEditorOnTheSelectedFileWithoutAShell) {
@@ -92,9 +89,9 @@ TEST_F(ResultsKind, EditStartsTheEditorOnTheSelectedFileWithoutAShell) {
   ui::Window* w = searchFromTheDesktop(path("tree"), "word");
   ASSERT_NE(w, nullptr);
   ui::Tree* tree = treeOf(w);
-  EXPECT_TRUE(program_->pressKey(ui::FCONTROL, 'E'));  // nothing selected: the editor alone
+  EXPECT_TRUE(desktop_->pressKey(ui::FCONTROL, 'E'));  // nothing selected: the editor alone
   tree->select(tree->firstChild(tree->root()));
-  EXPECT_TRUE(program_->pressKey(ui::FCONTROL, 'E'));
+  EXPECT_TRUE(desktop_->pressKey(ui::FCONTROL, 'E'));
   ASSERT_EQ(started_.size(), 2u);
   EXPECT_EQ(started_[0].size(), 1u);
   ASSERT_EQ(started_[1].size(), 2u);
@@ -113,11 +110,11 @@ TEST_F(ResultsKind, UpdateAndStopReachTheActiveResultsWindow) {
     d.pressEnter();
   });
   tree->doubleClick(line);
-  EXPECT_TRUE(program_->isButtonEnabled(12));
-  EXPECT_TRUE(program_->clickButton(100));  // Stop on a finished search: nothing changes
-  EXPECT_TRUE(program_->pressKey(ui::FCONTROL, 'U'));
+  EXPECT_TRUE(desktop_->isButtonEnabled(12));
+  EXPECT_TRUE(desktop_->clickButton(100));  // Stop on a finished search: nothing changes
+  EXPECT_TRUE(desktop_->pressKey(ui::FCONTROL, 'U'));
   EXPECT_EQ(read("tree/a.txt"), "edited\n");
-  EXPECT_FALSE(program_->isButtonEnabled(12));
+  EXPECT_FALSE(desktop_->isButtonEnabled(12));
   EXPECT_TRUE(adapter_.messageBoxes().empty());
 }
 

@@ -8,10 +8,9 @@
 #include <thread>
 
 #include "app/services.h"
+#include "app/window_batcher.h"
 #include "results/print_results.h"
 #include "results/results_feed.h"
-#include "results/results_model.h"
-#include "results/results_text.h"
 #include "results/results_tree.h"
 #include "results/support/results_fixture.h"
 #include "search/search_run.h"
@@ -51,7 +50,7 @@ TEST_F(ResultsTest, RunFillsTheWindowAndPrintsWhatLyrgrepPrints) {
   EXPECT_EQ(tree->itemText(tree->nextSibling(tree->firstChild(a))), "ligne   10: foo ten");
   EXPECT_EQ(tree->itemText(tree->firstChild(fileItem(w, path("sub/")))),
             "ligne    1: foo");  // CR LF read as a line end
-  ui::ProgressBar* progress = ProgressOf(RequestOf(w));
+  ui::ProgressBar* progress = ProgressOf(RecordOf(w));
   EXPECT_EQ(progress->rangeHigh(), 3);
   EXPECT_EQ(progress->position(), 3);
 
@@ -82,7 +81,7 @@ TEST_F(ResultsTest, LayoutFollowsTheClientArea) {
   headless::HeadlessChild* w = open(request("x"));
   wait(w);
   w->resize(300, 70);
-  EXPECT_EQ(treeOf(w)->place(), LayoutFor({300, 70}, app::TextLineHeight()).tree);
+  EXPECT_EQ(treeOf(w)->place(), LayoutFor({300, 70}, app::TextLineHeight(w)).tree);
 }
 
 TEST_F(ResultsTest, StopOnAFinishedSearchChangesNothing) {
@@ -95,24 +94,38 @@ TEST_F(ResultsTest, StopOnAFinishedSearchChangesNothing) {
   EXPECT_EQ(treeOf(w)->count(), 2);
 }
 
+// The results window's procedure, asking its feed to hold the run before its item kItem.
+template <ResultsFeed::ItemId kItem>
+intptr_t HeldResultsProc(ui::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  if (message == app::kBatchHoldMessage) return static_cast<intptr_t>(kItem);
+  return MdiChildProc(window, message, wParam, lParam);
+}
+
+ResultsFeed* FeedOfWindow(ui::Window* window) {
+  return RecordOf(window)->feed;
+}
+
 TEST_F(ResultsTest, ClosingWhileRunningEndsTheWorkerWithoutEndText) {
-  // Enough work that the run is still going when the window closes.
   std::string text;
   for (int i = 0; i < 40; ++i) text += "a line that matches the needle word\n";
-  for (int f = 0; f < 3000; ++f)
-    write("big/d" + std::to_string(f % 10) + "/f" + std::to_string(f), text);
+  for (const char* name : {"big/d0/f0", "big/d1/f1", "big/f2"}) write(name, text);
   write("small/a.txt", "needle\n");
-  search::SearchRequest* small = request("needle");
-  search::CopyText(small->baseDir, sizeof small->baseDir, (path("small") + "/").c_str());
+  // Both runs wait at a known point: the other window's before its only line, this window's
+  // before its third item (the second line of its first file), until the test lets them go on.
+  adapter_.unregisterClass("MdiGrep");
+  ASSERT_TRUE(adapter_.registerClass({"MdiGrep", HeldResultsProc<2>, ""}));
+  search::SearchQuery small = request("needle");
+  search::CopyText(small.baseDir, sizeof small.baseDir, (path("small") + "/").c_str());
   ui::Window* other = open(small);
-  search::SearchRequest* big = request("needle");
-  search::CopyText(big->baseDir, sizeof big->baseDir, (path("big") + "/").c_str());
+  adapter_.unregisterClass("MdiGrep");
+  ASSERT_TRUE(adapter_.registerClass({"MdiGrep", HeldResultsProc<3>, ""}));
+  search::SearchQuery big = request("needle");
+  search::CopyText(big.baseDir, sizeof big.baseDir, (path("big") + "/").c_str());
   ui::Window* w = open(big);
   ASSERT_NE(w, nullptr);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (treeOf(w)->count() == 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::yield();  // the run is under way
-  ASSERT_GT(treeOf(w)->count(), 0);
+  FeedOfWindow(other)->waitUntilHeld();
+  FeedOfWindow(w)->waitUntilHeld();
+  while (treeOf(w)->count() < 2) std::this_thread::yield();  // what came before is shown
   adapter_.clearLog();
   w->close();
   // The window is gone, its worker ended before the request went, and it wrote no end text.
@@ -121,7 +134,8 @@ TEST_F(ResultsTest, ClosingWhileRunningEndsTheWorkerWithoutEndText) {
   EXPECT_TRUE(adapter_.messageBoxes().empty());
   for (const std::string& line : adapter_.log())
     EXPECT_EQ(line.find("End of search"), std::string::npos) << line;
-  // The other window's search is not affected.
+  // The other window's search, still under way, is not affected.
+  FeedOfWindow(other)->release();
   wait(other);
   EXPECT_EQ(statusOf(other), "End of search, 1 line(s) matching in 1 \\ 1 file(s).");
 }
@@ -129,45 +143,47 @@ TEST_F(ResultsTest, ClosingWhileRunningEndsTheWorkerWithoutEndText) {
 TEST_F(ResultsTest, StopDuringTheRunEndsItAtTheNextFile) {
   std::string text;
   for (int i = 0; i < 400; ++i) text += "needle\n";
-  // Enough files that the run can't end before the Stop however the threads are scheduled.
-  for (int f = 0; f < 3000; ++f) write("f" + std::to_string(f), text);
+  for (int f = 0; f < 3; ++f) write("f" + std::to_string(f), text);
+  // The run waits before its fifth item (the fourth line of the first file) until the Stop.
+  adapter_.unregisterClass("MdiGrep");
+  ASSERT_TRUE(adapter_.registerClass({"MdiGrep", HeldResultsProc<5>, ""}));
   ui::Window* w = open(request("needle"));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (treeOf(w)->count() == 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::yield();
+  ASSERT_NE(w, nullptr);
+  FeedOfWindow(w)->waitUntilHeld();
   EXPECT_EQ(StopSearch(w), 0);
+  FeedOfWindow(w)->release();
   wait(w);
-  const std::string status = statusOf(w);
-  EXPECT_EQ(status.rfind("Search halted by user, ", 0), 0u) << status;
-  EXPECT_NE(status.find(" \\ 3000 file(s)."), std::string::npos) << status;
-  // Every file item that was begun was finished: the run stops between files only.
+  EXPECT_EQ(statusOf(w), "Search halted by user, 400 line(s) matching in 1 \\ 3 file(s).");
+  // The file being searched at the Stop was finished: the run stops between files only.
   ui::Tree* tree = treeOf(w);
-  for (ui::TreeItem i = tree->root(); i != ui::kNoItem; i = tree->nextSibling(i))
-    EXPECT_NE(tree->itemText(i).find(", 400 ligne(s)."), std::string::npos) << tree->itemText(i);
+  ASSERT_NE(tree->root(), ui::kNoItem);
+  EXPECT_NE(tree->itemText(tree->root()).find(", 400 ligne(s)."), std::string::npos)
+      << tree->itemText(tree->root());
+  EXPECT_EQ(tree->nextSibling(tree->root()), ui::kNoItem);
 }
 
 TEST_F(ResultsTest, AFileItemDeletedDuringItsSearchTakesNoMoreItems) {
   ui::Window* w = open(request("nothing"));
   wait(w);
-  search::SearchRequest* r = RequestOf(w);
-  search::SearchSink* own = r->sink;
+  ResultsRecord* r = RecordOf(w);
+  ResultsFeed* own = r->feed;
   // The run's events for one file, the file item deleted by the user between two batches.
   ResultsFeed feed(w, TreeOf(r), StatusOf(r), ProgressOf(r));
-  r->sink = &feed;
-  const search::ItemId file = feed.addItem(search::kNoItem, path("a.txt"), true);
-  feed.addItem(file, "ligne    1: x", false);
+  r->feed = &feed;
+  feed.fileFound(path("a.txt"));
+  feed.lineMatched(1, "x");
   feed.finish();
   headless::HeadlessTree* tree = treeOf(w);
   ASSERT_EQ(tree->count(), 2);
   tree->select(tree->root());
   tree->pressKey(ui::VK_DELETE);
-  feed.addItem(file, "ligne    2: x", false);
-  feed.setItemText(file, path("a.txt") + ", 2 ligne(s).");
-  const search::ItemId other = feed.addItem(search::kNoItem, path("b.txt"), true);
-  feed.addItem(other, "ligne    1: y", false);
+  feed.lineMatched(2, "x");
+  feed.fileEnded(path("a.txt"), 2, search::MatchUnit::kLines);
+  feed.fileFound(path("b.txt"));
+  feed.lineMatched(1, "y");
   feed.finish();
   EXPECT_EQ(tree->dump(), path("b.txt") + "\n  ligne    1: y\n");
-  r->sink = own;
+  r->feed = own;
 }
 
 TEST_F(ResultsTest, ClosingWithUnwrittenEditsWarnsOnce) {
@@ -179,7 +195,7 @@ TEST_F(ResultsTest, ClosingWithUnwrittenEditsWarnsOnce) {
 
   ui::Window* edited = open(request("word"));
   wait(edited);
-  RequestOf(edited)->modifiedCount = 2;
+  RecordOf(edited)->modifiedCount = 2;
   edited->close();
   ASSERT_EQ(adapter_.messageBoxes().size(), 1u);
   EXPECT_EQ(adapter_.messageBoxes()[0].text, kUnsavedText);
@@ -195,17 +211,17 @@ TEST_F(ResultsTest, DeleteMarksTheResultsAlteredOnce) {
   wait(w);
   headless::HeadlessTree* tree = treeOf(w);
   const std::string end = statusOf(w);
-  RequestOf(w)->modifiedCount = 1;
+  RecordOf(w)->modifiedCount = 1;
   tree->select(tree->firstChild(fileItem(w, path("a.txt"))));
   tree->pressKey(ui::VK_DELETE);
   EXPECT_EQ(statusOf(w), end + ", results altered.");
-  EXPECT_STREQ(RequestOf(w)->alteredNote.load(), ", results altered");
+  EXPECT_STREQ(RecordOf(w)->alteredNote.load(), ", results altered");
   // A file item goes with its line items; the status text changes no more.
   tree->select(fileItem(w, path("b.txt")));
   tree->pressKey(ui::VK_DELETE);
   EXPECT_EQ(statusOf(w), end + ", results altered.");
   EXPECT_EQ(tree->count(), 2);
-  EXPECT_EQ(RequestOf(w)->modifiedCount, 1);
+  EXPECT_EQ(RecordOf(w)->modifiedCount, 1);
   // Nothing selected: nothing happens.
   tree->select(ui::kNoItem);
   tree->pressKey(ui::VK_DELETE);
@@ -234,11 +250,11 @@ TEST_F(ResultsTest, ModifyDialogEditsALineItemOnce) {
   EXPECT_EQ(tree->itemText(line), "ligne    1: new caf\xe9 line");
   EXPECT_TRUE(tree->isBold(line));
   EXPECT_TRUE(tree->isBold(file));
-  EXPECT_EQ(RequestOf(w)->modifiedCount, 1);
+  EXPECT_EQ(RecordOf(w)->modifiedCount, 1);
   EXPECT_TRUE(frame_->isButtonEnabled(12));
   // A second edit of the same item counts once; Cancel changes nothing.
   tree->pressReturn();
-  EXPECT_EQ(RequestOf(w)->modifiedCount, 1);
+  EXPECT_EQ(RecordOf(w)->modifiedCount, 1);
   adapter_.onModal("dlgModify", [](TemplateDialog& d) {
     d.type(102, "discarded");
     d.pressEscape();
@@ -249,6 +265,42 @@ TEST_F(ResultsTest, ModifyDialogEditsALineItemOnce) {
   adapter_.clearLog();
   tree->doubleClick(file);
   for (const std::string& l : adapter_.log()) EXPECT_NE(l, "dialog dlgModify");
+}
+
+// Lines the modify dialog cannot hold whole open no dialog but say why; a line after them is
+// numbered as grep -n numbers it and can be edited.
+TEST_F(ResultsTest, CutLinesAndLinesWithZeroBytesCannotBeEdited) {
+  using namespace std::string_literals;
+  write("a.txt", "key " + std::string(5000, 'x') + "\nkey\0zero\nkey "s + std::string(1050, 'y') +
+                     "\nlast key\n");
+  ui::Window* w = open(request("key"));
+  wait(w);
+  headless::HeadlessTree* tree = treeOf(w);
+  const ui::TreeItem file = fileItem(w, path("a.txt"));
+  tree->setExpanded(file, true);
+  ui::TreeItem line = tree->firstChild(file);
+  const std::string labels[] = {"ligne    1: key xxx", "ligne    2: key^@zero", "ligne    3: key y",
+                                "ligne    4: last key"};
+  for (int i = 0; i < 4; ++i, line = tree->nextSibling(line)) {
+    ASSERT_NE(line, ui::kNoItem);
+    EXPECT_EQ(tree->itemText(line).substr(0, labels[i].size()), labels[i]);
+    EXPECT_EQ(GetItemLineNumber(RecordOf(w), line), i + 1);
+    adapter_.clearLog();
+    bool opened = false;
+    adapter_.onModal("dlgModify", [&](TemplateDialog& d) {
+      opened = true;
+      d.pressEnter();
+    });
+    const std::size_t boxes = adapter_.messageBoxes().size();
+    tree->doubleClick(line);
+    EXPECT_EQ(opened, i == 3) << labels[i];
+    if (i < 3) {
+      ASSERT_EQ(adapter_.messageBoxes().size(), boxes + 1) << labels[i];
+      EXPECT_EQ(adapter_.messageBoxes().back().text, kLineNotEditableText);
+      EXPECT_FALSE(tree->isBold(line));
+    }
+  }
+  EXPECT_EQ(RecordOf(w)->modifiedCount, 1);
 }
 
 TEST_F(ResultsTest, OffsetItemsOfABinarySearchCannotBeEdited) {
@@ -263,7 +315,7 @@ TEST_F(ResultsTest, OffsetItemsOfABinarySearchCannotBeEdited) {
   adapter_.clearLog();
   tree->doubleClick(offset);
   for (const std::string& l : adapter_.log()) EXPECT_NE(l, "dialog dlgModify");
-  EXPECT_EQ(RequestOf(w)->modifiedCount, 0);
+  EXPECT_EQ(RecordOf(w)->modifiedCount, 0);
 }
 
 TEST_F(ResultsTest, ResultFileNameKeepsACommaOfThePath) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_windows.h"
 #include "platform/paths.h"
@@ -47,16 +48,15 @@ class SearchDialog : public ::testing::Test {
     host.addHistories = [this](const char* d, const char* m, const char* w1, const char* w2) {
       added_.push_back(std::string(d) + "|" + m + "|" + w1 + "|" + w2);
     };
-    host.openResults = [this](SearchRequest* r) {
+    host.openResults = [this](const SearchQuery& q) {
       if (!openSucceeds_) return false;
-      opened_.emplace_back(r);
+      opened_.push_back(q);
       return true;
     };
-    SetSearchDialogHost(std::move(host));
+    app::AttachProgram(adapter_, program_);
+    SetSearchDialogHost(program_, std::move(host));
   }
   void TearDown() override {
-    for (auto& r : opened_) DestroySearchRequest(r.release());
-    SetSearchDialogHost({});
     fs::current_path(saved_);
     fs::remove_all(dir_);
   }
@@ -79,11 +79,12 @@ class SearchDialog : public ::testing::Test {
   std::string src() const { return (dir_ / "src").string(); }
 
   fs::path saved_, dir_;
+  app::Program program_;  // outlives the adapter
   headless::HeadlessAdapter adapter_;
   Saved last_, defaults_;
   std::vector<std::string> history_{"h1", "h2"};
   std::vector<std::string> added_;
-  std::vector<std::unique_ptr<SearchRequest>> opened_;  // released with DestroySearchRequest
+  std::vector<SearchQuery> opened_;  // the queries of the windows opened
   bool openSucceeds_ = true;
 };
 
@@ -155,7 +156,7 @@ TEST_F(SearchDialog, SearchBuildsTheRequestAndStoresTheLastSearch) {
     d->click(kCtlSearch);
     ASSERT_EQ(opened_.size(), before + 1) << c.word1;
     ASSERT_TRUE(d->ended());
-    const SearchRequest& r = *opened_.back();
+    const SearchQuery& r = opened_.back();
     EXPECT_STREQ(r.baseDir, (src() + "/").c_str());
     EXPECT_STREQ(r.fileMask, "*.c *.h");
     EXPECT_STREQ(r.excludeMask, "*.exe *.dll");
@@ -186,26 +187,19 @@ TEST_F(SearchDialog, InvalidPathKeepsTheDialogOpen) {
   EXPECT_EQ(adapter_.messageBoxes()[0].flags, ui::MB_ICONERROR);
 }
 
-TEST_F(SearchDialog, ByteAboveTheTableWarnsAndAbortKeepsTheDialog) {
+TEST_F(SearchDialog, WordWithByte255IsSearchedWithoutWarning) {
   TemplateDialog* d = Typed(src(), "a\xff");
-  adapter_.answerMessageBox(ui::IDABORT);
-  d->click(kCtlSearch);
-  EXPECT_FALSE(d->ended());
-  EXPECT_TRUE(opened_.empty());
-  ASSERT_EQ(adapter_.messageBoxes().size(), 1u);
-  EXPECT_EQ(adapter_.messageBoxes()[0].text,
-            "un des mots contient des caractères illégales ( ASCII >= 255)");
-  EXPECT_EQ(adapter_.messageBoxes()[0].caption, "Lyrgrep Warning");
-  EXPECT_EQ(adapter_.messageBoxes()[0].flags, ui::MB_ICONWARNING | ui::MB_ABORTRETRYIGNORE);
-  EXPECT_STREQ(last_.word1, "a\xff");  // stored even so
-  adapter_.answerMessageBox(ui::IDIGNORE);
+  adapter_.answerMessageBox(ui::IDABORT);  // an answer no box should ask for
   d->click(kCtlSearch);
   EXPECT_TRUE(d->ended());
-  EXPECT_EQ(opened_.size(), 1u);
+  EXPECT_TRUE(adapter_.messageBoxes().empty());
+  ASSERT_EQ(opened_.size(), 1u);
+  EXPECT_STREQ(opened_[0].word1, "a\xff");
+  EXPECT_STREQ(last_.word1, "a\xff");
 }
 
-TEST_F(SearchDialog, WindowThatCannotBeMadeReleasesTheRequest) {
-  openSucceeds_ = false;  // the request is destroyed by the dialog (a leak would show in ASan)
+TEST_F(SearchDialog, WindowThatCannotBeMadeEndsTheDialogAllTheSame) {
+  openSucceeds_ = false;
   TemplateDialog* d = Typed(src(), "w");
   d->click(kCtlSearch);
   EXPECT_TRUE(d->ended());

@@ -9,6 +9,8 @@
 
 #include "app/settings.h"
 #include "platform/file_output.h"
+#include "results/results_feed.h"
+#include "results/results_tree.h"
 #include "results/results_window.h"
 #include "results/support/results_fixture.h"
 
@@ -41,12 +43,12 @@ class UpdateTest : public testing::ResultsTest {
     });
     treeOf(w)->doubleClick(item);
   }
-  uint16_t modified(ui::Window* w) { return RequestOf(w)->modifiedCount; }
+  uint16_t modified(ui::Window* w) { return RecordOf(w)->modifiedCount; }
   bool bak(const std::string& file) { return std::filesystem::exists(path(file) + ".bak"); }
 };
 
 TEST_F(UpdateTest, WritesEditsOfTwoFilesAndKeepsTheirLineEnds) {
-  app::GeneralOptions.store(app::kKeepBackup);
+  program_.settings.generalOptions.store(app::kKeepBackup);
   write("a, b.txt", "one key\r\ntwo\r\nthree key\r\n");
   write("c.txt", "key \xff\xfe\nlast key");
   ui::Window* w = search("key");
@@ -88,6 +90,27 @@ TEST_F(UpdateTest, TheLineNumberDecidesWhenTheFileChangedOnDisk) {
   EXPECT_EQ(read("a.txt"), "inserted\nedited\nkey\ny\n");
 }
 
+TEST_F(UpdateTest, LongLinesAndZeroBytesAroundAnEditAreKept) {
+  using namespace std::string_literals;
+  program_.settings.generalOptions.store(app::kKeepBackup);
+  const std::string before = "key " + std::string(3000000, 'x') + "\r\nkey\0z\r\n"s +
+                             std::string(70000, 'y') + "\r\nthe key\r\nend";
+  write("a.txt", before);
+  ui::Window* w = search("key");
+  edit(w, lineItem(w, "a.txt", 0), "cut");      // refused: the item is cut
+  edit(w, lineItem(w, "a.txt", 1), "no zero");  // refused: a zero byte
+  const ui::TreeItem last = lineItem(w, "a.txt", 2);
+  EXPECT_EQ(GetItemLineNumber(RecordOf(w), last), 4);
+  edit(w, last, "THE KEY");
+  EXPECT_EQ(modified(w), 1);
+  EXPECT_EQ(UpdateResults(w), 0);
+  const std::string after = "key " + std::string(3000000, 'x') + "\r\nkey\0z\r\n"s +
+                            std::string(70000, 'y') + "\r\nTHE KEY\r\nend";
+  EXPECT_TRUE(read("a.txt") == after);
+  EXPECT_TRUE(read("a.txt.bak") == before);
+  EXPECT_EQ(modified(w), 0);
+}
+
 TEST_F(UpdateTest, LinePastTheEndStaysMarkedAndTheFileIsSkippedLater) {
   write("a.txt", "a\nb\nkey\n");
   ui::Window* w = search("key");
@@ -106,7 +129,7 @@ TEST_F(UpdateTest, LinePastTheEndStaysMarkedAndTheFileIsSkippedLater) {
 }
 
 TEST_F(UpdateTest, DeletedEditsLeaveTheFileAsItWasAndTheCountAsItIs) {
-  app::GeneralOptions.store(app::kKeepBackup);
+  program_.settings.generalOptions.store(app::kKeepBackup);
   write("a.txt", "key 1\nkey 2\n");
   ui::Window* w = search("key");
   const ui::TreeItem line = lineItem(w, "a.txt", 1);
@@ -144,10 +167,45 @@ TEST_F(UpdateTest, ABinarySearchNeverRewritesAFile) {
   const ui::TreeItem file = fileItem(w, path("b.bin"));
   tree->setBold(file, true);
   tree->setBold(tree->firstChild(file), true);
-  RequestOf(w)->modifiedCount = 1;
+  RecordOf(w)->modifiedCount = 1;
   EXPECT_EQ(UpdateResults(w), 0);
   EXPECT_EQ(read("b.bin"), "key\nkey\n");
   EXPECT_FALSE(bak("b.bin"));
+}
+
+// The file and the line come from the items' data, never from their texts: a file whose name
+// reads like a final count is not taken as searched (nor cut) while its search goes on, and a
+// line keeps its number whatever digits its text holds.
+TEST_F(UpdateTest, AFileWhoseNameLooksFinishedWaitsForTheEndOfItsSearch) {
+  const std::string name = "n, 3 ligne(s).";
+  write(name, "1\n2\n3 key\n");
+  ui::Window* w = search("nothing");
+  ResultsRecord* r = RecordOf(w);
+  ResultsFeed* own = r->feed;
+  ResultsFeed feed(w, TreeOf(r), StatusOf(r), ProgressOf(r));
+  r->feed = &feed;
+  feed.fileFound(path(name));
+  feed.lineMatched(3, "3 key");
+  feed.finish();
+  ui::Tree* tree = treeOf(w);
+  const ui::TreeItem file = tree->root();
+  ASSERT_EQ(tree->itemText(file), path(name));
+  EXPECT_EQ(GetItemFileName(r, file), path(name));
+  EXPECT_FALSE(IsFileSearched(r, file));
+  const ui::TreeItem line = tree->firstChild(file);
+  EXPECT_EQ(GetItemLineNumber(r, line), 3);
+  EXPECT_EQ(GetItemLineNumber(r, file), 0);
+  edit(w, line, "9 edited 7");
+  EXPECT_EQ(UpdateResults(w), 0);
+  EXPECT_EQ(read(name), "1\n2\n3 key\n");  // still being searched: left alone
+  EXPECT_EQ(modified(w), 1);
+  feed.fileEnded(path(name), 1, search::MatchUnit::kLines);
+  feed.finish();
+  EXPECT_TRUE(IsFileSearched(r, file));
+  EXPECT_EQ(UpdateResults(w), 0);
+  EXPECT_EQ(read(name), "1\n2\n9 edited 7\n");
+  EXPECT_EQ(modified(w), 0);
+  r->feed = own;
 }
 
 TEST_F(UpdateTest, AWindowWithoutASearchReportsIt) {
@@ -165,7 +223,7 @@ namespace {
 // "keep .bak": the file keeps its content under its own name, an older ".bak" stays as it was,
 // and the file item keeps its mark so that a later Update tries again.
 TEST_F(UpdateTest, AFaultAtTheMoveLosesNothingAndKeepsTheMark) {
-  app::GeneralOptions.store(app::kKeepBackup);
+  program_.settings.generalOptions.store(app::kKeepBackup);
   write("a.txt", "key\n");
   write("a.txt.bak", "an older copy\n");
   ui::Window* w = search("key");

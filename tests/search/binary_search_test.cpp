@@ -20,11 +20,10 @@ using namespace std::string_literals;
 using lyr::testing::TempDir;
 using testing::RecordingSink;
 
-std::unique_ptr<SearchRequest> Request(const char* word, uint32_t flags, RecordingSink& sink) {
-  auto r = std::make_unique<SearchRequest>();
-  InitSearchRequest(r.get());
-  r->flags = flags | kBinary;
-  CopyText(r->word1, sizeof r->word1, word);
+std::unique_ptr<SearchState> Request(const char* word, uint32_t flags, RecordingSink& sink) {
+  auto r = std::make_unique<SearchState>();
+  r->query.flags = flags | kBinary;
+  CopyText(r->query.word1, sizeof r->query.word1, word);
   r->sink = &sink;
   PrepareMatching(r.get());
   return r;
@@ -122,8 +121,8 @@ TEST(MatchBlock, CountedBytesWithNul) {
   RecordingSink sink;
   auto r = Request("b", 0, sink);
   const std::string data = "a\0b"s;
-  EXPECT_EQ(MatchBlock(r.get(), data.data(), "b", r->shift1, r->flags, data.size()), 2);
-  EXPECT_EQ(MatchBlock(r.get(), data.data(), "b", r->shift1, r->flags, 2), -1);
+  EXPECT_EQ(MatchBlock(r.get(), data.data(), "b", r->shift1, r->query.flags, data.size()), 2);
+  EXPECT_EQ(MatchBlock(r.get(), data.data(), "b", r->shift1, r->query.flags, 2), -1);
 }
 
 }  // namespace

@@ -27,13 +27,12 @@ struct Listing {
 };
 
 Listing List(const TempDir& tree, uint32_t flags, const char* masks, const char* excluded) {
-  SearchRequest r;
-  InitSearchRequest(&r);
+  SearchState r;
   RecordingSink sink;
   r.sink = &sink;
-  r.flags = flags;
-  CopyText(r.fileMask, sizeof r.fileMask, masks);
-  CopyText(r.excludeMask, sizeof r.excludeMask, excluded);
+  r.query.flags = flags;
+  CopyText(r.query.fileMask, sizeof r.query.fileMask, masks);
+  CopyText(r.query.excludeMask, sizeof r.query.excludeMask, excluded);
   r.listFile = platform::OpenTempFile();
   Listing out;
   out.count = BuildFileList(&r, tree.path().c_str());
@@ -114,8 +113,7 @@ TEST(BuildFileList, UnlistableDirectoriesAddNothing) {
   }
   ::chmod((tree.path() + "closed").c_str(), 0700);
   TempDir gone;
-  SearchRequest r;
-  InitSearchRequest(&r);
+  SearchState r;
   r.listFile = platform::OpenTempFile();
   EXPECT_EQ(BuildFileList(&r, "/nonexistent-lyr-dir/"), 0);
   std::fclose(r.listFile);
@@ -140,11 +138,13 @@ TEST(BuildFileList, AClosingWindowEndsTheWalkButAStopDoesNot) {
   tree.write("1.c", "");
   tree.write("sub/2.c", "");
   for (const StopValue stop : {kStop, kAbandon}) {
-    SearchRequest r;
-    InitSearchRequest(&r);
-    r.flags = kRecurse;
-    r.stopRequested = stop;
-    CopyText(r.excludeMask, sizeof r.excludeMask, ";");
+    SearchState r;
+    r.query.flags = kRecurse;
+    StopToken token;
+    if (stop == kStop) token.stop();
+    if (stop == kAbandon) token.abandon();
+    r.stop = &token;
+    CopyText(r.query.excludeMask, sizeof r.query.excludeMask, ";");
     r.listFile = platform::OpenTempFile();
     EXPECT_EQ(BuildFileList(&r, tree.path().c_str()), stop == kStop ? 2 : 0) << stop;
     std::fclose(r.listFile);

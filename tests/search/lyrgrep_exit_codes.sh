@@ -30,7 +30,18 @@ expect 2 "Invalid path" -d "$work/missing" cat
 expect 0 "" -d "$work" "" # an empty word lists every line
 expect 1 "" -b -d "$work" ""
 grep -q "The word is empty: no occurrence in binary mode." "$work/out" || { echo "no empty-word note"; fail=1; }
-expect 1 "illégales" -d "$work" "$(printf 'x\377')"
+printf 'a x\377 b\n' >"$work/ff.txt"  # byte 255 is searched like any other, without warning
+expect 0 "" -d "$work" "$(printf 'x\377')"
+[ ! -s "$work/err" ] || { echo "stderr on a word with byte 255:"; cat "$work/err"; fail=1; }
+grep -q "ff.txt, 1 ligne(s)." "$work/out" || { echo "byte 255 not found"; fail=1; }
+rm "$work/ff.txt"
+# A zero byte is shown as ^@; a long line is one line, its item cut to the printer's buffer.
+{ printf 'a\0cat\n'; head -c 5000 /dev/zero | tr '\0' y; printf ' cat\nlast\n'; } >"$work/odd.txt"
+expect 0 "" -d "$work" -m odd.txt cat
+[ "$(sed -n 4p "$work/out")" = "   ligne    1: a^@cat" ] || { echo "zero byte not shown as ^@:"; cat -v "$work/out"; fail=1; }
+[ "$(sed -n 5p "$work/out" | cut -c1-20)" = "   ligne    2: yyyyy" ] &&
+  [ "$(sed -n 5p "$work/out" | wc -c)" = 1024 ] || { echo "long line not one cut item"; fail=1; }
+rm "$work/odd.txt"
 ln -s "$work/nowhere" "$work/dangling.txt"
 expect 0 "^lyrgrep: Can't open file ''$work/dangling.txt'' !!! (skipped)$" -d "$work" cat
 rm "$work/dangling.txt"

@@ -1,14 +1,13 @@
 // The in-memory results tree, the root-item order, and the results text written from it.
-#include "results/results_text.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/ui/tree_order.h"
+#include "search/results_model.h"
 
-namespace lyr::results {
+namespace lyr::search {
 namespace {
 
 TEST(TreeOrder, CaseFoldedThenRawThenAfterEquals) {
@@ -76,13 +75,14 @@ std::string Written(const std::string& caption, const std::string& status, Resul
 TEST(WriteResultsText, ExpandedAndCollapsedItemsAndCuts) {
   ResultsModel m;
   ModelSink sink(m);  // file items come expanded
-  const ItemId f = sink.addItem(kNoItem, "/d/f", true);
-  sink.addItem(f, "ligne    3: a, \"b\"", false);
-  sink.addItem(f, "ligne   10: " + std::string(2000, 'x'), false);
-  sink.setItemText(f, "/d/f, 2 ligne(s).");
-  const ItemId g = sink.addItem(kNoItem, "/d/g", true);
-  sink.addItem(g, "offset :     Ah", false);
-  m.setExpanded(g, false);
+  sink.fileFound("/d/f");
+  sink.lineMatched(3, "a, \"b\"");
+  sink.lineMatched(10, std::string(2000, 'x'));
+  sink.fileEnded("/d/f", 2, MatchUnit::kLines);
+  sink.fileFound("/d/g");
+  sink.offsetMatched(10);
+  ASSERT_EQ(m.rootCount(), 2u);
+  m.setExpanded(m.root(1), false);
   ModelWalk walk(m);
   const std::string longCaption(1500, 'c');
   EXPECT_EQ(Written(longCaption, "End of search", walk),
@@ -99,4 +99,4 @@ TEST(WriteResultsText, EmptyTreeGivesTheTwoHeaderLines) {
 }
 
 }  // namespace
-}  // namespace lyr::results
+}  // namespace lyr::search

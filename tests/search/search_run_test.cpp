@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdlib>
-#include <memory>
+#include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 
-#include "search/line_match.h"
+#include "search/search_query.h"
 #include "support/recording_sink.h"
 #include "support/temp_dir.h"
 
@@ -19,16 +22,28 @@ namespace {
 using lyr::testing::TempDir;
 using testing::RecordingSink;
 
-std::unique_ptr<SearchRequest> Request(const TempDir& tree, const char* word, uint32_t flags,
-                                       RecordingSink& sink) {
-  auto r = std::make_unique<SearchRequest>();
-  InitSearchRequest(r.get());
-  CopyText(r->baseDir, sizeof r->baseDir, tree.path().c_str());
-  CopyText(r->excludeMask, sizeof r->excludeMask, "*.exe *.dll *.com *.tmp *.dat");
-  CopyText(r->word1, sizeof r->word1, word);
-  r->flags = flags;
-  r->sink = &sink;
-  return r;
+SearchQuery Query(const TempDir& tree, const char* word, uint32_t flags) {
+  SearchQuery q;
+  CopyText(q.baseDir, sizeof q.baseDir, tree.path().c_str());
+  CopyText(q.excludeMask, sizeof q.excludeMask, "*.exe *.dll *.com *.tmp *.dat");
+  CopyText(q.word1, sizeof q.word1, word);
+  q.flags = flags;
+  return q;
+}
+
+// The descriptors the process has open: a run leaves none of its own behind (its list file).
+size_t OpenDescriptors() {
+  size_t n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++n;
+  }
+  return n;
+}
+
+SearchCounts RunQuery(const SearchQuery& q, SearchSink& sink) {
+  StopToken stop;
+  return RunSearch(q, sink, stop);
 }
 
 // The log with the tree's directory shown as "D/".
@@ -44,8 +59,8 @@ TEST(RunSearch, WholeRun) {
   tree.write("a.txt", "one\ntwo cat\nthree\n");
   tree.write("b.txt", "nothing\n");
   RecordingSink sink;
-  auto r = Request(tree, "cat", 0, sink);
-  RunSearch(r.get());
+  const size_t open = OpenDescriptors();
+  const SearchCounts counts = RunQuery(Query(tree, "cat", 0), sink);
   const std::string blanks(36, ' ');
   // The order of a.txt and b.txt is the platform's; only a.txt has a match.
   std::string log = Log(sink, tree);
@@ -65,16 +80,19 @@ TEST(RunSearch, WholeRun) {
                 (aFirst ? a + b : b + a) +
                 "status End of search, 1 line(s) matching in 1 \\ 2 file(s).\n"
                 "focus\n");
-  EXPECT_EQ(r->listFile, nullptr);
+  EXPECT_EQ(counts.fileCount, 2);
+  EXPECT_EQ(counts.matchFileCount, 1);
+  EXPECT_EQ(counts.matchCount, 1);
+  EXPECT_EQ(OpenDescriptors(), open);
 }
 
 TEST(RunSearch, NoFileMatchesTheMasks) {
   TempDir tree;
   tree.write("a.txt", "cat\n");
   RecordingSink sink;
-  auto r = Request(tree, "cat", 0, sink);
-  CopyText(r->fileMask, sizeof r->fileMask, "*.c");
-  RunSearch(r.get());
+  SearchQuery q = Query(tree, "cat", 0);
+  CopyText(q.fileMask, sizeof q.fileMask, "*.c");
+  RunQuery(q, sink);
   EXPECT_EQ(sink.status, "End of search, 0 line(s) matching in 0 \\ 0 file(s).");
   EXPECT_EQ(sink.items(), "");
 }
@@ -84,9 +102,9 @@ class StoppingSink : public RecordingSink {
  public:
   void setStatusText(std::string_view text) override {
     RecordingSink::setStatusText(text);
-    if (text == "Building matching files list") request->stopRequested.store(kStop);
+    if (text == "Building matching files list") stop.stop();
   }
-  SearchRequest* request = nullptr;
+  StopToken stop;
 };
 
 TEST(RunSearch, StopDuringTheListingOpensNoFile) {
@@ -94,10 +112,9 @@ TEST(RunSearch, StopDuringTheListingOpensNoFile) {
   tree.write("a.txt", "cat\n");
   tree.write("b.txt", "cat\n");
   StoppingSink sink;
-  auto r = Request(tree, "cat", 0, sink);
-  sink.request = r.get();
-  r->alteredNote.store(kResultsAlteredNote);
-  RunSearch(r.get());
+  sink.note = ", results altered";
+  sink.stop.stop();  // a Stop given before the run started is forgotten
+  RunSearch(Query(tree, "cat", 0), sink, sink.stop);
   EXPECT_EQ(sink.status,
             "Search halted by user, 0 line(s) matching in 0 \\ 2 file(s), results "
             "altered.");
@@ -112,8 +129,7 @@ TEST(RunSearch, UnopenableFileSkippedOrCancelled) {
   for (int answer : {kIdOk, kIdCancel}) {
     RecordingSink sink;
     sink.answer = answer;
-    auto r = Request(tree, "cat", 0, sink);
-    RunSearch(r.get());
+    RunQuery(Query(tree, "cat", 0), sink);
     const std::string log = Log(sink, tree);
     EXPECT_NE(log.find("box Lyrgrep Error 17 Can't open file ''D/locked.txt'' !!!\n\n"
                        "          SKIP ?"),
@@ -127,12 +143,11 @@ TEST(RunSearch, UnopenableFileSkippedOrCancelled) {
 
 TEST(RunSearch, BinaryModeAndItsEmptyWord) {
   TempDir tree;
-  tree.write("a.bin", std::string("xx\0cat\ncat", 10));
+  // "xxcat" is no whole word: a binary search finds it all the same.
+  tree.write("a.bin", std::string("xxcat\0\ncat", 11));
   RecordingSink sink;
-  auto r = Request(tree, "cat", kBinary | kWholeWord, sink);
-  r->alteredNote.store(kResultsAlteredNote);
-  RunSearch(r.get());
-  EXPECT_EQ(r->flags & kWholeWord, 0u);
+  sink.note = ", results altered";
+  RunQuery(Query(tree, "cat", kBinary | kWholeWord), sink);
   EXPECT_NE(sink.text().find("caption SEARCH (binary mode) \"cat\""), std::string::npos);
   EXPECT_NE(sink.text().find("with -r0 -i0 -w0 -j0\n"), std::string::npos);
   EXPECT_NE(sink.text().find("a.bin, results altered." + std::string(36, ' ') + "\n"),
@@ -142,8 +157,7 @@ TEST(RunSearch, BinaryModeAndItsEmptyWord) {
   EXPECT_EQ(sink.status, "End of search, 2 line(s) matching in 1 \\ 1 file(s), results altered.");
 
   RecordingSink empty;
-  auto e = Request(tree, "", kBinary, empty);
-  RunSearch(e.get());
+  RunQuery(Query(tree, "", kBinary), empty);
   EXPECT_EQ(empty.status,
             "End of search, 0 line(s) matching in 0 \\ 1 file(s). The word is empty: no "
             "occurrence in binary mode.");
@@ -154,11 +168,11 @@ TEST(RunSearch, RefusedItemEndsTheRunWithoutEndText) {
   tree.write("a.txt", "cat\ncat\n");
   RecordingSink sink;
   sink.refuseAfter = 1;  // the window went away after the file item
-  auto r = Request(tree, "cat", 0, sink);
-  RunSearch(r.get());
+  const size_t open = OpenDescriptors();
+  RunQuery(Query(tree, "cat", 0), sink);
   EXPECT_EQ(sink.status.find("End of search"), std::string::npos);
   EXPECT_EQ(sink.text().find("focus"), std::string::npos);
-  EXPECT_EQ(r->listFile, nullptr);
+  EXPECT_EQ(OpenDescriptors(), open);
 }
 
 TEST(RunSearch, PipesAreNotWaitedFor) {
@@ -166,8 +180,7 @@ TEST(RunSearch, PipesAreNotWaitedFor) {
   ASSERT_EQ(::mkfifo((tree.path() + "fifo").c_str(), 0600), 0);
   tree.write("z.txt", "cat\n");
   RecordingSink sink;
-  auto r = Request(tree, "cat", 0, sink);
-  RunSearch(r.get());
+  RunQuery(Query(tree, "cat", 0), sink);
   EXPECT_EQ(sink.status, "End of search, 1 line(s) matching in 1 \\ 2 file(s).");
 }
 
@@ -178,30 +191,67 @@ TEST(RunSearch, WithoutATemporaryListNothingIsSearched) {
   const std::string before = saved ? saved : "";
   ::setenv("TMPDIR", (tree.path() + "missing").c_str(), 1);
   RecordingSink sink;
-  auto r = Request(tree, "cat", 0, sink);
-  RunSearch(r.get());
+  const SearchCounts counts = RunQuery(Query(tree, "cat", 0), sink);
   if (saved)
     ::setenv("TMPDIR", before.c_str(), 1);
   else
     ::unsetenv("TMPDIR");
   EXPECT_EQ(sink.status, "Can't create the temporary list of matching files: nothing searched.");
   EXPECT_EQ(sink.text().find("Processing"), std::string::npos);
-  EXPECT_EQ(r->matchCount, 0);
+  EXPECT_EQ(counts.matchCount, 0);
 }
 
-TEST(RunSearch, OnAThreadStoppedByTheWindow) {
+// A sink that holds the run inside its first line until the test has abandoned it, as a window
+// closing while its worker reports does.
+class HoldingSink : public RecordingSink {
+ public:
+  bool lineMatched(int32_t number, std::string_view text) override {
+    const bool go = RecordingSink::lineMatched(number, text);
+    std::unique_lock lock(mutex);
+    if (!held) {
+      held = true;
+      changed.notify_all();
+      changed.wait(lock, [this] { return released; });
+    }
+    return go;
+  }
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool held = false;      // guarded by mutex
+  bool released = false;  // guarded by mutex
+};
+
+TEST(RunSearch, AbandonedOnItsThreadEndsAfterTheFileItIsInWithoutEndText) {
   TempDir tree;
-  for (int i = 0; i < 50; ++i) tree.write("f" + std::to_string(i), "cat\n");
-  RecordingSink sink;
+  for (int i = 0; i < 5; ++i) tree.write("f" + std::to_string(i), "cat\ncat\n");
+  HoldingSink sink;
   sink.recordStatus = false;
-  auto* r = new SearchRequest;
-  InitSearchRequest(r);
-  CopyText(r->baseDir, sizeof r->baseDir, tree.path().c_str());
-  CopyText(r->excludeMask, sizeof r->excludeMask, ";");
-  CopyText(r->word1, sizeof r->word1, "cat");
-  r->sink = &sink;
-  r->thread = std::thread(RunSearch, r);
-  DestroySearchRequest(r);  // abandons and joins the run first
+  SearchQuery q = Query(tree, "cat", 0);
+  CopyText(q.excludeMask, sizeof q.excludeMask, ";");
+  StopToken stop;
+  SearchCounts counts;
+  std::thread run([&] { counts = RunSearch(q, sink, stop); });
+  {
+    std::unique_lock lock(sink.mutex);
+    sink.changed.wait(lock, [&] { return sink.held; });
+    stop.abandon();
+    sink.released = true;
+  }
+  sink.changed.notify_all();
+  run.join();
+  // The file it was in goes on to its end (a line's report is not cut short); no other file.
+  const std::string items = sink.items();
+  ASSERT_EQ(items.rfind("add 1 <0>+ ", 0), 0u) << items;
+  const std::string path = items.substr(11, items.find('\n') - 11);
+  EXPECT_EQ(items, "add 1 <0>+ " + path +
+                       "\nadd 2 <1> ligne    1: cat\n"
+                       "add 3 <1> ligne    2: cat\ntext 1 " +
+                       path + ", 2 ligne(s).\n");
+  EXPECT_EQ(counts.matchFileCount, 1);
+  EXPECT_EQ(counts.matchCount, 2);
+  EXPECT_EQ(counts.fileCount, 5);
+  EXPECT_EQ(sink.status.find("End of search"), std::string::npos);
+  EXPECT_EQ(sink.text().find("focus"), std::string::npos);
 }
 
 }  // namespace

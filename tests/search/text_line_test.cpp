@@ -1,4 +1,4 @@
-// ReadTextLine, and the same lines found in memory by records.
+// ReadTextLine, and the lines of a block of bytes.
 #include "search/text_line.h"
 
 #include <gtest/gtest.h>
@@ -23,14 +23,29 @@ std::vector<std::string> LinesByStream(const std::string& bytes) {
   return lines;
 }
 
-std::vector<std::string> LinesByRecords(const std::string& bytes) {
+// The lines of `bytes` as the search finds them in memory.
+std::vector<std::string> LinesInMemory(const std::string& bytes) {
   std::vector<std::string> lines;
   const char* p = bytes.data();
   const char* end = p + bytes.size();
   while (p < end) {
-    const char* next = RecordEnd(p, end);
-    lines.emplace_back(p, RecordTextLength(p, static_cast<size_t>(next - p)));
+    const char* next = LineEnd(p, end);
+    lines.emplace_back(p, LineTextLength(p, static_cast<size_t>(next - p)));
     p = next;
+  }
+  return lines;
+}
+
+// The same lines the plain way: split at every line feed, trailing bytes below 32 dropped.
+std::vector<std::string> LinesBySplit(const std::string& bytes) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < bytes.size();) {
+    size_t lf = bytes.find('\n', at);
+    if (lf == std::string::npos) lf = bytes.size();
+    std::string line = bytes.substr(at, lf - at);
+    while (!line.empty() && static_cast<unsigned char>(line.back()) < 32) line.pop_back();
+    lines.push_back(line);
+    at = lf + 1;
   }
   return lines;
 }
@@ -56,8 +71,25 @@ TEST(ReadTextLine, LongLinesComeBackInParts) {
   EXPECT_EQ(lines[3], "next");
 }
 
-// Random texts with every kind of awkward line, read both ways and counted.
-TEST(Records, SameLinesAsReadTextLine) {
+TEST(Lines, EveryByteUpToTheLineFeed) {
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"abc \t\r\n", {"abc "}},
+      {"\n", {""}},
+      {"a\n\nb", {"a", "", "b"}},
+      {"a\0b\nc\n"s, {"a\0b"s, "c"}},  // a zero byte is a byte of its line
+      {"\0\0\n"s, {""}},               // trailing zero bytes go with the line end
+      {"x\ry\rz\r", {"x\ry\rz"}},      // carriage returns alone do not end lines
+      {std::string(5000, 'L') + "\nnext", {std::string(5000, 'L'), "next"}},
+      {"", {}},
+  };
+  for (const auto& [bytes, expected] : cases) {
+    EXPECT_EQ(LinesInMemory(bytes), expected);
+    EXPECT_EQ(CountLines(bytes.data(), bytes.data() + bytes.size()), expected.size());
+  }
+}
+
+// Random texts with every kind of awkward line, found in memory, split and counted.
+TEST(Lines, SameLinesAsAPlainSplit) {
   std::mt19937 random(7);
   const std::string pieces[] = {"a",
                                 "word ",
@@ -70,7 +102,7 @@ TEST(Records, SameLinesAsReadTextLine) {
                                 std::string(1022, 'L'),
                                 std::string(1023, 'M'),
                                 std::string(1500, 'N'),
-                                std::string(3000, 'O')};
+                                std::string(70000, 'O')};
   for (int round = 0; round < 300; ++round) {
     std::string bytes;
     const int count = static_cast<int>(random() % 40);
@@ -78,15 +110,16 @@ TEST(Records, SameLinesAsReadTextLine) {
       const size_t pick = random() % 100 < 90 ? random() % 8 : 8 + random() % 4;
       bytes += pieces[pick];
     }
-    const auto expected = LinesByStream(bytes);
-    ASSERT_EQ(LinesByRecords(bytes), expected) << "round " << round;
+    const auto expected = LinesBySplit(bytes);
+    ASSERT_EQ(LinesInMemory(bytes), expected) << "round " << round;
     const char* begin = bytes.data();
-    EXPECT_EQ(CountRecords(begin, begin + bytes.size()), expected.size()) << "round " << round;
-    // The complete records of any prefix are records of the whole text.
+    EXPECT_EQ(CountLines(begin, begin + bytes.size()), expected.size()) << "round " << round;
+    // The whole lines of any prefix are lines of the whole text, and what follows them holds no
+    // line feed.
     const size_t prefix = bytes.empty() ? 0 : random() % bytes.size();
-    const size_t whole = CompleteRecordsSize(begin, prefix);
-    EXPECT_LE(prefix - whole, 1022u);
-    EXPECT_EQ(CountRecords(begin, begin + whole) + LinesByRecords(bytes.substr(whole)).size(),
+    const size_t whole = CompleteLinesSize(begin, prefix);
+    EXPECT_EQ(bytes.substr(whole, prefix - whole).find('\n'), std::string::npos);
+    EXPECT_EQ(CountLines(begin, begin + whole) + LinesBySplit(bytes.substr(whole)).size(),
               expected.size())
         << "round " << round;
   }

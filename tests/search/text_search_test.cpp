@@ -6,11 +6,15 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "search/line_match.h"
+#include "search/printer.h"
 #include "search/search_run.h"
 #include "support/recording_sink.h"
 #include "support/temp_dir.h"
+#include "support/text_stream.h"
 
 namespace lyr::search {
 namespace {
@@ -18,6 +22,7 @@ namespace {
 using namespace std::string_literals;
 using lyr::testing::TempDir;
 using testing::RecordingSink;
+using testing::SearchTextStream;
 
 constexpr uint32_t I = kIgnoreCase, W = kWholeWord, J = kJoker;
 
@@ -28,13 +33,12 @@ struct Query {
   uint32_t flags;
 };
 
-std::unique_ptr<SearchRequest> Request(const Query& q, RecordingSink& sink) {
-  auto r = std::make_unique<SearchRequest>();
-  InitSearchRequest(r.get());
-  r->flags = q.flags;
-  r->link = q.link;
-  CopyText(r->word1, sizeof r->word1, q.word1);
-  CopyText(r->word2, sizeof r->word2, q.word2);
+std::unique_ptr<SearchState> Request(const Query& q, RecordingSink& sink) {
+  auto r = std::make_unique<SearchState>();
+  r->query.flags = q.flags;
+  r->query.link = q.link;
+  CopyText(r->query.word1, sizeof r->query.word1, q.word1);
+  CopyText(r->query.word2, sizeof r->query.word2, q.word2);
   r->sink = &sink;
   PrepareMatching(r.get());
   return r;
@@ -93,10 +97,95 @@ TEST(TextSearch, LinksOfTwoWords) {
   }
 }
 
-TEST(TextSearch, LongLinesNumberTheLinesAfterThem) {
-  // 2500 bytes and the line feed: three parts, lines 2 to 4.
-  const std::string bytes = "x\n" + std::string(2500, 'y') + "\nneedle\n";
-  EXPECT_NE(Search({"needle", "", 0, 0}, bytes, 2).find("ligne    5: needle"), std::string::npos);
+// The item of a matching line as the printer shows it.
+std::string Item(int number, const std::string& text) {
+  ItemTexts texts;
+  return std::string(texts.line(number, text));
+}
+
+// Lines of any length, zero bytes and byte 255, through every way of reading: the line
+// numbers are those of `grep -n`, a match anywhere in a line is found.
+TEST(TextSearch, ExactLinesThroughEveryWay) {
+  const std::string longLine = std::string(200000, 'y') + " needle";
+  const struct {
+    const char* name;
+    Query query;
+    std::string bytes;
+    std::vector<std::pair<int, std::string>> lines;  // number and text of the matching lines
+  } cases[] = {
+      {"after a zero byte", {"cat", "", 0, 0}, "a\0cat\nno\n"s, {{1, "a\0cat"s}}},
+      {"zero bytes at the end go", {"cat", "", 0, 0}, "cat\0\0\n"s, {{1, "cat"}}},
+      {"a zero byte separates words", {"cat", "", 0, W}, "\0cat\0\n"s, {{1, "\0cat"s}}},
+      {"a word with a zero byte around", {"a?c", "", 0, J}, "a\0c\n"s, {{1, "a\0c"s}}},
+      {"across 1023 bytes",
+       {"needle", "", 0, 0},
+       std::string(1020, 'x') + "needle\n",
+       {{1, std::string(1020, 'x') + "needle"}}},
+      {"numbered after a long line",
+       {"needle", "", 0, 0},
+       "x\n" + std::string(2500, 'y') + "\nneedle\n",
+       {{3, "needle"}}},
+      {"at the end of a long line",
+       {"needle", "", 0, W},
+       "a\n" + longLine + "\nb\n",
+       {{2, longLine}}},
+      {"two words far apart",
+       {"first", "last", kLinkAnd, 0},
+       "first" + std::string(100000, ' ') + "last\nfirst\n",
+       {{1, "first" + std::string(100000, ' ') + "last"}}},
+      {"carriage returns alone",
+       {"needle", "", 0, 0},
+       "a\rb needle\rc\r\nd\n",
+       {{1, "a\rb needle\rc"}}},
+      {"byte 255 in text mode", {"f\xff", "", 0, I}, "caF\xff\nf\xfe\n", {{1, "caF\xff"}}},
+      {"a last line without line feed",
+       {"end", "", 0, 0},
+       std::string(3000, 'z') + "\nend",
+       {{2, "end"}}},
+  };
+  for (const auto& c : cases) {
+    std::string expected;
+    if (!c.lines.empty()) expected = "add 1 <0>+ /d/f\n";
+    int item = 1;
+    for (const auto& [number, text] : c.lines)
+      expected += "add " + std::to_string(++item) + " <1> " + Item(number, text) + "\n";
+    if (!c.lines.empty())
+      expected += "text 1 /d/f, " + std::to_string(c.lines.size()) + " ligne(s).\n";
+    expected += "counts " + std::to_string(c.lines.size()) + " " +
+                std::to_string(c.lines.empty() ? 0 : 1) + "\n";
+    EXPECT_EQ(Search(c.query, c.bytes, 0), expected) << c.name << ", line by line";
+    EXPECT_EQ(Search(c.query, c.bytes, 1), expected) << c.name << ", in memory";
+    EXPECT_EQ(Search(c.query, c.bytes, 2), expected) << c.name << ", from a file";
+    EXPECT_EQ(Search(c.query, c.bytes, 2, TextSearch::kMinBlockSize), expected)
+        << c.name << ", from a file by small blocks";
+  }
+}
+
+TEST(TextSearch, ShowsAZeroByteAsCaretAt) {
+  EXPECT_EQ(Search({"cat", "", 0, 0}, "a\0cat\n"s, 2),
+            "add 1 <0>+ /d/f\n"
+            "add 2 <1> ligne    1: a^@cat\n"
+            "text 1 /d/f, 1 ligne(s).\n"
+            "counts 1 1\n");
+}
+
+TEST(TextSearch, BlockGrowsWithTheLongestLineOnly) {
+  RecordingSink sink;
+  auto r = Request({"needle", "", 0, 0}, sink);
+  TextSearch text;
+  ASSERT_TRUE(text.prepare(r.get(), TextSearch::kMinBlockSize));
+  std::string bytes;
+  for (int i = 0; i < 2000; ++i) bytes += "short line of text\n";
+  bytes += std::string(5000, 'x') + "needle\n";
+  for (int i = 0; i < 2000; ++i) bytes += "short line of text\n";
+  TempDir dir;
+  const int fd = ::open(dir.write("f", bytes).c_str(), O_RDONLY);
+  ASSERT_TRUE(SearchTextFile(r.get(), fd, "/d/f", text));
+  ::close(fd);
+  EXPECT_EQ(r->matchCount, 1);
+  EXPECT_NE(sink.items().find("ligne 2001: xxx"), std::string::npos) << sink.items();
+  // Doubled from 64 bytes until the 5007-byte line fitted: far less than the file.
+  EXPECT_EQ(text.blockSize(), 8192u);
 }
 
 TEST(TextSearch, NoMatchAddsNothing) {
@@ -140,19 +229,22 @@ TEST(TextSearch, AllWaysAgree) {
                                 "\xff",
                                 "x",
                                 std::string(1020, 'p'),
-                                std::string(1500, 'q') + "cat"};
+                                std::string(1500, 'q') + "cat",
+                                std::string(70000, 'r') + "cat "};
   std::mt19937 random(11);
   for (int round = 0; round < 120; ++round) {
     std::string bytes;
     const int count = static_cast<int>(random() % 60);
     for (int i = 0; i < count; ++i) {
-      const size_t pick = random() % 100 < 95 ? random() % 13 : 13 + random() % 2;
+      const size_t pick = random() % 100 < 95 ? random() % 13 : 13 + random() % 3;
       bytes += pieces[pick];
     }
     for (const Query& q : queries) {
       const std::string expected = Search(q, bytes, 0);
       ASSERT_EQ(Search(q, bytes, 1), expected) << "round " << round << " word " << q.word1;
       ASSERT_EQ(Search(q, bytes, 2, 2048), expected) << "round " << round << " word " << q.word1;
+      ASSERT_EQ(Search(q, bytes, 2, TextSearch::kMinBlockSize), expected)
+          << "round " << round << " word " << q.word1;
       if (round % 10 == 0) {
         ASSERT_EQ(Search(q, bytes, 2), expected) << "round " << round;
       }

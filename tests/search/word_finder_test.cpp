@@ -14,14 +14,13 @@
 namespace lyr::search {
 namespace {
 
-std::unique_ptr<SearchRequest> Request(const char* word1, const char* word2, uint8_t link,
-                                       uint32_t flags) {
-  auto r = std::make_unique<SearchRequest>();
-  InitSearchRequest(r.get());
-  r->flags = flags;
-  r->link = link;
-  CopyText(r->word1, sizeof r->word1, word1);
-  CopyText(r->word2, sizeof r->word2, word2);
+std::unique_ptr<SearchState> Request(const char* word1, const char* word2, uint8_t link,
+                                     uint32_t flags) {
+  auto r = std::make_unique<SearchState>();
+  r->query.flags = flags;
+  r->query.link = link;
+  CopyText(r->query.word1, sizeof r->query.word1, word1);
+  CopyText(r->query.word2, sizeof r->query.word2, word2);
   PrepareMatching(r.get());
   return r;
 }
@@ -40,8 +39,13 @@ TEST(WordFinder, SameOccurrencesAsMatchBlock) {
                {"aBa", 0},
                {"\n", 0},
                {"ab\nc", kIgnoreCase},
-               {"c?", kJoker | kIgnoreCase}};
-  const char alphabet[] = "abcABC*?\n \0";
+               {"c?", kJoker | kIgnoreCase},
+               {"\xff", 0},
+               {"a\xff?", kJoker},
+               {"\xff"
+                "b",
+                kIgnoreCase}};
+  const char alphabet[] = "abcABC*?\n \0\xff";
   std::mt19937 random(1);
   for (int round = 0; round < 200; ++round) {
     std::string data(random() % 300, ' ');
@@ -53,8 +57,8 @@ TEST(WordFinder, SameOccurrencesAsMatchBlock) {
       ASSERT_TRUE(finder.enabled()) << w.word;
       const size_t n = std::strlen(w.word);
       for (size_t from = 0; from + n <= data.size(); from += 1 + random() % 40) {
-        const int expected = MatchBlock(r.get(), data.data() + from, r->word1, r->shift1, r->flags,
-                                        data.size() - from);
+        const int expected = MatchBlock(r.get(), data.data() + from, r->query.word1, r->shift1,
+                                        r->query.flags, data.size() - from);
         const char* hit = finder.find(data.data() + from, data.data() + data.size());
         ASSERT_EQ(hit ? static_cast<int>(hit - data.data() - from) : -1, expected)
             << "word " << w.word << " round " << round << " from " << from;
@@ -90,7 +94,7 @@ TEST(WordFinder, OffWhereALineMayMatchWithoutWordOne) {
   auto withFF = Request("a\xff", "", 0, kBinary);
   WordFinder finder;
   finder.prepareBytes(withFF.get());
-  EXPECT_FALSE(finder.enabled());
+  EXPECT_TRUE(finder.enabled());  // 255 is a byte like any other
 }
 
 }  // namespace

@@ -11,3 +11,8 @@ code=$?; echo \"$out\"; [ $code -eq 2 ] && [ $(echo \"$out\" | wc -l) -eq 1 ] &&
 echo \"$out\" | grep -q 'xvfb-run build/lyrshell'" $<TARGET_FILE:lyrshell>)
   set_tests_properties(ui.no_display PROPERTIES LABELS gui)
 endif()
+# The build installed into a temporary prefix, each installed program run (label gui).
+if(TARGET lyrshell)
+  add_test(NAME ui.install COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/install.sh ${PROJECT_BINARY_DIR})
+  set_tests_properties(ui.install PROPERTIES LABELS gui TIMEOUT 120)
+endif()

@@ -22,6 +22,8 @@ trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 cp "$program" "$work/lyrshell"
 cd "$work"
 export HOME="$work" XDG_RUNTIME_DIR="$work"
+unset XDG_CONFIG_HOME
+config="$work/.config/lyrshell"
 fail() { echo "smoke: $*"; exit 1; }
 
 ./lyrshell &
@@ -59,11 +61,15 @@ kill -0 "$pid" 2>/dev/null && fail "Alt+X did not end the program"
 code=0
 wait "$pid" || code=$?
 [ "$code" -eq 0 ] || fail "exit code $code"
-[ -f Lyrgrep.ini ] || fail "no Lyrgrep.ini after exit"
-grep -q '^LastCx=620' Lyrgrep.ini || fail "Lyrgrep.ini lacks the frame's width"
+# No settings file was found at start: it is saved into the configuration directory (made for
+# it), never into the current directory.
+[ -f "$config/Lyrgrep.ini" ] || fail "no $config/Lyrgrep.ini after exit"
+[ ! -e Lyrgrep.ini ] || fail "Lyrgrep.ini was written into the current directory"
+grep -q '^LastCx=620' "$config/Lyrgrep.ini" || fail "Lyrgrep.ini lacks the frame's width"
 
 # A start-up action: with "begin with grep" stored, the search dialog opens with the frame and
-# has the keyboard focus once the frame is shown.
+# has the keyboard focus once the frame is shown. A settings file in the current directory (as
+# an earlier version wrote it) is found before the configuration directory's.
 printf '[general options]\ngow=1073741824\n' >Lyrgrep.ini
 ./lyrshell &
 pid=$!

@@ -6,11 +6,18 @@
 xvfb_begin() {
   scenario_name=$1
   work=$(mktemp -d)
-  display=:$((100 + RANDOM % 800))
   app=""
-  Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
+  # Xvfb picks a free display itself and writes its number once it is ready: two scenarios run
+  # side by side can never share one display.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$work/display" >/dev/null 2>&1 &
   xvfb=$!
   trap xvfb_end EXIT
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+  done
+  display=:$(head -n 1 "$work/display")
+  [ "$display" != ":" ] || { echo "$scenario_name: Xvfb did not start" >&2; exit 1; }
   export DISPLAY=$display
   for _ in $(seq 50); do
     xdotool getdisplaygeometry >/dev/null 2>&1 && return 0

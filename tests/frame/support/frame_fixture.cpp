@@ -4,8 +4,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "resources/registry.h"
-
 namespace lyr::frame::testing {
 
 namespace {
@@ -36,18 +34,9 @@ void FontOp(ui::Window* w, const ui::FontDescription* font) {
   Record(w)->lastFont = font;
 }
 
+// Master-mode Edit: the files asked for go to the running test's list.
 std::vector<std::string>* OpenedFiles = nullptr;
-void OpenFileOp(const std::string& path) { OpenedFiles->push_back(path); }
-
-// Templates the frame opens that belong to other windows' code; made here when absent.
-constexpr ui::ControlTemplate kButtons[] = {
-    {ui::ControlKind::PushButton, 1, "OK", 0, 0, 10, 10},
-};
-constexpr ui::DialogTemplate kStandInTemplates[] = {
-    {"dlgConfig", "", "Helv", 8, 0, 0, 100, 100, 0, kButtons},
-    {"dlgConfRepl", "", "Helv", 8, 0, 0, 100, 100, 0, kButtons},
-    {"dlgReplOpt", "", "Helv", 8, 0, 0, 100, 100, 0, kButtons},
-};
+void OpenFileOp(app::Program&, const std::string& path) { OpenedFiles->push_back(path); }
 
 }  // namespace
 
@@ -65,26 +54,25 @@ void FrameTest::SetUp() {
     started_.push_back(argv);
     return startSucceeds_;
   };
-  for (const auto& t : kStandInTemplates)
-    if (!res::FindDialog(t.name)) res::RegisterDialog(t);
   OpenedFiles = &openedFiles_;
-  auto& kinds = app::ChildKinds::instance();
-  kinds.add(
-      {app::kResultsClass, StandInProc, "grep.ico", StopOp, UpdateOp, PrintOp, FileOp, FontOp, nullptr});
-  kinds.add(
-      {app::kReplaceClass, StandInProc, "repl.ico", StopOp, nullptr, nullptr, nullptr, FontOp, nullptr});
-  kinds.add({app::kEditorClass, StandInProc, "edit.ico", nullptr, UpdateOp, nullptr, nullptr, nullptr,
-             OpenFileOp});
+  addStandIns(program_);
 }
 
-void FrameTest::TearDown() {
-  ResetFrame();
-  app::MasterMode = 0;
-  std::filesystem::remove_all(dir_);
+void FrameTest::addStandIns(app::Program& program) {
+  app::ChildKinds& kinds = program.kinds;
+  kinds.add({app::kResultsClass, StandInProc, "grep.ico", StopOp, UpdateOp, PrintOp, FileOp, FontOp,
+             nullptr});
+  kinds.add({app::kReplaceClass, StandInProc, "repl.ico", StopOp, nullptr, nullptr, nullptr, FontOp,
+             nullptr});
+  kinds.add({app::kEditorClass, StandInProc, "edit.ico", nullptr, UpdateOp, nullptr, nullptr,
+             nullptr, OpenFileOp, nullptr});
 }
+
+void FrameTest::TearDown() { std::filesystem::remove_all(dir_); }
 
 headless::HeadlessFrame* FrameTest::start(const std::vector<std::string>& arguments) {
-  frame_ = static_cast<headless::HeadlessFrame*>(StartProgram(adapter_, arguments, options_));
+  frame_ =
+      static_cast<headless::HeadlessFrame*>(StartProgram(adapter_, program_, arguments, options_));
   return frame_;
 }
 
@@ -97,6 +85,11 @@ std::string FrameTest::readFile(const std::string& name) const {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+void FrameTest::setEditor(const std::string& name) {
+  app::GeneralSettings& general = program_.settings.general;
+  std::snprintf(general.editor, sizeof general.editor, "%s", name.c_str());
 }
 
 ui::Window* FrameTest::openChild(const char* className, StandIn& record) {

@@ -6,12 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/services.h"
-#include "app/settings.h"
 #include "resources/registry.h"
-#include "results/results_model.h"
-#include "results/results_text.h"
 #include "results/results_window.h"
+#include "search/results_model.h"
 #include "search/search_run.h"
 
 namespace lyr::results::testing {
@@ -31,6 +28,7 @@ void ResultsTest::prepareDirectory() {
 
 void ResultsTest::SetUp() {
   prepareDirectory();
+  app::AttachProgram(adapter_, program_);
   ASSERT_TRUE(adapter_.registerClass({"MdiGrep", MdiChildProc, ""}));
   ui::FrameSpec spec;
   spec.className = "Lyrshell";
@@ -40,18 +38,13 @@ void ResultsTest::SetUp() {
   frame_ = adapter_.createFrame(spec);
   ASSERT_NE(frame_, nullptr);
   mdi_ = frame_->mdiClient();
-  app::Services = {};
-  app::Services.adapter = &adapter_;
-  app::Services.frame = frame_;
-  app::Services.mdiClient = mdi_;
-  app::MasterMode = 0;
-  app::GeneralOptions.store(0);
+  program_.services.frame = frame_;
+  program_.services.mdiClient = mdi_;
 }
 
 void ResultsTest::TearDown() {
   if (mdi_)
     for (ui::Window* child : mdi_->children()) child->close();
-  app::Services = {};
   std::filesystem::remove_all(dir_);
 }
 
@@ -69,36 +62,35 @@ std::string ResultsTest::read(const std::string& name) const {
   return s.str();
 }
 
-search::SearchRequest* ResultsTest::request(const char* word1, uint32_t flags, const char* word2,
-                                            uint8_t link) {
-  auto* r = new search::SearchRequest;
-  search::InitSearchRequest(r);
-  search::CopyText(r->baseDir, sizeof r->baseDir, (dir_.string() + "/").c_str());
-  search::CopyText(r->fileMask, sizeof r->fileMask, "*");
-  search::CopyText(r->excludeMask, sizeof r->excludeMask, "*.exe");  // empty would exclude all
-  search::CopyText(r->word1, sizeof r->word1, word1);
-  search::CopyText(r->word2, sizeof r->word2, word2);
-  r->flags = flags;
-  r->link = link;
-  return r;
+search::SearchQuery ResultsTest::request(const char* word1, uint32_t flags, const char* word2,
+                                         uint8_t link) {
+  search::SearchQuery q;
+  search::CopyText(q.baseDir, sizeof q.baseDir, (dir_.string() + "/").c_str());
+  search::CopyText(q.fileMask, sizeof q.fileMask, "*");
+  search::CopyText(q.excludeMask, sizeof q.excludeMask, "*.exe");  // empty would exclude all
+  search::CopyText(q.word1, sizeof q.word1, word1);
+  search::CopyText(q.word2, sizeof q.word2, word2);
+  q.flags = flags;
+  q.link = link;
+  return q;
 }
 
-headless::HeadlessChild* ResultsTest::open(search::SearchRequest* request) {
+headless::HeadlessChild* ResultsTest::open(const search::SearchQuery& query) {
   return static_cast<headless::HeadlessChild*>(
-      mdi_->createChild("MdiGrep", reinterpret_cast<intptr_t>(request)));
+      mdi_->createChild("MdiGrep", reinterpret_cast<intptr_t>(&query)));
 }
 
 void ResultsTest::wait(ui::Window* window) {
-  search::SearchRequest* r = RequestOf(window);
+  ResultsRecord* r = RecordOf(window);
   if (r && r->thread.joinable()) r->thread.join();
 }
 
 headless::HeadlessTree* ResultsTest::treeOf(ui::Window* window) {
-  return static_cast<headless::HeadlessTree*>(TreeOf(RequestOf(window)));
+  return static_cast<headless::HeadlessTree*>(TreeOf(RecordOf(window)));
 }
 
 std::string ResultsTest::statusOf(ui::Window* window) {
-  ui::StaticText* s = StatusOf(RequestOf(window));
+  ui::StaticText* s = StatusOf(RecordOf(window));
   return s ? s->text() : std::string();
 }
 
@@ -115,20 +107,18 @@ void ResultsTest::expandAll(ui::Window* window) {
     tree->setExpanded(i, true);
 }
 
-std::string ResultsTest::lyrgrepText(search::SearchRequest* request) {
-  ResultsModel model;
-  ModelSink sink(model);
-  request->sink = &sink;
-  search::RunSearch(request);
+std::string ResultsTest::lyrgrepText(const search::SearchQuery& query) {
+  search::ResultsModel model;
+  search::ModelSink sink(model);
+  search::StopToken stop;
+  search::RunSearch(query, sink, stop);
   char* data = nullptr;
   size_t size = 0;
   std::FILE* out = open_memstream(&data, &size);
-  ModelWalk walk(model);
-  WriteResultsText(out, sink.caption(), sink.status(), walk);
+  search::WriteModelText(out, sink);
   std::fclose(out);
   std::string text(data, size);
   std::free(data);
-  search::DestroySearchRequest(request);
   return text;
 }
 

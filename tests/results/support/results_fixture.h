@@ -6,10 +6,11 @@
 #include <filesystem>
 #include <string>
 
+#include "app/program.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_controls.h"
 #include "platform/headless/headless_windows.h"
-#include "search/search_request.h"
+#include "search/search_query.h"
 
 namespace lyr::results::testing {
 
@@ -24,11 +25,11 @@ class ResultsTest : public ::testing::Test {
   std::string write(const std::string& name, const std::string& bytes);
   std::string read(const std::string& name) const;
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  // A request for the temporary directory: every file but *.exe, recursing unless told.
-  search::SearchRequest* request(const char* word1, uint32_t flags = search::kRecurse,
-                                 const char* word2 = "", uint8_t link = 0);
-  // Opens a results window on the request (the window owns it from then on).
-  headless::HeadlessChild* open(search::SearchRequest* request);
+  // A query of the temporary directory: every file but *.exe, recursing unless told.
+  search::SearchQuery request(const char* word1, uint32_t flags = search::kRecurse,
+                              const char* word2 = "", uint8_t link = 0);
+  // Opens a results window on the query.
+  headless::HeadlessChild* open(const search::SearchQuery& query);
   // Waits until the window's search has ended.
   static void wait(ui::Window* window);
   static headless::HeadlessTree* treeOf(ui::Window* window);
@@ -36,11 +37,11 @@ class ResultsTest : public ::testing::Test {
   // The root item whose text begins with `prefix`.
   static ui::TreeItem fileItem(ui::Window* window, const std::string& prefix);
   static void expandAll(ui::Window* window);
-  // What lyrgrep prints for the request (the run into its in-memory tree, then the results
-  // text); the request is released.
-  static std::string lyrgrepText(search::SearchRequest* request);
+  // What lyrgrep prints for the query (the run into its in-memory tree, then the results text).
+  static std::string lyrgrepText(const search::SearchQuery& query);
 
   std::filesystem::path dir_;
+  app::Program program_;  // the test's own; outlives the adapter
   headless::HeadlessAdapter adapter_;
   ui::FrameWindow* frame_ = nullptr;
   ui::MdiClient* mdi_ = nullptr;

@@ -5,22 +5,29 @@
 #include <string_view>
 #include <vector>
 
+#include "search/printer.h"
 #include "search/search_sink.h"
 
 namespace lyr::search::testing {
 
-// Items get handles 1, 2, ... in order; events read e.g. "add 1 <0> path", "text 1 path, 2 ...".
+// Results read as the items a tree gets, numbered 1, 2, ... in order, with the printer's texts:
+// "add 1 <0>+ path" (a file), "add 2 <1> ligne    3: text" (a line or an offset under item 1),
+// "text 1 path, 2 ligne(s)." (the file's end); the other events e.g. "status ...", "range 0..2".
 class RecordingSink : public SearchSink {
  public:
-  ItemId addItem(ItemId parent, std::string_view text, bool hasChildren) override {
-    if (refuseAfter >= 0 && added_ >= refuseAfter) return kNoItem;
-    ++added_;
-    log("add " + std::to_string(added_) + " <" + std::to_string(parent) + ">" +
-        (hasChildren ? "+ " : " ") + std::string(text));
-    return static_cast<ItemId>(added_);
+  bool fileFound(std::string_view path) override {
+    if (refused()) return false;
+    file_ = ++added_;
+    log("add " + std::to_string(added_) + " <0>+ " + std::string(ItemTexts::file(path)));
+    return true;
   }
-  void setItemText(ItemId item, std::string_view text) override {
-    log("text " + std::to_string(item) + " " + std::string(text));
+  bool lineMatched(int32_t number, std::string_view text) override {
+    return child(texts_.line(number, text));
+  }
+  bool offsetMatched(uint64_t offset) override { return child(texts_.offset(offset)); }
+  bool fileEnded(std::string_view path, int32_t count, MatchUnit unit) override {
+    log("text " + std::to_string(file_) + " " + std::string(texts_.fileEnd(path, count, unit)));
+    return true;
   }
   void setCaption(std::string_view text) override { log("caption " + std::string(text)); }
   void setStatusText(std::string_view text) override {
@@ -37,6 +44,7 @@ class RecordingSink : public SearchSink {
     return answer;
   }
   void focusTree() override { log("focus"); }
+  const char* statusNote() override { return note; }
 
   std::string text() const {
     std::string all;
@@ -56,11 +64,21 @@ class RecordingSink : public SearchSink {
   bool recordStatus = true;
   int answer = kIdOk;
   int steps = 0;
-  int refuseAfter = -1;  // refuse items once this many were added
+  int refuseAfter = -1;   // say stop once this many items were added
+  const char* note = "";  // what statusNote() gives
 
  private:
+  bool refused() const { return refuseAfter >= 0 && added_ >= refuseAfter; }
+  bool child(std::string_view text) {
+    if (refused()) return false;
+    ++added_;
+    log("add " + std::to_string(added_) + " <" + std::to_string(file_) + "> " + std::string(text));
+    return true;
+  }
   void log(std::string line) { events.push_back(std::move(line)); }
+  ItemTexts texts_;
   int added_ = 0;
+  int file_ = 0;
 };
 
 }  // namespace lyr::search::testing

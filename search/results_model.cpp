@@ -1,12 +1,12 @@
 // The in-memory results tree and the sink that fills it.
-#include "results/results_model.h"
+#include "search/results_model.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/ui/tree_order.h"
 
-namespace lyr::results {
+namespace lyr::search {
 
 const ResultsModel::Node* ResultsModel::node(ItemId item) const {
   if (item == kNoItem || item > nodes_.size()) return nullptr;
@@ -157,14 +157,24 @@ ItemId ResultsModel::nextVisible(ItemId item) const {
   return kNoItem;
 }
 
-search::ItemId ModelSink::addItem(search::ItemId parent, std::string_view text, bool hasChildren) {
-  const ItemId id = model_.add(parent, text, hasChildren);
-  if (hasChildren) model_.setExpanded(id, true);
-  return id;
+bool ModelSink::fileFound(std::string_view path) {
+  file_ = model_.add(kNoItem, ItemTexts::file(path), true);
+  model_.setExpanded(file_, true);
+  return file_ != kNoItem;
 }
 
-void ModelSink::setItemText(search::ItemId item, std::string_view text) {
-  model_.setText(item, text);
+bool ModelSink::lineMatched(int32_t number, std::string_view text) {
+  return model_.add(file_, texts_.line(number, text), false) != kNoItem;
+}
+
+bool ModelSink::offsetMatched(uint64_t offset) {
+  return model_.add(file_, texts_.offset(offset), false) != kNoItem;
+}
+
+bool ModelSink::fileEnded(std::string_view path, int32_t count, MatchUnit unit) {
+  model_.setText(file_, texts_.fileEnd(path, count, unit));
+  file_ = kNoItem;
+  return true;
 }
 
 int ModelSink::messageBox(std::string_view text, std::string_view caption, uint32_t) {
@@ -172,4 +182,24 @@ int ModelSink::messageBox(std::string_view text, std::string_view caption, uint3
   return answer;
 }
 
-}  // namespace lyr::results
+bool ModelWalk::next(std::string_view& text, bool& hasParent) {
+  if (child_ != kNoItem) {
+    text = model_.text(child_);
+    hasParent = true;
+    child_ = model_.nextSibling(child_);
+    return true;
+  }
+  if (root_ >= model_.rootCount()) return false;
+  const ItemId root = model_.root(root_++);
+  text = model_.text(root);
+  hasParent = false;
+  child_ = model_.expanded(root) ? model_.firstChild(root) : kNoItem;
+  return true;
+}
+
+bool WriteModelText(std::FILE* out, const ModelSink& sink) {
+  ModelWalk walk(sink.model());
+  return WriteResultsText(out, sink.caption(), sink.status(), walk);
+}
+
+}  // namespace lyr::search

@@ -1,12 +1,12 @@
-// The external editor that Edit and Help start: looked up like the platform looks up programs,
-// started with an argument vector (no shell), not waited for.
+// Programs (the external editor that Edit and Help start): looked up like the platform looks up
+// programs, started with an argument vector (no shell), not waited for.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
-namespace lyr::frame {
+namespace lyr::platform {
 
 // The room for a program's full path, terminator included.
 inline constexpr size_t kProgramPathRoom = 1024;
@@ -26,4 +26,4 @@ bool StartProcess(const std::vector<std::string>& arguments);
 
 using ProcessStarter = std::function<bool(const std::vector<std::string>& arguments)>;
 
-}  // namespace lyr::frame
+}  // namespace lyr::platform

@@ -1,5 +1,5 @@
-// The external editor: lookup and start.
-#include "frame/external_program.h"
+// Programs: lookup along the search path and start with an argument vector, no shell.
+#include "platform/process.h"
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -12,16 +12,16 @@
 
 extern char** environ;
 
-namespace lyr::frame {
+namespace lyr::platform {
 
 std::string FindProgram(const std::string& name) {
   if (name.empty()) return {};
   std::string path;
-  if (name.find(platform::kSeparator) != std::string::npos) {
+  if (name.find(kSeparator) != std::string::npos) {
     struct stat st;
     if (::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) path = name;
   } else {
-    path = platform::SearchPath(name);
+    path = SearchPath(name);
   }
   if (path.size() >= kProgramPathRoom) return {};
   return path;
@@ -57,4 +57,4 @@ bool StartProcess(const std::vector<std::string>& arguments) {
   return true;
 }
 
-}  // namespace lyr::frame
+}  // namespace lyr::platform

@@ -1,19 +1,23 @@
-// An in-memory results tree: file items at the root in sorted order, line items under them.
+// An in-memory results tree: file items at the root in sorted order, line items under them;
+// the store of lyrgrep's results.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "search/printer.h"
 #include "search/search_sink.h"
 
-namespace lyr::results {
+namespace lyr::search {
 
-using ItemId = search::ItemId;  // kNoItem (0) is never an item
-using search::kNoItem;
+// A handle of a model item; kNoItem (0) is never an item.
+using ItemId = std::uintptr_t;
+constexpr ItemId kNoItem = 0;
 
 // Items are added at the root in the order of platform/ui/tree_order.h or after the last child
 // of a parent; texts are byte strings. Handles stay valid until the item is removed; a removed
@@ -76,28 +80,49 @@ class ResultsModel {
   size_t blockSize_ = 0;
 };
 
-// A search sink that fills a ResultsModel (file items expanded, as lyrgrep shows them) and
-// keeps the caption and the status text. Message boxes answer `answer` and are kept in
-// messages() as "caption: text".
-class ModelSink : public search::SearchSink {
+// A search sink that fills a ResultsModel with the printer's item texts (file items expanded, as
+// lyrgrep shows them) and keeps the caption and the status text. Message boxes answer `answer`
+// and are kept in messages() as "caption: text".
+class ModelSink : public SearchSink {
  public:
   explicit ModelSink(ResultsModel& model) : model_(model) {}
-  search::ItemId addItem(search::ItemId parent, std::string_view text, bool hasChildren) override;
-  void setItemText(search::ItemId item, std::string_view text) override;
+  bool fileFound(std::string_view path) override;
+  bool lineMatched(int32_t number, std::string_view text) override;
+  bool offsetMatched(uint64_t offset) override;
+  bool fileEnded(std::string_view path, int32_t count, MatchUnit unit) override;
   void setCaption(std::string_view text) override { caption_ = text; }
   void setStatusText(std::string_view text) override { status_ = text; }
   int messageBox(std::string_view text, std::string_view caption, uint32_t style) override;
 
+  const ResultsModel& model() const { return model_; }
   const std::string& caption() const { return caption_; }
   const std::string& status() const { return status_; }
   const std::vector<std::string>& messages() const { return messages_; }
-  int answer = search::kIdOk;
+  int answer = kIdOk;
 
  private:
   ResultsModel& model_;
+  ItemTexts texts_;
+  ItemId file_ = kNoItem;  // the file item of the file being reported
   std::string caption_;
   std::string status_;
   std::vector<std::string> messages_;
 };
 
-}  // namespace lyr::results
+// The walk of a ResultsModel in display order (children of expanded items only).
+class ModelWalk : public ResultsWalk {
+ public:
+  explicit ModelWalk(const ResultsModel& model) : model_(model) {}
+  bool next(std::string_view& text, bool& hasParent) override;
+
+ private:
+  const ResultsModel& model_;
+  size_t root_ = 0;         // index of the next root item to show
+  ItemId child_ = kNoItem;  // next child to show under the current root
+};
+
+// What lyrgrep prints for a run into `sink`: WriteResultsText of its caption, its status and
+// its model in display order (every file item expanded).
+bool WriteModelText(std::FILE* out, const ModelSink& sink);
+
+}  // namespace lyr::search

@@ -1,0 +1,81 @@
+// The printer: item texts and the results text.
+#include "search/printer.h"
+
+#include <cinttypes>
+#include <cstring>
+
+namespace lyr::search {
+
+std::string_view ItemTexts::fileEnd(std::string_view path, int32_t count, MatchUnit unit) {
+  const int length = static_cast<int>(path.size());
+  // A path longer than the buffer is cut on purpose.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-truncation"
+  const int n =
+      unit == MatchUnit::kLines
+          ? std::snprintf(text_, kFileItemSize, "%.*s, %i ligne(s).", length, path.data(), count)
+          : std::snprintf(text_, kFileItemSize, "%.*s, %i occurence(s).", length, path.data(),
+                          count);
+#pragma GCC diagnostic pop
+  if (n < 0) return {};
+  return std::string_view(text_, static_cast<size_t>(n) < kFileItemSize ? n : kFileItemSize - 1);
+}
+
+std::string_view ItemTexts::line(int32_t number, std::string_view text) {
+  const int n = std::snprintf(text_, kLineItemSize, "ligne %4i: ", number);
+  if (n < 0) return {};
+  size_t length = static_cast<size_t>(n);
+  const size_t limit = kLineItemSize - 1;
+  while (!text.empty() && length < limit) {
+    const size_t room = limit - length;
+    const size_t look = text.size() < room ? text.size() : room;
+    const void* zero = std::memchr(text.data(), '\0', look);
+    const size_t plain =
+        zero ? static_cast<size_t>(static_cast<const char*>(zero) - text.data()) : look;
+    std::memcpy(text_ + length, text.data(), plain);
+    length += plain;
+    text.remove_prefix(plain);
+    if (!zero) break;
+    if (limit - length < kZeroByteText.size()) break;
+    std::memcpy(text_ + length, kZeroByteText.data(), kZeroByteText.size());
+    length += kZeroByteText.size();
+    text.remove_prefix(1);
+  }
+  return std::string_view(text_, length);
+}
+
+std::string_view ItemTexts::offset(uint64_t offset) {
+  const int n = std::snprintf(text_, sizeof text_, "offset :%6" PRIX64 "h", offset);
+  return n < 0 ? std::string_view() : std::string_view(text_, static_cast<size_t>(n));
+}
+
+namespace {
+
+std::string_view Cut(std::string_view text, size_t limit) {
+  const size_t nul = text.find('\0');
+  if (nul != std::string_view::npos) text = text.substr(0, nul);
+  return text.substr(0, limit);
+}
+
+bool Line(std::FILE* out, std::string_view indent, std::string_view text) {
+  if (!indent.empty() && std::fwrite(indent.data(), 1, indent.size(), out) != indent.size())
+    return false;
+  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), out) != text.size()) return false;
+  return std::fputc('\n', out) != EOF;
+}
+
+}  // namespace
+
+bool WriteResultsText(std::FILE* out, std::string_view caption, std::string_view status,
+                      ResultsWalk& walk) {
+  if (!Line(out, {}, Cut(caption, kCaptionLimit))) return false;
+  if (!Line(out, {}, Cut(status, kStatusLimit))) return false;
+  std::string_view text;
+  bool hasParent = false;
+  while (walk.next(text, hasParent)) {
+    if (!Line(out, hasParent ? "   " : "", Cut(text, kItemTextLimit))) return false;
+  }
+  return true;
+}
+
+}  // namespace lyr::search

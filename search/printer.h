@@ -1,0 +1,60 @@
+// The printer: the item texts of a run's results, and the results text that Print to file and
+// lyrgrep write. Every text a results tree or lyrgrep shows is formed here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+#include "search/search_query.h"
+#include "search/search_sink.h"
+
+namespace lyr::search {
+
+// The item texts of the results, each formed in the object's own buffer and valid until the
+// next call. Nothing is allocated.
+class ItemTexts {
+ public:
+  // A file item while its file is searched: the path itself.
+  static std::string_view file(std::string_view path) { return path; }
+  // A file item once its file has been searched: "%s, %i ligne(s)." (lines) or
+  // "%s, %i occurence(s)." (occurrences), cut to kFileItemSize - 1 bytes.
+  std::string_view fileEnd(std::string_view path, int32_t count, MatchUnit unit);
+  // A line item: "ligne %4i: %s", each zero byte of the line shown as kZeroByteText, cut to
+  // kLineItemSize - 1 bytes (never inside a kZeroByteText).
+  std::string_view line(int32_t number, std::string_view text);
+  // An offset item of a binary search: "offset :%6lXh" (upper-case hexadecimal).
+  std::string_view offset(uint64_t offset);
+
+  static constexpr size_t kFileItemSize = kPathSize + 256 + 64;
+  static constexpr size_t kLineItemSize = kTextBufferSize + 32;
+  // How a line item shows a zero byte of its line (caret notation).
+  static constexpr std::string_view kZeroByteText = "^@";
+
+ private:
+  char text_[kFileItemSize > kLineItemSize ? kFileItemSize : kLineItemSize];
+};
+
+// How much of each text goes into the results text.
+constexpr size_t kCaptionLimit = 1023;
+constexpr size_t kStatusLimit = 1023;
+constexpr size_t kItemTextLimit = 1020;
+
+// The visible items of a results tree in display order, whatever holds them.
+class ResultsWalk {
+ public:
+  virtual ~ResultsWalk() = default;
+  // The next visible item: its text and whether it has a parent (a line or offset item).
+  // False after the last one.
+  virtual bool next(std::string_view& text, bool& hasParent) = 0;
+};
+
+// Writes, each line ended by '\n': the caption (at most kCaptionLimit bytes, up to a NUL), the
+// status text (kStatusLimit), then per item its text (kItemTextLimit), flush left for a root
+// item and after three blanks for an item with a parent; texts are written as they are.
+// Returns false when a write failed (the stream's error state tells why).
+bool WriteResultsText(std::FILE* out, std::string_view caption, std::string_view status,
+                      ResultsWalk& walk);
+
+}  // namespace lyr::search

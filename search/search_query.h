@@ -1,0 +1,77 @@
+// SearchQuery: what the user asked for (directory, masks, words, options, link), its option bits
+// and its header text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/fixed_text.h"
+
+namespace lyr::search {
+
+// SearchFlags: the option bits of `SearchQuery::flags`.
+enum SearchFlags : uint32_t {
+  kIgnoreCase = 0x01,
+  kRecurse = 0x02,
+  kWholeWordStart = 0x04,
+  kWholeWordEnd = 0x08,
+  kWholeWord = kWholeWordStart | kWholeWordEnd,  // what the "Whole word" box sets
+  kBinary = 0x10,
+  kJoker = 0x20,
+  kLastJokerSegment = 0x40,  // only inside line matching; never stored in a query
+};
+
+// WordLink: how word 1 and word 2 combine. Any other value (0 included) acts as and.
+enum WordLink : uint8_t {
+  kLinkOr = 1,
+  kLinkXor = 2,
+  kLinkAnd = 3,
+};
+
+constexpr size_t kPathSize = 1024;  // baseDir, fileMask, excludeMask, listed paths
+constexpr size_t kWordSize = 51;    // at most 50 characters and the NUL
+constexpr size_t kMaxWordLength = kWordSize - 1;
+constexpr size_t kTextBufferSize = 1074;  // the header and the status texts of a run
+constexpr size_t kLineSize = 1024;        // a ReadTextLine buffer for a short text: 1023 bytes
+
+// Texts are NUL-terminated byte strings; a default query has every text empty, flags and link 0.
+// The words are held as the run compares them (see PrepareWords).
+struct SearchQuery {
+  char baseDir[kPathSize] = {};  // always ends with the separator '/'
+  char fileMask[kPathSize] = {};
+  char excludeMask[kPathSize] = {};
+  char word1[kWordSize] = {};
+  char word2[kWordSize] = {};
+  uint32_t flags = 0;
+  uint8_t link = 0;
+};
+
+// What the search dialog and lyrgrep take from the user, before it is checked and prepared.
+struct QueryInput {
+  std::string_view baseDir;  // ends with '/'
+  std::string_view fileMask;
+  std::string_view excludeMask;
+  std::string_view word1;
+  std::string_view word2;
+  uint32_t flags = 0;
+  uint8_t link = 0;
+};
+
+// Prepares a word in place as the run compares it: lower-cased with kIgnoreCase (ASCII letters
+// only), its stars normalized with kJoker (see NormalizeJokerWord).
+void PrepareWord(char* word, uint32_t flags);
+
+// Builds `query` from `input`: the directory and the masks copied, cut to kPathSize - 1 bytes
+// (a caller that refuses longer texts checks them first), both words prepared with PrepareWord.
+// False, with `query` unchanged, when a word has more than kMaxWordLength bytes.
+bool BuildSearchQuery(const QueryInput& input, SearchQuery& query);
+
+// Writes the header text that names the search ("SEARCH ...") into `out` (`size` bytes, at
+// least 1), cut to fit, and returns `out`. A binary search shows no whole-word bit.
+const char* FormatSearchHeader(const SearchQuery& query, char* out, size_t size);
+
+// Copying a text into a fixed buffer of the query (platform/fixed_text.h).
+using platform::CopyText;
+
+}  // namespace lyr::search

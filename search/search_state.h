@@ -1,0 +1,39 @@
+// SearchState: what one run keeps while it searches: its own copy of the query, the prepared
+// matching (fold, shift tables), its counters, its sink and its stop token.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "search/search_query.h"
+#include "search/stop_token.h"
+
+namespace lyr::search {
+
+class SearchSink;
+
+constexpr size_t kShiftTableSize = 256;  // one entry per byte value 0 to 255
+
+using FoldFunction = unsigned char (*)(unsigned char);
+
+// Made by the run (RunSearch) or by a test of its parts; never shared between threads.
+struct SearchState {
+  SearchQuery query;  // in binary mode without the whole-word bits
+  FoldFunction foldChar = nullptr;
+  uint8_t shift1[kShiftTableSize] = {};
+  uint8_t shift2[kShiftTableSize] = {};
+  int32_t fileCount = 0;
+  int32_t matchFileCount = 0;
+  int32_t matchCount = 0;           // lines, or occurrences in binary mode
+  SearchSink* sink = nullptr;       // where the parts report; never null while they run
+  const StopToken* stop = nullptr;  // null: never stopped
+  std::FILE* listFile = nullptr;    // the list of matching files while it is built and read
+
+  bool abandoned() const { return stop && stop->abandoned(); }
+};
+
+// Sets foldChar and both shift tables from the query's flags and words (once per run).
+void PrepareMatching(SearchState* state);
+
+}  // namespace lyr::search

@@ -1,0 +1,150 @@
+// One recorded run printed both ways: lyrgrep's output and Print to file of a results window
+// give the same bytes, because both take their texts from the one printer.
+#include "results/print_results.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "results/results_feed.h"
+#include "results/results_window.h"
+#include "results/support/results_fixture.h"
+#include "search/results_model.h"
+
+namespace lyr::results {
+namespace {
+
+using testing::ResultsTest;
+
+// One event of a run as a sink receives it.
+struct Event {
+  enum Kind { Caption, Range, Status, Position, File, Line, Offset, End, Focus } kind;
+  std::string text;    // Caption, Status, File, Line
+  int64_t number = 0;  // Range: its high end; Position; Line: its number; Offset; End: the count
+  bool occurrences = false;  // End
+};
+
+// A run over three files, with what makes printing hard: root items whose texts change after
+// they were sorted in, bytes that are not UTF-8, a tab, zero bytes, a line longer than a printed
+// item.
+const std::vector<Event>& RecordedRun() {
+  static const std::vector<Event> run = {
+      {Event::Caption, "SEARCH \"k\" FROM /d/ IN * NOT IN *.exe WITH -r1 -i0 -w0 -j0"},
+      {Event::Range, "", 5000},
+      {Event::Status, "Building matching files list"},
+      {Event::Range, "", 3},
+      {Event::Status, "Processing: /d/b.c.     "},
+      {Event::Position, "", 1},
+      {Event::File, "/d/b.c"},
+      {Event::Line, "k\t\xe9\xff", 3},
+      {Event::Line, std::string("k\0\0z", 4), 9},
+      {Event::Line, std::string(1500, 'x'), 70000},
+      {Event::End, "/d/b.c", 3},
+      {Event::Position, "", 2},
+      {Event::File, "/d/A.c"},
+      {Event::Line, "k", 1},
+      {Event::End, "/d/A.c", 1},
+      {Event::Position, "", 3},
+      {Event::File, "/d/a, 1 ligne(s)."},
+      {Event::Offset, "", 0x1a},
+      {Event::Offset, "", 0xfffffff},
+      {Event::End, "/d/a, 1 ligne(s).", 2, true},
+      {Event::Status, "End of search, 6 line(s) matching in 3 \\ 3 file(s)."},
+      {Event::Focus, ""},
+  };
+  return run;
+}
+
+void Replay(const std::vector<Event>& run, search::SearchSink& sink) {
+  for (const Event& e : run) {
+    switch (e.kind) {
+      case Event::Caption:
+        sink.setCaption(e.text);
+        break;
+      case Event::Range:
+        sink.setProgressRange(0, static_cast<int>(e.number));
+        break;
+      case Event::Status:
+        sink.setStatusText(e.text);
+        break;
+      case Event::Position:
+        sink.setProgressPosition(static_cast<int>(e.number));
+        break;
+      case Event::File:
+        ASSERT_TRUE(sink.fileFound(e.text));
+        break;
+      case Event::Line:
+        ASSERT_TRUE(sink.lineMatched(static_cast<int32_t>(e.number), e.text));
+        break;
+      case Event::Offset:
+        ASSERT_TRUE(sink.offsetMatched(static_cast<uint64_t>(e.number)));
+        break;
+      case Event::End:
+        ASSERT_TRUE(sink.fileEnded(
+            e.text, static_cast<int32_t>(e.number),
+            e.occurrences ? search::MatchUnit::kOccurrences : search::MatchUnit::kLines));
+        break;
+      case Event::Focus:
+        sink.focusTree();
+        break;
+    }
+  }
+}
+
+template <class Write>
+std::string Written(Write write) {
+  char* data = nullptr;
+  size_t size = 0;
+  std::FILE* out = open_memstream(&data, &size);
+  write(out);
+  std::fclose(out);
+  std::string text(data, size);
+  std::free(data);
+  return text;
+}
+
+TEST_F(ResultsTest, ARecordedRunPrintsTheSameBytesInLyrgrepAndPrintToFile) {
+  // lyrgrep: the run into its in-memory tree, then the results text.
+  search::ResultsModel model;
+  search::ModelSink lyrgrep(model);
+  Replay(RecordedRun(), lyrgrep);
+  const std::string fromLyrgrep =
+      Written([&](std::FILE* out) { EXPECT_TRUE(search::WriteModelText(out, lyrgrep)); });
+
+  // Print to file: the same run fed to a results window (one with an empty search of its own),
+  // every file item expanded as lyrgrep shows them.
+  ui::Window* w = open(request("nothing"));
+  wait(w);
+  ResultsRecord* r = RecordOf(w);
+  ASSERT_EQ(TreeOf(r)->count(), 0);
+  ResultsFeed* own = r->feed;
+  ResultsFeed feed(w, TreeOf(r), StatusOf(r), ProgressOf(r));
+  r->feed = &feed;
+  Replay(RecordedRun(), feed);
+  feed.finish();
+  expandAll(w);
+  const std::string fromWindow =
+      Written([&](std::FILE* out) { EXPECT_EQ(PrintResults(w, out), kPrinted); });
+  r->feed = own;
+
+  EXPECT_EQ(fromWindow, fromLyrgrep);
+  EXPECT_EQ(fromLyrgrep,
+            "SEARCH \"k\" FROM /d/ IN * NOT IN *.exe WITH -r1 -i0 -w0 -j0\n"
+            "End of search, 6 line(s) matching in 3 \\ 3 file(s).\n"
+            "/d/a, 1 ligne(s)., 2 occurence(s).\n"
+            "   offset :    1Ah\n"
+            "   offset :FFFFFFFh\n"
+            "/d/A.c, 1 ligne(s).\n"
+            "   ligne    1: k\n"
+            "/d/b.c, 3 ligne(s).\n"
+            "   ligne    3: k\t\xe9\xff\n"
+            "   ligne    9: k^@^@z\n"
+            "   ligne 70000: " +
+                std::string(1020 - 13, 'x') + "\n");
+}
+
+}  // namespace
+}  // namespace lyr::results
