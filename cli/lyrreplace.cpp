@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
   request->mode = mode;
   ParseReplaceScript(lines, mode, separator[0], request->rules.get(), count);
   if (!lyr::platform::CopyText(request->fileMask, sizeof request->fileMask, mask))
-    return Fail("the file mask (-m) is longer than 49 characters");
+    return Fail("the file mask (-m) is longer than 1023 characters");
   if (!lyr::platform::CopyText(request->excludeMask, sizeof request->excludeMask, exclude))
     return Fail("the exclusion mask (-x) is longer than 1023 characters");
   if (!lyr::platform::CopyText(request->baseDir, sizeof request->baseDir, dir))

@@ -92,8 +92,13 @@ check "missing directory: named on stderr" \
 err="$("$bin" -M replace -s "$work/s.txt" -t '' "$work/t" 2>&1)"; rc=$?
 check "empty separator" "2 lyrreplace: the word separator is empty: give one character with -t" \
   "$rc $err"
-"$bin" -M replace -s "$work/s.txt" -m "$(printf '*.x%.0s' {1..20})" "$work/t" 2>/dev/null; rc=$?
-check "file mask over 49 characters" 2 "$rc"
+fresh
+long="$(printf '*.x%d;' $(seq 100 240))a.txt"  # 992 characters, the last mask selects a.txt
+"$bin" -M replace -s "$work/s.txt" -m "$long" "$work/t" > /dev/null; rc=$?
+check "file mask of 992 characters" "0 one bar" "$rc $(head -1 "$work/t/a.txt")"
+err="$("$bin" -M replace -s "$work/s.txt" -m "$(printf 'm%.0s' {1..1024})" "$work/t" 2>&1)"; rc=$?
+check "file mask over 1023 characters" \
+  "2 lyrreplace: the file mask (-m) is longer than 1023 characters" "$rc $err"
 "$bin" -M sideways -s "$work/s.txt" "$work/t" 2>/dev/null; rc=$?
 check "unknown mode" 2 "$rc"
 err="$("$bin" -Q -M replace -s "$work/s.txt" "$work/t" 2>&1 | head -1)"
@@ -104,6 +109,44 @@ err="$("$bin" -M replace "$work/t" -s 2>&1 | head -1)"
 check "option without its argument" "lyrreplace: missing the argument of -s" "$err"
 "$bin" -M replace -s "$work/none.txt" "$work/t" 2>/dev/null; rc=$?
 check "missing script" 2 "$rc"
+
+# Lines of any length, zero bytes and carriage returns: every byte comes back, nothing is cut,
+# no backup is left. line W: a line of 2,000,000 bytes and more with W in it, then two short ones.
+line() {
+  printf 'a %s ' "$1"; head -c 2000000 /dev/zero | tr '\0' '.'; printf ' %s\0%s\r%s\n' "$1" "$1" "$1"
+  printf 'x\0\0 %s\r\nlast\r' "$1"
+}
+fresh
+line foo > "$work/t/long.txt"
+line bar > "$work/want"
+out="$("$bin" -M replace -s "$work/s.txt" -w -m long.txt "$work/t")"; rc=$?
+check "long line: status and count" "0    5 word(s) replaced" "$rc $(printf '%s\n' "$out" | sed -n 3p)"
+check "long line: every byte" "same" "$(cmp -s "$work/want" "$work/t/long.txt" && echo same)"
+check "long line: no backup" "a.txt long.txt sub" "$(ls "$work/t" | xargs)"
+printf 'foo\n' > "$work/s.txt"
+line foo > "$work/t/long.txt"
+"$bin" -M remove -s "$work/s.txt" -m long.txt "$work/t" > /dev/null; rc=$?
+check "long line removed whole" "0 last" "$rc $(tr '\r' '\n' < "$work/t/long.txt")"
+printf 'foo>N\n' > "$work/s.txt"
+line foo > "$work/t/long.txt"
+{ line foo | head -1; printf 'N\nx\0\0 foo\r\nN\nlast\r'; } > "$work/want"
+"$bin" -M after -s "$work/s.txt" -m long.txt "$work/t" > /dev/null; rc=$?
+check "a line added after a long line follows it whole" "0 same" \
+  "$rc $(cmp -s "$work/want" "$work/t/long.txt" && echo same)"
+
+# Masks: a star takes any run, so names with several dots are selected and excluded as asked.
+fresh
+for f in 2.38.2.txt notes.txt setup.v2.exe v1.2.tmp x.tar.gz; do printf 'foo\n' > "$work/t/$f"; done
+out="$("$bin" -M replace -s "$work/s.txt" "$work/t")"; rc=$?
+check "default exclusions: status" 0 "$rc"
+check "default exclusions: excluded names with several dots keep their text" "foo foo" \
+  "$(cat "$work/t/setup.v2.exe" "$work/t/v1.2.tmp" | xargs)"
+check "default exclusions: the other names are rewritten" "bar bar bar" \
+  "$(cat "$work/t/2.38.2.txt" "$work/t/notes.txt" "$work/t/x.tar.gz" | xargs)"
+fresh
+for f in 2.38.2.txt x.tar.gz; do printf 'foo\n' > "$work/t/$f"; done
+"$bin" -M replace -s "$work/s.txt" -m '*.txt' -x '*.gz' "$work/t" > /dev/null
+check "masks with several dots" "bar foo" "$(cat "$work/t/2.38.2.txt" "$work/t/x.tar.gz" | xargs)"
 
 # A reader that goes away early (after far less than the log): a quiet, successful end.
 fresh

@@ -119,10 +119,21 @@ TEST_F(RunFixture, MasksSelectTheFiles) {
 }
 
 TEST_F(RunFixture, ALongExclusionMaskIsKeptWhole) {
-  std::string exclude = "*.one *.two *.three *.four *.five *.six *.seven *.eight";
-  ASSERT_GT(exclude.size(), kMaxFileMask);
-  exclude += " *.txt";
+  std::string exclude = "*.one";
+  for (int i = 0; exclude.size() < 1010; ++i) exclude += " *.n" + std::to_string(i);
+  exclude += " *.txt";  // the last mask, by byte 1016 or so
+  ASSERT_LT(exclude.size(), kExcludeMaskSize);
   auto request = Request(kReplaceRecurse, "", exclude.c_str());
+  RunReplace(*request);
+  EXPECT_EQ(Changed(), std::vector<std::string>{"b.dat"});
+}
+
+TEST_F(RunFixture, AFileMaskOfUpTo1023CharactersIsKeptWhole) {
+  std::string mask = "*.one";
+  for (int i = 0; mask.size() < 1010; ++i) mask += ";*.n" + std::to_string(i);
+  mask += ";b.dat";  // the last mask selects the one file changed
+  ASSERT_LT(mask.size(), kFileMaskSize);
+  auto request = Request(kReplaceRecurse, mask.c_str(), "*.none");
   RunReplace(*request);
   EXPECT_EQ(Changed(), std::vector<std::string>{"b.dat"});
 }
