@@ -92,8 +92,23 @@ void OnDestroy(ui::Window* window) {
   Release(app::ProgramOf(window), e);
 }
 
-void OnClose(ui::Window* window) {
+// Whether the window may close: a view with changes not saved asks first. Cancel, or a save that
+// fails (the status bar says why), keeps the window open.
+bool MayClose(ui::Window* window, EditorWindow* e) {
+  if (!e || !e->richEdit || !e->richEdit->isModified()) return true;
+  char text[2048];
+  std::snprintf(text, sizeof text, kUnsavedText, e->fileName.c_str());
+  const int answer = window->adapter().messageBox(window, text, kUnsavedCaption,
+                                                  ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION);
+  if (answer == ui::IDNO) return true;
+  if (answer == ui::IDYES) return SaveEditorWindow(e);
+  return false;
+}
+
+// Answers WM_CLOSE: 1 when the window stays open, 0 when it was destroyed.
+intptr_t OnClose(ui::Window* window) {
   EditorWindow* e = RecordOf(window);
+  if (!MayClose(window, e)) return 1;
   if (e) {
     if (e->richEdit) window->destroyControl(e->richEdit);
     if (e->statusBar) window->destroyControl(e->statusBar);
@@ -106,6 +121,7 @@ void OnClose(ui::Window* window) {
     mdi->destroyChild(window);
   else
     window->destroy();
+  return 0;
 }
 
 void ShowPosition(EditorWindow* e) {
@@ -251,7 +267,7 @@ intptr_t MdiEditProc(ui::Window* window, uint32_t message, uintptr_t wParam, int
       return 1;
     }
     case ui::WM_CLOSE:
-      OnClose(window);
+      OnClose(window);  // the window is destroyed, or stays when the user keeps it
       return 1;
     case ui::WM_DESTROY:
       OnDestroy(window);
