@@ -69,6 +69,20 @@ void SaveHistory(const HistoryList& list, const char* fileName, const char* sect
   profile.write(path);  // a refused write is not reported
 }
 
+namespace {
+
+// A directory without its final separators; the root stays "/".
+std::string_view WithoutFinalSeparator(std::string_view dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
+  return dir;
+}
+
+bool SameEntry(const HistoryList& list, std::string_view a, std::string_view b) {
+  return list.directories ? WithoutFinalSeparator(a) == WithoutFinalSeparator(b) : a == b;
+}
+
+}  // namespace
+
 void AddHistory(HistoryList& list, const char* text) {
   if (!text || !*text) return;
   std::string_view t(text);
@@ -76,7 +90,7 @@ void AddHistory(HistoryList& list, const char* text) {
   const size_t capacity = Capacity(list);
   if (capacity == 0) return;
   for (size_t i = 0; i < capacity; ++i)
-    if (list.texts[i] == t) return;
+    if (!list.texts[i].empty() && SameEntry(list, list.texts[i], t)) return;
   if (list.insertion >= capacity) list.insertion = 0;
   list.texts[list.insertion].assign(t);
   list.insertion = static_cast<uint16_t>((list.insertion + 1) % capacity);

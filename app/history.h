@@ -31,7 +31,9 @@ inline constexpr size_t kHistoryTextMax = 127;
 struct HistoryList {
   uint16_t capacity = kHistoryCapacity;
   uint16_t insertion = 0;  // the slot the next new text goes into, 0 to capacity − 1
-  std::array<std::string, kHistoryCapacity> texts;  // the slots
+  std::array<std::string, kHistoryCapacity> texts{};  // the slots
+  // A list of directories: texts are compared with their final separators removed.
+  bool directories = false;
 
   // The number of entries: slots before the first empty one.
   int count() const;
@@ -39,7 +41,7 @@ struct HistoryList {
 
 // The program's four lists: directories, file masks, word 1, word 2. Main thread only.
 struct Histories {
-  HistoryList dir;
+  HistoryList dir{.directories = true};
   HistoryList mask;
   HistoryList word1;
   HistoryList word2;
@@ -62,8 +64,9 @@ void SaveHistory(const HistoryList& list, const char* fileName, const char* sect
 void StoreHistory(const HistoryList& list, platform::Profile& profile, const char* section);
 
 // Adds `text` (cut to kHistoryTextMax) at the insertion position and advances it, wrapping to 0;
-// nothing changes when a slot already holds the same text (compared exactly, with case) or when
-// the text is empty.
+// nothing changes when a slot already holds the same text (compared exactly, with case; in a list
+// of directories with the final separators removed, so "/usr" and "/usr/" are one entry, the one
+// added first) or when the text is empty.
 void AddHistory(HistoryList& list, const char* text);
 
 // Appends the entries to the combo box `control` of `dialog` in slot order; returns how many.

@@ -36,6 +36,18 @@ std::string Corpus(size_t bytes) {
   return text;
 }
 
+// The same words in lines of about `lineBytes` bytes (the line feeds in between become blanks).
+std::string LongLines(size_t bytes, size_t lineBytes) {
+  std::string text = Corpus(bytes);
+  size_t last = 0;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n' && i - last < lineBytes)
+      text[i] = ' ';
+    else if (text[i] == '\n')
+      last = i;
+  return text;
+}
+
 struct NullSink : ReplaceSink {
   bool logLine(std::string_view) override { return true; }
 };
@@ -50,12 +62,15 @@ std::unique_ptr<ReplaceRequest> Request(uint32_t mode, uint32_t options, const c
   return request;
 }
 
-void Text(benchmark::State& state, uint32_t mode, uint32_t options, const char* script) {
-  const std::string input = Corpus(8 << 20);
+// `lineBytes` 0: source-like lines; else lines of about that many bytes.
+void Text(benchmark::State& state, uint32_t mode, uint32_t options, const char* script,
+          size_t lineBytes = 0) {
+  const std::string input = lineBytes == 0 ? Corpus(8 << 20) : LongLines(8 << 20, lineBytes);
   const long lines = static_cast<long>(std::count(input.begin(), input.end(), '\n'));
   auto request = Request(mode, options, script);
   std::string output;
   output.reserve(input.size() * 2);
+  ReplaceInText(*request, input, output);  // the line areas take the size of the longest line
   long allocations = 0;
   for (auto _ : state) {
     const long before = lyr::bench::AllocationCount();
@@ -77,6 +92,10 @@ BENCHMARK_CAPTURE(Text, replace_three_rules, ReplaceWords, 0, "foo>bar\r\nint>lo
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Text, remove_line, RemoveLine, 0, "foo_bar")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Text, add_line_after, AddLineAfter, 0, "food>// fed")
+    ->Unit(benchmark::kMillisecond);
+// Lines of a megabyte: the line areas grow once (before the count), then are reused.
+BENCHMARK_CAPTURE(Text, replace_megabyte_lines, ReplaceWords, kReplaceIgnoreCase, "foo>bar",
+                  size_t{1} << 20)
     ->Unit(benchmark::kMillisecond);
 
 // Whole files of 64 KiB, rewritten on each pass (the word goes back and forth).

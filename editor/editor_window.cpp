@@ -2,7 +2,10 @@
 // window procedure.
 #include "editor/editor_window.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -89,8 +92,23 @@ void OnDestroy(ui::Window* window) {
   Release(app::ProgramOf(window), e);
 }
 
-void OnClose(ui::Window* window) {
+// Whether the window may close: a view with changes not saved asks first. Cancel, or a save that
+// fails (the status bar says why), keeps the window open.
+bool MayClose(ui::Window* window, EditorWindow* e) {
+  if (!e || !e->richEdit || !e->richEdit->isModified()) return true;
+  char text[2048];
+  std::snprintf(text, sizeof text, kUnsavedText, e->fileName.c_str());
+  const int answer = window->adapter().messageBox(window, text, kUnsavedCaption,
+                                                  ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION);
+  if (answer == ui::IDNO) return true;
+  if (answer == ui::IDYES) return SaveEditorWindow(e);
+  return false;
+}
+
+// Answers WM_CLOSE: 1 when the window stays open, 0 when it was destroyed.
+intptr_t OnClose(ui::Window* window) {
   EditorWindow* e = RecordOf(window);
+  if (!MayClose(window, e)) return 1;
   if (e) {
     if (e->richEdit) window->destroyControl(e->richEdit);
     if (e->statusBar) window->destroyControl(e->statusBar);
@@ -103,30 +121,12 @@ void OnClose(ui::Window* window) {
     mdi->destroyChild(window);
   else
     window->destroy();
+  return 0;
 }
 
 void ShowPosition(EditorWindow* e) {
   if (!e->richEdit || !e->statusBar) return;
   e->statusBar->setText(0, PositionText(*e->richEdit));
-}
-
-// Copies the file's present content and permission bits to `backup`, whole or not at all.
-bool CopyToBackup(const std::string& file, const std::string& backup) {
-  std::FILE* in = std::fopen(file.c_str(), "rb");
-  if (!in) return false;
-  platform::FileOutput out(backup);
-  bool ok = out.ok();
-  struct stat st;
-  if (ok && ::fstat(::fileno(in), &st) == 0) ::fchmod(out.descriptor(), st.st_mode & 07777);
-  char buffer[65536];
-  while (ok) {
-    const size_t n = std::fread(buffer, 1, sizeof buffer, in);
-    if (n == 0) break;
-    ok = out.write(std::string_view(buffer, n));
-  }
-  ok = ok && !std::ferror(in);
-  std::fclose(in);
-  return ok && out.commit();
 }
 
 // The file a save rewrites: the target of a symbolic link, so that the link stays.
@@ -196,13 +196,33 @@ bool SaveEditorWindow(EditorWindow* e) {
     ShowSaveText(e, kNotUpdatedText);
     return false;
   }
-  if ((app::SettingsOf(e->window).generalOptions.load() & app::kKeepBackup) &&
-      platform::FileExists(target) && !CopyToBackup(target, target + ".bak")) {
+  // The file as it is now: locked against another rewrite of ours (a replace run, an Update)
+  // until it is replaced, and replaced only while it is still that file; its owner and extended
+  // attributes go to the new one, and with "keep .bak" it stays as the ".bak" (a hard link, made
+  // without the file ever leaving its name).
+  const int old = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat st;
+  const bool exists =
+      old >= 0 && ::flock(old, LOCK_EX) == 0 && ::fstat(old, &st) == 0 && S_ISREG(st.st_mode);
+  if (exists) {
+    [[maybe_unused]] const int owned = ::fchown(out.descriptor(), st.st_uid, st.st_gid);
+    ::fchmod(out.descriptor(), st.st_mode & 07777);
+    platform::CopyExtendedAttributes(old, out.descriptor());
+    out.expect(platform::FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim});
+  }
+  const std::string backup = target + ".bak";
+  struct stat taken;
+  if ((app::SettingsOf(e->window).generalOptions.load() & app::kKeepBackup) && exists &&
+      ((::lstat(backup.c_str(), &taken) == 0 && S_ISDIR(taken.st_mode)) ||
+       !out.keepBackup(backup))) {
     out.discard();
+    ::close(old);
     ShowSaveText(e, kBackupFailedText);
     return false;
   }
-  if (!out.commit()) {
+  const bool committed = out.commit();
+  if (old >= 0) ::close(old);
+  if (!committed) {
     ShowSaveText(e, kNotUpdatedText);
     return false;
   }
@@ -247,7 +267,7 @@ intptr_t MdiEditProc(ui::Window* window, uint32_t message, uintptr_t wParam, int
       return 1;
     }
     case ui::WM_CLOSE:
-      OnClose(window);
+      OnClose(window);  // the window is destroyed, or stays when the user keeps it
       return 1;
     case ui::WM_DESTROY:
       OnDestroy(window);

@@ -62,6 +62,11 @@ inline constexpr const char* kRefusedText =
     "%s\ncannot be edited here: the editor would not keep all of its bytes as they are (line "
     "ends, NUL bytes or characters it cannot show). The file was not opened.";
 inline constexpr const char* kRefusedCaption = "Lyrgrep Error";
+// The question when a window with changes not saved closes ("%s": the file name): Yes saves the
+// file and closes, No closes without saving, Cancel keeps the window open.
+inline constexpr const char* kUnsavedText =
+    "%s\nhas changes that are not saved.\n\nSave them into the file before the window closes?";
+inline constexpr const char* kUnsavedCaption = "Lyrshell";
 
 // Makes a record for `fileName` at the head of the program's list and creates an editor window on
 // it in the MDI client of `program` (the window loads the file). Null, with nothing left behind,
@@ -80,7 +85,8 @@ EditorWindow* FindEditorWindow(app::Program& program, std::string_view fileName)
 // True when the file was updated.
 bool SaveEditorWindow(EditorWindow* editor);
 
-// The window procedure of class "MdiEdit".
+// The window procedure of class "MdiEdit". WM_CLOSE with changes not saved asks kUnsavedText
+// first; a cancelled question or a failed save leaves the window open.
 intptr_t MdiEditProc(ui::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 // The position display: "(l:c) =" followed by the line and the column (both from 1) of the

@@ -100,7 +100,8 @@ void PrintCommand(app::Program& p) {
 void HelpCommand(app::Program& p) {
   const std::string editor = platform::FindProgram(p.settings.general.editor);
   if (editor.empty()) {
-    p.services.adapter->messageBox(nullptr, "", "Error", ui::MB_ICONERROR);
+    p.services.adapter->messageBox(p.services.frame, EditorNotFoundText(p.settings.general.editor),
+                                   kEditorNotFoundCaption, ui::MB_ICONERROR);
     return;
   }
   std::string help = FrameStateOf(p).options.places.helpFile;
@@ -160,6 +161,12 @@ void OnFirstPaint(app::Program& p) {
 }
 
 }  // namespace
+
+std::string EditorNotFoundText(std::string_view editor) {
+  return "The editor \"" + std::string(editor) +
+         "\" was not found in the program's directory, the current directory or PATH, so the "
+         "help file cannot be shown.\n\nSet the editor in Option > General Options.";
+}
 
 bool FrameCommandValue(app::Program& p, uintptr_t value) {
   // Menu and toolbar give the number; the accelerator table gives 65536 plus the number, which
@@ -239,12 +246,15 @@ bool FrameCommandValue(app::Program& p, uintptr_t value) {
   }
 }
 
-void CloseAllChildren(app::Program& p) {
-  if (!p.services.mdiClient) return;
+bool CloseAllChildren(app::Program& p, ChildThatStays stays) {
+  if (!p.services.mdiClient) return true;
   while (ui::Window* child = p.services.mdiClient->activeChild()) {
     child->close();
-    if (p.services.mdiClient->activeChild() == child) p.services.mdiClient->destroyChild(child);
+    if (p.services.mdiClient->activeChild() != child) continue;
+    if (stays == ChildThatStays::kEndsTheClosing) return false;
+    p.services.mdiClient->destroyChild(child);
   }
+  return true;
 }
 
 void StoreFrameRectangle(app::GeneralSettings& general, const ui::Rect& restored) {
@@ -254,11 +264,11 @@ void StoreFrameRectangle(app::GeneralSettings& general, const ui::Rect& restored
   general.lastCy = restored.height;
 }
 
-void ShutdownFrame(app::Program& p) {
+bool ShutdownFrame(app::Program& p, ChildThatStays stays) {
   FrameState& state = FrameStateOf(p);
-  if (state.shutdownDone || !p.services.frame) return;
+  if (state.shutdownDone || !p.services.frame) return true;
+  if (!CloseAllChildren(p, stays)) return false;
   state.shutdownDone = true;
-  CloseAllChildren(p);
   StoreFrameRectangle(p.settings.general, p.services.frame->restoredRect());
   const FramePlaces& places = state.options.places;
   if (app::PrepareToSave(places.historyFile))
@@ -267,6 +277,7 @@ void ShutdownFrame(app::Program& p) {
     app::SaveSettings(p.settings, places.settingsFile.c_str());
   for (auto& slot : p.services.fonts) slot.reset();
   p.services.adapter->quit(0);
+  return true;
 }
 
 intptr_t FrameProc(ui::Window* window, uint32_t message, uintptr_t wParam, intptr_t) {
@@ -282,8 +293,15 @@ intptr_t FrameProc(ui::Window* window, uint32_t message, uintptr_t wParam, intpt
       return 1;  // the adapter keeps the toolbar band and the MDI client in place
     case ui::WM_COMMAND:
       return FrameCommandValue(p, wParam) ? 1 : 0;
+    case ui::WM_MDIACTIVATE:
+      // The last child went: Update follows the active child, and there is none.
+      if (!ActiveChild(p)) app::DisableUpdateCommand(window);
+      return 1;
+    case ui::WM_CLOSE:
+      // The close box: the frame goes (0) only when every child let itself be closed.
+      return ShutdownFrame(p) ? 0 : 1;
     case ui::WM_DESTROY:
-      ShutdownFrame(p);
+      ShutdownFrame(p, ChildThatStays::kIsDestroyed);
       return 1;
     default:
       return 0;

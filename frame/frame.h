@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/program.h"
@@ -77,13 +78,25 @@ ui::FrameWindow* CreateFrame(ui::Adapter& adapter, const std::string& title,
 // frame's (it then goes to the default frame processing).
 bool FrameCommandValue(app::Program& program, uintptr_t value);
 
-// Sends WM_CLOSE to the active child until none is left. A child that stays after its WM_CLOSE
-// is destroyed, so the loop always ends.
-void CloseAllChildren(app::Program& program);
+// How the children are closed: a child that stays after its WM_CLOSE (its user kept it open)
+// either ends the closing or is destroyed all the same.
+enum class ChildThatStays { kEndsTheClosing, kIsDestroyed };
+
+// Sends WM_CLOSE to the active child until none is left; the loop always ends. True when no
+// child is left.
+bool CloseAllChildren(app::Program& program,
+                      ChildThatStays stays = ChildThatStays::kEndsTheClosing);
 
 // The shutdown sequence, once: children closed, histories saved, restored rectangle stored,
-// settings saved, quit with 0. Later calls do nothing.
-void ShutdownFrame(app::Program& program);
+// settings saved, quit with 0. Later calls do nothing. With kEndsTheClosing a child the user
+// keeps open ends the sequence before anything is saved (false: the program goes on, and a later
+// call runs the sequence again); true when the sequence ran now or before.
+bool ShutdownFrame(app::Program& program, ChildThatStays stays = ChildThatStays::kEndsTheClosing);
+
+// The message of Help when the editor setting names no program that can be found, and its
+// caption.
+std::string EditorNotFoundText(std::string_view editor);
+inline constexpr const char* kEditorNotFoundCaption = "Lyrgrep Error";
 
 // The settings' rectangle from the frame's restored rectangle: left and top clamped at 0, width
 // and height as they are (from the unclamped edges).

@@ -16,7 +16,7 @@ namespace lyr::kit {
 
 // Fills every entry's variable from `profile`, or from the entry's default where the key is
 // absent. Text: at most size − 1 bytes and a NUL (an entry without storage or room is skipped).
-// Integers: the decimal value of the key (see ParseProfileInt); an absent key or an empty value
+// Integers: the value of the key as ReadProfileInt reads it; an absent key or an empty value
 // gives the default. Entries of other kinds are skipped.
 inline void FillTable(const platform::Profile& profile, const SettingsSection* table) {
   for (const SettingsSection* s = table; s && s->sectionName; ++s) {
@@ -33,7 +33,7 @@ inline void FillTable(const platform::Profile& profile, const SettingsSection* t
         out[n] = '\0';
       } else if (e->kind == 1 || e->kind == 2) {
         *static_cast<int32_t*>(e->storage) = value && !value->empty()
-                                                 ? platform::ParseProfileInt(*value)
+                                                 ? platform::ReadProfileInt(*value)
                                                  : static_cast<int32_t>(e->defaultValue);
       }
     }

@@ -9,8 +9,8 @@ namespace lyr::replace {
 
 namespace {
 
-// The first occurrence of `word` (not empty) in text[at, size), or null. Lines are short and
-// words shorter still: a scan for the first byte beats a general substring search here.
+// The first occurrence of `word` (not empty) in text[at, size), or null. Words are short (at
+// most 128 bytes): a scan for the first byte beats a general substring search here.
 const char* Search(const char* text, size_t at, size_t size, std::string_view word) {
   const size_t n = word.size();
   const char first = word[0];
@@ -26,7 +26,7 @@ const char* Search(const char* text, size_t at, size_t size, std::string_view wo
 
 }  // namespace
 
-int32_t FindFolded(std::string_view text, size_t from, std::string_view word, bool wholeWord) {
+int64_t FindFolded(std::string_view text, size_t from, std::string_view word, bool wholeWord) {
   const char* base = text.data();
   const size_t n = word.size();
   size_t at = from;
@@ -34,11 +34,11 @@ int32_t FindFolded(std::string_view text, size_t from, std::string_view word, bo
     const char* hit = Search(base, at, text.size(), word);
     if (!hit) return -1;
     const size_t pos = static_cast<size_t>(hit - base);
-    if (!wholeWord) return static_cast<int32_t>(pos);
+    if (!wholeWord) return static_cast<int64_t>(pos);
     const bool startsWord = pos == 0 || !kit::IsWordChar(static_cast<unsigned char>(base[pos - 1]));
     const bool endsWord =
         pos + n == text.size() || !kit::IsWordChar(static_cast<unsigned char>(base[pos + n]));
-    if (startsWord && endsWord) return static_cast<int32_t>(pos);
+    if (startsWord && endsWord) return static_cast<int64_t>(pos);
     at = pos + 1;
   }
   return -1;

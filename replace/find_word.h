@@ -12,6 +12,6 @@ namespace lyr::replace {
 // they are otherwise). wholeWord: the byte before the occurrence (the real one, also when `from`
 // is inside the text) and the byte after it are not word characters (kit::IsWordChar); the start
 // and the end of `text` count as non-word bytes. Zero bytes are ordinary bytes.
-int32_t FindFolded(std::string_view text, size_t from, std::string_view word, bool wholeWord);
+int64_t FindFolded(std::string_view text, size_t from, std::string_view word, bool wholeWord);
 
 }  // namespace lyr::replace

@@ -1,50 +1,53 @@
-// Reading a file or a text as the replace engine's lines: at most 1023 bytes, through the LF.
+// Reading a file or a text as the replace engine's lines: every byte through the line feed.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
-#include "lyrkit/text_core.h"
+#include "replace/work_buffer.h"
 
 namespace lyr::replace {
 
-constexpr size_t kMaxLineRead = kit::kLineLimit;  // the most bytes one line read returns
-
-// Splits its input into lines as kit::LineLength does: each line ends just after its line feed, or
-// after 1023 bytes when no line feed comes sooner, or at the end of the input. Lines are views that
-// stay valid until the next call. Every byte of the input is in exactly one line, in order.
+// Splits its input into physical lines of any length: each line ends just after its line feed, or
+// at the end of the input (so only the last line can lack a line feed). Zero bytes and carriage
+// returns are bytes of the line like any other. Every byte of the input is in exactly one line,
+// in order. Lines are views that stay valid until the next call of next() or lineEnd().
 class LineReader {
  public:
   // Reads the text `input` (which must outlive the reader).
   explicit LineReader(std::string_view input);
-  // Reads the open file descriptor `fd` through `buffer` (at least 2048 bytes).
-  LineReader(int fd, char* buffer, size_t size);
+  // Reads the open file descriptor `fd` by blocks of up to `block` bytes into `area`, which holds
+  // the current line and at most one block after it: it grows with the longest line, never with the
+  // file, and keeps its size for the next reader.
+  LineReader(int fd, WorkBuffer& area, size_t block);
 
-  // The next line; false at the end of the input or after a read error.
+  // The next line; false at the end of the input, or after a read error or when memory for the
+  // line can't be had (failed() tells).
   bool next(std::string_view& line);
-  // True when no byte follows the last line returned. May read the next block over that line:
-  // copy it first when it is still needed.
-  bool atEnd();
   // True when reading the file failed (the lines returned stop short of its end).
   bool failed() const { return failed_; }
-  // The errno value of the read that failed; 0 when none failed.
+  // The errno value of the failure (ENOMEM when a line could not be held); 0 when none failed.
   int error() const { return error_; }
-  // The line end the input uses: CR LF when its first line break (within the first block read)
-  // follows a carriage return, LF otherwise. Call it before the first line is read.
+  // The line end the input uses: CR LF when its first line feed follows a carriage return, LF
+  // otherwise (also when it has no line feed). Called before the first line, it may read that
+  // line whole (its bytes are still returned by next()).
   std::string_view lineEnd();
 
  private:
   bool fill();
+  void fail(int error);
 
   int fd_ = -1;
-  char* buffer_ = nullptr;
-  size_t size_ = 0;
-  size_t begin_ = 0;
+  WorkBuffer* area_ = nullptr;
+  char* data_ = nullptr;
+  size_t block_ = 0;
+  size_t begin_ = 0;    // the start of the next line
+  size_t scanned_ = 0;  // bytes from begin_ known to hold no line feed
   size_t end_ = 0;
   bool eof_ = false;
   bool failed_ = false;
   int error_ = 0;
-  bool started_ = false;
+  int crlf_ = -1;  // whether the first line feed returned follows a CR; -1: none returned yet
 };
 
 }  // namespace lyr::replace

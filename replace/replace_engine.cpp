@@ -9,17 +9,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "platform/ascii.h"
 #include "platform/file_output.h"
 #include "replace/line_reader.h"
+#include "replace/replace_run.h"
 #include "replace/replace_sink.h"
 
 namespace lyr::replace {
 
 namespace {
-
-constexpr size_t kMaxRewrittenLine = 1024;  // a rewritten line is cut to this many bytes
 
 // The new file of ReplaceInFile, made when the first bytes are written to it.
 class NewFile {
@@ -101,14 +101,15 @@ class Output {
   }
   // Why the rewrite could not be written; empty while nothing failed.
   std::error_code error() const { return error_; }
+  // Gives up the rewrite for `reason` (nothing more is written).
+  void fail(std::error_code reason) {
+    failed_ = true;
+    error_ = reason ? reason : std::error_code(EIO, std::generic_category());
+  }
 
  private:
   void put(std::string_view bytes) {
     if (!failed_ && !file_->write(bytes)) fail(file_->output().error());
-  }
-  void fail(std::error_code reason) {
-    failed_ = true;
-    error_ = reason ? reason : std::error_code(EIO, std::generic_category());
   }
 
   std::string* text_ = nullptr;
@@ -127,7 +128,7 @@ class Output {
 class Rewriter {
  public:
   Rewriter(ReplaceRequest& request, LineReader& reader, Output& out)
-      : rq_(request), reader_(reader), out_(out), eol_(reader.lineEnd()) {}
+      : rq_(request), reader_(reader), out_(out) {}
 
   // Runs the request's mode over every line; returns the number of changes.
   uint32_t run() {
@@ -150,7 +151,8 @@ class Rewriter {
     }
     return changes_;
   }
-  bool cut() const { return cut_; }
+  // True when memory for a line could not be had (the output stops short).
+  bool outOfMemory() const { return outOfMemory_; }
 
  private:
   bool ignoreCase() const { return (rq_.options & kReplaceIgnoreCase) != 0; }
@@ -158,17 +160,23 @@ class Rewriter {
 
   // Finds rule's word in `line` from `from`; `folded` is the line's lower-cased copy when ignoring
   // case (made by the caller), unused otherwise.
-  int32_t find(std::string_view line, const char* folded, size_t from, const ReplaceRule& rule) {
+  int64_t find(std::string_view line, const char* folded, size_t from, const ReplaceRule& rule) {
     if (rule.length1 == 0) return -1;
     if (!ignoreCase())
       return FindFolded(line, from, std::string_view(rule.word1, rule.length1), wholeWord());
     return FindFolded(std::string_view(folded, line.size()), from,
                       std::string_view(rule.folded1, rule.length1), wholeWord());
   }
+  // The lower-cased copy of `line` when ignoring case (null otherwise, and when memory for it
+  // can't be had: outOfMemory_ then tells).
   const char* fold(std::string_view line) {
     if (!ignoreCase()) return nullptr;
-    platform::AsciiLowerCopy(line, rq_.foldBuffer);
-    return rq_.foldBuffer;
+    if (!rq_.foldArea.reserve(line.size(), 0)) {
+      outOfMemory_ = true;
+      return nullptr;
+    }
+    platform::AsciiLowerCopy(line, rq_.foldArea.data());
+    return rq_.foldArea.data();
   }
   bool foundIn(std::string_view line, const char* folded, const ReplaceRule& rule) {
     return find(line, folded, 0, rule) >= 0;
@@ -182,7 +190,8 @@ class Rewriter {
   // break, the break comes first, so that the text stands on a line of its own.
   void writeAdded(const char* text) {
     changed();
-    if (lastLineOpen_ && reader_.atEnd()) out_.write(eol_);
+    if (eol_.empty()) eol_ = reader_.lineEnd();
+    if (lastLineOpen_) out_.write(eol_);  // only the last line can lack a break
     lastLineOpen_ = false;
     out_.write(text);
     out_.write(eol_);
@@ -191,33 +200,27 @@ class Rewriter {
   void changed() {
     if (changes_++ == 0) out_.diverge();
   }
-  void writeMarker() {
-    out_.write("<!--");
-    out_.write(eol_);
-    out_.write("LIGNE TRONQUEE PAR REPLACE");
-    out_.write(eol_);
-    out_.write("-->");
-    out_.write(eol_);
-  }
 
   void replaceWords() {
     std::string_view line;
     while (reader_.next(line)) {
       std::string_view cur = line;
       const char* folded = fold(cur);
-      for (uint32_t r = 0; r < rq_.ruleCount; ++r) {
+      int area = 0;  // the line area the next rewrite goes to (cur is never in it)
+      for (uint32_t r = 0; r < rq_.ruleCount && !outOfMemory_; ++r) {
         const ReplaceRule& rule = rq_.rules[r];
-        int32_t pos = find(cur, folded, 0, rule);
+        int64_t pos = find(cur, folded, 0, rule);
         if (pos < 0) continue;
-        char* to = cur.data() == rq_.lineBuffer ? rq_.outBuffer : rq_.lineBuffer;
-        size_t built = 0;  // bytes kept (at most kMaxRewrittenLine)
-        size_t total = 0;  // length of the whole new line
+        WorkBuffer& to = rq_.lineAreas[area];
+        area ^= 1;
+        size_t built = 0;
         auto append = [&](std::string_view bytes) {
-          const size_t room = kMaxRewrittenLine - built;
-          const size_t n = bytes.size() < room ? bytes.size() : room;
-          std::memcpy(to + built, bytes.data(), n);
-          built += n;
-          total += bytes.size();
+          if (!to.reserve(built + bytes.size(), built)) {
+            outOfMemory_ = true;
+            return;
+          }
+          if (!bytes.empty()) std::memcpy(to.data() + built, bytes.data(), bytes.size());
+          built += bytes.size();
         };
         size_t start = 0;
         while (pos >= 0) {
@@ -228,13 +231,10 @@ class Rewriter {
           pos = find(cur, folded, start, rule);
         }
         append(cur.substr(start));
-        if (total >= kMaxRewrittenLine) {
-          writeMarker();
-          cut_ = true;
-        }
-        cur = std::string_view(to, built);
+        cur = std::string_view(to.data(), built);
         folded = fold(cur);
       }
+      if (outOfMemory_) return;
       writeLine(cur);
     }
   }
@@ -243,6 +243,7 @@ class Rewriter {
     std::string_view line;
     while (reader_.next(line)) {
       const char* folded = fold(line);
+      if (outOfMemory_) return;
       bool found = false;
       for (uint32_t r = 0; r < rq_.ruleCount && !found; ++r)
         found = foundIn(line, folded, rq_.rules[r]);
@@ -256,12 +257,9 @@ class Rewriter {
   void addLinesAfter() {
     std::string_view line;
     while (reader_.next(line)) {
-      if (line.back() != '\n') {  // the look for the end in writeAdded may read over it
-        std::memcpy(rq_.lineBuffer, line.data(), line.size());
-        line = std::string_view(rq_.lineBuffer, line.size());
-      }
       writeLine(line);
       const char* folded = fold(line);
+      if (outOfMemory_) return;
       for (uint32_t r = 0; r < rq_.ruleCount; ++r)
         if (foundIn(line, folded, rq_.rules[r])) writeAdded(rq_.rules[r].insertText);
     }
@@ -284,9 +282,9 @@ class Rewriter {
   ReplaceRequest& rq_;
   LineReader& reader_;
   Output& out_;
-  std::string_view eol_;
+  std::string_view eol_;  // the input's line end, looked for when a text is first added
   uint32_t changes_ = 0;
-  bool cut_ = false;
+  bool outOfMemory_ = false;
   bool lastLineOpen_ = false;
 };
 
@@ -302,8 +300,7 @@ std::error_code Reason(int error) { return std::error_code(error, std::generic_c
 
 // A file that can't be processed: the sink hears its path and why, the log gets its line.
 void Unable(ReplaceRequest& request, std::string_view path, std::error_code reason) {
-  if (request.sink) Tell(request, request.sink->fileFailed(path, reason));
-  Log(request, kUnableToProcess);
+  ReportFailure(request, path, reason);
 }
 
 // Writes `a` then `b` into `to` (NUL-terminated); false when they don't fit.
@@ -317,28 +314,25 @@ bool Join(char* to, size_t size, std::string_view a, std::string_view b) {
 
 }  // namespace
 
-BackupResult MakeBackup(const char* path, const char* backupPath, std::error_code* reason) {
-  const std::error_code moved = platform::RenameFile(path, backupPath);
-  if (!moved) return BackupResult::GoOn;
+BackupResult MakeBackup(platform::FileOutput& output, const char* backupPath,
+                        std::error_code* reason) {
+  std::error_code refused;
   struct stat st;
-  if (::lstat(backupPath, &st) != 0) {
-    if (reason) *reason = moved;
-    return BackupResult::Report;
-  }
-  std::error_code again = platform::RemoveFile(backupPath);
-  if (!again) again = platform::RenameFile(path, backupPath);
-  if (reason) *reason = again;
-  return again ? BackupResult::Skip : BackupResult::GoOn;
+  if (::lstat(backupPath, &st) == 0 && S_ISDIR(st.st_mode))
+    refused = platform::MakeError(platform::RewriteError::BackupIsDirectory);
+  else if (!output.keepBackup(backupPath))
+    refused = output.error() ? output.error() : Reason(ENAMETOOLONG);
+  if (reason) *reason = refused;
+  return refused ? BackupResult::Report : BackupResult::GoOn;
 }
 
-uint32_t ReplaceInText(ReplaceRequest& request, std::string_view input, std::string& output,
-                       bool* cut) {
+uint32_t ReplaceInText(ReplaceRequest& request, std::string_view input, std::string& output) {
   output.clear();
   LineReader reader(input);
   Output out(output);
   Rewriter rewriter(request, reader, out);
   const uint32_t changes = rewriter.run();
-  if (cut) *cut = rewriter.cut();
+  if (rewriter.outOfMemory()) throw std::bad_alloc();
   return changes;
 }
 
@@ -357,7 +351,7 @@ void ReplaceInFile(ReplaceRequest& request, const char* directory, const char* n
     return;
   }
   // O_NONBLOCK: opening a FIFO must not wait for a writer; such files are not rewritten.
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat st;
   std::error_code refused;
   if (fd < 0 || ::fstat(fd, &st) != 0)
@@ -370,45 +364,50 @@ void ReplaceInFile(ReplaceRequest& request, const char* directory, const char* n
     return;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (const std::error_code busy = LockForRewrite(request, path, fd, st)) {
+    if (fd >= 0) ::close(fd);
+    Unable(request, path, busy);
+    return;
+  }
 
   NewFile newFile(path, st);
-  LineReader reader(fd, request.readBuffer, sizeof request.readBuffer);
+  LineReader reader(fd, request.readArea, kReadBufferSize);
   Output out(newFile, fd, request.writeBuffer, sizeof request.writeBuffer);
   Rewriter rewriter(request, reader, out);
   const uint32_t changes = rewriter.run();
-  bool written = true;
+  if (rewriter.outOfMemory()) out.fail(std::error_code(ENOMEM, std::generic_category()));
+  bool written = !out.error();
   if (changes > 0) written = out.flush() && newFile.made();  // made even when it ends up empty
-  ::close(fd);
   platform::FileOutput& target = newFile.output();
   if (reader.failed() || !written) {
     std::error_code reason = out.error() ? out.error() : target.error();
     if (reader.failed()) reason = Reason(reader.error() != 0 ? reader.error() : EIO);
     target.discard();
+    ::close(fd);
     Unable(request, path, reason);
     return;
   }
   if (changes == 0) {
     target.discard();  // the file was never touched
+    ::close(fd);
     return;
   }
-  // A file with a cut line keeps its old content beside it whatever the option says.
-  const bool keep = rewriter.cut() || (request.keepBackup && request.keepBackup());
-  if (keep) {
-    std::error_code reason;
-    switch (MakeBackup(path, backup, &reason)) {
-      case BackupResult::GoOn:
-        break;
-      case BackupResult::Skip:
-        target.discard();
-        return;
-      case BackupResult::Report:
-        target.discard();
-        Unable(request, path, reason);
-        return;
-    }
+  // The new file takes the old one's extended attributes (its ACLs among them); then the commit
+  // moves it in only while the file is still the one that was read; the old content stays under
+  // the file's own name until the new one replaces it.
+  platform::CopyExtendedAttributes(fd, target.descriptor());
+  target.expect(platform::FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim});
+  const bool keep = request.keepBackup && request.keepBackup();
+  std::error_code reason;
+  if (keep && MakeBackup(target, backup, &reason) == BackupResult::Report) {
+    target.discard();
+    ::close(fd);
+    Unable(request, path, reason);
+    return;
   }
-  if (!target.commit()) {
-    if (keep) platform::RenameFile(backup, path);  // the old content back under its own name
+  const bool committed = target.commit();
+  ::close(fd);  // ends the lock that kept other rewrites of ours away
+  if (!committed) {
     Unable(request, path, target.error());
     return;
   }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "replace/script.h"
+#include "replace/work_buffer.h"
 
 namespace lyr::replace {
 
@@ -34,21 +35,23 @@ enum class ReplaceStatus : int32_t {
   UserStop = 5,     // StopReplace was called (or the sink asked to stop)
 };
 
-constexpr size_t kBufferSize = 1024;  // lineBuffer, outBuffer, messageBuffer, baseDir
-constexpr size_t kFileMaskSize = 50;  // at most 49 characters and the NUL
+constexpr size_t kBufferSize = 1024;  // lineBuffer, messageBuffer, baseDir
+constexpr size_t kFileMaskSize =
+    1024;  // at most 1023 characters (what the settings hold) and the NUL
 constexpr size_t kMaxFileMask = kFileMaskSize - 1;
-constexpr size_t kExcludeMaskSize = 1024;  // room for the whole exclusion mask of the settings
-constexpr size_t kPathBufferSize = 4096;   // a file's path and its backup path
-constexpr size_t kReadBufferSize = 1 << 16;
+constexpr size_t kExcludeMaskSize = 1024;    // room for the whole exclusion mask of the settings
+constexpr size_t kPathBufferSize = 4096;     // a file's path and its backup path
+constexpr size_t kReadBufferSize = 1 << 16;  // the read block, and the read area's first size
 constexpr size_t kWriteBufferSize = 1 << 16;
+constexpr size_t kLineAreaSize = 1 << 12;  // the first size of the areas that hold one line
 
 // Texts are NUL-terminated byte strings. The dialog (or the command line) fills the fields above
 // `status`; the run owns the rest. The request is large (its working buffers live inside it, so
-// that a run allocates nothing per line or per file): make it with CreateReplaceRequest.
+// that a run allocates nothing per line or per file; the areas that hold a line grow only when a
+// line longer than any before it comes): make it with CreateReplaceRequest.
 // `status`, `fileCount` and `wordCount` may be read from any thread while the run goes on.
 struct ReplaceRequest {
   char lineBuffer[kBufferSize] = {};        // after the run: the final message
-  char outBuffer[kBufferSize] = {};         // the rewritten line
   char messageBuffer[kBufferSize] = {};     // texts for the status text and the log
   char fileMask[kFileMaskSize] = {};        // empty: every file
   char excludeMask[kExcludeMaskSize] = {};  // empty: every file is excluded
@@ -63,16 +66,22 @@ struct ReplaceRequest {
   // Read at the end of each changed file: true keeps its ".bak" copy (bit 0 of the general
   // options). Called on the run's thread; empty: no copy is kept.
   std::function<bool()> keepBackup;
+  // A selected file that is a link to a file outside the base directory: true rewrites the file
+  // it points to (the link stays); false skips it with its reason.
+  bool followLinks = false;
 
   std::atomic<ReplaceStatus> status{ReplaceStatus::NotStarted};
-  std::atomic<uint32_t> fileCount{0};  // files selected by the masks so far
-  std::atomic<uint32_t> wordCount{0};  // changes in all files so far
+  std::atomic<uint32_t> fileCount{0};          // files selected by the masks so far
+  std::atomic<uint32_t> wordCount{0};          // changes in all files so far
+  std::atomic<uint32_t> failedFiles{0};        // selected files not processed, with a reason
+  std::atomic<uint32_t> failedDirectories{0};  // directories that could not be listed
 
   // The run's working storage.
   char path[kPathBufferSize] = {};
   char backupPath[kPathBufferSize] = {};
-  char foldBuffer[kBufferSize] = {};  // a line with letters lower-cased
-  char readBuffer[kReadBufferSize] = {};
+  WorkBuffer readArea;      // the current line of the file and the block read after it
+  WorkBuffer lineAreas[2];  // a line rewritten by one rule, then by the next
+  WorkBuffer foldArea;      // a line with letters lower-cased
   char writeBuffer[kWriteBufferSize] = {};
 };
 
@@ -80,8 +89,8 @@ struct ReplaceRequest {
 static_assert(std::atomic<ReplaceStatus>::is_always_lock_free);
 
 // Makes a request for `ruleCount` rules with `options`: empty masks and texts, no sink, status
-// NotStarted. Null when the request itself can't be had; `rules` is null when only the rule array
-// can't be had.
+// NotStarted. Null when the request itself (its working areas included) can't be had; `rules` is
+// null when only the rule array can't be had.
 std::unique_ptr<ReplaceRequest> CreateReplaceRequest(uint32_t options, uint32_t ruleCount);
 
 }  // namespace lyr::replace

@@ -48,7 +48,7 @@ int ModeButton(uint32_t mode);
 // ("can't open directory"); the directory and mask texts go into their histories; a mode must be
 // chosen ("You must select a MODE !!!"); the script must pass its check; then the request is made
 // ("not Enough memory" when it can't be), the script box is saved to "lastrep.txt", the options,
-// mode, mask (cut to 49 characters) and base directory (with its final separator) become the last
+// mode, mask (cut to 1023 characters) and base directory (with its final separator) become the last
 // ones, the rules are parsed, the exclusion mask of the general options is copied, and a replace
 // window is created on the request. Messages are boxes owned by the dialog, caption
 // "Replace ERROR". True when a replace window was created (the caller then ends the dialog).

@@ -15,7 +15,7 @@ constexpr ui::ControlTemplate kControls[] = {
     {ControlKind::RadioButton, 110, "grep", 20, 24, 40, 10, ui::kGroup},
     {ControlKind::RadioButton, 111, "replace", 20, 38, 40, 10},
     {ControlKind::RadioButton, 112, "none", 20, 54, 40, 10},
-    {ControlKind::PushButton, 1, "&Set", 118, 55, 36, 22},
+    {ControlKind::PushButton, 1, "S&et", 118, 55, 36, 22},
     {ControlKind::GroupBox, kNoControl, nullptr, 3, 2, 167, 111},
     {ControlKind::Static, kNoControl, "Extern editor", 13, 76, 83, 11},
     {ControlKind::Edit, 113, nullptr, 12, 91, 148, 13, ui::kAutoHScroll | ui::kBorder},

@@ -27,7 +27,7 @@ constexpr MenuItem kWindowMenu[] = {
     {21, "&Tile"},
     {22, "&Cascade"},
     {23, "A&rr icon"},
-    {26, "&Close all"},
+    {26, "C&lose all"},
     {0, nullptr, ui::MF_SEPARATOR},
     {24, "&Next Search"},
     {25, "&Previous Search"},

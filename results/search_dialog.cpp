@@ -63,8 +63,10 @@ uint8_t CheckedLink(const ui::Dialog* dialog) {
   return 0;
 }
 
-// Checks the button of `link` and unchecks the other two; no button for any other value.
+// Checks the button of `link` and unchecks the other two. Any other value is checked as and,
+// the link a search gives it, so that exactly one button shows the link that is used.
 void CheckLink(ui::Dialog* dialog, int32_t link) {
+  if (link != kLinkOr && link != kLinkXor) link = kLinkAnd;
   for (const LinkButton* b = LinkButtonTable; b->control != 0; ++b)
     dialog->setChecked(b->control, b->link == link);
 }

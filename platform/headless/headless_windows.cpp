@@ -168,6 +168,13 @@ ui::Window* HeadlessMdi::createChild(std::string_view className, intptr_t create
     children_.push_back(std::move(child));
   }
   adapter_.record("create " + std::string(className));
+  {
+    std::lock_guard lock(adapter_.mutex());
+    // A cascade step below the last child, as the desktop adapter places a new child.
+    const int step = kCascadeStep * static_cast<int>((children_.size() - 1) % 8);
+    const ui::Size size = ui::DefaultChildSize(area_);
+    raw->setPlace({step, step, size.width, size.height});
+  }
   if (raw->send(ui::WM_CREATE, 0, createData) == -1) {
     destroyChild(raw);
     return nullptr;
@@ -219,7 +226,15 @@ void HeadlessMdi::next(bool previous) {
 }
 
 void HeadlessMdi::tile() { adapter_.record("mdi tile"); }
-void HeadlessMdi::cascade() { adapter_.record("mdi cascade"); }
+void HeadlessMdi::cascade() {
+  adapter_.record("mdi cascade");
+  // The least recently active child first: the active one ends on top.
+  std::vector<ui::Window*> order = children();
+  std::reverse(order.begin(), order.end());
+  const std::vector<ui::Rect> places = ui::CascadePlaces(area_, order.size(), kCascadeStep);
+  for (size_t i = 0; i < order.size(); ++i)
+    static_cast<HeadlessChild*>(order[i])->setPlace(places[i]);
+}
 void HeadlessMdi::arrangeIcons() { adapter_.record("mdi arrange"); }
 
 void HeadlessMdi::destroyChild(ui::Window* child) {
@@ -249,6 +264,8 @@ void HeadlessMdi::destroyChild(ui::Window* child) {
     if (adapter_.focusWindow() == target) adapter_.setFocus(nullptr, nullptr);
   }
   adapter_.keep(std::move(owned));
+  if (wasActive && order.empty())
+    if (ui::Window* frame = adapter_.frame()) frame->send(ui::WM_MDIACTIVATE, 0, 0);
   if (wasActive && !order.empty()) {
     {
       std::lock_guard lock(adapter_.mutex());

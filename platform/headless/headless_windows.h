@@ -74,10 +74,15 @@ class HeadlessChild : public WindowBase<ui::Window> {
   void destroy() override;
   intptr_t send(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0) override;
   const std::string& iconFile() const { return class_.iconFile; }
+  // The child's place in the MDI area: the default place of its creation, then where Cascade
+  // put it.
+  ui::Rect place() const { return place_; }
+  void setPlace(const ui::Rect& place) { place_ = place; }
 
  private:
   HeadlessMdi& mdi_;
   ui::WindowClass class_;
+  ui::Rect place_;
 };
 
 class HeadlessMdi : public ui::MdiClient {
@@ -95,10 +100,16 @@ class HeadlessMdi : public ui::MdiClient {
   // The children in creation order, as the Window menu lists them.
   std::vector<ui::Window*> creationOrder() const;
   HeadlessChild* child(size_t indexInCreationOrder) const;
+  // The size of the area the children stand in (800 x 540 unless a test sets it), and the step
+  // between two cascaded children.
+  ui::Size areaSize() const { return area_; }
+  void setAreaSize(ui::Size size) { area_ = size; }
+  static constexpr int kCascadeStep = 24;
 
  private:
   void activateOrder(std::vector<ui::Window*> order);
   HeadlessAdapter& adapter_;
+  ui::Size area_{800, 540};
   std::vector<std::unique_ptr<HeadlessChild>> children_;  // creation order
   std::vector<ui::Window*> order_;                        // MDI order, active first
 };
@@ -194,6 +205,7 @@ class TemplateDialog : public WindowBase<ui::Dialog> {
   ui::Window* owner() const { return owner_; }
   int focusedControl() const { return focusControl_; }
   const ui::DialogTemplate& dialogTemplate() const { return templ_; }
+
  private:
   const ui::DialogTemplate& templ_;
   ui::DialogProc proc_;

@@ -7,9 +7,11 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QWindow>
 #include <algorithm>
 #include <atomic>
@@ -115,6 +117,25 @@ void QtAdapter::keep(std::unique_ptr<ui::Window> window) {
   if (window) kept_.push_back(std::move(window));
 }
 
+int CaptionWidth(const QString& caption) {
+  // The title bar's font is the window manager's: the application's, a little larger, is near
+  // enough; the close button and the margins take the rest.
+  QFont font = QApplication::font();
+  font.setPointSizeF(font.pointSizeF() * 1.2);
+  font.setBold(true);
+  return QFontMetrics(font).horizontalAdvance(caption) + 96;
+}
+
+void WidenForCaption(QMessageBox& box) {
+  // The box sets its own fixed size from its layout: a spacer across the layout's last row keeps
+  // it at least as wide as its caption.
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  grid->addItem(
+      new QSpacerItem(CaptionWidth(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 int QtAdapter::messageBox(ui::Window* owner, std::string_view text, std::string_view caption,
                           uint32_t flags) {
   std::shared_ptr<WindowLife> life = LifeOf(owner);
@@ -146,6 +167,11 @@ int QtAdapter::messageBox(ui::Window* owner, std::string_view text, std::string_
         break;
     }
     QMessageBox box(icon, ToQString(caption), ToQString(text), QMessageBox::NoButton, parent);
+    KeepOnlyCloseButton(&box);
+    WidenForCaption(box);
+    // The window that was active before the box gets the keyboard back after it.
+    const QPointer<QWidget> before =
+        QApplication::activeWindow() ? QApplication::activeWindow() : parent.data();
     std::vector<std::pair<QAbstractButton*, int>> map;
     for (int id : answers) {
       QMessageBox::StandardButton b = QMessageBox::Ok;
@@ -178,6 +204,7 @@ int QtAdapter::messageBox(ui::Window* owner, std::string_view text, std::string_
     // Escape gives the last button (Cancel where the box has one), as the close box does.
     box.setEscapeButton(map.back().first);
     box.exec();
+    GiveFocusBack(before);
     *answer = map.back().second;
     for (const auto& [button, id] : map)
       if (box.clickedButton() == button) *answer = id;
@@ -197,7 +224,10 @@ bool QtAdapter::chooseFile(ui::FileNameRecord& record, bool save) {
   if (save && !(record.flags & ui::OFN_OVERWRITEPROMPT))
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
   if (!record.fileName.empty()) dialog.selectFile(QFile::decodeName(record.fileName.c_str()));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  const QPointer<QWidget> before = QApplication::activeWindow();
+  const int shown = dialog.exec();
+  GiveFocusBack(before);
+  if (shown != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   const QByteArray chosen = QFile::encodeName(dialog.selectedFiles().front());
   if (chosen.isEmpty() || chosen.size() >= ui::kFileNameCapacity) return false;
   record.fileName = chosen.toStdString();
@@ -220,7 +250,9 @@ bool QtAdapter::chooseFont(ui::Window* owner, ui::FontDescription& font, bool fi
   QFontDialog::FontDialogOptions options = QFontDialog::DontUseNativeDialog;
   if (fixedPitchOnly) options |= QFontDialog::MonospacedFonts;
   bool ok = false;
+  const QPointer<QWidget> before = QApplication::activeWindow();
   const QFont chosen = QFontDialog::getFont(&ok, initial, WidgetOf(owner), "Font", options);
+  GiveFocusBack(before);
   if (!ok) return false;
   font.face = EncodeText(chosen.family(), TextEncoding::kUtf8);
   font.weight = chosen.weight();

@@ -12,11 +12,18 @@
 #include "platform/ui/adapter.h"
 
 class QWidget;
+class QMessageBox;
+class QString;
 
 namespace lyr::qt {
 
 class QtFrame;
 class QtDialog;
+
+// The width a message box needs to show the whole of `caption` in its title bar.
+int CaptionWidth(const QString& caption);
+// Makes `box` at least CaptionWidth(its caption) wide.
+void WidenForCaption(QMessageBox& box);
 
 class QtAdapter : public QObject, public ui::Adapter {
  public:

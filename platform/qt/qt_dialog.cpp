@@ -1,10 +1,12 @@
 // Dialogs of the Qt adapter, built from templates.
 #include "platform/qt/qt_dialog.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -12,7 +14,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QApplication>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
@@ -133,6 +134,20 @@ QString LabelText(std::string_view bytes) {
 
 }  // namespace
 
+void KeepOnlyCloseButton(QWidget* window) {
+  window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+}
+
+void GiveFocusBack(QWidget* widget) {
+  if (!widget) return;
+  QWidget* top = widget->window();
+  if (!top || !top->isVisible()) return;
+  top->activateWindow();
+  // The widget that had the focus in that window gets it again (the window remembers it).
+  if (QWidget* focus = top->focusWidget()) focus->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 QFont TemplateFont(const ui::DialogTemplate& templ) {
   QFont f(templ.fontFace && std::string_view(templ.fontFace) != "Helv" ? templ.fontFace
                                                                        : "Sans Serif");
@@ -159,9 +174,10 @@ QtDialog::QtDialog(QtAdapter& adapter, const ui::DialogTemplate& templ, ui::Dial
       modal_(modal),
       life_(std::make_shared<WindowLife>()) {
   QWidget* ownerWidget = QtAdapter::WidgetOf(owner);
+  ownerWidget_ = ownerWidget;
   auto* d = new DialogWidget(ownerWidget, this);
   dialog_ = d;
-  d->setWindowFlag(Qt::Window, true);
+  KeepOnlyCloseButton(d);
   d->setModal(modal);
   d->setObjectName(templ.name);
   caption_ = templ.caption ? templ.caption : "";
@@ -279,6 +295,13 @@ void QtDialog::build() {
         auto* box = new QComboBox(dialog_);
         box->setEditable(!(c.style & ui::kDropDownList));
         box->setInsertPolicy(QComboBox::NoInsert);
+        // The history is offered in a list under the box; what the user types stays as typed
+        // (an inline completion would be taken on Tab or when the focus leaves). Names are
+        // compared exactly, as the file system does.
+        if (QCompleter* completer = box->completer()) {
+          completer->setCompletionMode(QCompleter::PopupCompletion);
+          completer->setCaseSensitivity(Qt::CaseSensitive);
+        }
         box->setMaxVisibleItems(std::max(u.y(c.cy) / std::max(box->fontMetrics().height(), 1), 4));
         // Direct: the user's choice reaches the procedure at once.
         QObject::connect(
@@ -602,6 +625,7 @@ void QtDialog::end(intptr_t result) {
       dialog_->done(static_cast<int>(result));
     } else {
       dialog_->hide();
+      GiveFocusBack(ownerWidget_);
       adapter_.dialogEnded(this);
     }
   });
@@ -611,6 +635,7 @@ void QtDialog::start() {
   if (ended_ || !dialog_) return;
   if (modal_) {
     dialog_->exec();
+    GiveFocusBack(ownerWidget_);
   } else {
     dialog_->show();
     setControlFocus(0);

@@ -32,6 +32,14 @@ DialogUnits UnitsOf(const QFont& font);
 // The template's font: "Helv" and other old names become the desktop's sans-serif face.
 QFont TemplateFont(const ui::DialogTemplate& templ);
 
+// The window flags of the program's dialogs and message boxes: a title and a close button, no
+// minimise or maximise button.
+void KeepOnlyCloseButton(QWidget* window);
+// Gives the activation, and with it the keyboard, back to the window of `widget` once a dialog or
+// box it opened has gone (without a window manager nobody else does). Nothing when it is gone or
+// hidden.
+void GiveFocusBack(QWidget* widget);
+
 class QtDialog : public ui::Dialog {
  public:
   QtDialog(QtAdapter& adapter, const ui::DialogTemplate& templ, ui::DialogProc proc, intptr_t param,
@@ -96,6 +104,7 @@ class QtDialog : public ui::Dialog {
   ui::DialogProc proc_;
   intptr_t param_;
   ui::Window* owner_;
+  QPointer<QWidget> ownerWidget_;  // the window the focus goes back to when the dialog ends
   bool modal_;
   bool ended_ = false;
   intptr_t result_ = 0;

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QWindow>
 #include <algorithm>
@@ -67,6 +68,13 @@ class MainWindow : public QMainWindow {
  private:
   QtFrame* port_;
 };
+
+// The size the children of an MDI area may use: its viewport once the area is laid out.
+ui::Size AreaSize(const QMdiArea* area) {
+  const QWidget* v = area->viewport();
+  if (v && area->isVisible()) return {v->width(), v->height()};
+  return {area->width(), area->height()};
+}
 
 }  // namespace
 
@@ -214,7 +222,8 @@ void QtChild::destroy() { mdi_.destroyChild(this); }
 
 // ---- MDI client -------------------------------------------------------------------------------
 
-QtMdi::QtMdi(QtAdapter& adapter, QMdiArea* area) : adapter_(adapter), area_(area) {
+QtMdi::QtMdi(QtAdapter& adapter, QMdiArea* area, ui::Window* frame)
+    : adapter_(adapter), area_(area), frame_(frame) {
   // Direct: the area emits on the GUI thread while it changes the active child, and the order
   // and the children's activation messages must follow at once.
   connect(area, &QMdiArea::subWindowActivated, this, &QtMdi::onActivated, Qt::DirectConnection);
@@ -235,8 +244,8 @@ ui::Window* QtMdi::createChild(std::string_view className, intptr_t createData) 
   children_.push_back(std::move(child));
   // The default place and size: a cascade step below the last child, three quarters of the area.
   const int step = 24 * static_cast<int>((children_.size() - 1) % 8);
-  raw->subWindow()->setGeometry(step, step, std::max(area_->width() * 3 / 4, 200),
-                                std::max(area_->height() * 3 / 4, 150));
+  const ui::Size size = ui::DefaultChildSize(AreaSize(area_));
+  raw->subWindow()->setGeometry(step, step, size.width, size.height);
   if (raw->send(ui::WM_CREATE, 0, createData) == -1) {
     destroyChild(raw);
     return nullptr;
@@ -298,7 +307,28 @@ void QtMdi::tile() {
   if (area_) area_->tileSubWindows();
 }
 void QtMdi::cascade() {
-  if (area_) area_->cascadeSubWindows();
+  if (!area_) return;
+  // The least recently active child first, so that the active one ends on top; minimised
+  // children stay where they are.
+  std::vector<QMdiSubWindow*> subs;
+  for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+    QMdiSubWindow* sub = static_cast<QtChild*>(*it)->subWindow();
+    if (sub && sub->isVisible() && !sub->isMinimized()) subs.push_back(sub);
+  }
+  if (subs.empty()) return;
+  // One step is the height of a child's title bar, so that every caption stays readable.
+  const int step =
+      std::max(subs.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, subs.front()),
+               16) +
+      4;
+  const std::vector<ui::Rect> places = ui::CascadePlaces(AreaSize(area_), subs.size(), step);
+  reordering_ = true;
+  for (size_t i = 0; i < subs.size(); ++i) {
+    if (subs[i]->isMaximized()) subs[i]->showNormal();
+    subs[i]->setGeometry(places[i].x, places[i].y, places[i].width, places[i].height);
+    subs[i]->raise();
+  }
+  reordering_ = false;
 }
 void QtMdi::arrangeIcons() {
   if (!area_) return;
@@ -334,6 +364,7 @@ void QtMdi::destroyChild(ui::Window* child) {
     reordering_ = false;
   }
   adapter_.keep(std::move(owned));
+  if (wasActive && order_.empty() && frame_) frame_->send(ui::WM_MDIACTIVATE, 0, 0);
   if (wasActive && !order_.empty()) {
     std::vector<ui::Window*> order = order_;
     order_.clear();
@@ -365,7 +396,7 @@ QtFrame::QtFrame(QtAdapter& adapter, const ui::FrameSpec& spec)
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   w->setCentralWidget(area);
-  mdi_ = std::make_unique<QtMdi>(adapter, area);
+  mdi_ = std::make_unique<QtMdi>(adapter, area, this);
   // The position is the frame's (decorations included), as restoredRect() reads it back, so the
   // place does not drift from one run to the next under a window manager.
   w->move(spec.rect.x, spec.rect.y);

@@ -85,7 +85,8 @@ class QtChild : public QtWindowBase<ui::Window> {
 
 class QtMdi : public QObject, public ui::MdiClient {
  public:
-  QtMdi(QtAdapter& adapter, QMdiArea* area);
+  // `frame` hears that the last child went (see ui::MdiClient::destroyChild).
+  QtMdi(QtAdapter& adapter, QMdiArea* area, ui::Window* frame);
   ~QtMdi() override;
   ui::Window* createChild(std::string_view className, intptr_t createData) override;
   ui::Window* activeChild() const override;
@@ -104,6 +105,7 @@ class QtMdi : public QObject, public ui::MdiClient {
   void activateOrder(std::vector<ui::Window*> order);
   QtAdapter& adapter_;
   QPointer<QMdiArea> area_;
+  ui::Window* frame_;
   std::vector<std::unique_ptr<QtChild>> children_;  // creation order
   std::vector<ui::Window*> order_;                  // MDI order, active first
   bool reordering_ = false;

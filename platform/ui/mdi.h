@@ -36,9 +36,21 @@ class MdiClient {
   virtual void cascade() = 0;
   virtual void arrangeIcons() = 0;
   // Destroys a child (WM_DESTROY to its procedure first); the next in MDI order becomes active.
+  // When the active child went and none is left, the frame hears WM_MDIACTIVATE with both
+  // parameters 0 (no child is active any more).
   virtual void destroyChild(Window* child) = 0;
   virtual std::vector<Window*> children() const = 0;
 };
+
+// The size a new child gets in an area of `area`: three quarters of it, at least 200 x 150.
+Size DefaultChildSize(Size area);
+
+// The places of `count` children cascaded over an area of `area`, in the order they are stacked
+// (the last place is the one on top). Each child gets DefaultChildSize(area), cut to the area only
+// where the area is smaller; the first stands at the top left and each next one `step` lower and
+// further right, and where the next one would reach past the area's right or bottom edge the
+// steps start again at the top left. A `step` below 1 counts as 1.
+std::vector<Rect> CascadePlaces(Size area, size_t count, int step);
 
 // The child that next(previous) activates in `order` (active first); null for an empty order.
 // `order` becomes the new MDI order.

@@ -132,5 +132,28 @@ TEST(History, FillHistoryComboAppendsInSlotOrder) {
   EXPECT_EQ(e.itemCount(7), 1);
 }
 
+// Regression: "/usr" and "/usr/" were two entries of the directory history.
+TEST(History, DirectoriesAreOneEntryWithOrWithoutTheirFinalSeparator) {
+  struct Case {
+    std::vector<const char*> added;
+    std::vector<std::string> entries;
+  };
+  const Case cases[] = {
+      {{"/usr", "/usr/"}, {"/usr"}},          {{"/usr/", "/usr", "/usr//"}, {"/usr/"}},
+      {{"/", "//", "/usr"}, {"/", "/usr"}},   {{"/usr/include", "/usr"}, {"/usr/include", "/usr"}},
+      {{"/Usr", "/usr/"}, {"/Usr", "/usr/"}},
+  };
+  for (const Case& c : cases) {
+    Histories h;
+    for (const char* text : c.added) AddHistory(h.dir, text);
+    EXPECT_EQ(Entries(h.dir), c.entries) << c.added.front();
+  }
+  // The other lists compare exactly.
+  Histories h;
+  AddHistory(h.mask, "*.c/");
+  AddHistory(h.mask, "*.c");
+  EXPECT_EQ(h.mask.count(), 2);
+}
+
 }  // namespace
 }  // namespace lyr::app

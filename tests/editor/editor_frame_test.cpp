@@ -19,8 +19,7 @@ class EditorInFrameTest : public ::testing::Test {
  protected:
   headless::HeadlessFrame* start(const std::vector<std::string>& arguments) {
     dir_.write("Lyrgrep.ini", "[general options]\ngow=" +
-                                  std::to_string(app::kSyntaxHighlight | app::kStartNone) +
-                                  "\n");
+                                  std::to_string(app::kSyntaxHighlight | app::kStartNone) + "\n");
     options_.places.settingsFile = dir_.path("Lyrgrep.ini");
     options_.places.historyFile = dir_.path("lyrgrep.his");
     options_.places.helpFile = dir_.path("lyrshell.hlp");
@@ -74,7 +73,7 @@ TEST_F(EditorInFrameTest, EditOpensTheChosenFileAndCtrlUSavesIt) {
   EXPECT_EQ(program_.services.mdiClient->children().size(), 1u);
 }
 
-TEST_F(EditorInFrameTest, CloseAllClosesEditorWindowsWithoutAQuestion) {
+TEST_F(EditorInFrameTest, CloseAllAsksOnlyForAWindowWithChanges) {
   headless::HeadlessFrame* frame = start({"QofTen"});
   ASSERT_NE(frame, nullptr);
   for (const char* name : {"a.c", "b.c"}) {
@@ -83,12 +82,37 @@ TEST_F(EditorInFrameTest, CloseAllClosesEditorWindowsWithoutAQuestion) {
   }
   ASSERT_EQ(program_.services.mdiClient->children().size(), 2u);
   active()->richEdit->typeText("unsaved ");
+  adapter_.answerMessageBox(ui::IDNO);
   frame->send(ui::WM_COMMAND, 26);
   EXPECT_TRUE(program_.services.mdiClient->children().empty());
   EXPECT_EQ(EditorListOf(program_), nullptr);
-  EXPECT_TRUE(adapter_.messageBoxes().empty());
+  EXPECT_EQ(adapter_.messageBoxes().size(), 1u);  // for b.c alone
   EXPECT_FALSE(frame->isMenuItemEnabled(12));
   EXPECT_EQ(ReadFile(dir_.path("b.c")), "x\n");
+}
+
+// Regression: Alt+X closed an editor window with changes without a question.
+TEST_F(EditorInFrameTest, AltXWithChangesAsksAndCancelKeepsTheProgramRunning) {
+  headless::HeadlessFrame* frame = start({"QofTen"});
+  ASSERT_NE(frame, nullptr);
+  const std::string path = dir_.write("a.c", "x\n");
+  adapter_.answerFileDialog(path);
+  frame->pressKey(ui::FCONTROL, 'E');
+  active()->richEdit->typeText("kept ");
+  const std::string settings = ReadFile(dir_.path("Lyrgrep.ini"));
+  adapter_.answerMessageBox(ui::IDCANCEL);
+  ASSERT_TRUE(frame->pressKey(ui::FALT, 'X'));
+  EXPECT_FALSE(adapter_.hasQuit());
+  EXPECT_FALSE(frame->isDestroyed());
+  ASSERT_NE(active(), nullptr);
+  EXPECT_EQ(ReadFile(dir_.path("Lyrgrep.ini")), settings);  // nothing of the shutdown ran
+  // The close box asks the same; Yes saves the file and the program ends.
+  adapter_.answerMessageBox(ui::IDYES);
+  frame->close();
+  EXPECT_TRUE(adapter_.hasQuit());
+  EXPECT_TRUE(frame->isDestroyed());
+  EXPECT_EQ(ReadFile(path), "kept x\n");
+  EXPECT_EQ(adapter_.messageBoxes().size(), 2u);
 }
 
 }  // namespace

@@ -4,12 +4,16 @@
 #include "editor/editor_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "app/program.h"
 #include "editor/editor_kind.h"
+#include "platform/file_output.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_windows.h"
 #include "support/temp_dir.h"
@@ -212,11 +216,63 @@ TEST_F(EditorWindowTest, AFailedSaveSaysSoAndLosesNothing) {
     EXPECT_EQ(e->statusBar->text(1), c.message) << c.name;
     EXPECT_EQ(ReadFile(c.file), before) << c.name;
     EXPECT_TRUE(e->richEdit->isModified()) << c.name;
+    adapter_.answerMessageBox(ui::IDNO);  // close without saving
     e->window->close();
   }
   // No temporary file is left behind.
   for (const auto& entry : std::filesystem::directory_iterator(dir_.path("")))
     EXPECT_EQ(entry.path().filename().string().find(".lyrtmp"), std::string::npos) << entry.path();
+}
+
+// Regression: a window with changes closed silently and the changes were gone.
+TEST_F(EditorWindowTest, ClosingWithChangesAsksSaveDiscardOrCancel) {
+  struct Case {
+    const char* name;
+    std::vector<int> answers;
+    bool staysOpen;
+    std::string fileAfter;
+  };
+  const Case cases[] = {
+      {"cancel keeps the window and its changes", {ui::IDCANCEL}, true, "old\n"},
+      {"no closes without saving", {ui::IDNO}, false, "old\n"},
+      {"yes saves, then closes", {ui::IDYES}, false, "new old\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir_.write("q.c", "old\n");
+    EditorWindow* e = OpenEditorWindow(program_, path);
+    ASSERT_NE(e, nullptr) << c.name;
+    ui::Window* window = e->window;
+    e->richEdit->typeText("new ");
+    const size_t boxes = adapter_.messageBoxes().size();
+    for (int a : c.answers) adapter_.answerMessageBox(a);
+    window->close();
+    ASSERT_EQ(adapter_.messageBoxes().size(), boxes + 1) << c.name;
+    const headless::MessageBoxRecord box = adapter_.messageBoxes().back();
+    EXPECT_EQ(box.flags & ui::MB_BUTTONS, ui::MB_YESNOCANCEL) << c.name;
+    EXPECT_NE(box.text.find(path), std::string::npos) << box.text;
+    EXPECT_EQ(box.caption, std::string(kUnsavedCaption));
+    EXPECT_EQ(mdi()->children().size(), c.staysOpen ? 1u : 0u) << c.name;
+    EXPECT_EQ(FindEditorWindow(program_, path) != nullptr, c.staysOpen) << c.name;
+    EXPECT_EQ(ReadFile(path), c.fileAfter) << c.name;
+    if (c.staysOpen) {
+      EXPECT_TRUE(e->richEdit->isModified());
+      adapter_.answerMessageBox(ui::IDNO);
+      window->close();
+    }
+    ASSERT_TRUE(mdi()->children().empty()) << c.name;
+  }
+  // A window without changes closes without a question; one whose save fails stays open.
+  const size_t boxes = adapter_.messageBoxes().size();
+  OpenEditorWindow(program_, dir_.write("r.c", "x\n"))->window->close();
+  EXPECT_EQ(adapter_.messageBoxes().size(), boxes);
+  EditorWindow* e = OpenEditorWindow(program_, dir_.path("missing/s.c"));
+  e->richEdit->typeText("y");
+  adapter_.answerMessageBox(ui::IDYES);
+  e->window->close();
+  EXPECT_EQ(mdi()->children().size(), 1u);
+  EXPECT_EQ(e->statusBar->text(1), kNotUpdatedText);
+  adapter_.answerMessageBox(ui::IDNO);
+  e->window->close();
 }
 
 TEST_F(EditorWindowTest, ASaveThroughASymbolicLinkRewritesItsTarget) {
@@ -347,6 +403,61 @@ TEST_F(EditorWindowTest, ResultsWindowsReachTheEditorThroughItsKind) {
   EXPECT_STREQ(opener.className, app::kEditorClass);
   EXPECT_EQ(opener.showFile, &ShowInEditor);
   EXPECT_EQ(opener.openFile, &OpenFileInEditor);
+}
+
+}  // namespace
+}  // namespace lyr::editor
+
+namespace lyr::editor {
+namespace {
+
+// A save keeps the file's extended attributes, and with "keep .bak" the old file itself (its
+// inode) becomes the ".bak".
+TEST_F(EditorWindowTest, ASaveKeepsExtendedAttributesAndTheOldFileIsTheBak) {
+  program_.settings.generalOptions = app::kKeepBackup;
+  const std::string path = dir_.write("x.c", "old\n");
+  if (::setxattr(path.c_str(), "user.lyr", "kept", 4, 0) != 0)
+    GTEST_SKIP() << "no user extended attributes here";
+  struct stat before;
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  EditorWindow* e = OpenEditorWindow(program_, path);
+  ASSERT_NE(e, nullptr);
+  e->richEdit->typeText("new ");
+  ASSERT_TRUE(SaveEditorWindow(e));
+  EXPECT_EQ(ReadFile(path), "new old\n");
+  char value[16] = {};
+  EXPECT_EQ(::getxattr(path.c_str(), "user.lyr", value, sizeof value), 4);
+  EXPECT_STREQ(value, "kept");
+  struct stat bak;
+  ASSERT_EQ(::stat((path + ".bak").c_str(), &bak), 0);
+  EXPECT_EQ(bak.st_ino, before.st_ino);
+}
+
+}  // namespace
+}  // namespace lyr::editor
+
+namespace lyr::editor {
+namespace {
+
+// A file system that refuses the move of a save (a full disk, say): "Not updated", the file and
+// an older ".bak" as they were, the text still marked as modified.
+TEST_F(EditorWindowTest, ASaveThatFailsAtTheMoveLosesNothing) {
+  program_.settings.generalOptions = app::kKeepBackup;
+  const std::string path = dir_.write("m.c", "old\n");
+  dir_.write("m.c.bak", "older\n");
+  EditorWindow* e = OpenEditorWindow(program_, path);
+  ASSERT_NE(e, nullptr);
+  e->richEdit->typeText("new ");
+  platform::SetCommitFault(platform::CommitStep::Move, ENOSPC);
+  EXPECT_FALSE(SaveEditorWindow(e));
+  platform::SetCommitFault(platform::CommitStep::Move, 0);
+  EXPECT_EQ(e->statusBar->text(1), kNotUpdatedText);
+  EXPECT_EQ(ReadFile(path), "old\n");
+  EXPECT_EQ(ReadFile(path + ".bak"), "older\n");
+  EXPECT_TRUE(e->richEdit->isModified());
+  ASSERT_TRUE(SaveEditorWindow(e));
+  EXPECT_EQ(ReadFile(path), "new old\n");
+  EXPECT_EQ(ReadFile(path + ".bak"), "old\n");
 }
 
 }  // namespace

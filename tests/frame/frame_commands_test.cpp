@@ -2,8 +2,11 @@
 // MDI order of Next and Previous Search, Edit, Print to file, Help, Close all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "frame/frame.h"
 #include "frame/frame_fixture.h"
+#include "platform/ui/mdi.h"
 
 namespace lyr::frame::testing {
 namespace {
@@ -226,8 +229,13 @@ TEST_F(FrameTest, HelpOpensTheHelpFileInTheEditor) {
   setEditor("no-such-editor-anywhere");
   FrameCommandValue(program_, kCmdHelp);
   ASSERT_EQ(adapter_.messageBoxes().size(), 1u);
-  EXPECT_EQ(adapter_.messageBoxes()[0].caption, "Error");
-  EXPECT_EQ(adapter_.messageBoxes()[0].text, "");
+  // Regression: the box was empty and untitled. It names the editor and where to set it.
+  EXPECT_EQ(adapter_.messageBoxes()[0].caption, "Lyrgrep Error");
+  EXPECT_EQ(adapter_.messageBoxes()[0].text, EditorNotFoundText("no-such-editor-anywhere"));
+  EXPECT_NE(adapter_.messageBoxes()[0].text.find("\"no-such-editor-anywhere\" was not found"),
+            std::string::npos);
+  EXPECT_NE(adapter_.messageBoxes()[0].text.find("General Options"), std::string::npos);
+  EXPECT_EQ(adapter_.messageBoxes()[0].owner, frame_);
   EXPECT_TRUE(started_.empty());
   setEditor("/bin/true");
   startSucceeds_ = false;
@@ -238,15 +246,54 @@ TEST_F(FrameTest, HelpOpensTheHelpFileInTheEditor) {
   EXPECT_EQ(adapter_.messageBoxes()[1].caption, "Error");
 }
 
-TEST_F(FrameTest, CloseAllEndsEvenWithAChildThatStays) {
+TEST_F(FrameTest, CloseAllEndsAtAChildThatStaysAndShutdownWaitsForIt) {
   start();
   StandIn a, b, stubborn;
   stubborn.refuseClose = true;
   openChild(app::kResultsClass, a);
-  openChild(app::kEditorClass, stubborn);
+  ui::Window* kept = openChild(app::kEditorClass, stubborn);
   openChild(app::kReplaceClass, b);
   frame_->chooseMenu(kCmdCloseAll);
+  // The loop ends at the child its user kept open; the children behind it stay too.
+  ASSERT_EQ(frame_->mdiClient()->children().size(), 2u);
+  EXPECT_EQ(frame_->mdiClient()->activeChild(), kept);
+  // Exit and the close box end the same way: nothing is saved and the program goes on.
+  frame_->chooseMenu(kCmdExit);
+  frame_->close();
+  EXPECT_FALSE(adapter_.hasQuit());
+  EXPECT_FALSE(frame_->isDestroyed());
+  EXPECT_FALSE(std::filesystem::exists(path("Lyrgrep.ini")));
+  // Once the child lets itself be closed, Exit runs the whole shutdown.
+  stubborn.refuseClose = false;
+  frame_->chooseMenu(kCmdExit);
   EXPECT_TRUE(frame_->mdiClient()->children().empty());
+  EXPECT_TRUE(adapter_.hasQuit());
+  EXPECT_TRUE(std::filesystem::exists(path("Lyrgrep.ini")));
+}
+
+TEST_F(FrameTest, TheFramesDestructionClosesEvenAChildThatStays) {
+  start();
+  StandIn stubborn;
+  stubborn.refuseClose = true;
+  openChild(app::kResultsClass, stubborn);
+  frame_->destroy();
+  EXPECT_TRUE(frame_->mdiClient()->children().empty());
+  EXPECT_TRUE(adapter_.hasQuit());
+}
+
+// Regression: Update stayed enabled after the last window, whose lines were corrected, closed.
+TEST_F(FrameTest, UpdateIsDisabledWhenTheLastChildCloses) {
+  start();
+  StandIn a, b;
+  ui::Window* first = openChild(app::kResultsClass, a);
+  ui::Window* second = openChild(app::kResultsClass, b);
+  frame_->enableMenuItem(kCmdUpdate, true);
+  frame_->enableButton(kCmdUpdate, true);
+  first->close();  // not the active one: Update stays as the active child set it
+  EXPECT_TRUE(frame_->isMenuItemEnabled(kCmdUpdate));
+  second->close();
+  EXPECT_FALSE(frame_->isMenuItemEnabled(kCmdUpdate));
+  EXPECT_FALSE(frame_->isButtonEnabled(kCmdUpdate));
 }
 
 TEST_F(FrameTest, EachDialogCommandOpensANewModelessDialog) {
@@ -265,6 +312,64 @@ TEST_F(FrameTest, EachDialogCommandOpensANewModelessDialog) {
   EXPECT_EQ(dialogs[3]->templateName(), "dlgReplOpt");
   EXPECT_EQ(program_.services.currentModeless, dialogs[3]);
   for (auto* d : dialogs) EXPECT_FALSE(d->isModal());
+}
+
+// Regression: Cascade shrank every child to a strip of its title bar.
+TEST_F(FrameTest, CascadeGivesEveryChildItsDefaultSizeInSteps) {
+  start();
+  headless::HeadlessMdi& mdi = frame_->mdi();
+  mdi.setAreaSize({800, 540});
+  std::vector<StandIn> records(12);
+  for (StandIn& r : records) openChild(app::kResultsClass, r);
+  frame_->chooseMenu(kCmdCascade);
+  const ui::Size size = ui::DefaultChildSize(mdi.areaSize());
+  EXPECT_EQ(size, (ui::Size{600, 405}));
+  // In stacking order: the least recently active child first, the active one last (on top).
+  std::vector<ui::Window*> stack = mdi.children();
+  std::reverse(stack.begin(), stack.end());
+  const int step = headless::HeadlessMdi::kCascadeStep;
+  const int fit = (540 - 405) / step + 1;  // places before the steps start again
+  for (size_t i = 0; i < stack.size(); ++i) {
+    const ui::Rect r = static_cast<headless::HeadlessChild*>(stack[i])->place();
+    const int offset = static_cast<int>(i) % fit * step;
+    EXPECT_EQ(r.x, offset) << i;
+    EXPECT_EQ(r.y, offset) << i;
+    EXPECT_EQ(r.width, size.width) << i;
+    EXPECT_EQ(r.height, size.height) << i;
+    EXPECT_LE(r.y + r.height, 540) << i;
+  }
+  EXPECT_EQ(stack.back(), mdi.activeChild());
+}
+
+TEST(CascadePlaces, KeepTheDefaultSizeAndStayInsideTheArea) {
+  struct Case {
+    ui::Size area;
+    size_t count;
+    int step;
+    std::vector<ui::Rect> places;
+  };
+  const Case cases[] = {
+      {{800, 600}, 3, 20, {{0, 0, 600, 450}, {20, 20, 600, 450}, {40, 40, 600, 450}}},
+      // No room for a step: every child stands at the top left; with 50 pixels, two steps.
+      {{200, 150}, 4, 20, {{0, 0, 200, 150}, {0, 0, 200, 150}, {0, 0, 200, 150}, {0, 0, 200, 150}}},
+      {{400, 200},
+       4,
+       20,
+       {{0, 0, 300, 150}, {20, 20, 300, 150}, {40, 40, 300, 150}, {0, 0, 300, 150}}},
+      // An area smaller than the least default size: the children fill it.
+      {{120, 90}, 2, 20, {{0, 0, 120, 90}, {0, 0, 120, 90}}},
+      {{800, 600}, 0, 20, {}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<ui::Rect> got = ui::CascadePlaces(c.area, c.count, c.step);
+    ASSERT_EQ(got.size(), c.places.size()) << c.area.width;
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].x, c.places[i].x) << c.area.width << " #" << i;
+      EXPECT_EQ(got[i].y, c.places[i].y) << c.area.width << " #" << i;
+      EXPECT_EQ(got[i].width, c.places[i].width) << c.area.width << " #" << i;
+      EXPECT_EQ(got[i].height, c.places[i].height) << c.area.width << " #" << i;
+    }
+  }
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ TEST(FrameTemplates, GeneralOptionsAndAboutTemplates) {
   std::map<int, std::string> texts;
   for (const auto& c : gen->controls)
     if (c.id != ui::kNoControl) texts[c.id] = c.text ? c.text : "";
-  EXPECT_EQ(texts, (std::map<int, std::string>{{1, "&Set"},
+  EXPECT_EQ(texts, (std::map<int, std::string>{{1, "S&et"},
                                                {3, "mask d'exclusion"},
                                                {100, "&keep .bak file"},
                                                {101, "&Syntaxe high"},

@@ -162,6 +162,60 @@ TEST(IniTable, ForeignFileIsReadAndItsOtherLinesKept) {
   EXPECT_EQ(ReadFile(path), after);
 }
 
+// An integer reads as the native profile integer read gives it; saving writes it back as a
+// signed decimal number, and only where the value changed.
+TEST(IniTable, IntegersReadAsTheNativeIntegerRead) {
+  struct Case {
+    const char* line;  // the "count" line of the file
+    int32_t read;
+    const char* saved;  // the line after saving what was read
+  };
+  const Case cases[] = {
+      {"count='13'", 13, "count='13'"},
+      {"count=\"13\"", 13, "count=\"13\""},
+      {"count=0x10", 16, "count=16"},
+      {"count = '0x10' ", 16, "count = 16"},
+      {"count=0xFFFFFFFF", -1, "count=-1"},
+      {"count=-0x10", -16, "count=-16"},
+      {"count=0X10", 0, "count=0"},
+      {"count=0b11", 3, "count=3"},
+      {"count=''", 7, "count=7"},  // empty once unquoted: the default
+      {"count='-2147483648'", INT32_MIN, "count='-2147483648'"},
+  };
+  for (const Case& c : cases) {
+    CurrentTempDir dir;
+    const std::string path = dir.write("n.ini", std::string("[first]\n") + c.line + "\n");
+    Table t;
+    LoadIni(path.c_str(), t.sections);
+    EXPECT_EQ(t.v.count, c.read) << c.line;
+    UpdateIni(path.c_str(), t.sections);
+    const std::string text = ReadFile(path);
+    EXPECT_NE(text.find(std::string("\n") + c.saved + "\n"), std::string::npos)
+        << c.line << " saved as\n"
+        << text;
+    Table back;
+    LoadIni(path.c_str(), back.sections);
+    EXPECT_EQ(back.v.count, c.read) << c.line;
+  }
+}
+
+TEST(IniTable, Utf16FileIsUpdatedInUtf16) {
+  CurrentTempDir dir;
+  const auto utf16 = [](std::string_view ascii) {
+    std::string out = "\xFF\xFE";
+    for (const char c : ascii) out += std::string{c, '\0'};
+    return out;
+  };
+  const std::string path = dir.write("w.ini", utf16("[FIRST]\r\nname='Someone'\r\ncount=0x20\r\n"));
+  Table t;
+  LoadIni(path.c_str(), t.sections);
+  EXPECT_STREQ(t.v.name, "Someone");
+  EXPECT_EQ(t.v.count, 32);
+  UpdateIni(path.c_str(), t.sections);
+  EXPECT_EQ(ReadFile(path), utf16("[FIRST]\r\nname='Someone'\r\ncount=32\r\nword=-5\r\n"
+                                  "note=a defau\r\n\r\n[Second Part]\r\nafter=x\r\n"));
+}
+
 TEST(IniTable, EmptyValueOfAnIntegerGivesTheDefault) {
   CurrentTempDir dir;
   const std::string path = dir.write("empty.ini", "[first]\nword=\ncount=junk\n");

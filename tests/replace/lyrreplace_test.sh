@@ -63,26 +63,90 @@ two Foo" "$(cat "$work/t/a.txt")"
 fresh
 mkfifo "$work/t/pipe"
 out="$("$bin" -M replace -s "$work/s.txt" -m 'pipe' "$work/t" 2> "$work/err")"; rc=$?
-check "a file that can't be processed: log" "0 replace in $work/t/pipe
+check "a file that can't be processed: log" "1 replace in $work/t/pipe
    unable to process
-End of replace. 0 word(s) processed in 1 file(s)." "$rc $out"
+   $work/t/pipe: Operation not supported
+End of replace. 0 word(s) processed in 1 file(s). 1 file(s) not processed." "$rc $out"
 check "a file that can't be processed: named on stderr" \
-  "lyrreplace: $work/t/pipe: unable to process" "$(cat "$work/err")"
+  "lyrreplace: $work/t/pipe: Operation not supported" "$(cat "$work/err")"
+
+# A link to a file outside DIR: named with its reason and left, unless --follow-links.
+fresh
+mkdir -p "$work/away" && printf 'foo\n' > "$work/away/o.txt"
+ln -s "$work/away/o.txt" "$work/t/l.txt"
+err="$("$bin" -M replace -s "$work/s.txt" -m 'l.txt' "$work/t" 2>&1 >/dev/null)"; rc=$?
+check "a link out of the directory: status and message" \
+  "1 lyrreplace: $work/t/l.txt: a link to a file outside the directory (not followed)" "$rc $err"
+check "a link out of the directory: left" "foo" "$(cat "$work/away/o.txt")"
+"$bin" -M replace -s "$work/s.txt" -m 'l.txt' --follow-links "$work/t" > /dev/null; rc=$?
+check "--follow-links: the file rewritten, the link kept" "0 bar link" \
+  "$rc $(cat "$work/away/o.txt") $([ -L "$work/t/l.txt" ] && echo link)"
 
 printf 'foo\n' > "$work/s.txt"
-out="$("$bin" -M remove -s "$work/s.txt" "$work/missing")"; rc=$?
+out="$("$bin" -M remove -s "$work/s.txt" "$work/missing" 2> "$work/err")"; rc=$?
 check "missing directory" "3 replace in $work/missing/
 End of replace. ERROR !2!, pas forcement grave!" "$rc $out"
+check "missing directory: named on stderr" \
+  "lyrreplace: $work/missing/: No such file or directory" "$(cat "$work/err")"
 
 err="$("$bin" -M replace -s "$work/s.txt" -t '' "$work/t" 2>&1)"; rc=$?
 check "empty separator" "2 lyrreplace: the word separator is empty: give one character with -t" \
   "$rc $err"
-"$bin" -M replace -s "$work/s.txt" -m "$(printf '*.x%.0s' {1..20})" "$work/t" 2>/dev/null; rc=$?
-check "file mask over 49 characters" 2 "$rc"
+fresh
+long="$(printf '*.x%d;' $(seq 100 240))a.txt"  # 992 characters, the last mask selects a.txt
+"$bin" -M replace -s "$work/s.txt" -m "$long" "$work/t" > /dev/null; rc=$?
+check "file mask of 992 characters" "0 one bar" "$rc $(head -1 "$work/t/a.txt")"
+err="$("$bin" -M replace -s "$work/s.txt" -m "$(printf 'm%.0s' {1..1024})" "$work/t" 2>&1)"; rc=$?
+check "file mask over 1023 characters" \
+  "2 lyrreplace: the file mask (-m) is longer than 1023 characters" "$rc $err"
 "$bin" -M sideways -s "$work/s.txt" "$work/t" 2>/dev/null; rc=$?
 check "unknown mode" 2 "$rc"
+err="$("$bin" -Q -M replace -s "$work/s.txt" "$work/t" 2>&1 | head -1)"
+check "unknown option: named by the tool" "lyrreplace: unknown option -Q" "$err"
+err="$("$bin" -M replace -s "$work/s.txt" --sideways "$work/t" 2>&1 | head -1)"
+check "unknown long option" "lyrreplace: unknown option --sideways" "$err"
+err="$("$bin" -M replace "$work/t" -s 2>&1 | head -1)"
+check "option without its argument" "lyrreplace: missing the argument of -s" "$err"
 "$bin" -M replace -s "$work/none.txt" "$work/t" 2>/dev/null; rc=$?
 check "missing script" 2 "$rc"
+
+# Lines of any length, zero bytes and carriage returns: every byte comes back, nothing is cut,
+# no backup is left. line W: a line of 2,000,000 bytes and more with W in it, then two short ones.
+line() {
+  printf 'a %s ' "$1"; head -c 2000000 /dev/zero | tr '\0' '.'; printf ' %s\0%s\r%s\n' "$1" "$1" "$1"
+  printf 'x\0\0 %s\r\nlast\r' "$1"
+}
+fresh
+line foo > "$work/t/long.txt"
+line bar > "$work/want"
+out="$("$bin" -M replace -s "$work/s.txt" -w -m long.txt "$work/t")"; rc=$?
+check "long line: status and count" "0    5 word(s) replaced" "$rc $(printf '%s\n' "$out" | sed -n 3p)"
+check "long line: every byte" "same" "$(cmp -s "$work/want" "$work/t/long.txt" && echo same)"
+check "long line: no backup" "a.txt long.txt sub" "$(ls "$work/t" | xargs)"
+printf 'foo\n' > "$work/s.txt"
+line foo > "$work/t/long.txt"
+"$bin" -M remove -s "$work/s.txt" -m long.txt "$work/t" > /dev/null; rc=$?
+check "long line removed whole" "0 last" "$rc $(tr '\r' '\n' < "$work/t/long.txt")"
+printf 'foo>N\n' > "$work/s.txt"
+line foo > "$work/t/long.txt"
+{ line foo | head -1; printf 'N\nx\0\0 foo\r\nN\nlast\r'; } > "$work/want"
+"$bin" -M after -s "$work/s.txt" -m long.txt "$work/t" > /dev/null; rc=$?
+check "a line added after a long line follows it whole" "0 same" \
+  "$rc $(cmp -s "$work/want" "$work/t/long.txt" && echo same)"
+
+# Masks: a star takes any run, so names with several dots are selected and excluded as asked.
+fresh
+for f in 2.38.2.txt notes.txt setup.v2.exe v1.2.tmp x.tar.gz; do printf 'foo\n' > "$work/t/$f"; done
+out="$("$bin" -M replace -s "$work/s.txt" "$work/t")"; rc=$?
+check "default exclusions: status" 0 "$rc"
+check "default exclusions: excluded names with several dots keep their text" "foo foo" \
+  "$(cat "$work/t/setup.v2.exe" "$work/t/v1.2.tmp" | xargs)"
+check "default exclusions: the other names are rewritten" "bar bar bar" \
+  "$(cat "$work/t/2.38.2.txt" "$work/t/notes.txt" "$work/t/x.tar.gz" | xargs)"
+fresh
+for f in 2.38.2.txt x.tar.gz; do printf 'foo\n' > "$work/t/$f"; done
+"$bin" -M replace -s "$work/s.txt" -m '*.txt' -x '*.gz' "$work/t" > /dev/null
+check "masks with several dots" "bar foo" "$(cat "$work/t/2.38.2.txt" "$work/t/x.tar.gz" | xargs)"
 
 # A reader that goes away early (after far less than the log): a quiet, successful end.
 fresh

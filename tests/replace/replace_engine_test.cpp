@@ -26,8 +26,6 @@ using testing::RecordingSink;
 using testing::TempDir;
 using testing::WriteFile;
 
-const std::string kMarker = "<!--\nLIGNE TRONQUEE PAR REPLACE\n-->\n";
-
 struct EngineCase {
   const char* name;
   uint32_t mode;
@@ -75,18 +73,38 @@ std::vector<EngineCase> Cases() {
       {"whole word at the end of a last line without a break", ReplaceWords, kReplaceWholeWord,
        {"foo>Y"}, "x foo", "x Y", 1},
       {"an empty replacement deletes", ReplaceWords, 0, {"->"}, "a-b-c\n", "abc\n", 2},
-      {"a long line is read in parts: no match across the cut", ReplaceWords, 0, {"ab>Z"},
-       x1022 + "ab" + y475 + "\n", x1022 + "ab" + y475 + "\n", 0},
-      {"a long line is read in parts that are written back joined", ReplaceWords, 0, {"y>z"},
+      {"a word across byte 1023 of a line is found", ReplaceWords, 0, {"ab>Z"},
+       x1022 + "ab" + y475 + "\n", x1022 + "Z" + y475 + "\n", 1},
+      {"a long line is written back whole", ReplaceWords, 0, {"y>z"},
        x1022 + "ab" + y475 + "\n", x1022 + "ab" + std::string(475, 'z') + "\n", 475},
-      {"a line grown past 1024 bytes is cut after a marker", ReplaceWords, 0, {"a>" + b128},
-       "aaaaaaaaaa\nnext\n", kMarker + std::string(1024, 'b') + "next\n", 10},
-      {"a rewritten line of exactly 1024 bytes keeps its break, after a marker", ReplaceWords,
-       0, {"a>ab"}, std::string(1021, 'x') + "a\n", kMarker + std::string(1021, 'x') + "ab\n",
-       1},
+      {"a line grown past 1024 bytes is kept whole", ReplaceWords, 0, {"a>" + b128},
+       "aaaaaaaaaa\nnext\n", std::string(1280, 'b') + "\nnext\n", 10},
+      {"a rewritten line of exactly 1024 bytes", ReplaceWords, 0, {"a>ab"},
+       std::string(1021, 'x') + "a\n", std::string(1021, 'x') + "ab\n", 1},
       {"CR LF line ends stay", ReplaceWords, 0, {"a>x"}, "a\r\nb\r\n", "x\r\nb\r\n", 1},
       {"zero bytes are carried through and searched past", ReplaceWords, 0, {"foo>bar"},
        "a\0b foo\0\nfoo\n\0\n"s, "a\0b bar\0\nbar\n\0\n"s, 2},
+      {"whole word next to zero bytes", ReplaceWords, kReplaceWholeWord, {"foo>X"},
+       "\0foo\0 foo_\0 fo\0o\n"s, "\0X\0 foo_\0 fo\0o\n"s, 1},
+      {"ignore case past zero bytes", ReplaceWords, kReplaceIgnoreCase, {"foo>x"},
+       "\0\0F\0OO FoO\0\n"s, "\0\0F\0OO x\0\n"s, 1},
+      {"a word after a zero byte removes its line", RemoveLine, kReplaceWholeWord, {"foo"},
+       "a\0\0\0\0foo\nfoo_\0\n"s, "foo_\0\n"s, 1},
+      {"a word after a zero byte adds its line", AddLineAfter, 0, {"foo>N"},
+       "\0\0foo\0\nfo\0o\n"s, "\0\0foo\0\nN\nfo\0o\n"s, 1},
+      {"carriage returns alone are bytes of one line", ReplaceWords, 0, {"foo>X"},
+       "a foo\rb foo\rc", "a X\rb X\rc", 2},
+      {"remove on a file of carriage returns alone takes its one line", RemoveLine, 0, {"foo"},
+       "a\rfoo\rb\r", "", 1},
+      {"add after on a file of carriage returns alone", AddLineAfter, 0, {"foo>N"},
+       "a\rfoo\rb", "a\rfoo\rb\nN\n", 1},
+      {"a carriage return before a word", ReplaceWords, kReplaceWholeWord, {"foo>X"},
+       "\rfoo\r\n", "\rX\r\n", 1},
+      {"CR LF line ends with remove", RemoveLine, 0, {"b"}, "a\r\nb\r\nc\r\n", "a\r\nc\r\n",
+       1},
+      {"a first CR LF line longer than a read block gives the added lines CR LF", AddLineAfter, 0,
+       {"b>N"}, std::string(100000, 'a') + "\r\nb\r\n", std::string(100000, 'a') + "\r\nb\r\nN\r\n",
+       1},
       {"a line found by two rules is removed once", RemoveLine, 0, {"foo", "bar"},
        "keep\nfoo bar\nkeep2\n", "keep\nkeep2\n", 1},
       {"remove line with ignore case and whole word", RemoveLine, kReplaceIgnoreCase | kReplaceWholeWord,
@@ -115,6 +133,66 @@ std::vector<EngineCase> Cases() {
   // clang-format on
 }
 
+constexpr size_t kLongLineSizes[] = {1022, 1023, 1024, 1025, 2047, 70000, 1000000};
+
+// Every "foo" of `text` replaced by `by`.
+std::string ReplaceAll(std::string text, const std::string& by) {
+  for (size_t at = text.find("foo"); at != std::string::npos; at = text.find("foo", at + by.size()))
+    text.replace(at, 3, by);
+  return text;
+}
+
+// Names for the generated cases (EngineCase holds a plain pointer), in the order they are made.
+const std::vector<std::string>& LongLineNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    for (size_t n : kLongLineSizes)
+      for (const char* what : {"replace", "remove", "add after", "replace in a last line"})
+        all.push_back(std::to_string(n) + "-byte line: " + what);
+    return all;
+  }();
+  return names;
+}
+
+// Lines of any length, the word at their ends and across byte 1023: every mode sees the whole
+// line and writes every byte of it back.
+std::vector<EngineCase> LongLineCases() {
+  std::vector<EngineCase> cases;
+  for (size_t n : kLongLineSizes) {
+    std::string line = "foo" + std::string(n - 7, '.') + "foo\n";
+    if (n > 1100) line.replace(1021, 3, "foo");
+    const uint32_t count = n > 1100 ? 3 : 2;
+    const std::string b128(128, 'B');
+    const std::string keep = "keep\n";
+    const std::string open = line.substr(0, n - 1);  // the same line without its break
+    cases.push_back({nullptr,
+                     ReplaceWords,
+                     kReplaceWholeWord,
+                     {"foo>" + b128},
+                     keep + line + keep,
+                     keep + ReplaceAll(line, b128) + keep,
+                     count});
+    cases.push_back({nullptr, RemoveLine, 0, {"foo"}, keep + line + keep, keep + keep, 1});
+    cases.push_back({nullptr,
+                     AddLineAfter,
+                     kReplaceIgnoreCase,
+                     {"FOO>N"},
+                     keep + line + keep,
+                     keep + line + "N\n" + keep,
+                     1});
+    cases.push_back(
+        {nullptr, ReplaceWords, 0, {"foo>X"}, keep + open, keep + ReplaceAll(open, "X"), count});
+  }
+  for (size_t i = 0; i < cases.size(); ++i) cases[i].name = LongLineNames()[i].c_str();
+  return cases;
+}
+
+std::vector<EngineCase> AllCases() {
+  std::vector<EngineCase> all = Cases();
+  for (auto& c : LongLineCases()) all.push_back(std::move(c));
+  return all;
+}
+
 std::string Escaped(const std::string& s) {
   std::string out;
   for (unsigned char c : s) {
@@ -131,7 +209,7 @@ std::string Escaped(const std::string& s) {
 }
 
 TEST(ReplaceInText, Table) {
-  for (const auto& c : Cases()) {
+  for (const auto& c : AllCases()) {
     auto request = MakeRequest(c.mode, c.options, c.script);
     ASSERT_TRUE(request) << c.name;
     std::string output;
@@ -142,7 +220,7 @@ TEST(ReplaceInText, Table) {
 }
 
 TEST(ReplaceInFile, TableGivesTheSameBytesAsTheText) {
-  for (const auto& c : Cases()) {
+  for (const auto& c : AllCases()) {
     TempDir dir;
     WriteFile(dir / "f.txt", c.input);
     auto request = MakeRequest(c.mode, c.options, c.script);
@@ -158,14 +236,8 @@ TEST(ReplaceInFile, TableGivesTheSameBytesAsTheText) {
       events += "log: " + dir.path() + "f.txt\nlog:    " + std::to_string(c.changes) +
                 " word(s) replaced\n";
     EXPECT_EQ(sink.all(), events) << c.name;
-    // Only a cut line leaves a backup when the option is off.
-    const bool cut = c.output.find("LIGNE TRONQUEE") != std::string::npos;
-    std::vector<std::string> files = {"f.txt"};
-    if (cut) files.push_back("f.txt.bak");
-    EXPECT_EQ(ListDir(dir.path()), files) << c.name;
-    if (cut) {
-      EXPECT_EQ(ReadFile(dir / "f.txt.bak"), c.input) << c.name;
-    }
+    // No line is ever cut, so no backup stays when the option is off.
+    EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"f.txt"}) << c.name;
   }
 }
 
@@ -242,19 +314,23 @@ TEST_F(FileFixture, WithoutKeepBackupNoCopyStaysAndThePermissionsAndOwnerDo) {
   EXPECT_EQ(sink.logs(), "log: " + dir.path() + "f.txt\nlog:    1 word(s) replaced\n");
 }
 
-TEST_F(FileFixture, WhenTheNewFileCantBeMadeAfterTheBackupTheFileIsPutBack) {
-  // The keep-backup question comes just before the backup is made: removing the temporary file
-  // there makes the final move fail once the file has been moved to its backup name.
+TEST_F(FileFixture, AFileThatChangesBeforeItsBackupIsLeftAndReported) {
+  // The keep-backup question comes just before the backup is made: a line added there makes the
+  // file another one than the one read, so nothing is moved and the older backup stays.
+  WriteFile(dir / "f.txt.bak", "older\n");
   request->keepBackup = [&] {
-    for (const auto& name : ListDir(dir.path()))
-      if (name != "f.txt") std::filesystem::remove(dir / name);
+    const int fd = ::open((dir / "f.txt").c_str(), O_WRONLY | O_APPEND);
+    EXPECT_EQ(::write(fd, "more\n", 5), 5);
+    ::close(fd);
     return true;
   };
   Run();
-  EXPECT_EQ(ReadFile(dir / "f.txt"), "one foo\ntwo\n");
-  EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"f.txt"});
-  EXPECT_EQ(sink.logs(), "log:    unable to process\n");
-  EXPECT_EQ(sink.failures(), RecordingSink::Failure("file", dir / "f.txt", ENOENT) + "\n");
+  EXPECT_EQ(ReadFile(dir / "f.txt"), "one foo\ntwo\nmore\n");
+  EXPECT_EQ(ReadFile(dir / "f.txt.bak"), "older\n");
+  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"f.txt", "f.txt.bak"}));
+  const std::error_code changed = platform::MakeError(platform::RewriteError::Changed);
+  EXPECT_EQ(sink.logs(), RecordingSink::Unable(dir / "f.txt", changed));
+  EXPECT_EQ(sink.failures(), RecordingSink::Failure("file", dir / "f.txt", changed) + "\n");
   EXPECT_EQ(request->wordCount.load(), 0u);
 }
 
@@ -263,20 +339,21 @@ TEST_F(FileFixture, WhenNoNewFileCanBeMadeTheFileStaysAsItWas) {
   WriteFile(dir / name, "foo\n");
   Run(name.c_str());
   EXPECT_EQ(ReadFile(dir / name), "foo\n");
-  EXPECT_EQ(sink.logs(), "log:    unable to process\n");
+  EXPECT_EQ(sink.logs(), RecordingSink::Unable(dir / name, ENAMETOOLONG));
   EXPECT_EQ(sink.failures(), RecordingSink::Failure("file", dir / name, ENAMETOOLONG) + "\n");
   EXPECT_EQ(ListDir(dir.path()).size(), 2u);
 }
 
-TEST_F(FileFixture, ABackupNameThatCantBeFreedSkipsTheFileSilently) {
+TEST_F(FileFixture, ABackupNameTakenByADirectoryIsReported) {
   testing::MakeDir(dir / "f.txt.bak");
   WriteFile(dir / "f.txt.bak/inside", "x");
   request->keepBackup = [] { return true; };
   Run();
   EXPECT_EQ(ReadFile(dir / "f.txt"), "one foo\ntwo\n");
   EXPECT_EQ(ReadFile(dir / "f.txt.bak/inside"), "x");
-  EXPECT_EQ(sink.logs(), "");
-  EXPECT_EQ(sink.failures(), "");
+  const std::error_code taken = platform::MakeError(platform::RewriteError::BackupIsDirectory);
+  EXPECT_EQ(sink.logs(), RecordingSink::Unable(dir / "f.txt", taken));
+  EXPECT_EQ(sink.failures(), RecordingSink::Failure("file", dir / "f.txt", taken) + "\n");
   EXPECT_EQ(request->wordCount.load(), 0u);
   EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"f.txt", "f.txt.bak"}));
 }
@@ -287,9 +364,9 @@ TEST_F(FileFixture, FilesThatCantBeReadAreReported) {
   Run("dangling");
   Run("fifo");
   Run("missing");
-  EXPECT_EQ(sink.logs(),
-            "log:    unable to process\nlog:    unable to process\n"
-            "log:    unable to process\n");
+  EXPECT_EQ(sink.logs(), RecordingSink::Unable(dir / "dangling", ENOENT) +
+                             RecordingSink::Unable(dir / "fifo", ENOTSUP) +
+                             RecordingSink::Unable(dir / "missing", ENOENT));
   EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"dangling", "f.txt", "fifo"}));
   // Each is named with its reason, just before its log line.
   EXPECT_EQ(sink.failures(), RecordingSink::Failure("file", dir / "dangling", ENOENT) + "\n" +
@@ -304,7 +381,7 @@ TEST_F(FileFixture, APathTooLongForTheRunIsNamedWhole) {
   ReplaceInFile(*request, deep.c_str(), std::string(2200, 'n').c_str());
   EXPECT_EQ(sink.failures(),
             RecordingSink::Failure("file", deep + std::string(2200, 'n'), ENAMETOOLONG) + "\n");
-  EXPECT_EQ(sink.logs(), "log:    unable to process\n");
+  EXPECT_EQ(sink.logs(), RecordingSink::Unable(deep + std::string(2200, 'n'), ENAMETOOLONG));
 }
 
 TEST_F(FileFixture, AnUnknownModeLeavesTheFileAlone) {
@@ -313,49 +390,29 @@ TEST_F(FileFixture, AnUnknownModeLeavesTheFileAlone) {
   EXPECT_EQ(ReadFile(dir / "f.txt"), "one foo\ntwo\n");
   EXPECT_EQ(sink.logs(), "");
 }
-
-TEST(MakeBackup, MovesReplacesOrTellsWhatToDo) {
-  TempDir dir;
-  WriteFile(dir / "a", "A");
-  WriteFile(dir / "a.bak", "old");
-  EXPECT_EQ(MakeBackup((dir / "a").c_str(), (dir / "a.bak").c_str()), BackupResult::GoOn);
-  EXPECT_EQ(ReadFile(dir / "a.bak"), "A");
-  EXPECT_FALSE(Exists(dir / "a"));
-
-  WriteFile(dir / "b", "B");
-  testing::MakeDir(dir / "b.bak");  // a directory in the way is not removed
-  std::error_code reason;
-  EXPECT_EQ(MakeBackup((dir / "b").c_str(), (dir / "b.bak").c_str(), &reason), BackupResult::Skip);
-  EXPECT_EQ(ReadFile(dir / "b"), "B");
-  EXPECT_EQ(reason, std::errc::is_a_directory);
-
-  EXPECT_EQ(MakeBackup((dir / "missing").c_str(), (dir / "missing.bak").c_str(), &reason),
-            BackupResult::Report);
-  EXPECT_EQ(reason, std::errc::no_such_file_or_directory);
-}
-
 }  // namespace
 }  // namespace lyr::replace
 
 namespace lyr::replace {
 namespace {
 
-// A part of a long line that ends exactly where the file's read buffer ends: looking past it for
-// the end of the file reads the next block, and the part must still be there for the next rule.
-TEST(ReplaceInFile, AddLineAfterKeepsAPartOfALongLineWhileLookingAhead) {
-  const size_t block = sizeof(ReplaceRequest::readBuffer);
-  const std::string first(63, 'f');  // with its break, block - 64 * 1023 bytes
-  ASSERT_EQ(block - (first.size() + 1), 64u * 1023u);
-  std::string input = first + "\n" + std::string(63 * 1023, 'a') + std::string(1021, 'a') + "WX";
-  for (int i = 0; i < 800; ++i) input += std::string(99, 'y') + "\n";
-  auto request = MakeRequest(AddLineAfter, 0, {"W>one", "X>two"});
-  std::string want;
-  ASSERT_EQ(ReplaceInText(*request, input, want), 2u);
-  ASSERT_NE(want.find("WXone\ntwo\nyyy"), std::string::npos);
-  TempDir dir;
-  WriteFile(dir / "f.txt", input);
-  ReplaceInFile(*request, dir.path().c_str(), "f.txt");
-  EXPECT_EQ(ReadFile(dir / "f.txt"), want);
+// A last line without a break that ends exactly where a read block ends, and lines that run
+// over many blocks: what is added after them follows the whole line.
+TEST(ReplaceInFile, LinesEndingAtAndRunningOverReadBlocks) {
+  const size_t block = kReadBufferSize;
+  for (const std::string& input :
+       {std::string(63, 'f') + "\n" + std::string(block - 66, 'a') + "WX",
+        std::string(3 * block - 1, 'a') + "W\n" + std::string(2 * block + 5, 'b') + "X\n" +
+            std::string(99, 'y')}) {
+    auto request = MakeRequest(AddLineAfter, 0, {"W>one", "X>two"});
+    std::string want;
+    ASSERT_EQ(ReplaceInText(*request, input, want), 2u);
+    TempDir dir;
+    WriteFile(dir / "f.txt", input);
+    ReplaceInFile(*request, dir.path().c_str(), "f.txt");
+    EXPECT_EQ(ReadFile(dir / "f.txt"), want);
+    EXPECT_EQ(want.size(), input.size() + 8 + (input.back() == 'X' ? 1 : 0));
+  }
 }
 
 }  // namespace

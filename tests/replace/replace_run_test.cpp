@@ -119,10 +119,21 @@ TEST_F(RunFixture, MasksSelectTheFiles) {
 }
 
 TEST_F(RunFixture, ALongExclusionMaskIsKeptWhole) {
-  std::string exclude = "*.one *.two *.three *.four *.five *.six *.seven *.eight";
-  ASSERT_GT(exclude.size(), kMaxFileMask);
-  exclude += " *.txt";
+  std::string exclude = "*.one";
+  for (int i = 0; exclude.size() < 1010; ++i) exclude += " *.n" + std::to_string(i);
+  exclude += " *.txt";  // the last mask, by byte 1016 or so
+  ASSERT_LT(exclude.size(), kExcludeMaskSize);
   auto request = Request(kReplaceRecurse, "", exclude.c_str());
+  RunReplace(*request);
+  EXPECT_EQ(Changed(), std::vector<std::string>{"b.dat"});
+}
+
+TEST_F(RunFixture, AFileMaskOfUpTo1023CharactersIsKeptWhole) {
+  std::string mask = "*.one";
+  for (int i = 0; mask.size() < 1010; ++i) mask += ";*.n" + std::to_string(i);
+  mask += ";b.dat";  // the last mask selects the one file changed
+  ASSERT_LT(mask.size(), kFileMaskSize);
+  auto request = Request(kReplaceRecurse, mask.c_str(), "*.none");
   RunReplace(*request);
   EXPECT_EQ(Changed(), std::vector<std::string>{"b.dat"});
 }
@@ -154,7 +165,7 @@ TEST_F(RunFixture, ADirectoryReachedAgainThroughALinkIsWalkedOnce) {
   EXPECT_EQ(ReadFile(dir / "sub/c.txt"), "foofoo foofoo\n");
 }
 
-TEST(RunReplace, EndsWithTheCodeOfADirectoryThatCantBeListed) {
+TEST(RunReplace, EndsWithTheCodeOfABaseDirectoryThatCantBeListed) {
   TempDir dir;
   RecordingSink sink;
   auto request = MakeRequest(ReplaceWords, kReplaceRecurse, {"a>b"});
@@ -168,8 +179,15 @@ TEST(RunReplace, EndsWithTheCodeOfADirectoryThatCantBeListed) {
   MakeDir(dir / "closed");
   ASSERT_EQ(::chmod((dir / "closed").c_str(), 0), 0);
   std::strcpy(request->baseDir, dir.path().c_str());
-  EXPECT_EQ(RunReplace(*request), ReplaceStatus::DirError);
-  EXPECT_EQ(sink.events.back(), "status: End of replace. ERROR !4!, pas forcement grave!");
+  WriteFile(dir / "z.txt", "a\n");
+  // A subdirectory that can't be listed is named; the run goes on with the rest of the tree.
+  sink.events.clear();
+  EXPECT_EQ(RunReplace(*request), ReplaceStatus::Running);
+  EXPECT_EQ(
+      sink.events.back(),
+      "status: End of replace. 1 word(s) processed in 1 file(s). 1 directory(ies) not listed.");
+  EXPECT_EQ(sink.failures(), RecordingSink::Failure("directory", dir / "closed/", EACCES) + "\n");
+  EXPECT_EQ(ReadFile(dir / "z.txt"), "b\n");
 }
 
 TEST(RunReplace, ARunThatSelectsNothingEndsNormally) {

@@ -178,7 +178,7 @@ TEST_F(ReplaceDialogTest, StartRefusalsInOrder) {
 TEST_F(ReplaceDialogTest, StartMakesTheRequestAndTheWindow) {
   program.settings.generalOptions = app::kKeepBackup;
   std::strcpy(program.settings.general.exMask, "*.skip");
-  const std::string longMask(60, 'm');
+  const std::string longMask(60, 'm');  // longer than the masks of old
   const std::string script = "foo>bar\r\n\r\nx>y";
   TemplateDialog* d = Open();
   ASSERT_NE(d, nullptr);
@@ -192,7 +192,7 @@ TEST_F(ReplaceDialogTest, StartMakesTheRequestAndTheWindow) {
   ReplaceRequest* request = RunRequest();
   ASSERT_NE(request, nullptr);
   EXPECT_EQ(request->baseDir, tree + "/");
-  EXPECT_EQ(request->fileMask, longMask.substr(0, 49));
+  EXPECT_EQ(request->fileMask, longMask);
   EXPECT_STREQ(request->excludeMask, "*.skip");
   EXPECT_EQ(request->options, kReplaceIgnoreCase | kReplaceRecurse);
   EXPECT_EQ(request->mode, ReplaceWords);
@@ -207,12 +207,24 @@ TEST_F(ReplaceDialogTest, StartMakesTheRequestAndTheWindow) {
 
   EXPECT_EQ(ReadFile(dir / kLastScriptFile), script);
   EXPECT_EQ(program.settings.lastReplace.dir, tree + "/");
-  EXPECT_EQ(program.settings.lastReplace.mask, longMask.substr(0, 49));
+  EXPECT_EQ(program.settings.lastReplace.mask, longMask);
   EXPECT_EQ(program.settings.lastReplace.option, static_cast<int32_t>(kReplaceIgnoreCase | kReplaceRecurse));
   EXPECT_EQ(program.settings.lastReplace.mode, static_cast<int32_t>(ReplaceWords));
   // The histories keep the texts as typed.
   EXPECT_EQ(Entries(program.histories.dir), std::vector<std::string>{tree});
   EXPECT_EQ(Entries(program.histories.mask), std::vector<std::string>{longMask});
+}
+
+TEST_F(ReplaceDialogTest, TheMaskTakesWhatTheSettingsHold) {
+  const std::string mask = std::string(1100, 'm');
+  TemplateDialog* d = Open();
+  ASSERT_NE(d, nullptr);
+  Fill(d, tree, mask, kReplaceWordsButton, "foo>bar");
+  d->pressEnter();
+  ReplaceRequest* request = RunRequest();
+  ASSERT_NE(request, nullptr);
+  EXPECT_EQ(request->fileMask, mask.substr(0, 1023));
+  EXPECT_EQ(program.settings.lastReplace.mask, mask.substr(0, 1023));
 }
 
 TEST_F(ReplaceDialogTest, NextDialogShowsTheLastRun) {
@@ -315,6 +327,34 @@ TEST_F(ReplaceDialogTest, SeparatorDialogRefusesAnEmptyEntry) {
   ASSERT_EQ(request->ruleCount, 1u);
   EXPECT_STREQ(request->rules[0].word1, "a>b");
   EXPECT_STREQ(request->rules[0].word2, "c");
+}
+
+// The options dialog's "follow links" box reaches the next run's request, and shows as it was
+// left the next time.
+TEST_F(ReplaceDialogTest, FollowLinksBoxReachesTheNextRun) {
+  TemplateDialog* opt = Open("dlgReplOpt");
+  ASSERT_NE(opt, nullptr);
+  EXPECT_FALSE(opt->isChecked(101));
+  opt->setChecked(101, true);
+  opt->click(1);
+  ASSERT_TRUE(opt->ended());
+  TemplateDialog* again = Open("dlgReplOpt");
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->isChecked(101));
+  again->click(1);
+
+  TemplateDialog* d = Open();
+  ASSERT_NE(d, nullptr);
+  Fill(d, tree, "", kReplaceWordsButton, "a>b");
+  d->click(kStartButton);
+  ReplaceRequest* request = RunRequest();
+  ASSERT_NE(request, nullptr);
+  EXPECT_TRUE(request->followLinks);
+
+  TemplateDialog* off = Open("dlgReplOpt");  // left unchecked for the tests after this one
+  ASSERT_NE(off, nullptr);
+  off->setChecked(101, false);
+  off->click(1);
 }
 
 // The frame's commands reach the replace dialogs and window: Ctrl+R and New Replace open the

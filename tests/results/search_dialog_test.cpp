@@ -115,7 +115,7 @@ TEST_F(SearchDialog, NewSearchShowsTheLastSearch) {
   EXPECT_EQ(d->itemCount(kCtlWord1), 2);
 }
 
-TEST_F(SearchDialog, GrepDefaultsShowTheDefaultSearchAndNoLinkForZero) {
+TEST_F(SearchDialog, GrepDefaultsShowTheDefaultSearchAndAndForZero) {
   std::strcpy(defaults_.dir, "/tmp");
   std::strcpy(defaults_.word1, "def");
   defaults_.option = kWholeWordStart;  // bit 0x04 alone: the box shows 0x08, unchecked
@@ -127,8 +127,31 @@ TEST_F(SearchDialog, GrepDefaultsShowTheDefaultSearchAndNoLinkForZero) {
   EXPECT_EQ(d->text(kCtlDir), "/tmp");
   EXPECT_EQ(d->text(kCtlWord1), "def");
   EXPECT_FALSE(d->isChecked(kCtlWholeWord));
-  EXPECT_FALSE(d->isChecked(kCtlAnd) || d->isChecked(kCtlOr) || d->isChecked(kCtlXor));
+  // A stored 0 searches as and: the And button shows it.
+  EXPECT_TRUE(d->isChecked(kCtlAnd));
+  EXPECT_FALSE(d->isChecked(kCtlOr) || d->isChecked(kCtlXor));
   for (int control : BinaryLockedControls) EXPECT_TRUE(d->isEnabled(control)) << control;
+}
+
+// Regression: after Default with no default link no button was checked, and the search ran with
+// the last search's xor.
+TEST_F(SearchDialog, DefaultShowsExactlyOneLinkAndTheSearchUsesIt) {
+  for (const int32_t stored : {0, 7, int32_t{kLinkOr}, int32_t{kLinkXor}, int32_t{kLinkAnd}}) {
+    last_.wordLink = kLinkXor;
+    defaults_.wordLink = stored;
+    TemplateDialog* d = Typed(src(), "a", "b");
+    d->click(kCtlDefault);
+    d->setText(kCtlDir, src());
+    int checked = 0;
+    uint8_t shown = 0;
+    for (const LinkButton* b = LinkButtonTable; b->control != 0; ++b)
+      if (d->isChecked(b->control)) ++checked, shown = b->link;
+    ASSERT_EQ(checked, 1) << stored;
+    EXPECT_EQ(shown, stored == kLinkOr || stored == kLinkXor ? stored : kLinkAnd) << stored;
+    d->click(kCtlSearch);
+    ASSERT_FALSE(opened_.empty());
+    EXPECT_EQ(opened_.back().link, shown) << stored;
+  }
 }
 
 TEST_F(SearchDialog, SearchBuildsTheRequestAndStoresTheLastSearch) {
@@ -142,8 +165,15 @@ TEST_F(SearchDialog, SearchBuildsTheRequestAndStoresTheLastSearch) {
   };
   const Case cases[] = {
       {{kCtlIgnoreCase, kCtlOr}, "Foo", "BaR", 0, "foo", "bar", kIgnoreCase, kLinkOr},
-      {{kCtlJoker, kCtlRecurse}, "**ab***cd**", "***", 0, "ab*cd", "***", kJoker | kRecurse, 0},
-      // No link button checked: the last search's link is taken.
+      {{kCtlJoker, kCtlRecurse},
+       "**ab***cd**",
+       "***",
+       0,
+       "ab*cd",
+       "***",
+       kJoker | kRecurse,
+       kLinkAnd},
+      // The last search's link is shown and taken.
       {{kCtlWholeWord}, "a", "b", kLinkXor, "a", "b", kWholeWord, kLinkXor},
       {{kCtlAnd, kCtlBinary}, "x", "", 0, "x", "", kBinary, kLinkAnd},
   };

@@ -16,3 +16,18 @@ if(TARGET lyrshell)
   add_test(NAME ui.install COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/install.sh ${PROJECT_BINARY_DIR})
   set_tests_properties(ui.install PROPERTIES LABELS gui TIMEOUT 120)
 endif()
+# What users expect of the windows: typed paths kept, the link shown is the link searched, the
+# keyboard after a dialog, an edited editor window asks before it closes (label gui); once more
+# under openbox where it is installed (title bars, focus and cascade as a window manager does them).
+if(TARGET lyrshell)
+  add_test(NAME ui.manners COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/manners_scenario.sh
+                                   $<TARGET_FILE:lyrshell>)
+  set_tests_properties(ui.manners PROPERTIES LABELS gui TIMEOUT 120)
+  find_program(LYR_OPENBOX openbox)
+  if(LYR_OPENBOX)
+    add_test(NAME ui.manners_openbox COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/manners_scenario.sh
+                                             $<TARGET_FILE:lyrshell>)
+    set_tests_properties(ui.manners_openbox PROPERTIES LABELS gui TIMEOUT 120
+                         ENVIRONMENT "LYR_SCENARIO_WM=openbox")
+  endif()
+endif()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Replacing from the desktop as a new user would, under Xvfb with xdotool: Ctrl+R, a script
-# "foo>bar", a directory and a mask typed in, Re&place chosen, &replace pressed. The replace
+# "foo>bar", a directory and a mask typed in, Re&place chosen, repla&ce pressed. The replace
 # window rewrites the files and keeps their .bak copies ("&keep .bak file" set in the settings);
 # the tree then equals a copy rewritten by lyrreplace with the same script, and the settings
 # keep the run as the last replace. Then a replace window closed in the middle of a long run
@@ -78,7 +78,7 @@ xdotool mousemove 540 133 click 1
 xdotool key ctrl+a
 xdotool type "$big"
 sleep 0.3
-# &replace, then at once the close box of the new replace window, which opens where the first
+# repla&ce, then at once the close box of the new replace window, which opens where the first
 # one stood.
 xdotool mousemove 384 414 click 1 sleep 0.05 mousemove 459 83 click 1
 sleep 1

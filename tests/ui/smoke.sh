@@ -87,7 +87,7 @@ xdotool key alt+x
 wait "$pid" || fail "the second run did not end well"
 echo "smoke: passed"
 
-# ---- Replacing from the desktop: Ctrl+R, a script, a directory and a mask, Re&place, &replace ----
+# ---- Replacing from the desktop: Ctrl+R, a script, a directory and a mask, Re&place, repla&ce ----
 bash "$here/replace_scenario.sh" "$program" "$(dirname "$program")/lyrreplace" \
   "${shot:+${shot%.png}-replace.png}"
 

@@ -93,12 +93,13 @@ fill_search() {
   xdotool key ctrl+f
   dialog=$(window "Config new search") || fail "Ctrl+F opened no search dialog"
   xdotool windowfocus --sync "$dialog"
-  # The base directory has the focus; two tabs lead to the mask, six more to word 1.
+  # The base directory has the focus; two tabs lead to the mask (past Browse), one more to word 1
+  # (the exclude mask is disabled).
   xdotool key ctrl+a
   xdotool type "$2"
   xdotool key Tab Tab ctrl+a
   xdotool type "$3"
-  xdotool key Tab Tab Tab Tab Tab Tab ctrl+a
+  xdotool key Tab ctrl+a
   xdotool type "$4"
 }
 
