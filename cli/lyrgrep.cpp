@@ -27,7 +27,7 @@ namespace {
 using namespace lyr;
 
 constexpr const char* kUsage =
-    "usage: lyrgrep [-i] [-r] [-w] [-j] [-b] [-J N] [-d DIR] [-m MASKS] [-x MASKS] "
+    "usage: lyrgrep [-i] [-r] [-w] [-j] [-b] [-J N|--threads N] [-d DIR] [-m MASKS] [-x MASKS] "
     "[-l and|or|xor] WORD1 [WORD2]\n";
 
 enum Exit { kMatched = 0, kNoMatch = 1, kUsageError = 2 };

@@ -62,7 +62,7 @@ _lyr_complete() {
 }
 
 _lyrgrep() {
-  _lyr_complete "-i -r -w -j -b" "-d=dir -m=none -x=none -l=and|or|xor" none
+  _lyr_complete "-i -r -w -j -b" "-J=none --threads=none -d=dir -m=none -x=none -l=and|or|xor" none
 }
 
 _lyrreplace() {

@@ -27,7 +27,7 @@ check() {
   fi
 }
 
-check "-b -d -i -j -l -m -r -w -x" lyrgrep -
+check "--threads -J -b -d -i -j -l -m -r -w -x" lyrgrep -
 check "and or xor" lyrgrep -l ""
 check "xor" lyrgrep -i -l x
 check "and or xor" lyrgrep -ril ""      # the last of grouped options takes the value
