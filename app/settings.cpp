@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "platform/ini.h"
 
@@ -54,6 +55,7 @@ Settings::Settings()
           {"LastCy", kWord, &general.lastCy, 460, 0},
           {"GrepFont", kText, general.grepFont, Text(""), kSettingTextSize},
           {"ExMask", kText, general.exMask, Text(kDefaultExMask), kSettingTextSize},
+          {"SearchThreads", kWord, &general.searchThreads, 0, 0},
           {"EditorArgs", kText, general.editorArguments, Text(""), kSettingTextSize},
           {nullptr, 0, nullptr, 0, 0},
       },
@@ -64,6 +66,12 @@ Settings::Settings()
           {"general options", generalEntries_},
           {nullptr, nullptr},
       } {}
+
+int SearchThreadCount(int32_t setting) {
+  if (setting > 0) return setting < 1024 ? setting : 1024;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(std::min(cores, 1024u));
+}
 
 uint32_t FixGeneralOptions(uint32_t word) {
   return (word & kStartMask) == 0 ? word | kStartNone : word;

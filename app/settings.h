@@ -48,9 +48,15 @@ struct GeneralSettings {
   int32_t lastCy;
   char grepFont[kSettingTextSize];  // "GrepFont": the text form of ResultsFont
   char exMask[kSettingTextSize];    // "ExMask": the exclude mask, a MaskList
+  int32_t searchThreads;            // "SearchThreads": a search run's worker threads; 0 (or
+                                    //   less): one per core
   // "EditorArgs": the external editor's arguments with %f (file) and %l (line); empty: the file.
   char editorArguments[kSettingTextSize];
 };
+
+// The worker threads a search run of the results window uses: `setting` when positive (at most
+// 1024), else one per core.
+int SearchThreadCount(int32_t setting);
 
 enum : uint32_t {
   kKeepBackup = 0x1,           // keep the ".bak" copy of a file the program rewrites
@@ -109,7 +115,7 @@ class Settings {
   SettingsEntry lastSearchEntries_[7];
   SettingsEntry defaultSearchEntries_[7];
   SettingsEntry lastReplaceEntries_[6];
-  SettingsEntry generalEntries_[10];
+  SettingsEntry generalEntries_[11];
   SettingsSection sections_[5];
 };
 

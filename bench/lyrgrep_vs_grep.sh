@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Times lyrgrep beside LC_ALL=C grep -rnF, rg -nF -uuu -j1 and rg -nF -uuu on a corpus of real
-# text files (at least 200 MB), with hyperfine, and prints the ratios measured in this run.
+# Times lyrgrep on one thread (-J1) and on every core (its default) beside LC_ALL=C grep -rnF,
+# rg -nF -uuu -j1 and rg -nF -uuu on a corpus of real text files (at least 200 MB), with
+# hyperfine, and prints the ratios measured in this run: one thread against grep and rg -j1,
+# every core against rg.
 # Usage: bench/lyrgrep_vs_grep.sh [LYRGREP]   (default: build/lyrgrep)
 # Environment: LYR_CORPUS (default /tmp/lyr-corpus), LYR_BENCH_RUNS (default 5).
 # Every command writes its output to a file: GNU grep stops at the first match when its output
@@ -45,27 +47,31 @@ queries=(
   "ignore case#-r -i -x \\; -d $tree xdrproc#-rnFi xdrproc $tree#-nF -uuu -i xdrproc $tree"
   "whole word#-r -w -x \\; -d $tree size#-rnFw size $tree#-nF -uuu -w size $tree"
   "and of two words#-r -x \\; -d $tree -l and const unsigned#-rnF const $tree | grep -F unsigned#-nF -uuu const $tree | rg -F unsigned -"
+  "xor of two words#-r -x \\; -d $tree -l xor const unsigned#-rnP '^(?=.*const)(?!.*unsigned)|^(?=.*unsigned)(?!.*const)' $tree#-nP -uuu '^(?=.*const)(?!.*unsigned)|^(?=.*unsigned)(?!.*const)' $tree"
   "binary mode#-r -b -x \\; -d $tree deprecated#-rboaF deprecated $tree#-boa -F -uuu deprecated $tree"
   "one large file#-x \\; -d $single deprecated#-nF deprecated $single/all.txt#-nF -uuu deprecated $single/all.txt"
 )
 
-printf '\n%-18s %10s %10s %10s %10s   %s\n' query lyrgrep grep rg-j1 rg "lyrgrep/grep lyrgrep/rg-j1 lyrgrep/rg"
+printf '\n%-18s %9s %9s %9s %9s %9s   %s\n' query lyrgrep-J1 lyrgrep grep rg-j1 rg \
+  "J1/grep J1/rg-j1 lyrgrep/rg"
 for q in "${queries[@]}"; do
   IFS='#' read -r name ours theirs rgargs <<<"$q"
   json="$out/$(echo "$name" | tr ' ' _).json"
   rgj1="rg -j1 ${rgargs/| rg/| rg -j1}"
   hyperfine --style none --warmup 1 --runs "$runs" --export-json "$json" -i \
-    "$lyrgrep $ours >$out/lyrgrep.txt" "LC_ALL=C grep $theirs >$out/grep.txt" \
-    "$rgj1 >$out/rgj1.txt" "rg $rgargs >$out/rg.txt" >/dev/null
+    "$lyrgrep -J1 $ours >$out/lyrgrep1.txt" "$lyrgrep $ours >$out/lyrgrep.txt" \
+    "LC_ALL=C grep $theirs >$out/grep.txt" "$rgj1 >$out/rgj1.txt" "rg $rgargs >$out/rg.txt" \
+    >/dev/null
+  cmp -s "$out/lyrgrep1.txt" "$out/lyrgrep.txt" || echo "lyrgrep -J1 and lyrgrep differ on: $name"
   # Lines reported: lyrgrep's line or offset items beside grep's output lines.
   ours_lines=$(grep -c '^   ' "$out/lyrgrep.txt" || true)
   grep_lines=$(wc -l <"$out/grep.txt")
   python3 - "$json" "$name" "$ours_lines" "$grep_lines" <<'PY'
 import json, sys
 r = [x["mean"] for x in json.load(open(sys.argv[1]))["results"]]
-print("%-18s %9.3fs %9.3fs %9.3fs %9.3fs   %12.2f %12.2f %10.2f   (lines %s / %s)" %
-      (sys.argv[2], r[0], r[1], r[2], r[3], r[0] / r[1], r[0] / r[2], r[0] / r[3],
+print("%-18s %9.3fs %8.3fs %8.3fs %8.3fs %8.3fs   %7.2f %10.2f %10.2f   (lines %s / %s)" %
+      (sys.argv[2], r[0], r[1], r[2], r[3], r[4], r[0] / r[2], r[0] / r[3], r[1] / r[4],
        sys.argv[3], sys.argv[4]))
 PY
 done
-echo "(ratios below 1 mean lyrgrep is faster; lyrgrep runs single-threaded)"
+echo "(ratios below 1 mean lyrgrep is faster; lyrgrep runs on $(nproc) cores by default)"

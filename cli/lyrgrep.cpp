@@ -1,16 +1,24 @@
 // lyrgrep: the search engine in a terminal; prints what Print to file writes for the results.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "lyrkit/masks.h"
 #include "platform/dir_list.h"
 #include "platform/paths.h"
+#include "platform/temp_file.h"
 #include "search/results_model.h"
+#include "search/results_spool.h"
 #include "search/search_query.h"
 #include "search/search_run.h"
 
@@ -19,8 +27,8 @@ namespace {
 using namespace lyr;
 
 constexpr const char* kUsage =
-    "usage: lyrgrep [-i] [-r] [-w] [-j] [-b] [-d DIR] [-m MASKS] [-x MASKS] [-l and|or|xor] "
-    "WORD1 [WORD2]\n";
+    "usage: lyrgrep [-i] [-r] [-w] [-j] [-b] [-J N|--threads N] [-d DIR] [-m MASKS] [-x MASKS] "
+    "[-l and|or|xor] WORD1 [WORD2]\n";
 
 enum Exit { kMatched = 0, kNoMatch = 1, kUsageError = 2 };
 
@@ -30,6 +38,7 @@ struct RawFlags {
   std::string dir, masks, excludeMasks = kit::kDefaultExcludeMask, link = "and";
   bool dirGiven = false;
   std::vector<std::string> words;
+  std::string threads;  // -J, --threads: empty for every core
 };
 
 int Fail(const std::string& message) {
@@ -48,6 +57,16 @@ int Parse(int argc, char** argv, RawFlags& raw) {
     }
     if (arg == "--") {
       options = false;
+      continue;
+    }
+    if (arg == "--threads" || arg.rfind("--threads=", 0) == 0) {
+      if (arg.size() > 9) {
+        raw.threads = std::string(arg.substr(10));
+      } else if (i + 1 < argc) {
+        raw.threads = argv[++i];
+      } else {
+        return Fail("option --threads needs a value");
+      }
       continue;
     }
     for (size_t k = 1; k < arg.size(); ++k) {
@@ -71,6 +90,7 @@ int Parse(int argc, char** argv, RawFlags& raw) {
         case 'd':
         case 'm':
         case 'x':
+        case 'J':
         case 'l': {
           std::string value;
           if (k + 1 < arg.size()) {
@@ -87,6 +107,7 @@ int Parse(int argc, char** argv, RawFlags& raw) {
           if (c == 'm') raw.masks = value;
           if (c == 'x') raw.excludeMasks = value;
           if (c == 'l') raw.link = value;
+          if (c == 'J') raw.threads = value;
           k = arg.size();
           continue;
         }
@@ -96,6 +117,22 @@ int Parse(int argc, char** argv, RawFlags& raw) {
     }
   }
   if (raw.words.empty() || raw.words.size() > 2) return Fail("one or two words are needed");
+  return -1;
+}
+
+// The number of worker threads: -J N (1 to 1024), else one per core.
+int Threads(const RawFlags& raw, int& threads) {
+  if (raw.threads.empty()) {
+    const unsigned cores = std::thread::hardware_concurrency();
+    threads = cores == 0 ? 1 : static_cast<int>(std::min(cores, 1024u));
+    return -1;
+  }
+  char* end = nullptr;
+  errno = 0;
+  const long n = std::strtol(raw.threads.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || n < 1 || n > 1024)
+    return Fail("the number of threads is 1 to 1024, not " + raw.threads);
+  threads = static_cast<int>(n);
   return -1;
 }
 
@@ -132,11 +169,13 @@ int Validate(const RawFlags& raw, search::SearchQuery& query) {
   return -1;
 }
 
-// The results tree of the run. A file that could not be opened is named on stderr and skipped
-// (its box is answered OK); any other box's message goes to stderr on one line.
-class CliSink : public search::ModelSink {
+// The results of the run, as Print to file writes them. A file that could not be opened is
+// named on stderr and skipped (its box is answered OK); any other box's message goes to stderr on
+// one line.
+template <class Base>
+class CliSink : public Base {
  public:
-  using ModelSink::ModelSink;
+  using Base::Base;
   void fileFailed(std::string_view path, std::error_code) override {
     std::fprintf(stderr, "lyrgrep: Can't open file ''%.*s'' !!! (skipped)\n",
                  static_cast<int>(path.size()), path.data());
@@ -157,14 +196,31 @@ int main(int argc, char** argv) {
   if (const int code = Parse(argc, argv, raw); code >= 0) return code;
   search::SearchQuery query;
   if (const int code = Validate(raw, query); code >= 0) return code;
-  search::ResultsModel model;
-  CliSink sink(model);
-  search::StopToken stop;
-  const search::SearchCounts counts = search::RunSearch(query, sink, stop);
+  int threads = 1;
+  if (const int code = Threads(raw, threads); code >= 0) return code;
 
   static char outBuffer[1 << 16];
   std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
-  const bool written = search::WriteModelText(stdout, sink) && std::fflush(stdout) == 0;
+  search::StopToken stop;
+  search::SearchCounts counts;
+  bool written;
+  if (std::FILE* spool = platform::OpenTempFile()) {
+    // The usual way: the results go through a temporary file, never all in memory.
+    // The header goes out at once, unless the output is a file the run may be reading.
+    struct stat st;
+    const bool regular = ::fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode);
+    CliSink<search::SpoolSink> sink(stdout, spool, !regular);
+    counts = search::RunSearch(query, sink, stop, threads);
+    written = sink.finish() && std::fflush(stdout) == 0;
+    const int error = errno;
+    std::fclose(spool);
+    errno = error;
+  } else {
+    search::ResultsModel model;
+    CliSink<search::ModelSink> sink(model);
+    counts = search::RunSearch(query, sink, stop, threads);
+    written = search::WriteModelText(stdout, sink) && std::fflush(stdout) == 0;
+  }
   if (!written) {
     if (errno == EPIPE) return kMatched;  // the reader has gone: a quiet, successful end
     std::perror("lyrgrep: write error");

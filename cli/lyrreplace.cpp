@@ -1,4 +1,5 @@
 // lyrreplace: rewrites the files of a directory tree by a replace script, from the command line.
+#include <getopt.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -26,13 +27,14 @@ namespace {
 using namespace lyr::replace;
 
 constexpr int kExitOk = 0;
+constexpr int kExitNotAll = 1;  // the run went to its end, but some files were not processed
 constexpr int kExitBadInput = 2;
 constexpr int kExitRunError = 3;
 constexpr size_t kScriptLimit = size_t{1} << 24;  // a script file of up to 16 MiB is read whole
 
 const char kUsage[] =
     "usage: lyrreplace -M replace|remove|after|offset -s SCRIPT [-i] [-r] [-w] [-k]\n"
-    "                  [-m MASKS] [-x MASKS] [-t SEP] DIR\n"
+    "                  [-m MASKS] [-x MASKS] [-t SEP] [--follow-links] DIR\n"
     "  -M MODE    replace: WORD1>WORD2 replaces every WORD1; remove: WORD removes the lines\n"
     "             holding it; after: WORD>LINE adds LINE after them; offset: OFF>LINE adds LINE\n"
     "             after the first OFF lines\n"
@@ -42,7 +44,9 @@ const char kUsage[] =
     "  -m MASKS   file masks (default: every file); -x MASKS: masks of files left out\n"
     "             (default: \"*.exe *.dll *.com *.tmp *.dat\")\n"
     "  -t SEP     the separator of the two parts of a rule (default \">\")\n"
-    "exit status: 0 done or stopped, 2 bad arguments or script, 3 the run ended with an error\n";
+    "  --follow-links  rewrite the files that links point to outside DIR (the links stay)\n"
+    "exit status: 0 done or stopped, 1 some files or directories not processed (each named\n"
+    "             on stderr), 2 bad arguments or script, 3 DIR could not be listed\n";
 
 // A user's interrupt stops the run after the current file, like the Stop command.
 std::atomic<ReplaceStatus>* g_status = nullptr;
@@ -50,16 +54,22 @@ extern "C" void OnInterrupt(int) {
   if (g_status) g_status->store(ReplaceStatus::UserStop);
 }
 
-// Prints the title and the log lines, one per line; declines once stdout is gone. A file that
-// could not be processed is also named on stderr (the log line itself does not name it).
+// Prints the title and the log lines, one per line; declines once stdout is gone. A file or a
+// directory that could not be processed is also named on stderr with its reason.
 class PrintingSink : public ReplaceSink {
  public:
   bool logLine(std::string_view line) override { return print(line); }
   bool setTitle(std::string_view text) override { return print(text); }
   bool setStatusText(std::string_view) override { return !broken; }
-  bool fileFailed(std::string_view path, std::error_code) override {
-    std::fprintf(stderr, "lyrreplace: %.*s: unable to process\n", static_cast<int>(path.size()),
-                 path.data());
+  bool fileFailed(std::string_view path, std::error_code reason) override {
+    return named(path, reason);
+  }
+  bool directoryFailed(std::string_view path, std::error_code reason) override {
+    return named(path, reason);
+  }
+  bool named(std::string_view path, std::error_code reason) {
+    std::fprintf(stderr, "lyrreplace: %.*s: %s\n", static_cast<int>(path.size()), path.data(),
+                 reason.message().c_str());
     return !broken;
   }
   int messageBox(std::string_view text, std::string_view, uint32_t) override {
@@ -103,9 +113,17 @@ int main(int argc, char** argv) {
   bool keep = false;
   std::string script, mask, exclude = lyr::kit::kDefaultExcludeMask, separator = ">";
   bool haveMode = false;
+  bool followLinks = false;
+  constexpr int kFollowLinks = 256;
+  static const struct option kLong[] = {{"follow-links", no_argument, nullptr, kFollowLinks},
+                                        {nullptr, 0, nullptr, 0}};
+  ::opterr = 0;  // the messages name the tool, not argv[0]
   int c;
-  while ((c = ::getopt(argc, argv, "M:s:irwkm:x:t:h")) != -1) {
+  while ((c = ::getopt_long(argc, argv, "M:s:irwkm:x:t:h", kLong, nullptr)) != -1) {
     switch (c) {
+      case kFollowLinks:
+        followLinks = true;
+        break;
       case 'M':
         if (!ModeFromName(optarg, mode)) return Fail("-M takes replace, remove, after or offset");
         haveMode = true;
@@ -138,6 +156,13 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return kExitOk;
       default:
+        if (::optopt != 0 && c == '?')
+          std::fprintf(
+              stderr, "lyrreplace: %s -%c\n",
+              std::strchr("Msmxt", ::optopt) ? "missing the argument of" : "unknown option",
+              ::optopt);
+        else
+          std::fprintf(stderr, "lyrreplace: unknown option %s\n", argv[::optind - 1]);
         std::fputs(kUsage, stderr);
         return kExitBadInput;
     }
@@ -174,6 +199,7 @@ int main(int argc, char** argv) {
     return Fail("the directory is longer than 1023 characters");
   request->sink = &sink;
   request->keepBackup = [keep] { return keep; };
+  request->followLinks = followLinks;
 
   ::signal(SIGPIPE, SIG_IGN);
   g_status = &request->status;
@@ -186,6 +212,7 @@ int main(int argc, char** argv) {
   sink.print(request->lineBuffer);
   std::fflush(stdout);
   g_status = nullptr;
-  return result == ReplaceStatus::Running || result == ReplaceStatus::UserStop ? kExitOk
-                                                                               : kExitRunError;
+  if (result != ReplaceStatus::Running && result != ReplaceStatus::UserStop) return kExitRunError;
+  const bool all = request->failedFiles.load() == 0 && request->failedDirectories.load() == 0;
+  return all ? kExitOk : kExitNotAll;
 }

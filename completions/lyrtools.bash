@@ -62,11 +62,11 @@ _lyr_complete() {
 }
 
 _lyrgrep() {
-  _lyr_complete "-i -r -w -j -b" "-d=dir -m=none -x=none -l=and|or|xor" none
+  _lyr_complete "-i -r -w -j -b" "-J=none --threads=none -d=dir -m=none -x=none -l=and|or|xor" none
 }
 
 _lyrreplace() {
-  _lyr_complete "-i -r -w -k -h" "-M=replace|remove|after|offset -s=file -m=none -x=none -t=none" dir
+  _lyr_complete "-i -r -w -k -h --follow-links" "-M=replace|remove|after|offset -s=file -m=none -x=none -t=none" dir
 }
 
 _lyrsettings() {

@@ -2,7 +2,10 @@
 // window procedure.
 #include "editor/editor_window.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -134,25 +137,6 @@ intptr_t OnClose(ui::Window* window) {
   return 0;
 }
 
-// Copies the file's present content and permission bits to `backup`, whole or not at all.
-bool CopyToBackup(const std::string& file, const std::string& backup) {
-  std::FILE* in = std::fopen(file.c_str(), "rb");
-  if (!in) return false;
-  platform::FileOutput out(backup);
-  bool ok = out.ok();
-  struct stat st;
-  if (ok && ::fstat(::fileno(in), &st) == 0) ::fchmod(out.descriptor(), st.st_mode & 07777);
-  char buffer[65536];
-  while (ok) {
-    const size_t n = std::fread(buffer, 1, sizeof buffer, in);
-    if (n == 0) break;
-    ok = out.write(std::string_view(buffer, n));
-  }
-  ok = ok && !std::ferror(in);
-  std::fclose(in);
-  return ok && out.commit();
-}
-
 // The file a save rewrites: the target of a symbolic link, so that the link stays.
 std::string SaveTarget(const std::string& fileName) {
   std::error_code ec;
@@ -220,13 +204,33 @@ bool SaveEditorWindow(EditorWindow* e) {
     ShowSaveText(e, kNotUpdatedText);
     return false;
   }
-  if ((app::SettingsOf(e->window).generalOptions.load() & app::kKeepBackup) &&
-      platform::FileExists(target) && !CopyToBackup(target, target + ".bak")) {
+  // The file as it is now: locked against another rewrite of ours (a replace run, an Update)
+  // until it is replaced, and replaced only while it is still that file; its owner and extended
+  // attributes go to the new one, and with "keep .bak" it stays as the ".bak" (a hard link, made
+  // without the file ever leaving its name).
+  const int old = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat st;
+  const bool exists =
+      old >= 0 && ::flock(old, LOCK_EX) == 0 && ::fstat(old, &st) == 0 && S_ISREG(st.st_mode);
+  if (exists) {
+    [[maybe_unused]] const int owned = ::fchown(out.descriptor(), st.st_uid, st.st_gid);
+    ::fchmod(out.descriptor(), st.st_mode & 07777);
+    platform::CopyExtendedAttributes(old, out.descriptor());
+    out.expect(platform::FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim});
+  }
+  const std::string backup = target + ".bak";
+  struct stat taken;
+  if ((app::SettingsOf(e->window).generalOptions.load() & app::kKeepBackup) && exists &&
+      ((::lstat(backup.c_str(), &taken) == 0 && S_ISDIR(taken.st_mode)) ||
+       !out.keepBackup(backup))) {
     out.discard();
+    ::close(old);
     ShowSaveText(e, kBackupFailedText);
     return false;
   }
-  if (!out.commit()) {
+  const bool committed = out.commit();
+  if (old >= 0) ::close(old);
+  if (!committed) {
     ShowSaveText(e, kNotUpdatedText);
     return false;
   }

@@ -2,10 +2,15 @@
 #include "platform/file_output.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -65,17 +70,137 @@ mode_t CreationMask() {
 
 }  // namespace
 
+namespace {
+
+constexpr std::string_view kTempSuffix = ".lyrtmp";  // then six characters, or nothing
+
+class RewriteCategoryImpl : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "rewrite"; }
+  std::string message(int value) const override {
+    switch (static_cast<RewriteError>(value)) {
+      case RewriteError::Changed:
+        return "the file changed while it was read";
+      case RewriteError::BackupIsDirectory:
+        return "its backup name is a directory";
+      case RewriteError::LinkLeavesTree:
+        return "a link to a file outside the directory (not followed)";
+      case RewriteError::HardLinked:
+        return "the file has other hard links (not split from them)";
+    }
+    return "unknown rewrite error";
+  }
+};
+
+// Six characters for a temporary's name, different at every call.
+void FillUnique(char* at) {
+  static std::atomic<uint64_t> counter{0};
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  timespec now;
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  uint64_t v = (static_cast<uint64_t>(::getpid()) << 40) ^
+               counter.fetch_add(1) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(now.tv_nsec);
+  for (int i = 0; i < 6; ++i) {
+    at[i] = kChars[v % 62];
+    v /= 62;
+  }
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Copies the file `from` to the new file `to` (which must not exist) with its permission bits,
+// owner and extended attributes, synced; 0 or the errno value of the failure (nothing left).
+int CopyFile(const char* from, const char* to) {
+  const int in = ::open(from, O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  struct stat st;
+  if (::fstat(in, &st) != 0) {
+    const int e = errno;
+    ::close(in);
+    return e;
+  }
+  const int out = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (out < 0) {
+    const int e = errno;
+    ::close(in);
+    return e;
+  }
+  int error = 0;
+  char buffer[1 << 15];
+  for (;;) {
+    const ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+    for (ssize_t done = 0; done < n && error == 0;) {
+      const ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0)
+        error = w < 0 ? errno : ENOSPC;
+      else
+        done += w;
+    }
+    if (error != 0) break;
+  }
+  [[maybe_unused]] const int owned = ::fchown(out, st.st_uid, st.st_gid);
+  ::fchmod(out, st.st_mode & 07777);
+  CopyExtendedAttributes(in, out);
+  if (error == 0 && ::fsync(out) != 0) error = errno;
+  if (::close(out) != 0 && error == 0) error = errno;
+  ::close(in);
+  if (error != 0) ::unlink(to);
+  return error;
+}
+
+std::atomic<int> faultStep{-1};
+std::atomic<int> faultError{0};
+
+// The fault a test asked for at `step`: its errno value, or 0.
+int Fault(CommitStep step) {
+  return faultStep.load(std::memory_order_relaxed) == static_cast<int>(step) ? faultError.load()
+                                                                             : 0;
+}
+
+}  // namespace
+
+void SetCommitFault(CommitStep step, int error) {
+  faultError.store(error);
+  faultStep.store(error != 0 ? static_cast<int>(step) : -1);
+}
+
+std::error_code MakeError(RewriteError error) {
+  return std::error_code(static_cast<int>(error), RewriteCategory());
+}
+
+const std::error_category& RewriteCategory() {
+  static const RewriteCategoryImpl category;
+  return category;
+}
+
+bool IdentifyFile(int fd, FileIdentity& identity) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return false;
+  identity.device = st.st_dev;
+  identity.inode = st.st_ino;
+  identity.size = st.st_size;
+  identity.modified = st.st_mtim;
+  return true;
+}
+
 FileOutput::FileOutput(std::string_view target) { open(target); }
 
 FileOutput::~FileOutput() { discard(); }
 
-void FileOutput::fail(int error) {
+void FileOutput::fail(int error) { fail(Reason(error != 0 ? error : EIO)); }
+
+void FileOutput::fail(std::error_code reason) {
   failed_ = true;
-  if (!error_) error_ = Reason(error != 0 ? error : EIO);
+  if (!error_) error_ = reason;
 }
 
 bool FileOutput::open(std::string_view target) {
-  static constexpr std::string_view kSuffix = ".lyrtmpXXXXXX";
   if (fd_ >= 0 || done_) return false;
   if (target.empty() || target.size() >= kMaxPath) {
     if (!error_) error_ = Reason(target.empty() ? ENOENT : ENAMETOOLONG);
@@ -84,18 +209,54 @@ bool FileOutput::open(std::string_view target) {
   target.copy(target_, target.size());
   target_[target.size()] = '\0';
   target.copy(temp_, target.size());
-  kSuffix.copy(temp_ + target.size(), kSuffix.size());
-  temp_[target.size() + kSuffix.size()] = '\0';
-  fd_ = ::mkostemp(temp_, O_CLOEXEC);
-  if (fd_ < 0) {
-    if (!error_) error_ = Reason(errno);
-    return false;
+  kTempSuffix.copy(temp_ + target.size(), kTempSuffix.size());
+  char* unique = temp_ + target.size() + kTempSuffix.size();
+  std::memcpy(unique, "XXXXXX", 7);
+
+  // First an unnamed temporary in the target's directory; where the file system has none, a
+  // named one.
+  char dir[kMaxPath];
+  const size_t slash = target.rfind('/');
+  if (slash == std::string_view::npos) {
+    std::memcpy(dir, ".", 2);
+  } else {
+    const size_t length = slash == 0 ? 1 : slash;
+    target.copy(dir, length);
+    dir[length] = '\0';
   }
+#ifdef O_TMPFILE
+  fd_ = ::open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  unnamed_ = fd_ >= 0;
+#endif
+  if (fd_ < 0) {
+    fd_ = ::mkostemp(temp_, O_CLOEXEC);
+    if (fd_ < 0) {
+      if (!error_) error_ = Reason(errno);
+      return false;
+    }
+    named_ = true;
+  }
+  ::flock(fd_, LOCK_EX | LOCK_NB);  // tells RemoveLeftover that this temporary is in use
   // A replaced file keeps its permission bits; a new one gets those of any newly created file.
   // A caller may set others on the descriptor before the commit.
   struct stat st;
   ::fchmod(fd_, ::stat(target_, &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CreationMask()));
   return true;
+}
+
+bool FileOutput::keepBackup(std::string_view backup) {
+  if (backup.size() + kTempSuffix.size() >= kMaxPath) {
+    if (!error_) error_ = Reason(ENAMETOOLONG);
+    return false;
+  }
+  backup.copy(backup_, backup.size());
+  backup_[backup.size()] = '\0';
+  return true;
+}
+
+void FileOutput::expect(const FileIdentity& read) {
+  expected_ = read;
+  expecting_ = true;
 }
 
 std::FILE* FileOutput::stream() {
@@ -135,6 +296,33 @@ void FileOutput::close() {
   fd_ = -1;
 }
 
+// Gives the unnamed temporary its name for the move (TARGET.lyrtmpXXXXXX).
+bool FileOutput::nameTemporary() {
+  char self[64];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+  char* unique = temp_ + std::strlen(target_) + kTempSuffix.size();
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    FillUnique(unique);
+    int linked = ::linkat(AT_FDCWD, self, AT_FDCWD, temp_, AT_SYMLINK_FOLLOW);
+    if (linked != 0 && errno == ENOENT && ::access(self, F_OK) != 0)
+      linked = ::linkat(fd_, "", AT_FDCWD, temp_, AT_EMPTY_PATH);  // no /proc
+    if (linked == 0) {
+      named_ = true;
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  fail(errno);
+  return false;
+}
+
+bool FileOutput::stillExpected() {
+  struct stat st;
+  if (::stat(target_, &st) != 0) return false;
+  return st.st_dev == expected_.device && st.st_ino == expected_.inode &&
+         st.st_size == expected_.size && SameTime(st.st_mtim, expected_.modified);
+}
+
 bool FileOutput::commit() {
   if (!ok()) {
     if (!error_) error_ = Reason(EBADF);
@@ -142,20 +330,117 @@ bool FileOutput::commit() {
   }
   if (file_ && !failed_ && (std::fflush(file_) != 0 || std::ferror(file_))) fail(errno);
   if (!failed_ && ::fsync(fd_) != 0) fail(errno);
-  close();
+  if (!failed_ && expecting_ && !stillExpected()) fail(MakeError(RewriteError::Changed));
+
+  // The backup: the target's content under BACKUP.lyrtmp (a link, or a copy), then swapped with
+  // an older backup so that the older one can be put back while the target is not yet replaced.
+  bool exchanged = false;   // stage_ holds the older backup
+  bool madeBackup = false;  // backup_ is new: there was none
+  if (!failed_ && backup_[0] != '\0' && Fault(CommitStep::Backup) != 0)
+    fail(Fault(CommitStep::Backup));
+  if (!failed_ && backup_[0] != '\0') {
+    struct stat old;
+    bool had = ::lstat(backup_, &old) == 0;
+    if (had && S_ISDIR(old.st_mode)) fail(MakeError(RewriteError::BackupIsDirectory));
+    if (!failed_) {
+      std::snprintf(stage_, sizeof stage_, "%s%.*s", backup_, static_cast<int>(kTempSuffix.size()),
+                    kTempSuffix.data());
+      ::unlink(stage_);  // left by a run that was killed
+      if (::linkat(AT_FDCWD, target_, AT_FDCWD, stage_, 0) != 0) {
+        const int e = errno;
+        if (e == EPERM || e == EOPNOTSUPP || e == EMLINK || e == ENOSYS) {
+          if (const int copied = CopyFile(target_, stage_); copied != 0) fail(copied);
+        } else {
+          fail(e);
+        }
+      }
+    }
+    if (!failed_ && had) {
+      if (::renameat2(AT_FDCWD, stage_, AT_FDCWD, backup_, RENAME_EXCHANGE) == 0)
+        exchanged = true;
+      else if (errno == ENOENT)
+        had = false;
+    }
+    if (!failed_ && !exchanged) {
+      if (::rename(stage_, backup_) != 0) {
+        fail(errno);
+        ::unlink(stage_);
+      } else {
+        madeBackup = !had;
+      }
+    }
+  }
+  if (!failed_ && unnamed_) nameTemporary();
+  // Checked again just before the move: a file that changed since stays as it is now.
+  if (!failed_ && expecting_ && !stillExpected()) fail(MakeError(RewriteError::Changed));
+  if (!failed_ && Fault(CommitStep::Move) != 0) fail(Fault(CommitStep::Move));
   if (!failed_ && ::rename(temp_, target_) != 0) fail(errno);
-  if (failed_) ::unlink(temp_);
+  if (failed_) {
+    if (exchanged) {
+      ::renameat2(AT_FDCWD, stage_, AT_FDCWD, backup_, RENAME_EXCHANGE);  // the older one back
+      ::unlink(stage_);
+    } else if (madeBackup) {
+      ::unlink(backup_);
+    }
+    if (named_) ::unlink(temp_);
+  } else if (exchanged) {
+    ::unlink(stage_);  // the older backup
+  }
+  const bool moved = !failed_;
+  close();  // after the move: until then the lock shows that the temporary is in use
   done_ = true;
-  return !failed_;
+  if (moved) {
+    failed_ = false;  // the content was synced and is in place; a late close failure is moot
+    error_.clear();
+  }
+  return moved;
 }
 
 void FileOutput::discard() {
   if (done_) return;
   if (fd_ >= 0) {
+    if (named_) ::unlink(temp_);
     close();
-    ::unlink(temp_);
   }
   done_ = true;
+}
+
+bool CopyExtendedAttributes(int from, int to) {
+  char names[4096];
+  const ssize_t length = ::flistxattr(from, names, sizeof names);
+  if (length < 0) return errno == ENOTSUP;
+  char value[4096];
+  for (ssize_t at = 0; at < length;) {
+    const char* name = names + at;
+    at += static_cast<ssize_t>(std::strlen(name)) + 1;
+    const ssize_t size = ::fgetxattr(from, name, value, sizeof value);
+    if (size >= 0) ::fsetxattr(to, name, value, static_cast<size_t>(size), 0);
+  }
+  return true;
+}
+
+bool IsTemporaryName(std::string_view name) {
+  const size_t n = name.size();
+  if (n > kTempSuffix.size() && name.substr(n - kTempSuffix.size()) == kTempSuffix) return true;
+  return n > kTempSuffix.size() + 6 &&
+         name.substr(n - 6 - kTempSuffix.size(), kTempSuffix.size()) == kTempSuffix;
+}
+
+bool RemoveLeftover(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (!IsTemporaryName(slash == std::string::npos ? path
+                                                  : std::string_view(path).substr(slash + 1)))
+    return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return true;
+  struct stat held, named;
+  // Free of locks: no output holds it (nor a rewrite the file it is a backup link of).
+  if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+      ::lstat(path.c_str(), &named) == 0 && named.st_ino == held.st_ino &&
+      named.st_dev == held.st_dev)
+    ::unlink(path.c_str());
+  ::close(fd);
+  return true;
 }
 
 std::error_code RenameFile(const std::string& from, const std::string& to) {

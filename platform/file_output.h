@@ -2,15 +2,51 @@
 // and replaces the target only on commit(); otherwise the temporary is removed.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 namespace lyr::platform {
 
+// Reasons of a rewrite that are not errors of the system; their messages are the system's own
+// words (std::error_code::message()).
+enum class RewriteError {
+  Changed = 1,        // "the file changed while it was read"
+  BackupIsDirectory,  // "its backup name is a directory"
+  LinkLeavesTree,     // "a link to a file outside the directory (not followed)"
+  HardLinked,         // "the file has other hard links (not split from them)"
+};
+std::error_code MakeError(RewriteError error);
+const std::error_category& RewriteCategory();
+
+// What a file was when it was read: the commit refuses to replace a target that is no longer it.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified = {};
+};
+// The identity of the open file `fd`; false when it can't be had.
+bool IdentifyFile(int fd, FileIdentity& identity);
+
+// The steps of a commit at which a test can make it fail (see SetCommitFault).
+enum class CommitStep {
+  Backup,  // the backup is about to be put into place
+  Move,    // the new content is about to replace the target (the backup is in place)
+};
+// Makes every commit fail at `step` with the errno value `error`, as the system would; 0 ends
+// it. For tests of the windows and runs over a file system fault.
+void SetCommitFault(CommitStep step, int error);
+
 // Allocates nothing unless a stream is asked for: a replace run makes one for every file.
+// The temporary has no name where the file system allows it (a kill leaves nothing behind); it
+// gets one only for the moment of the move. Elsewhere it is named TARGET.lyrtmpXXXXXX and locked
+// while it exists, so that RemoveLeftover can tell a leftover from a temporary in use.
 class FileOutput {
  public:
   static constexpr std::size_t kMaxPath = 4096;  // the longest target, with its NUL
@@ -28,7 +64,8 @@ class FileOutput {
   bool open(std::string_view target);
   // Why this output failed: the reason of its first failure (the temporary could not be made, a
   // write, the flush, the sync, the close or the move failed), as an errno value of the generic
-  // category; empty while nothing failed. Opening an output twice leaves it as it is.
+  // category, or a RewriteError; empty while nothing failed. Opening an output twice leaves it
+  // as it is.
   std::error_code error() const { return error_; }
   bool ok() const { return fd_ >= 0 && !done_; }
   // The temporary's descriptor, for its permissions and owner (-1 when !ok()).
@@ -37,9 +74,19 @@ class FileOutput {
   // write() goes through it too.
   std::FILE* stream();
   bool write(std::string_view bytes);
+  // The commit keeps the target's present content as `backup` (a hard link to it, or a copy
+  // where the file system has no hard links), made without the target ever being absent. An
+  // older `backup` is replaced only when the target is: a commit that fails leaves it as it was.
+  // A backup name taken by a directory fails the commit (BackupIsDirectory). False when the name
+  // is too long.
+  bool keepBackup(std::string_view backup);
+  // The commit replaces the target only while it is still the file `read` describes (same file,
+  // size and modification time); otherwise it fails with Changed and touches nothing.
+  void expect(const FileIdentity& read);
   // Flushes, syncs and moves the temporary over the target. The new file keeps the permission
   // bits it was given unless the caller changed them. False (and the target untouched) when
-  // any write or the move failed, or the output was never opened; error() says why.
+  // any write, the backup or the move failed, the target changed, or the output was never
+  // opened; error() says why.
   bool commit();
   // Removes the temporary now; the target is untouched.
   void discard();
@@ -48,14 +95,35 @@ class FileOutput {
  private:
   void close();
   void fail(int error);  // records the first failure (`error` an errno value; 0: EIO)
+  void fail(std::error_code reason);
+  bool nameTemporary();
+  bool stillExpected();
+  bool stageBackup();
   char target_[kMaxPath] = {};
   char temp_[kMaxPath + 16] = {};
+  char backup_[kMaxPath] = {};
+  char stage_[kMaxPath + 16] = {};
   int fd_ = -1;
   std::FILE* file_ = nullptr;
   bool failed_ = false;
   bool done_ = false;
+  bool unnamed_ = false;  // the temporary has no name (yet)
+  bool named_ = false;    // temp_ names the temporary
+  bool expecting_ = false;
+  FileIdentity expected_;
   std::error_code error_;
 };
+
+// Copies every extended attribute of the open file `from` (ACLs among them) to the open file
+// `to`; an attribute the system refuses to set is left out. False when the list can't be read.
+bool CopyExtendedAttributes(int from, int to);
+
+// Whether `name` is the name of a temporary this layer makes (TARGET.lyrtmpXXXXXX, or
+// BACKUP.lyrtmp for a backup being put into place).
+bool IsTemporaryName(std::string_view name);
+// Removes `path` when it is a temporary left by an output that no longer exists (one a killed
+// program left behind); a temporary still in use stays. True when `path` has a temporary's name.
+bool RemoveLeftover(const std::string& path);
 
 // Renames `from` to `to`, replacing `to`; empty on success, else the reason (an errno value).
 std::error_code RenameFile(const std::string& from, const std::string& to);

@@ -14,6 +14,7 @@
 #include "platform/ascii.h"
 #include "platform/file_output.h"
 #include "replace/line_reader.h"
+#include "replace/replace_run.h"
 #include "replace/replace_sink.h"
 
 namespace lyr::replace {
@@ -299,8 +300,7 @@ std::error_code Reason(int error) { return std::error_code(error, std::generic_c
 
 // A file that can't be processed: the sink hears its path and why, the log gets its line.
 void Unable(ReplaceRequest& request, std::string_view path, std::error_code reason) {
-  if (request.sink) Tell(request, request.sink->fileFailed(path, reason));
-  Log(request, kUnableToProcess);
+  ReportFailure(request, path, reason);
 }
 
 // Writes `a` then `b` into `to` (NUL-terminated); false when they don't fit.
@@ -314,18 +314,16 @@ bool Join(char* to, size_t size, std::string_view a, std::string_view b) {
 
 }  // namespace
 
-BackupResult MakeBackup(const char* path, const char* backupPath, std::error_code* reason) {
-  const std::error_code moved = platform::RenameFile(path, backupPath);
-  if (!moved) return BackupResult::GoOn;
+BackupResult MakeBackup(platform::FileOutput& output, const char* backupPath,
+                        std::error_code* reason) {
+  std::error_code refused;
   struct stat st;
-  if (::lstat(backupPath, &st) != 0) {
-    if (reason) *reason = moved;
-    return BackupResult::Report;
-  }
-  std::error_code again = platform::RemoveFile(backupPath);
-  if (!again) again = platform::RenameFile(path, backupPath);
-  if (reason) *reason = again;
-  return again ? BackupResult::Skip : BackupResult::GoOn;
+  if (::lstat(backupPath, &st) == 0 && S_ISDIR(st.st_mode))
+    refused = platform::MakeError(platform::RewriteError::BackupIsDirectory);
+  else if (!output.keepBackup(backupPath))
+    refused = output.error() ? output.error() : Reason(ENAMETOOLONG);
+  if (reason) *reason = refused;
+  return refused ? BackupResult::Report : BackupResult::GoOn;
 }
 
 uint32_t ReplaceInText(ReplaceRequest& request, std::string_view input, std::string& output) {
@@ -353,7 +351,7 @@ void ReplaceInFile(ReplaceRequest& request, const char* directory, const char* n
     return;
   }
   // O_NONBLOCK: opening a FIFO must not wait for a writer; such files are not rewritten.
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat st;
   std::error_code refused;
   if (fd < 0 || ::fstat(fd, &st) != 0)
@@ -366,6 +364,11 @@ void ReplaceInFile(ReplaceRequest& request, const char* directory, const char* n
     return;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (const std::error_code busy = LockForRewrite(request, path, fd, st)) {
+    if (fd >= 0) ::close(fd);
+    Unable(request, path, busy);
+    return;
+  }
 
   NewFile newFile(path, st);
   LineReader reader(fd, request.readArea, kReadBufferSize);
@@ -375,36 +378,36 @@ void ReplaceInFile(ReplaceRequest& request, const char* directory, const char* n
   if (rewriter.outOfMemory()) out.fail(std::error_code(ENOMEM, std::generic_category()));
   bool written = !out.error();
   if (changes > 0) written = out.flush() && newFile.made();  // made even when it ends up empty
-  ::close(fd);
   platform::FileOutput& target = newFile.output();
   if (reader.failed() || !written) {
     std::error_code reason = out.error() ? out.error() : target.error();
     if (reader.failed()) reason = Reason(reader.error() != 0 ? reader.error() : EIO);
     target.discard();
+    ::close(fd);
     Unable(request, path, reason);
     return;
   }
   if (changes == 0) {
     target.discard();  // the file was never touched
+    ::close(fd);
     return;
   }
+  // The new file takes the old one's extended attributes (its ACLs among them); then the commit
+  // moves it in only while the file is still the one that was read; the old content stays under
+  // the file's own name until the new one replaces it.
+  platform::CopyExtendedAttributes(fd, target.descriptor());
+  target.expect(platform::FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim});
   const bool keep = request.keepBackup && request.keepBackup();
-  if (keep) {
-    std::error_code reason;
-    switch (MakeBackup(path, backup, &reason)) {
-      case BackupResult::GoOn:
-        break;
-      case BackupResult::Skip:
-        target.discard();
-        return;
-      case BackupResult::Report:
-        target.discard();
-        Unable(request, path, reason);
-        return;
-    }
+  std::error_code reason;
+  if (keep && MakeBackup(target, backup, &reason) == BackupResult::Report) {
+    target.discard();
+    ::close(fd);
+    Unable(request, path, reason);
+    return;
   }
-  if (!target.commit()) {
-    if (keep) platform::RenameFile(backup, path);  // the old content back under its own name
+  const bool committed = target.commit();
+  ::close(fd);  // ends the lock that kept other rewrites of ours away
+  if (!committed) {
     Unable(request, path, target.error());
     return;
   }

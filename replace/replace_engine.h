@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/file_output.h"
 #include "replace/find_word.h"
 #include "replace/replace_request.h"
 
@@ -15,12 +16,13 @@ namespace lyr::replace {
 constexpr const char* kUnableToProcess = "   unable to process";
 
 // Outcome of MakeBackup.
-enum class BackupResult { GoOn, Skip, Report };
+enum class BackupResult { GoOn, Report };
 
-// Moves `path` to `backupPath`. When that name is taken by something that can't be replaced, it is
-// removed and the move tried again; failing that: Skip (the file keeps its name and content). Any
-// other failure: Report (nothing moved). On Skip and Report, `reason` (if not null) says why.
-BackupResult MakeBackup(const char* path, const char* backupPath,
+// Makes the commit of `output` keep the file's present content as `backupPath` (see
+// FileOutput::keepBackup: the file is never absent, and an older backup is replaced only when the
+// file is). Report (and `reason`, if not null, says why) when the backup name is a directory or
+// too long; nothing is changed then.
+BackupResult MakeBackup(platform::FileOutput& output, const char* backupPath,
                         std::error_code* reason = nullptr);
 
 // Rewrites the bytes of `input` by the request's rules and mode into `output` (replacing what it
@@ -33,16 +35,18 @@ BackupResult MakeBackup(const char* path, const char* backupPath,
 uint32_t ReplaceInText(ReplaceRequest& request, std::string_view input, std::string& output);
 
 // Processes the file `name` of `directory` (which ends with the separator): the status text shows
-// "processing DIR NAME"; when something changed the file is rewritten whole (through a temporary
-// file beside it, moved into place only once complete, with the old file's owner and permission
-// bits), the log gets its path and
+// "processing DIR NAME"; the file is locked against other rewrites of ours while it is processed
+// (one that holds it is waited for, and a file it replaced meanwhile is read anew); when something
+// changed the file is rewritten whole (through a temporary file beside it, moved into place only
+// once complete and only while the file is still the one that was read, with the old file's
+// owner, permission bits and extended attributes), the log gets its path and
 // "   N word(s) replaced", `wordCount` grows by N, and its old content stays in NAME.bak when
-// request.keepBackup says so. When nothing changed the file is not
-// touched at all: content, dates and any older NAME.bak stay. A file that can't be read or
-// rewritten is reported to the sink with its reason (fileFailed), gets the log line
-// "   unable to process" and keeps its name and content (ENOMEM when memory for one of its lines
-// can't be had). Lines are those of ReplaceInText: zero bytes and line ends (LF, CR LF, CR) are
-// carried through unchanged. Memory grows with the file's longest line, never with the file.
+// request.keepBackup says so; NAME is never absent meanwhile. When nothing changed the file is
+// not touched at all: content, dates and any older NAME.bak stay. A file that can't be read or
+// rewritten is reported through ReportFailure (with its reason) and keeps its name and content
+// (ENOMEM when memory for one of its lines can't be had); an older NAME.bak stays then too.
+// Lines are those of ReplaceInText: zero bytes and line ends (LF, CR LF, CR) are carried through
+// unchanged. Memory grows with the file's longest line, never with the file.
 void ReplaceInFile(ReplaceRequest& request, const char* directory, const char* name);
 
 }  // namespace lyr::replace

@@ -66,10 +66,15 @@ struct ReplaceRequest {
   // Read at the end of each changed file: true keeps its ".bak" copy (bit 0 of the general
   // options). Called on the run's thread; empty: no copy is kept.
   std::function<bool()> keepBackup;
+  // A selected file that is a link to a file outside the base directory: true rewrites the file
+  // it points to (the link stays); false skips it with its reason.
+  bool followLinks = false;
 
   std::atomic<ReplaceStatus> status{ReplaceStatus::NotStarted};
-  std::atomic<uint32_t> fileCount{0};  // files selected by the masks so far
-  std::atomic<uint32_t> wordCount{0};  // changes in all files so far
+  std::atomic<uint32_t> fileCount{0};          // files selected by the masks so far
+  std::atomic<uint32_t> wordCount{0};          // changes in all files so far
+  std::atomic<uint32_t> failedFiles{0};        // selected files not processed, with a reason
+  std::atomic<uint32_t> failedDirectories{0};  // directories that could not be listed
 
   // The run's working storage.
   char path[kPathBufferSize] = {};

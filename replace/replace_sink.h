@@ -39,11 +39,13 @@ class ReplaceSink {
     return kIdOk;
   }
   // A selected file the run could not read or rewrite: its path and why (an errno value of the
-  // generic category). The file keeps its name and content; the log line "   unable to process"
-  // follows this call.
+  // generic category, or a platform::RewriteError). The file keeps its name and content; the log
+  // lines "   unable to process" and "   PATH: REASON" follow this call.
   virtual bool fileFailed(std::string_view /*path*/, std::error_code /*reason*/) { return true; }
-  // A directory the run could not list: its path (ending with the separator) and why. The run
-  // ends after this call with the status of that failure (DirNotFound, NoMemory or DirError).
+  // A directory the run could not list: its path (ending with the separator) and why. For the
+  // base directory the run ends after this call with the status of that failure (DirNotFound,
+  // NoMemory or DirError); for a subdirectory the log lines "   unable to process" and
+  // "   PATH: REASON" follow, and the run goes on.
   virtual bool directoryFailed(std::string_view /*directory*/, std::error_code /*reason*/) {
     return true;
   }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/file_output.h"
+#include "platform/text_lines.h"
 
 namespace lyr::replace {
 
@@ -54,18 +55,7 @@ bool SaveScriptFile(std::string_view text, size_t limit, const std::string& file
 }
 
 std::vector<std::string> ScriptLines(std::string_view text) {
-  std::vector<std::string> lines;
-  for (;;) {
-    const size_t lf = text.find('\n');
-    if (lf == std::string_view::npos) {
-      lines.emplace_back(text);
-      return lines;
-    }
-    std::string_view line = text.substr(0, lf);
-    for (int cr = 0; cr < 2 && !line.empty() && line.back() == '\r'; ++cr) line.remove_suffix(1);
-    lines.emplace_back(line);
-    text.remove_prefix(lf + 1);
-  }
+  return platform::SplitEditLines(text);
 }
 
 }  // namespace lyr::replace

@@ -1,6 +1,7 @@
 // The replace configuration dialog (dlgConfRepl) and the replace options dialog (dlgReplOpt).
 #include "replacer/replace_dialog.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -64,6 +65,8 @@ int ModeButton(uint32_t mode) {
 namespace {
 
 constexpr const char* kErrorCaption = "Replace ERROR";
+// The options dialog's "follow links" box, for the runs started after it (not stored).
+std::atomic<bool> followLinks{false};
 constexpr size_t kMaxFieldText = kBufferSize - 1;  // texts read from the two combo boxes
 
 // Shows the script check's message in a box owned by the dialog.
@@ -179,6 +182,7 @@ bool StartReplaceRun(ui::Dialog* dialog) {
   app::SettingsOf(dialog).lastReplace.option = static_cast<int32_t>(options);
   app::SettingsOf(dialog).lastReplace.mode = static_cast<int32_t>(mode);
   request->mode = mode;
+  request->followLinks = followLinks.load();
 
   platform::CopyText(request->fileMask, kFileMaskSize, FieldText(dialog, kMaskCombo, kMaxFileMask));
   platform::CopyText(app::SettingsOf(dialog).lastReplace.mask, sizeof app::SettingsOf(dialog).lastReplace.mask, request->fileMask);
@@ -239,9 +243,11 @@ intptr_t dlgConfRepl(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, int
 
 intptr_t dlgReplOpt(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, intptr_t) {
   constexpr int kSeparatorEdit = 100;
+  constexpr int kFollowLinksBox = 101;
   if (message == ui::WM_INITDIALOG) {
     const char separator = Separator(dialog);
     dialog->setText(kSeparatorEdit, separator ? std::string(1, separator) : std::string());
+    dialog->setChecked(kFollowLinksBox, followLinks.load());
     return 1;
   }
   if (message != ui::WM_COMMAND) return 0;
@@ -255,6 +261,7 @@ intptr_t dlgReplOpt(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, intp
       }
       app::SettingsOf(dialog).lastReplace.wordSeparator[0] = text[0];
       app::SettingsOf(dialog).lastReplace.wordSeparator[1] = '\0';
+      followLinks.store(dialog->isChecked(kFollowLinksBox));
       dialog->end(ui::IDOK);
       return 1;
     }

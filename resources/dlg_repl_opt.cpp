@@ -1,4 +1,5 @@
-// Dialog template "dlgReplOpt": the replace options (the separator of a rule's two sides).
+// Dialog template "dlgReplOpt": the replace options (the separator of a rule's two sides, and
+// whether a run follows links to files outside its directory).
 #include "platform/ui/templates.h"
 #include "resources/registry.h"
 
@@ -12,11 +13,12 @@ constexpr ui::ControlTemplate kControls[] = {
     {ControlKind::Static, kNoControl, "Word separator :", 9, 10, 59, 10},
     {ControlKind::Edit, 100, nullptr, 74, 9, 9, 11, ui::kBorder | ui::kAutoHScroll},
     {ControlKind::PushButton, 1, "OK", 105, 7, 20, 17},
+    {ControlKind::CheckBox, 101, "&Follow links out of the directory", 9, 27, 130, 10},
 };
 
 // clang-format off
 constexpr ui::DialogTemplate kDlgReplOpt{
-    "dlgReplOpt", "Replace options", "Helv", 8, 70, 71, 145, 34,
+    "dlgReplOpt", "Replace options", "Helv", 8, 70, 71, 145, 42,
     ui::kVisible | ui::kCaption | ui::kSysMenu, kControls};
 // clang-format on
 

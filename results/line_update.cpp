@@ -1,7 +1,9 @@
 // Rewriting chosen lines of one file: the write-back half of the update of matched lines.
 #include "results/line_update.h"
 
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -34,17 +36,24 @@ LineUpdateResult RewriteFileLines(const std::string& path, const std::vector<Lin
   struct stat st;
   if (!in.file || ::fstat(::fileno(in.file), &st) != 0 || !S_ISREG(st.st_mode))
     return kLineUpdateCantRead;
+  // Locked against another rewrite of ours (a replace run, a save) until the file is replaced.
+  ::flock(::fileno(in.file), LOCK_EX);
+  if (::fstat(::fileno(in.file), &st) != 0) return kLineUpdateCantRead;
 
+  const std::string backup = BackupName(path);
+  struct stat taken;
+  if (keepBackup && ::lstat(backup.c_str(), &taken) == 0 && S_ISDIR(taken.st_mode))
+    return kLineUpdateCantBackup;
   platform::FileOutput out(path);
   if (!out.ok()) return kLineUpdateCantWrite;
-  const std::string backup = BackupName(path);
-  platform::FileOutput copy(backup);
-  if (keepBackup) {
-    if (!copy.ok()) return kLineUpdateCantBackup;
-    ::fchmod(copy.descriptor(), st.st_mode & 07777);
-  } else {
-    copy.discard();
-  }
+  // The new file takes the old one's owner (where allowed), permission bits and extended
+  // attributes; it is moved in only while the file is still the one read, and with a backup the
+  // old file stays as "path.bak" (a hard link to it) without ever leaving its own name.
+  [[maybe_unused]] const int owned = ::fchown(out.descriptor(), st.st_uid, st.st_gid);
+  ::fchmod(out.descriptor(), st.st_mode & 07777);
+  platform::CopyExtendedAttributes(::fileno(in.file), out.descriptor());
+  out.expect(platform::FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim});
+  if (keepBackup && !out.keepBackup(backup)) return kLineUpdateCantBackup;
 
   // The file is copied by blocks: a line is every byte up to its line feed, of any length, and
   // only an edited line is left out of the copy, its new text written in its place.
@@ -56,7 +65,6 @@ LineUpdateResult RewriteFileLines(const std::string& path, const std::vector<Lin
   auto editing = [&] { return next < edits.size() && edits[next].line == number; };
   std::unique_ptr<char[]> block(new char[kBlock]);
   for (std::size_t got; (got = std::fread(block.get(), 1, kBlock, in.file)) > 0;) {
-    if (keepBackup) copy.write(std::string_view(block.get(), got));
     const char* p = block.get();
     const char* const end = p + got;
     while (p < end) {
@@ -89,15 +97,10 @@ LineUpdateResult RewriteFileLines(const std::string& path, const std::vector<Lin
     ++next;
   }
   if (std::ferror(in.file)) return kLineUpdateCantRead;
-  std::fclose(in.file);
-  in.file = nullptr;
-
-  if (keepBackup) {
-    if (!copy.commit()) return kLineUpdateCantBackup;
-    ::chmod(backup.c_str(),
-            st.st_mode & 07777);  // the copy has the file's rights, not the old copy's
-  }
-  if (!out.commit()) return kLineUpdateCantWrite;
+  if (!out.commit())
+    return out.error() == platform::MakeError(platform::RewriteError::BackupIsDirectory)
+               ? kLineUpdateCantBackup
+               : kLineUpdateCantWrite;
   if (!keepBackup) platform::RemoveFile(backup);
   if (applied) *applied = next;
   return kLineUpdateWritten;

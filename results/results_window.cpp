@@ -4,7 +4,9 @@
 
 #include <system_error>
 
+#include "app/program.h"
 #include "app/services.h"
+#include "app/settings.h"
 #include "platform/ui/adapter.h"
 #include "results/results_feed.h"
 #include "results/results_tree.h"
@@ -39,9 +41,10 @@ void Create(ui::Window* window, const search::SearchQuery* query) {
 
   auto* feed = new ResultsFeed(window, tree, status, progress, &record->alteredNote);
   record->feed = feed;
+  const int threads = app::SearchThreadCount(app::SettingsOf(window).general.searchThreads);
   try {
-    record->thread = std::thread([record, feed] {
-      search::RunSearch(record->query, *feed, record->stop);
+    record->thread = std::thread([record, feed, threads] {
+      search::RunSearch(record->query, *feed, record->stop, threads);
       feed->finish();
     });
   } catch (const std::system_error&) {

@@ -66,14 +66,25 @@ bool Line(std::FILE* out, std::string_view indent, std::string_view text) {
 
 }  // namespace
 
+bool WriteCaptionLine(std::FILE* out, std::string_view caption) {
+  return Line(out, {}, Cut(caption, kCaptionLimit));
+}
+
+bool WriteStatusLine(std::FILE* out, std::string_view status) {
+  return Line(out, {}, Cut(status, kStatusLimit));
+}
+
+bool WriteItemLine(std::FILE* out, std::string_view text, bool hasParent) {
+  return Line(out, hasParent ? "   " : "", Cut(text, kItemTextLimit));
+}
+
 bool WriteResultsText(std::FILE* out, std::string_view caption, std::string_view status,
                       ResultsWalk& walk) {
-  if (!Line(out, {}, Cut(caption, kCaptionLimit))) return false;
-  if (!Line(out, {}, Cut(status, kStatusLimit))) return false;
+  if (!WriteCaptionLine(out, caption) || !WriteStatusLine(out, status)) return false;
   std::string_view text;
   bool hasParent = false;
   while (walk.next(text, hasParent)) {
-    if (!Line(out, hasParent ? "   " : "", Cut(text, kItemTextLimit))) return false;
+    if (!WriteItemLine(out, text, hasParent)) return false;
   }
   return true;
 }

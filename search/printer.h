@@ -57,4 +57,10 @@ class ResultsWalk {
 bool WriteResultsText(std::FILE* out, std::string_view caption, std::string_view status,
                       ResultsWalk& walk);
 
+// The lines of that text one by one, for a writer that has them at different times: the caption
+// line, the status line, and an item's line. Each returns false when the write failed.
+bool WriteCaptionLine(std::FILE* out, std::string_view caption);
+bool WriteStatusLine(std::FILE* out, std::string_view status);
+bool WriteItemLine(std::FILE* out, std::string_view text, bool hasParent);
+
 }  // namespace lyr::search

@@ -15,6 +15,7 @@
 #include "search/file_items.h"
 #include "search/file_list.h"
 #include "search/line_match.h"
+#include "search/search_pool.h"
 #include "search/search_sink.h"
 #include "search/text_line.h"
 
@@ -150,11 +151,6 @@ bool SearchTextBuffer(SearchState* state, const char* data, size_t size, const c
   return matches.finish();
 }
 
-namespace {
-
-// Opens a listed file for reading; -1 when it cannot be opened. Anything but a regular file
-// (a pipe, a device) is opened without waiting and then read as empty. (O_NONBLOCK changes
-// nothing for the reads of a regular file.)
 int OpenListed(const char* path, bool& regular) {
   const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return -1;
@@ -163,9 +159,26 @@ int OpenListed(const char* path, bool& regular) {
   return fd;
 }
 
-}  // namespace
+bool SkipUnopened(SearchSink& sink, const char* path, int error) {
+  sink.fileFailed(path, std::error_code(error, std::generic_category()));
+  char message[kListedPathSize + 64];
+  std::snprintf(message, sizeof message, "Can't open file ''%s'' !!!\n\n          SKIP ?", path);
+  return sink.messageBox(message, "Lyrgrep Error", kMbOkCancel | kMbIconError) != kIdCancel;
+}
 
-SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& stop) {
+void ShowProcessing(SearchSink& sink, const char* path, int position) {
+  char text[kTextBufferSize];
+  // A path longer than the status text's buffer is cut on purpose.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-truncation"
+  std::snprintf(text, sizeof text, "Processing: %s%s.                                    ", path,
+                sink.statusNote());
+#pragma GCC diagnostic pop
+  sink.setStatusText(text);
+  sink.setProgressPosition(position);
+}
+
+SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& stop, int threads) {
   // A Stop given before the run started is forgotten; a window closing is not.
   stop.forgetStop();
   SearchState state;
@@ -204,7 +217,10 @@ SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& st
   sink.setProgressRange(0, state.fileCount);
 
   bool abandoned = false;
-  if (state.fileCount > 0) {
+  if (state.fileCount > 1 && threads > 1) {
+    std::rewind(state.listFile);
+    abandoned = !SearchListInPool(&state, threads);
+  } else if (state.fileCount > 0) {
     std::rewind(state.listFile);
     char path[kListedPathSize];
     int index = 0;
@@ -213,22 +229,10 @@ SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& st
       bool regular = false;
       const int fd = OpenListed(path, regular);
       if (fd < 0) {
-        sink.fileFailed(path, std::error_code(errno, std::generic_category()));
-        char message[kListedPathSize + 64];
-        std::snprintf(message, sizeof message, "Can't open file ''%s'' !!!\n\n          SKIP ?",
-                      path);
-        if (sink.messageBox(message, "Lyrgrep Error", kMbOkCancel | kMbIconError) == kIdCancel)
-          break;
+        if (!SkipUnopened(sink, path, errno)) break;
         continue;
       }
-      // A path longer than the status text's buffer is cut on purpose.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-truncation"
-      std::snprintf(text, sizeof text, "Processing: %s%s.                                    ",
-                    path, sink.statusNote());
-#pragma GCC diagnostic pop
-      sink.setStatusText(text);
-      sink.setProgressPosition(++index);
+      ShowProcessing(sink, path, ++index);
       bool go = true;
       if (regular) {
         go = binary ? SearchBinaryFile(&state, fd, path, binaryBlock.get(), &binaryFinder)

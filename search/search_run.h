@@ -20,15 +20,19 @@ struct SearchCounts {
   int32_t matchCount = 0;
 };
 
-// The whole run of `query`, on the caller's thread. Reports only to `sink`: caption (the
-// header), status texts, progress, the results of every file, "Can't open file" boxes (OK skips
-// the file, Cancel ends the run), and at the end the end text and focusTree(). Honours `stop`
-// before each file (kStop: the end text "Search halted by user ...") and between blocks
-// (kAbandon, or a sink that said stop: the run ends at once without end text). A binary search
-// ignores the whole-word bits. Nothing is allocated per line or per file; the list of files
-// lives in a temporary file. When that file cannot be created, nothing is searched and the
-// status text says so.
-SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& stop);
+// The whole run of `query`: the list of files is built on the caller's thread, then the files
+// are searched on it (`threads` 1) or by a pool of `threads` worker threads (search_pool.h); the
+// sink sees the same events in the same order either way, always on the caller's thread. Reports
+// only to `sink`: caption (the header), status texts, progress, the results of every file, "Can't
+// open file" boxes (OK skips the file, Cancel ends the run), and at the end the end text and
+// focusTree(). Honours `stop` before each file (kStop: the end text "Search halted by user ...")
+// and between blocks (kAbandon, or a sink that said stop: the run ends at once without end text). A
+// binary search ignores the whole-word bits. Nothing is allocated per line or per file (a pool
+// allocates its hand-over buffers once per run); the list of files lives in a temporary file (a
+// pool reads its paths into memory once). When that file cannot be created, nothing is searched and
+// the status text says so.
+SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& stop,
+                       int threads = 1);
 
 // What a text search allocates once per run: the block buffer and the prefilter. The buffer
 // grows only when one line does not fit into it, so it ends as large as the longest line read

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/ui/text_lines.h"
+#include "platform/text_lines.h"
 #include "platform/ui/tree_order.h"
 
 namespace lyr::headless {
@@ -411,10 +411,10 @@ std::vector<int> HeadlessStatusBar::parts() const {
 // ---- Script box -------------------------------------------------------------------------------
 
 int HeadlessScriptBox::lineCount() const {
-  return static_cast<int>(ui::SplitEditLines(*text_).size());
+  return static_cast<int>(platform::SplitEditLines(*text_).size());
 }
 std::string HeadlessScriptBox::line(int index) const {
-  const auto lines = ui::SplitEditLines(*text_);
+  const auto lines = platform::SplitEditLines(*text_);
   if (index < 0 || index >= static_cast<int>(lines.size())) return {};
   return lines[static_cast<size_t>(index)];
 }

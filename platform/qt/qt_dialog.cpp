@@ -21,7 +21,7 @@
 
 #include "platform/qt/qt_adapter.h"
 #include "platform/ui/template_rules.h"
-#include "platform/ui/text_lines.h"
+#include "platform/text_lines.h"
 #include "platform/ui/tree_order.h"
 
 namespace lyr::qt {
@@ -84,7 +84,7 @@ class QtScriptBox : public ui::ScriptBox {
     if (!edit_) return;
     const std::string cut(text.substr(0, ui::kDefaultScriptBoxLimit));
     std::string joined;
-    const auto l = ui::SplitEditLines(cut);
+    const auto l = platform::SplitEditLines(cut);
     for (size_t i = 0; i < l.size(); ++i) joined += (i ? "\n" : "") + l[i];
     const DecodedText d = DecodeBytes(joined);
     encoding_ = d.encoding;
@@ -95,7 +95,7 @@ class QtScriptBox : public ui::ScriptBox {
  private:
   std::vector<std::string> lines() const {
     if (!edit_) return {""};
-    return ui::SplitEditLines(EncodeText(edit_->toPlainText(), encoding_));
+    return platform::SplitEditLines(EncodeText(edit_->toPlainText(), encoding_));
   }
   QPointer<QPlainTextEdit> edit_;
   TextEncoding encoding_ = TextEncoding::kUtf8;

@@ -4,12 +4,16 @@
 #include "editor/editor_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "app/program.h"
 #include "editor/editor_kind.h"
+#include "platform/file_output.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_windows.h"
 #include "support/temp_dir.h"
@@ -418,6 +422,61 @@ TEST_F(EditorWindowTest, ResultsWindowsReachTheEditorThroughItsKind) {
   EXPECT_STREQ(opener.className, app::kEditorClass);
   EXPECT_EQ(opener.showFile, &ShowInEditor);
   EXPECT_EQ(opener.openFile, &OpenFileInEditor);
+}
+
+}  // namespace
+}  // namespace lyr::editor
+
+namespace lyr::editor {
+namespace {
+
+// A save keeps the file's extended attributes, and with "keep .bak" the old file itself (its
+// inode) becomes the ".bak".
+TEST_F(EditorWindowTest, ASaveKeepsExtendedAttributesAndTheOldFileIsTheBak) {
+  program_.settings.generalOptions = app::kKeepBackup;
+  const std::string path = dir_.write("x.c", "old\n");
+  if (::setxattr(path.c_str(), "user.lyr", "kept", 4, 0) != 0)
+    GTEST_SKIP() << "no user extended attributes here";
+  struct stat before;
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  EditorWindow* e = OpenEditorWindow(program_, path);
+  ASSERT_NE(e, nullptr);
+  e->richEdit->typeText("new ");
+  ASSERT_TRUE(SaveEditorWindow(e));
+  EXPECT_EQ(ReadFile(path), "new old\n");
+  char value[16] = {};
+  EXPECT_EQ(::getxattr(path.c_str(), "user.lyr", value, sizeof value), 4);
+  EXPECT_STREQ(value, "kept");
+  struct stat bak;
+  ASSERT_EQ(::stat((path + ".bak").c_str(), &bak), 0);
+  EXPECT_EQ(bak.st_ino, before.st_ino);
+}
+
+}  // namespace
+}  // namespace lyr::editor
+
+namespace lyr::editor {
+namespace {
+
+// A file system that refuses the move of a save (a full disk, say): "Not updated", the file and
+// an older ".bak" as they were, the text still marked as modified.
+TEST_F(EditorWindowTest, ASaveThatFailsAtTheMoveLosesNothing) {
+  program_.settings.generalOptions = app::kKeepBackup;
+  const std::string path = dir_.write("m.c", "old\n");
+  dir_.write("m.c.bak", "older\n");
+  EditorWindow* e = OpenEditorWindow(program_, path);
+  ASSERT_NE(e, nullptr);
+  e->richEdit->typeText("new ");
+  platform::SetCommitFault(platform::CommitStep::Move, ENOSPC);
+  EXPECT_FALSE(SaveEditorWindow(e));
+  platform::SetCommitFault(platform::CommitStep::Move, 0);
+  EXPECT_EQ(e->statusBar->text(1), kNotUpdatedText);
+  EXPECT_EQ(ReadFile(path), "old\n");
+  EXPECT_EQ(ReadFile(path + ".bak"), "older\n");
+  EXPECT_TRUE(e->richEdit->isModified());
+  ASSERT_TRUE(SaveEditorWindow(e));
+  EXPECT_EQ(ReadFile(path), "new old\n");
+  EXPECT_EQ(ReadFile(path + ".bak"), "old\n");
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ check() {
   fi
 }
 
-check "-b -d -i -j -l -m -r -w -x" lyrgrep -
+check "--threads -J -b -d -i -j -l -m -r -w -x" lyrgrep -
 check "and or xor" lyrgrep -l ""
 check "xor" lyrgrep -i -l x
 check "and or xor" lyrgrep -ril ""      # the last of grouped options takes the value
@@ -37,7 +37,8 @@ check "src sub dir" lyrgrep -rd s
 check "" lyrgrep -m ""                  # masks are free text
 check "" lyrgrep -- -                   # after -- nothing is an option
 check "" lyrgrep wo
-check "-M -h -i -k -m -r -s -t -w -x" lyrreplace -
+check "--follow-links -M -h -i -k -m -r -s -t -w -x" lyrreplace -
+check "--follow-links" lyrreplace --f
 check "remove replace" lyrreplace -M re
 check "after offset remove replace" lyrreplace -i -M ""
 check "script.txt src sub dir" lyrreplace -M replace -s s

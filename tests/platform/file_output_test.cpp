@@ -1,13 +1,17 @@
 // FileOutput: a file is replaced whole or not at all, and keeps or gets the right permissions.
 #include "platform/file_output.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/dir_list.h"
 #include "support/temp_dir.h"
@@ -85,15 +89,16 @@ TEST(FileOutput, AMissingDirectoryIsNotOk) {
 TEST(FileOutput, ACommitThatCantMoveTheTemporarySaysWhyAndLeavesTheTarget) {
   const TempDir dir;
   const std::string target = dir / "a.txt";
-  std::ofstream(target) << "old";
   lyr::platform::FileOutput out(target);
   ASSERT_TRUE(out.write("new"));
   EXPECT_FALSE(out.error());
-  for (const auto& name : lyr::testing::ListDir(dir.path()))
-    if (name != "a.txt") ::unlink((dir / name).c_str());
+  // A directory that took the target's name meanwhile can't be replaced by a file.
+  ASSERT_EQ(::mkdir(target.c_str(), 0755), 0);
+  std::ofstream(dir / "a.txt/inside") << "kept";
   EXPECT_FALSE(out.commit());
-  EXPECT_EQ(out.error(), std::errc::no_such_file_or_directory);
-  EXPECT_EQ(ReadFile(target), "old");
+  EXPECT_EQ(out.error(), std::errc::is_a_directory);
+  EXPECT_EQ(ReadFile(dir / "a.txt/inside"), "kept");
+  EXPECT_EQ(lyr::testing::ListDir(dir.path()), std::vector<std::string>{"a.txt"});
 }
 
 TEST(RenameAndRemove, SayWhyTheyFailed) {
@@ -133,6 +138,116 @@ TEST(FileOutput, ATooLongTargetIsRefusedAndNothingIsMade) {
   EXPECT_FALSE(out.commit());
   EXPECT_EQ(out.error(), std::errc::filename_too_long);
   EXPECT_EQ(EntryCount(dir.path()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using lyr::platform::FileIdentity;
+using lyr::platform::FileOutput;
+using lyr::platform::MakeError;
+using lyr::platform::RewriteError;
+
+FileIdentity IdentityOf(const std::string& path) {
+  FileIdentity identity;
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  EXPECT_TRUE(lyr::platform::IdentifyFile(fd, identity));
+  ::close(fd);
+  return identity;
+}
+
+// While an output is open nothing new is seen beside the target (where the file system has
+// unnamed files), and nothing is left after a commit or a discard.
+TEST(FileOutput, TheTemporaryHasNoNameWhileItIsWritten) {
+  const TempDir dir;
+  std::ofstream(dir / "a.txt") << "old";
+  {
+    FileOutput out(dir / "a.txt");
+    ASSERT_TRUE(out.write("new"));
+    const int probe = ::open(dir.path().c_str(), O_TMPFILE | O_RDWR, 0600);
+    if (probe >= 0) {
+      ::close(probe);
+      EXPECT_EQ(EntryCount(dir.path()), 1);
+    } else {
+      std::printf("no unnamed temporary files on this file system\n");
+      EXPECT_EQ(EntryCount(dir.path()), 2);
+    }
+  }
+  EXPECT_EQ(lyr::testing::ListDir(dir.path()), std::vector<std::string>{"a.txt"});
+  EXPECT_EQ(ReadFile(dir / "a.txt"), "old");
+}
+
+// The commit moves the new content in only while the target is still the file that was read.
+TEST(FileOutput, ATargetThatChangedSinceItWasReadIsLeftAlone) {
+  struct Case {
+    const char* name;
+    void (*change)(const std::string& target);
+  };
+  const Case cases[] = {
+      {"bytes added", [](const std::string& t) { std::ofstream(t, std::ios::app) << "more"; }},
+      {"replaced by another file",
+       [](const std::string& t) {
+         std::ofstream(t + ".other") << "old";
+         ::rename((t + ".other").c_str(), t.c_str());
+       }},
+  };
+  for (const Case& c : cases) {
+    const TempDir dir;
+    const std::string target = dir / "a.txt";
+    std::ofstream(target) << "old";
+    std::ofstream(dir / "a.txt.bak") << "older";
+    FileOutput out(target);
+    out.expect(IdentityOf(target));
+    ASSERT_TRUE(out.keepBackup(dir / "a.txt.bak"));
+    ASSERT_TRUE(out.write("new"));
+    c.change(target);
+    const std::string now = ReadFile(target);
+    EXPECT_FALSE(out.commit()) << c.name;
+    EXPECT_EQ(out.error(), MakeError(RewriteError::Changed)) << c.name;
+    EXPECT_EQ(ReadFile(target), now) << c.name;
+    EXPECT_EQ(ReadFile(dir / "a.txt.bak"), "older") << c.name;
+    EXPECT_EQ(lyr::testing::ListDir(dir.path()), (std::vector<std::string>{"a.txt", "a.txt.bak"}))
+        << c.name;
+  }
+}
+
+// The backup is the old file itself (a hard link): its content, mode and dates; the new file
+// takes the old one's place.
+TEST(FileOutput, TheBackupIsTheOldFile) {
+  const TempDir dir;
+  const std::string target = dir / "a.txt";
+  std::ofstream(target) << "old";
+  ::chmod(target.c_str(), 0640);
+  const FileIdentity before = IdentityOf(target);
+  FileOutput out(target);
+  out.expect(before);
+  ASSERT_TRUE(out.keepBackup(dir / "a.txt.bak"));
+  ASSERT_TRUE(out.write("new"));
+  ASSERT_TRUE(out.commit()) << out.error().message();
+  EXPECT_EQ(ReadFile(target), "new");
+  EXPECT_EQ(ReadFile(dir / "a.txt.bak"), "old");
+  EXPECT_EQ(IdentityOf(dir / "a.txt.bak").inode, before.inode);
+  EXPECT_EQ(ModeOf(target), 0640u);
+  EXPECT_EQ(ModeOf(dir / "a.txt.bak"), 0640u);
+}
+
+TEST(RemoveLeftover, RemovesOnlyUnlockedTemporaries) {
+  const TempDir dir;
+  for (const char* name : {"a.txt.lyrtmpAbC123", "b.txt.lyrtmpXyZ789", "c.bak.lyrtmp", "d.txt"})
+    std::ofstream(dir / name) << "x";
+  const int held = ::open((dir / "b.txt.lyrtmpXyZ789").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  using lyr::platform::RemoveLeftover;
+  EXPECT_TRUE(RemoveLeftover(dir / "a.txt.lyrtmpAbC123"));
+  EXPECT_TRUE(RemoveLeftover(dir / "b.txt.lyrtmpXyZ789"));
+  EXPECT_TRUE(RemoveLeftover(dir / "c.bak.lyrtmp"));
+  EXPECT_FALSE(RemoveLeftover(dir / "d.txt"));
+  ::close(held);
+  EXPECT_EQ(lyr::testing::ListDir(dir.path()),
+            (std::vector<std::string>{"b.txt.lyrtmpXyZ789", "d.txt"}));
+  EXPECT_FALSE(lyr::platform::IsTemporaryName("a.txt.lyrtmpAB"));
+  EXPECT_TRUE(lyr::platform::IsTemporaryName("a.lyrtmp123456"));
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ LastY=10
 LastCy=460
 GrepFont=
 ExMask=*.exe *.dll *.com *.tmp *.dat
+SearchThreads=0
 EditorArgs=
 
 [Dir history]

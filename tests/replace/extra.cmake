@@ -3,3 +3,9 @@ if(TARGET lyrreplace_cli)
   add_test(NAME replace.lyrreplace_command
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/lyrreplace_test.sh $<TARGET_FILE:lyrreplace_cli>)
 endif()
+# lyrreplace killed at random moments: every file keeps its old or its new content.
+if(TARGET lyrreplace_cli)
+  add_test(NAME replace.crash
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/crash_test.sh $<TARGET_FILE:lyrreplace_cli>)
+  set_tests_properties(replace.crash PROPERTIES TIMEOUT 600)
+endif()

@@ -63,16 +63,31 @@ two Foo" "$(cat "$work/t/a.txt")"
 fresh
 mkfifo "$work/t/pipe"
 out="$("$bin" -M replace -s "$work/s.txt" -m 'pipe' "$work/t" 2> "$work/err")"; rc=$?
-check "a file that can't be processed: log" "0 replace in $work/t/pipe
+check "a file that can't be processed: log" "1 replace in $work/t/pipe
    unable to process
-End of replace. 0 word(s) processed in 1 file(s)." "$rc $out"
+   $work/t/pipe: Operation not supported
+End of replace. 0 word(s) processed in 1 file(s). 1 file(s) not processed." "$rc $out"
 check "a file that can't be processed: named on stderr" \
-  "lyrreplace: $work/t/pipe: unable to process" "$(cat "$work/err")"
+  "lyrreplace: $work/t/pipe: Operation not supported" "$(cat "$work/err")"
+
+# A link to a file outside DIR: named with its reason and left, unless --follow-links.
+fresh
+mkdir -p "$work/away" && printf 'foo\n' > "$work/away/o.txt"
+ln -s "$work/away/o.txt" "$work/t/l.txt"
+err="$("$bin" -M replace -s "$work/s.txt" -m 'l.txt' "$work/t" 2>&1 >/dev/null)"; rc=$?
+check "a link out of the directory: status and message" \
+  "1 lyrreplace: $work/t/l.txt: a link to a file outside the directory (not followed)" "$rc $err"
+check "a link out of the directory: left" "foo" "$(cat "$work/away/o.txt")"
+"$bin" -M replace -s "$work/s.txt" -m 'l.txt' --follow-links "$work/t" > /dev/null; rc=$?
+check "--follow-links: the file rewritten, the link kept" "0 bar link" \
+  "$rc $(cat "$work/away/o.txt") $([ -L "$work/t/l.txt" ] && echo link)"
 
 printf 'foo\n' > "$work/s.txt"
-out="$("$bin" -M remove -s "$work/s.txt" "$work/missing")"; rc=$?
+out="$("$bin" -M remove -s "$work/s.txt" "$work/missing" 2> "$work/err")"; rc=$?
 check "missing directory" "3 replace in $work/missing/
 End of replace. ERROR !2!, pas forcement grave!" "$rc $out"
+check "missing directory: named on stderr" \
+  "lyrreplace: $work/missing/: No such file or directory" "$(cat "$work/err")"
 
 err="$("$bin" -M replace -s "$work/s.txt" -t '' "$work/t" 2>&1)"; rc=$?
 check "empty separator" "2 lyrreplace: the word separator is empty: give one character with -t" \
@@ -86,6 +101,12 @@ check "file mask over 1023 characters" \
   "2 lyrreplace: the file mask (-m) is longer than 1023 characters" "$rc $err"
 "$bin" -M sideways -s "$work/s.txt" "$work/t" 2>/dev/null; rc=$?
 check "unknown mode" 2 "$rc"
+err="$("$bin" -Q -M replace -s "$work/s.txt" "$work/t" 2>&1 | head -1)"
+check "unknown option: named by the tool" "lyrreplace: unknown option -Q" "$err"
+err="$("$bin" -M replace -s "$work/s.txt" --sideways "$work/t" 2>&1 | head -1)"
+check "unknown long option" "lyrreplace: unknown option --sideways" "$err"
+err="$("$bin" -M replace "$work/t" -s 2>&1 | head -1)"
+check "option without its argument" "lyrreplace: missing the argument of -s" "$err"
 "$bin" -M replace -s "$work/none.txt" "$work/t" 2>/dev/null; rc=$?
 check "missing script" 2 "$rc"
 

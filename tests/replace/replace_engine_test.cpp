@@ -314,19 +314,23 @@ TEST_F(FileFixture, WithoutKeepBackupNoCopyStaysAndThePermissionsAndOwnerDo) {
   EXPECT_EQ(sink.logs(), "log: " + dir.path() + "f.txt\nlog:    1 word(s) replaced\n");
 }
 
-TEST_F(FileFixture, WhenTheNewFileCantBeMadeAfterTheBackupTheFileIsPutBack) {
-  // The keep-backup question comes just before the backup is made: removing the temporary file
-  // there makes the final move fail once the file has been moved to its backup name.
+TEST_F(FileFixture, AFileThatChangesBeforeItsBackupIsLeftAndReported) {
+  // The keep-backup question comes just before the backup is made: a line added there makes the
+  // file another one than the one read, so nothing is moved and the older backup stays.
+  WriteFile(dir / "f.txt.bak", "older\n");
   request->keepBackup = [&] {
-    for (const auto& name : ListDir(dir.path()))
-      if (name != "f.txt") std::filesystem::remove(dir / name);
+    const int fd = ::open((dir / "f.txt").c_str(), O_WRONLY | O_APPEND);
+    EXPECT_EQ(::write(fd, "more\n", 5), 5);
+    ::close(fd);
     return true;
   };
   Run();
-  EXPECT_EQ(ReadFile(dir / "f.txt"), "one foo\ntwo\n");
-  EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"f.txt"});
-  EXPECT_EQ(sink.logs(), "log:    unable to process\n");
-  EXPECT_EQ(sink.failures(), RecordingSink::Failure("file", dir / "f.txt", ENOENT) + "\n");
+  EXPECT_EQ(ReadFile(dir / "f.txt"), "one foo\ntwo\nmore\n");
+  EXPECT_EQ(ReadFile(dir / "f.txt.bak"), "older\n");
+  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"f.txt", "f.txt.bak"}));
+  const std::error_code changed = platform::MakeError(platform::RewriteError::Changed);
+  EXPECT_EQ(sink.logs(), RecordingSink::Unable(dir / "f.txt", changed));
+  EXPECT_EQ(sink.failures(), RecordingSink::Failure("file", dir / "f.txt", changed) + "\n");
   EXPECT_EQ(request->wordCount.load(), 0u);
 }
 
@@ -335,20 +339,21 @@ TEST_F(FileFixture, WhenNoNewFileCanBeMadeTheFileStaysAsItWas) {
   WriteFile(dir / name, "foo\n");
   Run(name.c_str());
   EXPECT_EQ(ReadFile(dir / name), "foo\n");
-  EXPECT_EQ(sink.logs(), "log:    unable to process\n");
+  EXPECT_EQ(sink.logs(), RecordingSink::Unable(dir / name, ENAMETOOLONG));
   EXPECT_EQ(sink.failures(), RecordingSink::Failure("file", dir / name, ENAMETOOLONG) + "\n");
   EXPECT_EQ(ListDir(dir.path()).size(), 2u);
 }
 
-TEST_F(FileFixture, ABackupNameThatCantBeFreedSkipsTheFileSilently) {
+TEST_F(FileFixture, ABackupNameTakenByADirectoryIsReported) {
   testing::MakeDir(dir / "f.txt.bak");
   WriteFile(dir / "f.txt.bak/inside", "x");
   request->keepBackup = [] { return true; };
   Run();
   EXPECT_EQ(ReadFile(dir / "f.txt"), "one foo\ntwo\n");
   EXPECT_EQ(ReadFile(dir / "f.txt.bak/inside"), "x");
-  EXPECT_EQ(sink.logs(), "");
-  EXPECT_EQ(sink.failures(), "");
+  const std::error_code taken = platform::MakeError(platform::RewriteError::BackupIsDirectory);
+  EXPECT_EQ(sink.logs(), RecordingSink::Unable(dir / "f.txt", taken));
+  EXPECT_EQ(sink.failures(), RecordingSink::Failure("file", dir / "f.txt", taken) + "\n");
   EXPECT_EQ(request->wordCount.load(), 0u);
   EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"f.txt", "f.txt.bak"}));
 }
@@ -359,9 +364,9 @@ TEST_F(FileFixture, FilesThatCantBeReadAreReported) {
   Run("dangling");
   Run("fifo");
   Run("missing");
-  EXPECT_EQ(sink.logs(),
-            "log:    unable to process\nlog:    unable to process\n"
-            "log:    unable to process\n");
+  EXPECT_EQ(sink.logs(), RecordingSink::Unable(dir / "dangling", ENOENT) +
+                             RecordingSink::Unable(dir / "fifo", ENOTSUP) +
+                             RecordingSink::Unable(dir / "missing", ENOENT));
   EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"dangling", "f.txt", "fifo"}));
   // Each is named with its reason, just before its log line.
   EXPECT_EQ(sink.failures(), RecordingSink::Failure("file", dir / "dangling", ENOENT) + "\n" +
@@ -376,7 +381,7 @@ TEST_F(FileFixture, APathTooLongForTheRunIsNamedWhole) {
   ReplaceInFile(*request, deep.c_str(), std::string(2200, 'n').c_str());
   EXPECT_EQ(sink.failures(),
             RecordingSink::Failure("file", deep + std::string(2200, 'n'), ENAMETOOLONG) + "\n");
-  EXPECT_EQ(sink.logs(), "log:    unable to process\n");
+  EXPECT_EQ(sink.logs(), RecordingSink::Unable(deep + std::string(2200, 'n'), ENAMETOOLONG));
 }
 
 TEST_F(FileFixture, AnUnknownModeLeavesTheFileAlone) {
@@ -385,27 +390,6 @@ TEST_F(FileFixture, AnUnknownModeLeavesTheFileAlone) {
   EXPECT_EQ(ReadFile(dir / "f.txt"), "one foo\ntwo\n");
   EXPECT_EQ(sink.logs(), "");
 }
-
-TEST(MakeBackup, MovesReplacesOrTellsWhatToDo) {
-  TempDir dir;
-  WriteFile(dir / "a", "A");
-  WriteFile(dir / "a.bak", "old");
-  EXPECT_EQ(MakeBackup((dir / "a").c_str(), (dir / "a.bak").c_str()), BackupResult::GoOn);
-  EXPECT_EQ(ReadFile(dir / "a.bak"), "A");
-  EXPECT_FALSE(Exists(dir / "a"));
-
-  WriteFile(dir / "b", "B");
-  testing::MakeDir(dir / "b.bak");  // a directory in the way is not removed
-  std::error_code reason;
-  EXPECT_EQ(MakeBackup((dir / "b").c_str(), (dir / "b.bak").c_str(), &reason), BackupResult::Skip);
-  EXPECT_EQ(ReadFile(dir / "b"), "B");
-  EXPECT_EQ(reason, std::errc::is_a_directory);
-
-  EXPECT_EQ(MakeBackup((dir / "missing").c_str(), (dir / "missing.bak").c_str(), &reason),
-            BackupResult::Report);
-  EXPECT_EQ(reason, std::errc::no_such_file_or_directory);
-}
-
 }  // namespace
 }  // namespace lyr::replace
 

@@ -165,7 +165,7 @@ TEST_F(RunFixture, ADirectoryReachedAgainThroughALinkIsWalkedOnce) {
   EXPECT_EQ(ReadFile(dir / "sub/c.txt"), "foofoo foofoo\n");
 }
 
-TEST(RunReplace, EndsWithTheCodeOfADirectoryThatCantBeListed) {
+TEST(RunReplace, EndsWithTheCodeOfABaseDirectoryThatCantBeListed) {
   TempDir dir;
   RecordingSink sink;
   auto request = MakeRequest(ReplaceWords, kReplaceRecurse, {"a>b"});
@@ -179,8 +179,15 @@ TEST(RunReplace, EndsWithTheCodeOfADirectoryThatCantBeListed) {
   MakeDir(dir / "closed");
   ASSERT_EQ(::chmod((dir / "closed").c_str(), 0), 0);
   std::strcpy(request->baseDir, dir.path().c_str());
-  EXPECT_EQ(RunReplace(*request), ReplaceStatus::DirError);
-  EXPECT_EQ(sink.events.back(), "status: End of replace. ERROR !4!, pas forcement grave!");
+  WriteFile(dir / "z.txt", "a\n");
+  // A subdirectory that can't be listed is named; the run goes on with the rest of the tree.
+  sink.events.clear();
+  EXPECT_EQ(RunReplace(*request), ReplaceStatus::Running);
+  EXPECT_EQ(
+      sink.events.back(),
+      "status: End of replace. 1 word(s) processed in 1 file(s). 1 directory(ies) not listed.");
+  EXPECT_EQ(sink.failures(), RecordingSink::Failure("directory", dir / "closed/", EACCES) + "\n");
+  EXPECT_EQ(ReadFile(dir / "z.txt"), "b\n");
 }
 
 TEST(RunReplace, ARunThatSelectsNothingEndsNormally) {

@@ -329,6 +329,34 @@ TEST_F(ReplaceDialogTest, SeparatorDialogRefusesAnEmptyEntry) {
   EXPECT_STREQ(request->rules[0].word2, "c");
 }
 
+// The options dialog's "follow links" box reaches the next run's request, and shows as it was
+// left the next time.
+TEST_F(ReplaceDialogTest, FollowLinksBoxReachesTheNextRun) {
+  TemplateDialog* opt = Open("dlgReplOpt");
+  ASSERT_NE(opt, nullptr);
+  EXPECT_FALSE(opt->isChecked(101));
+  opt->setChecked(101, true);
+  opt->click(1);
+  ASSERT_TRUE(opt->ended());
+  TemplateDialog* again = Open("dlgReplOpt");
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->isChecked(101));
+  again->click(1);
+
+  TemplateDialog* d = Open();
+  ASSERT_NE(d, nullptr);
+  Fill(d, tree, "", kReplaceWordsButton, "a>b");
+  d->click(kStartButton);
+  ReplaceRequest* request = RunRequest();
+  ASSERT_NE(request, nullptr);
+  EXPECT_TRUE(request->followLinks);
+
+  TemplateDialog* off = Open("dlgReplOpt");  // left unchecked for the tests after this one
+  ASSERT_NE(off, nullptr);
+  off->setChecked(101, false);
+  off->click(1);
+}
+
 // The frame's commands reach the replace dialogs and window: Ctrl+R and New Replace open the
 // configuration dialog, command 43 the separator dialog, and Stop reaches the active run.
 TEST(ReplaceFrameTest, FrameCommandsReachTheReplaceDialogsAndWindow) {

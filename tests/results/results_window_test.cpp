@@ -61,6 +61,26 @@ TEST_F(ResultsTest, RunFillsTheWindowAndPrintsWhatLyrgrepPrints) {
   EXPECT_EQ(Printed(w), lyrgrepText(request("foo")));
 }
 
+TEST_F(ResultsTest, OneThreadOrEightFillTheSameTree) {
+  for (int f = 0; f < 40; ++f) {
+    std::string text;
+    for (int l = 0; l < f * 7; ++l) text += l % 3 ? "foo " + std::to_string(l) + "\n" : "bar\n";
+    write("d" + std::to_string(f % 4) + "/f" + std::to_string(f) + ".c", text);
+  }
+  std::string printed[2];
+  for (int threads : {1, 8}) {
+    program_.settings.general.searchThreads = threads;
+    ui::Window* w = open(request("foo"));
+    ASSERT_NE(w, nullptr);
+    wait(w);
+    expandAll(w);
+    printed[threads == 8] = Printed(w);
+    EXPECT_EQ(ProgressOf(RecordOf(w))->position(), 40);
+  }
+  EXPECT_EQ(printed[1], printed[0]);
+  EXPECT_EQ(printed[0], lyrgrepText(request("foo")));
+}
+
 TEST_F(ResultsTest, LayoutFollowsTheClientArea) {
   struct Case {
     ui::Size client;

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "app/settings.h"
+#include "platform/file_output.h"
 #include "results/results_feed.h"
 #include "results/results_tree.h"
 #include "results/results_window.h"
@@ -209,6 +211,37 @@ TEST_F(UpdateTest, AFileWhoseNameLooksFinishedWaitsForTheEndOfItsSearch) {
 TEST_F(UpdateTest, AWindowWithoutASearchReportsIt) {
   ui::Window* w = mdi_->createChild("MdiGrep", 0);
   EXPECT_EQ(UpdateResults(w), 1);
+}
+
+}  // namespace
+}  // namespace lyr::results
+
+namespace lyr::results {
+namespace {
+
+// A file system that refuses the final move (a full disk, say) while Update rewrites with
+// "keep .bak": the file keeps its content under its own name, an older ".bak" stays as it was,
+// and the file item keeps its mark so that a later Update tries again.
+TEST_F(UpdateTest, AFaultAtTheMoveLosesNothingAndKeepsTheMark) {
+  program_.settings.generalOptions.store(app::kKeepBackup);
+  write("a.txt", "key\n");
+  write("a.txt.bak", "an older copy\n");
+  ui::Window* w = search("key");
+  edit(w, lineItem(w, "a.txt", 0), "new");
+  for (const platform::CommitStep step :
+       {platform::CommitStep::Backup, platform::CommitStep::Move}) {
+    platform::SetCommitFault(step, ENOSPC);
+    EXPECT_EQ(UpdateResults(w), 0);
+    platform::SetCommitFault(step, 0);
+    EXPECT_EQ(read("a.txt"), "key\n");
+    EXPECT_EQ(read("a.txt.bak"), "an older copy\n");
+    EXPECT_EQ(modified(w), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path("")), {}), 2);
+  }
+  EXPECT_EQ(UpdateResults(w), 0);  // the fault is gone: the later Update writes it
+  EXPECT_EQ(read("a.txt"), "new\n");
+  EXPECT_EQ(read("a.txt.bak"), "key\n");
+  EXPECT_EQ(modified(w), 0);
 }
 
 }  // namespace

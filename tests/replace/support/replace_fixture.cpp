@@ -33,17 +33,30 @@ int RecordingSink::messageBox(std::string_view text, std::string_view caption, u
 }
 
 bool RecordingSink::fileFailed(std::string_view path, std::error_code reason) {
-  events.push_back(Failure("file", path, reason.value()));
+  events.push_back(Failure("file", path, reason));
   return true;
 }
 bool RecordingSink::directoryFailed(std::string_view directory, std::error_code reason) {
-  events.push_back(Failure("directory", directory, reason.value()));
+  events.push_back(Failure("directory", directory, reason));
   return true;
 }
 
 std::string RecordingSink::Failure(std::string_view what, std::string_view path, int error) {
   return std::string(what) + " failed: " + std::string(path) + ": " +
          std::generic_category().message(error);
+}
+
+std::string RecordingSink::Failure(std::string_view what, std::string_view path,
+                                   std::error_code reason) {
+  return std::string(what) + " failed: " + std::string(path) + ": " + reason.message();
+}
+
+std::string RecordingSink::Unable(std::string_view path, std::error_code reason) {
+  return "log:    unable to process\nlog:    " + std::string(path) + ": " + reason.message() + "\n";
+}
+
+std::string RecordingSink::Unable(std::string_view path, int error) {
+  return Unable(path, std::error_code(error, std::generic_category()));
 }
 
 std::string RecordingSink::all() const {

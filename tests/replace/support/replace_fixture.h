@@ -45,6 +45,10 @@ class RecordingSink : public ReplaceSink {
   std::string failures() const;
   // The line a failure event is recorded as.
   static std::string Failure(std::string_view what, std::string_view path, int error);
+  static std::string Failure(std::string_view what, std::string_view path, std::error_code reason);
+  // The two log events of a file or directory that could not be processed, each with its '\n'.
+  static std::string Unable(std::string_view path, std::error_code reason);
+  static std::string Unable(std::string_view path, int error);
   std::vector<std::string> events;
 };
 

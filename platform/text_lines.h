@@ -1,11 +1,12 @@
-// Splitting a multi-line edit's text into its lines, as both adapters' script boxes do.
+// Splitting a multi-line text into its lines, as the script boxes of both adapters and the
+// replace script do.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace lyr::ui {
+namespace lyr::platform {
 
 // The lines of `text` split at LF, CR LF or CR CR LF, without the breaks. An empty text is one
 // empty line; a text ending with a break ends with an empty line.
@@ -24,4 +25,4 @@ inline std::vector<std::string> SplitEditLines(std::string_view text) {
   }
 }
 
-}  // namespace lyr::ui
+}  // namespace lyr::platform

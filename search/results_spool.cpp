@@ -1,0 +1,134 @@
+// lyrgrep's results text through a temporary file, and the order of its file items.
+#include "search/results_spool.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <numeric>
+
+#include "platform/ascii.h"
+#include "platform/ui/tree_order.h"
+
+namespace lyr::search {
+
+namespace {
+
+// Whether `first`, which sorts right before `second`, is one of the pairs for which inserting
+// bare paths among finished item texts ("path, N ligne(s).") does not give the sorted order:
+// `first` is `second` without regard to case, or a beginning of it followed by a byte that
+// sorts before or at the ',' of an item text.
+bool BreaksTheOrder(std::string_view first, std::string_view second) {
+  if (first.size() > second.size()) return false;
+  for (size_t i = 0; i < first.size(); ++i) {
+    if (platform::AsciiLower(static_cast<unsigned char>(first[i])) !=
+        platform::AsciiLower(static_cast<unsigned char>(second[i])))
+      return false;
+  }
+  return first.size() == second.size() || static_cast<unsigned char>(second[first.size()]) <= ',';
+}
+
+}  // namespace
+
+void SpoolSink::setCaption(std::string_view text) {
+  if (captionWritten_) return;
+  caption_.assign(text);
+  if (!captionAtOnce_) return;
+  captionWritten_ = true;
+  if (!WriteCaptionLine(out_, text) || std::fflush(out_) != 0) fail();
+}
+
+bool SpoolSink::fileFound(std::string_view path) {
+  if (failed_) return false;
+  FileEntry e;
+  e.pathAt = e.textAt = texts_.size();
+  e.pathLength = e.textLength = static_cast<uint32_t>(path.size());
+  texts_.append(ItemTexts::file(path));
+  e.itemsAt = std::ftell(spool_);
+  if (e.itemsAt < 0) return fail();
+  files_.push_back(e);
+  return true;
+}
+
+bool SpoolSink::item(std::string_view text) {
+  if (failed_ || files_.empty() || !WriteItemLine(spool_, text, true)) return fail();
+  return true;
+}
+
+bool SpoolSink::lineMatched(int32_t number, std::string_view text) {
+  return item(itemTexts_.line(number, text));
+}
+
+bool SpoolSink::offsetMatched(uint64_t offset) { return item(itemTexts_.offset(offset)); }
+
+bool SpoolSink::fileEnded(std::string_view path, int32_t count, MatchUnit unit) {
+  if (failed_ || files_.empty()) return fail();
+  FileEntry& e = files_.back();
+  const std::string_view end = itemTexts_.fileEnd(path, count, unit);
+  e.textAt = texts_.size();
+  e.textLength = static_cast<uint32_t>(end.size());
+  texts_.append(end);
+  e.itemsEnd = std::ftell(spool_);
+  if (e.itemsEnd < 0) return fail();
+  return true;
+}
+
+std::vector<uint32_t> SpoolSink::treeOrder() const {
+  std::vector<uint32_t> order(files_.size());
+  std::iota(order.begin(), order.end(), 0u);
+  // A results tree puts each file item, when it is found, among the items of the files before
+  // it (which have their final texts by then). Sorted by path, that is the same order unless
+  // some pair of paths breaks it; then the insertions are made again one by one.
+  std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
+    return ui::CompareItemTexts(path(files_[a]), path(files_[b])) < 0;
+  });
+  bool sorted = true;
+  for (size_t i = 1; i < order.size() && sorted; ++i)
+    sorted = !BreaksTheOrder(path(files_[order[i - 1]]), path(files_[order[i]]));
+  if (sorted) return order;
+  order.clear();
+  for (uint32_t i = 0; i < files_.size(); ++i) {
+    const size_t at = ui::SortedInsertIndex(
+        order.size(), [&](size_t k) { return text(files_[order[k]]); }, path(files_[i]));
+    order.insert(order.begin() + static_cast<ptrdiff_t>(at), i);
+  }
+  return order;
+}
+
+bool SpoolSink::copyItems(const FileEntry& e, char* buffer, size_t size) {
+  long at = e.itemsAt;
+  const long end = e.itemsEnd >= 0 ? e.itemsEnd : e.itemsAt;
+  const int fd = ::fileno(spool_);
+  while (at < end) {
+    const size_t want = std::min(size, static_cast<size_t>(end - at));
+    const ssize_t got = ::pread(fd, buffer, want, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    if (std::fwrite(buffer, 1, static_cast<size_t>(got), out_) != static_cast<size_t>(got))
+      return false;
+    at += got;
+  }
+  return true;
+}
+
+bool SpoolSink::finish() {
+  if (!captionWritten_ && !WriteCaptionLine(out_, caption_)) return false;
+  captionWritten_ = true;
+  if (failed_) {
+    errno = error_;
+    return false;
+  }
+  if (!WriteStatusLine(out_, status_)) return false;
+  // The file being reported when the run ended at once has the items it got so far.
+  if (!files_.empty() && files_.back().itemsEnd < 0) files_.back().itemsEnd = std::ftell(spool_);
+  if (std::fflush(spool_) != 0) return false;
+  constexpr size_t kCopySize = 1 << 20;
+  std::unique_ptr<char[]> buffer(new char[kCopySize]);
+  for (const uint32_t i : treeOrder()) {
+    if (!WriteItemLine(out_, text(files_[i]), false)) return false;
+    if (!copyItems(files_[i], buffer.get(), kCopySize)) return false;
+  }
+  return true;
+}
+
+}  // namespace lyr::search

@@ -1,0 +1,374 @@
+// The pool of worker threads of a search run and its reorder window.
+#include "search/search_pool.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "search/binary_search.h"
+#include "search/file_list.h"
+#include "search/search_run.h"
+
+namespace lyr::search {
+
+namespace {
+
+constexpr size_t kChunkSize = 64 * 1024;  // a hand-over buffer of one file's results
+constexpr uint32_t kChunksPerFile = 4;    // buffers a file may fill ahead of the sink
+constexpr int kFilesPerThread = 16;       // the reorder window, in files per worker
+// How long the caller's thread waits before it looks at the stop token again.
+constexpr auto kPollInterval = std::chrono::milliseconds(10);
+
+// The records of a hand-over buffer: a kind byte, an 8-byte value, a 4-byte length, the bytes.
+enum Record : uint8_t { kFound, kLine, kOffset, kEnded };
+constexpr size_t kRecordHead = 1 + 8 + 4;
+
+struct Chunk {
+  std::unique_ptr<char[]> data;
+  size_t capacity = 0;
+  size_t used = 0;
+};
+
+enum class Phase : uint8_t { kFree, kClaimed, kFailed, kDone };
+
+// One place of the window: the file at list index `index` (index % window is its place). Its
+// worker and the caller's thread meet only here, each slot under its own lock.
+struct Slot {
+  std::mutex mutex;
+  std::condition_variable changed;  // a buffer handed over or had, the file's end
+  // Guarded by mutex.
+  int32_t index = -1;
+  Phase phase = Phase::kFree;
+  int error = 0;
+  uint32_t published = 0;  // buffers handed over by the worker
+  uint32_t consumed = 0;   // buffers the sink has had
+  // Set by the claiming worker before it hands anything over.
+  const char* path = nullptr;
+  Chunk chunks[kChunksPerFile];
+};
+
+class Pool {
+ public:
+  Pool(SearchState* state, int threads)
+      : state_(state),
+        prepared_(*state),
+        window_(threads * kFilesPerThread),
+        slots_(new Slot[window_]) {}
+
+  bool run(int threads);
+
+ private:
+  class WorkerSink;
+  void work();
+  void searchFile(Slot& slot, int fd, bool regular, SearchState& state, WorkerSink& sink,
+                  TextSearch& text, char* binaryBlock, const WordFinder& binaryFinder);
+  // Waits until list index `index` is inside the window; false when the pool quits.
+  bool awaitWindow(int32_t index);
+  // The caller's side: reports the file at list index `index`; false when the search of the
+  // list ends there (`abandon` set when the run must end at once).
+  bool report(int32_t index, int& position, bool& abandon);
+  bool deliver(const Chunk& chunk, const char* path);
+  void quit();
+
+  SearchState* state_;          // the run's: counts and sink, used on the caller's thread only
+  const SearchState prepared_;  // what each worker copies: the query and its prepared tables
+  const int window_;
+  std::unique_ptr<Slot[]> slots_;
+  // The listed paths, read once before the workers start: each NUL-terminated in paths_.
+  std::string paths_;
+  std::vector<size_t> starts_;
+  StopToken quit_;  // what the workers' searches honour
+  std::atomic<bool> quitting_{false};
+  std::atomic<int32_t> next_{0};  // the next list index to claim
+  std::atomic<int32_t> head_{0};  // the list index being reported
+  std::mutex windowMutex_;
+  std::condition_variable windowChanged_;  // head_ moved on
+  std::atomic<int> windowWaiters_{0};      // workers waiting for it
+};
+
+// A worker's sink: the events of its file as records in the slot's hand-over buffers.
+class Pool::WorkerSink : public SearchSink {
+ public:
+  explicit WorkerSink(Pool& pool) : pool_(pool) {}
+  void start(Slot& slot) {
+    slot_ = &slot;
+    slot.chunks[0].used = 0;
+  }
+  bool fileFound(std::string_view) override { return put(kFound, 0, {}); }
+  bool lineMatched(int32_t number, std::string_view text) override {
+    return put(kLine, static_cast<uint64_t>(number), text);
+  }
+  bool offsetMatched(uint64_t offset) override { return put(kOffset, offset, {}); }
+  bool fileEnded(std::string_view, int32_t count, MatchUnit unit) override {
+    const uint64_t occurrences = unit == MatchUnit::kLines ? 0 : uint64_t{1} << 32;
+    return put(kEnded, occurrences | static_cast<uint32_t>(count), {});
+  }
+
+ private:
+  // Only this worker changes its slot's `published`, so it reads it without the lock.
+  // Hands the full buffer over and waits until the next one has been had by the sink.
+  bool next() {
+    Slot& s = *slot_;
+    std::unique_lock<std::mutex> lock(s.mutex);
+    ++s.published;
+    s.changed.notify_one();
+    s.changed.wait(
+        lock, [&] { return pool_.quitting_.load() || s.published - s.consumed < kChunksPerFile; });
+    if (pool_.quitting_.load()) return false;
+    s.chunks[s.published % kChunksPerFile].used = 0;
+    return true;
+  }
+
+  bool put(Record kind, uint64_t value, std::string_view text) {
+    const size_t size = kRecordHead + text.size();
+    Chunk* c = &slot_->chunks[slot_->published % kChunksPerFile];
+    if (c->capacity - c->used < size) {
+      if (c->used > 0) {
+        if (!next()) return false;
+        c = &slot_->chunks[slot_->published % kChunksPerFile];
+      }
+      if (c->capacity < size) {
+        // A line larger than a buffer gets a buffer of its own size.
+        const size_t capacity = size > kChunkSize ? size : kChunkSize;
+        c->data.reset(new (std::nothrow) char[capacity]);
+        c->capacity = c->data ? capacity : 0;
+        if (!c->data) return false;
+      }
+    }
+    char* at = c->data.get() + c->used;
+    const uint32_t length = static_cast<uint32_t>(text.size());
+    at[0] = static_cast<char>(kind);
+    std::memcpy(at + 1, &value, 8);
+    std::memcpy(at + 9, &length, 4);
+    if (length > 0) std::memcpy(at + kRecordHead, text.data(), length);
+    c->used += size;
+    return true;
+  }
+
+  Pool& pool_;
+  Slot* slot_ = nullptr;
+};
+
+void Pool::quit() {
+  quitting_.store(true);
+  quit_.abandon();
+  {
+    std::lock_guard<std::mutex> lock(windowMutex_);
+    windowChanged_.notify_all();
+  }
+  for (int i = 0; i < window_; ++i) {
+    std::lock_guard<std::mutex> lock(slots_[i].mutex);
+    slots_[i].changed.notify_all();
+  }
+}
+
+bool Pool::awaitWindow(int32_t index) {
+  if (index < head_.load() + window_) return true;
+  std::unique_lock<std::mutex> lock(windowMutex_);
+  // Counted before the test, so that the caller's thread, which moves head_ first and then
+  // looks at the count, either sees this worker waiting or is seen to have moved.
+  ++windowWaiters_;
+  windowChanged_.wait(lock, [&] { return quitting_.load() || index < head_.load() + window_; });
+  --windowWaiters_;
+  return !quitting_.load();
+}
+
+void Pool::searchFile(Slot& slot, int fd, bool regular, SearchState& state, WorkerSink& sink,
+                      TextSearch& text, char* binaryBlock, const WordFinder& binaryFinder) {
+  sink.start(slot);
+  // A search that ends early (the pool quits) leaves what it found; nothing reports it.
+  if (regular && (state.query.flags & kBinary) != 0)
+    SearchBinaryFile(&state, fd, slot.path, binaryBlock, &binaryFinder);
+  else if (regular)
+    SearchTextFile(&state, fd, slot.path, text);
+}
+
+void Pool::work() {
+  // The worker's own copy of the prepared state; its results go to its sink.
+  SearchState state = prepared_;
+  WorkerSink sink(*this);
+  state.sink = &sink;
+  state.stop = &quit_;
+  state.listFile = nullptr;
+  const bool binary = (state.query.flags & kBinary) != 0;
+  TextSearch text;
+  WordFinder binaryFinder;
+  std::unique_ptr<char[]> binaryBlock;
+  bool ready;
+  if (binary) {
+    binaryFinder.prepareBytes(&state);
+    binaryBlock.reset(new (std::nothrow) char[kBinaryBlockSize]);
+    ready = binaryBlock != nullptr;
+  } else {
+    ready = text.prepare(&state);
+  }
+  const int32_t count = static_cast<int32_t>(starts_.size());
+  for (;;) {
+    const int32_t index = next_.fetch_add(1);
+    if (index >= count || !awaitWindow(index)) return;
+    Slot& slot = slots_[index % window_];
+    {
+      std::lock_guard<std::mutex> lock(slot.mutex);
+      slot.index = index;
+      slot.phase = Phase::kClaimed;
+      slot.published = slot.consumed = 0;
+      slot.path = paths_.data() + starts_[static_cast<size_t>(index)];
+    }
+    bool regular = false;
+    const int fd = ready ? OpenListed(slot.path, regular) : -1;
+    const int error = ready ? errno : ENOMEM;
+    if (fd >= 0) {
+      searchFile(slot, fd, regular, state, sink, text, binaryBlock.get(), binaryFinder);
+      ::close(fd);
+    }
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    if (fd < 0) {
+      slot.phase = Phase::kFailed;
+      slot.error = error;
+    } else {
+      // The last buffer and the end of the file are handed over together.
+      if (slot.chunks[slot.published % kChunksPerFile].used > 0) ++slot.published;
+      slot.phase = Phase::kDone;
+    }
+    slot.changed.notify_one();
+  }
+}
+
+bool Pool::deliver(const Chunk& chunk, const char* path) {
+  SearchSink& sink = *state_->sink;
+  const char* at = chunk.data.get();
+  const char* end = at + chunk.used;
+  while (at < end) {
+    const Record kind = static_cast<Record>(at[0]);
+    uint64_t value;
+    uint32_t length;
+    std::memcpy(&value, at + 1, 8);
+    std::memcpy(&length, at + 9, 4);
+    const std::string_view text(at + kRecordHead, length);
+    at += kRecordHead + length;
+    bool go = true;
+    switch (kind) {
+      case kFound:
+        ++state_->matchFileCount;
+        go = sink.fileFound(path);
+        break;
+      case kLine:
+        ++state_->matchCount;
+        go = sink.lineMatched(static_cast<int32_t>(value), text);
+        break;
+      case kOffset:
+        ++state_->matchCount;
+        go = sink.offsetMatched(value);
+        break;
+      case kEnded:
+        go = sink.fileEnded(path, static_cast<int32_t>(static_cast<uint32_t>(value)),
+                            (value >> 32) != 0 ? MatchUnit::kOccurrences : MatchUnit::kLines);
+        break;
+    }
+    if (!go) return false;
+  }
+  return true;
+}
+
+bool Pool::report(int32_t index, int& position, bool& abandon) {
+  const StopToken* stop = state_->stop;
+  Slot& slot = slots_[index % window_];
+  std::unique_lock<std::mutex> lock(slot.mutex);
+  // Waits until the file has a buffer for the sink or an end, looking at the stop token now and
+  // then; false when abandoned.
+  const auto await = [&] {
+    while (!(slot.index == index && (slot.consumed < slot.published || slot.phase == Phase::kDone ||
+                                     slot.phase == Phase::kFailed))) {
+      if (stop && stop->abandoned()) return false;
+      slot.changed.wait_for(lock, kPollInterval);
+    }
+    return true;
+  };
+  if (!await()) {
+    abandon = true;
+    return false;
+  }
+  if (slot.phase == Phase::kFailed) {
+    const int error = slot.error;
+    lock.unlock();
+    if (!SkipUnopened(*state_->sink, slot.path, error)) return false;
+    lock.lock();
+  } else {
+    bool shown = false;
+    for (;;) {
+      if (!await()) {
+        abandon = true;
+        return false;
+      }
+      const bool last = slot.consumed == slot.published;  // done, every buffer had
+      const Chunk* chunk = last ? nullptr : &slot.chunks[slot.consumed % kChunksPerFile];
+      lock.unlock();
+      if (!shown) ShowProcessing(*state_->sink, slot.path, ++position);
+      shown = true;
+      const bool go = !chunk || deliver(*chunk, slot.path);
+      lock.lock();
+      if (last) break;
+      ++slot.consumed;
+      slot.changed.notify_one();
+      if (!go) {
+        abandon = true;
+        return false;
+      }
+    }
+  }
+  slot.phase = Phase::kFree;
+  lock.unlock();
+  head_.store(index + 1);
+  if (windowWaiters_.load() > 0) {
+    std::lock_guard<std::mutex> window(windowMutex_);
+    windowChanged_.notify_all();
+  }
+  if (stop && stop->value() == kAbandon) {
+    abandon = true;
+    return false;
+  }
+  return true;
+}
+
+bool Pool::run(int threads) {
+  // The list is read whole, so that a worker takes its next file without a lock.
+  char path[kListedPathSize];
+  starts_.reserve(static_cast<size_t>(state_->fileCount));
+  while (static_cast<int32_t>(starts_.size()) < state_->fileCount &&
+         ReadListedPath(state_->listFile, path, sizeof path)) {
+    starts_.push_back(paths_.size());
+    paths_.append(path, std::strlen(path) + 1);
+  }
+  std::vector<std::thread> workers;
+  workers.reserve(static_cast<size_t>(threads));
+  for (int i = 0; i < threads; ++i) workers.emplace_back([this] { work(); });
+  bool abandon = false;
+  int position = 0;
+  for (int32_t index = 0; index < static_cast<int32_t>(starts_.size()); ++index) {
+    if (state_->stop && state_->stop->value() != kGoOn) break;
+    if (!report(index, position, abandon)) break;
+  }
+  // Cancel means signal, then join.
+  quit();
+  for (std::thread& worker : workers) worker.join();
+  return !abandon;
+}
+
+}  // namespace
+
+bool SearchListInPool(SearchState* state, int threads) {
+  Pool pool(state, threads);
+  return pool.run(threads);
+}
+
+}  // namespace lyr::search

@@ -1,0 +1,126 @@
+// SpoolSink: lyrgrep's results text through a temporary file is what the in-memory tree prints.
+#include "search/results_spool.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "platform/temp_file.h"
+#include "search/results_model.h"
+#include "search/search_query.h"
+#include "search/search_run.h"
+#include "support/temp_dir.h"
+
+namespace lyr::search {
+namespace {
+
+using lyr::testing::TempDir;
+
+// The whole content of a stream written from its start.
+std::string Content(std::FILE* file) {
+  std::fflush(file);
+  std::rewind(file);
+  std::string text;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  return text;
+}
+
+// Feeds both sinks the same events and returns both texts (the model's, the spool's).
+template <class Events>
+std::pair<std::string, std::string> BothTexts(Events&& events, bool captionAtOnce) {
+  ResultsModel model;
+  ModelSink modelSink(model);
+  std::FILE* out = platform::OpenTempFile();
+  std::FILE* spool = platform::OpenTempFile();
+  EXPECT_TRUE(out && spool);
+  SpoolSink spoolSink(out, spool, captionAtOnce);
+  events(static_cast<SearchSink&>(modelSink));
+  events(static_cast<SearchSink&>(spoolSink));
+  std::FILE* modelOut = platform::OpenTempFile();
+  EXPECT_TRUE(WriteModelText(modelOut, modelSink));
+  EXPECT_TRUE(spoolSink.finish());
+  std::pair<std::string, std::string> texts(Content(modelOut), Content(out));
+  std::fclose(out);
+  std::fclose(spool);
+  std::fclose(modelOut);
+  return texts;
+}
+
+// Paths made of bytes that sort around the ',' of an item text ("a, 2 ligne(s)."), with case
+// differences and prefixes of each other: the pairs for which the tree's order is not the order
+// of the paths; then the same paths in random report orders.
+TEST(SpoolSink, FileOrderIsTheTreesForEveryOrderOfReports) {
+  std::mt19937 random(7);
+  const char alphabet[] = {'a', 'A', 'b', ' ', ',', '!', '/', '.', '1', '\xff'};
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::string> paths;
+    const int files = 1 + static_cast<int>(random() % 12);
+    for (int f = 0; f < files; ++f) {
+      std::string path = "d/";
+      const int length = 1 + static_cast<int>(random() % 4);
+      for (int k = 0; k < length; ++k) path += alphabet[random() % sizeof alphabet];
+      paths.push_back(path);
+    }
+    // Rounds without the awkward bytes take the sorting path.
+    if (round % 3 == 0)
+      for (std::string& p : paths)
+        for (char& c : p.replace(0, 2, "d/"))
+          if (c == ' ' || c == ',' || c == '!') c = 'b';
+    const uint64_t seed = random();
+    auto events = [&](SearchSink& sink) {
+      std::mt19937 counts(static_cast<uint32_t>(seed));
+      sink.setCaption("SEARCH \"cat\"");
+      for (const std::string& path : paths) {
+        const int lines = 1 + static_cast<int>(counts() % 12);
+        sink.fileFound(path);
+        for (int l = 1; l <= lines; ++l) sink.lineMatched(l * 3, "cat " + path);
+        sink.fileEnded(path, lines, MatchUnit::kLines);
+      }
+      sink.setStatusText("End of search");
+    };
+    const auto [model, spool] = BothTexts(events, round % 2 == 0);
+    ASSERT_EQ(spool, model) << "round " << round;
+  }
+}
+
+TEST(SpoolSink, OffsetsAPartFileAndNoCaption) {
+  auto events = [](SearchSink& sink) {
+    sink.setStatusText("NOT_ENOUGH MEMORY");
+    sink.fileFound("b.bin");
+    sink.offsetMatched(0x1A2B);
+    sink.fileEnded("b.bin", 1, MatchUnit::kOccurrences);
+    sink.fileFound("a.txt");  // the run ended inside this file
+    sink.lineMatched(4, std::string("x\0y", 3));
+  };
+  const auto [model, spool] = BothTexts(events, true);
+  EXPECT_EQ(spool, model);
+  EXPECT_EQ(spool,
+            "\nNOT_ENOUGH MEMORY\na.txt\n   ligne    4: x^@y\nb.bin, 1 occurence(s).\n"
+            "   offset :  1A2Bh\n");
+}
+
+// Whole runs over a tree whose names break the order of paths, and over one whose names do not.
+TEST(SpoolSink, WholeRunPrintsWhatTheModelPrints) {
+  for (bool awkward : {false, true}) {
+    TempDir tree;
+    for (const char* name : {"a", "B", "b.txt", "c", "d/e", "d/f g"})
+      tree.write(name, std::string("cat ") + name + "\nno\ncat\n");
+    if (awkward)
+      for (const char* name : {"A", "a b", "a, 1 ligne(s).x", "a!", "d/F", "d/f"})
+        tree.write(name, std::string(std::strlen(name), '\n') + "cat\n");
+    SearchQuery q;
+    BuildSearchQuery({tree.path(), "", ";", "cat", "", kRecurse, 0}, q);
+    auto events = [&](SearchSink& sink) {
+      StopToken stop;
+      RunSearch(q, sink, stop, 4);
+    };
+    const auto [model, spool] = BothTexts(events, false);
+    EXPECT_EQ(spool, model) << "awkward " << awkward;
+    EXPECT_NE(spool.find(tree.path() + "d/e, 2 ligne(s)."), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace lyr::search

@@ -1,0 +1,175 @@
+// The pool of a search run: with 8 threads the sink sees what it sees with one, event for event.
+#include "search/search_pool.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+
+#include "search/search_query.h"
+#include "search/search_run.h"
+#include "support/recording_sink.h"
+#include "support/temp_dir.h"
+
+namespace lyr::search {
+namespace {
+
+using lyr::testing::TempDir;
+using testing::RecordingSink;
+
+// A tree of nested directories with text files of random words (some lines longer than a block
+// or a hand-over buffer), a file with many matching lines, binary files, links to a file and to
+// nothing (listed, cannot be opened), an empty file and names that differ only in case.
+void FillTree(const TempDir& tree) {
+  std::mt19937 random(14);
+  const char* words[] = {"cat", "Cat", "dog", "catalog", "do*g", "x", "the", "a?c", "\t", " "};
+  for (int f = 0; f < 120; ++f) {
+    std::string text;
+    const int lines = static_cast<int>(random() % 60);
+    for (int l = 0; l < lines; ++l) {
+      const int n = static_cast<int>(random() % 12);
+      for (int w = 0; w < n; ++w) text += std::string(words[random() % 10]) + " ";
+      if (random() % 40 == 0) text += std::string(100000 + random() % 100000, 'z') + " cat";
+      if (random() % 30 == 0) text += '\0';
+      text += random() % 7 == 0 ? "\r\n" : "\n";
+    }
+    const std::string dir =
+        f % 3 == 0 ? "" : "d" + std::to_string(f % 5) + "/" + (f % 2 ? "sub/" : "");
+    tree.write(dir + "f" + std::to_string(f) + (f % 4 == 0 ? ".c" : ".txt"), text);
+  }
+  std::string many;
+  for (int l = 0; l < 60000; ++l) many += "line cat " + std::to_string(l) + "\n";
+  tree.write("d1/many.txt", many);
+  tree.write("bin.dat", std::string("cat\0dog\0\xff", 9));
+  tree.write("empty.txt", "");
+  tree.write("Case.txt", "cat\n");
+  tree.write("case.txt", "cat dog\n");
+  EXPECT_EQ(::symlink((tree.path() + "f0.c").c_str(), (tree.path() + "d2/link.txt").c_str()), 0);
+  EXPECT_EQ(::symlink("/nonexistent-lyr-target", (tree.path() + "d3/gone.txt").c_str()), 0);
+}
+
+SearchQuery Query(const TempDir& tree, const char* word1, const char* word2, uint32_t flags,
+                  uint8_t link, const char* masks = "", const char* exclude = ";") {
+  SearchQuery q;
+  BuildSearchQuery({tree.path(), masks, exclude, word1, word2, flags, link}, q);
+  return q;
+}
+
+std::string RunWith(const SearchQuery& q, int threads, int answer = kIdOk) {
+  RecordingSink sink;
+  sink.answer = answer;
+  StopToken stop;
+  const SearchCounts counts = RunSearch(q, sink, stop, threads);
+  return sink.text() + "counts " + std::to_string(counts.fileCount) + " " +
+         std::to_string(counts.matchFileCount) + " " + std::to_string(counts.matchCount) + "\n";
+}
+
+TEST(SearchPool, EightThreadsReportWhatOneReports) {
+  TempDir tree;
+  FillTree(tree);
+  const struct {
+    const char* word1;
+    const char* word2;
+    uint32_t flags;
+    uint8_t link;
+    const char* masks;
+    const char* exclude;
+  } cases[] = {
+      {"cat", "", kRecurse, 0, "", ";"},
+      {"cat", "", 0, 0, "*.txt", ";"},
+      {"cat", "", kRecurse | kIgnoreCase, 0, "", "*.c"},
+      {"cat", "", kRecurse | kWholeWord, 0, "", ";"},
+      {"cat", "", kRecurse | kWholeWordStart, 0, "f*", ";"},
+      {"do*g", "", kRecurse | kJoker, 0, "", ";"},
+      {"a?c", "", kRecurse | kJoker | kIgnoreCase, 0, "", ";"},
+      {"cat", "dog", kRecurse, kLinkAnd, "", ";"},
+      {"cat", "dog", kRecurse | kIgnoreCase, kLinkOr, "", ";"},
+      {"cat", "dog", kRecurse | kWholeWord, kLinkXor, "", ";"},
+      {"the", "x", kRecurse, kLinkXor, "*.c *.dat", ";"},
+      {"cat", "", kRecurse | kBinary, 0, "", ";"},
+      {"DOG", "", kRecurse | kBinary | kIgnoreCase, 0, "", ";"},
+      {"", "", kRecurse | kBinary, 0, "", ";"},
+      {"nowhere", "", kRecurse, 0, "", ";"},
+  };
+  for (const auto& c : cases) {
+    const SearchQuery q = Query(tree, c.word1, c.word2, c.flags, c.link, c.masks, c.exclude);
+    SCOPED_TRACE(std::string(c.word1) + " " + c.word2 + " flags " + std::to_string(c.flags) +
+                 " link " + std::to_string(c.link) + " masks " + c.masks);
+    const std::string one = RunWith(q, 1);
+    EXPECT_NE(one.find("End of search"), std::string::npos);
+    // The tree is really searched: its files are listed (and "cat" found all over it).
+    EXPECT_EQ(one.find("range 0..0\n"), std::string::npos);
+    if (std::string_view(c.word1) == "cat") {
+      EXPECT_NE(one.find("add 2 <1> "), std::string::npos);
+    }
+    EXPECT_EQ(RunWith(q, 8), one);
+    EXPECT_EQ(RunWith(q, 3), one);
+  }
+}
+
+TEST(SearchPool, CancelAtAnUnopenableFileEndsWhereOneThreadEnds) {
+  TempDir tree;
+  FillTree(tree);
+  const SearchQuery q = Query(tree, "cat", "", kRecurse, 0);
+  const std::string one = RunWith(q, 1, kIdCancel);
+  EXPECT_NE(one.find("SKIP ?"), std::string::npos);
+  EXPECT_EQ(RunWith(q, 8, kIdCancel), one);
+}
+
+// Asks the run to stop (the user's Stop) once `after` files have ended, or refuses the item
+// after `refuse` items, as a window that went away does.
+class StopAfterSink : public RecordingSink {
+ public:
+  bool fileEnded(std::string_view path, int32_t count, MatchUnit unit) override {
+    const bool go = RecordingSink::fileEnded(path, count, unit);
+    if (++ended == after) stop.stop();
+    return go;
+  }
+  StopToken stop;
+  int after = -1;
+  int ended = 0;
+};
+
+TEST(SearchPool, StopAndRefusalEndWhereOneThreadEnds) {
+  TempDir tree;
+  FillTree(tree);
+  const SearchQuery q = Query(tree, "cat", "", kRecurse, 0);
+  for (int variant = 0; variant < 4; ++variant) {
+    std::string logs[2];
+    for (int threads : {1, 8}) {
+      StopAfterSink sink;
+      if (variant < 2) sink.after = variant == 0 ? 1 : 20;
+      if (variant >= 2) sink.refuseAfter = variant == 2 ? 2 : 5000;
+      RunSearch(q, sink, sink.stop, threads);
+      logs[threads == 8] = sink.text();
+    }
+    SCOPED_TRACE("variant " + std::to_string(variant));
+    EXPECT_EQ(logs[1], logs[0]);
+    EXPECT_EQ(logs[0].find("End of search"), std::string::npos);
+  }
+}
+
+// Abandons the run from its first line on; the pool ends without end text and leaves no thread.
+class AbandonSink : public RecordingSink {
+ public:
+  bool lineMatched(int32_t number, std::string_view text) override {
+    stop.abandon();
+    return RecordingSink::lineMatched(number, text);
+  }
+  StopToken stop;
+};
+
+TEST(SearchPool, AbandonedRunEndsWithoutEndText) {
+  TempDir tree;
+  FillTree(tree);
+  AbandonSink sink;
+  RunSearch(Query(tree, "cat", "", kRecurse, 0), sink, sink.stop, 8);
+  EXPECT_EQ(sink.text().find("End of search"), std::string::npos);
+  EXPECT_EQ(sink.text().find("focus"), std::string::npos);
+  // It ended within the file it was in.
+  EXPECT_EQ(sink.items().find("add 1 <0>+ ", 1), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lyr::search
