@@ -96,7 +96,9 @@ TEST(QtPalette, TextColoursAreReadableOnLightAndDarkBackgrounds) {
     ASSERT_TRUE(on) << std::hex << rgb;
     EXPECT_GE(on->lightness() - dark.lightness(), 120) << std::hex << rgb;
     const QColor given = QColor::fromRgb(rgb);
-    if (given.hslSaturation() > 0) EXPECT_NEAR(on->hslHue(), given.hslHue(), 2) << std::hex << rgb;
+    if (given.hslSaturation() > 0) {
+      EXPECT_NEAR(on->hslHue(), given.hslHue(), 2) << std::hex << rgb;
+    }
   }
   ASSERT_TRUE(NamedPalette("dark"));
   EXPECT_TRUE(IsDark(NamedPalette("dark")->color(QPalette::Base)));
