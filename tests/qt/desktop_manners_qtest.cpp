@@ -18,6 +18,7 @@
 #include "platform/qt/qt_dialog.h"
 #include "platform/qt/qt_windows.h"
 #include "platform/ui/mdi.h"
+#include "qt/support/frame_spec.h"
 #include "resources/registry.h"
 
 namespace lyr::qt {
@@ -57,18 +58,7 @@ QWidget* ControlWidget(QWidget* dialog, int id) {
   return nullptr;
 }
 
-ui::FrameSpec Spec() {
-  ui::FrameSpec spec;
-  spec.className = "Lyrshell";
-  spec.title = "Lyrshell";
-  spec.rect = {10, 10, 620, 460};
-  spec.menu = &res::MasterMenu();
-  spec.windowMenu = 2;
-  spec.toolbar = &res::FrameToolbar();
-  spec.accelerators = &res::ShellAccelerators();
-  spec.proc = QuietFrame;
-  return spec;
-}
+ui::FrameSpec Spec() { return testing::TestFrameSpec(QuietFrame); }
 
 // The controls Tab visits from the first one, in order, each once.
 std::vector<int> TabChain(QDialog* dialog) {

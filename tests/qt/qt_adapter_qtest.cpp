@@ -20,6 +20,7 @@
 #include "platform/qt/qt_dialog.h"
 #include "platform/qt/qt_images.h"
 #include "platform/qt/qt_windows.h"
+#include "qt/support/frame_spec.h"
 #include "resources/registry.h"
 
 namespace lyr::qt {
@@ -57,18 +58,7 @@ void PressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::No
   QApplication::sendEvent(target, &press);
 }
 
-ui::FrameSpec Spec() {
-  ui::FrameSpec spec;
-  spec.className = "Lyrshell";
-  spec.title = "Lyrshell";
-  spec.rect = {10, 10, 620, 460};
-  spec.menu = &res::MasterMenu();
-  spec.windowMenu = 2;
-  spec.toolbar = &res::FrameToolbar();
-  spec.accelerators = &res::ShellAccelerators();
-  spec.proc = RecordingFrame;
-  return spec;
-}
+ui::FrameSpec Spec() { return testing::TestFrameSpec(RecordingFrame); }
 
 TEST(QtDialogs, ATemplateBecomesItsWidgetsWithNumbersTextsAndPlaces) {
   QtAdapter adapter;
