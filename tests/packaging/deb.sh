@@ -52,35 +52,11 @@ dpkg-deb -x "$deb" "$root"
 unset LD_LIBRARY_PATH
 lib="$(realpath -m "$(ldd "$root/usr/bin/lyrgrep" | awk '/liblyrkit/ {print $3}')")"
 [ "$lib" = "$(realpath "$root/usr/lib/liblyrkit.so.1")" ] || fail "lyrgrep takes liblyrkit from '$lib'"
-mkdir -p "$work/tree/sub" "$work/home"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work"
-printf 'one needle here\n' >"$work/tree/a.txt"
-printf 'needle again\n' >"$work/tree/sub/b.txt"
-out="$("$root/usr/bin/lyrgrep" -r -d "$work/tree" needle)" || fail "extracted lyrgrep failed"
-grep -q '^End of search, 2 line(s) matching in 2 \\ 2 file(s)\.$' <<<"$out" ||
-  fail "extracted lyrgrep: $out"
-printf 'needle>pin\n' >"$work/script.txt"
-"$root/usr/bin/lyrreplace" -M replace -s "$work/script.txt" -r "$work/tree" >/dev/null ||
-  fail "extracted lyrreplace failed"
-grep -qx 'one pin here' "$work/tree/a.txt" || fail "extracted lyrreplace changed nothing"
-"$root/usr/bin/lyrsettings" | grep -q '^ExMask=' || fail "extracted lyrsettings failed"
 MANWIDTH=80 MANPAGER=cat man -l "$root/usr/share/man/man1/lyrgrep.1.gz" | grep -q '^SYNOPSIS' ||
   fail "the packaged lyrgrep.1.gz does not render"
 bash -c "source '$root/usr/share/bash-completion/completions/lyrgrep' && complete -p lyrreplace" \
   >/dev/null || fail "the packaged completion does not load"
-if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$root/usr/share/applications/lyrshell.desktop" || fail "bad desktop entry"
-fi
-"$root/usr/bin/lyrshell" >"$work/lyrshell.out" 2>&1 &
-app=$!
-frame="$(window Lyrshell)" || fail "the extracted lyrshell shows no frame: $(cat "$work/lyrshell.out")"
-xprop -id "$frame" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the frame has no icon"
-xdotool windowfocus --sync "$frame"
-xdotool key alt+x
-code=0
-wait "$app" || code=$?
-app=""
-[ "$code" -eq 0 ] || fail "the extracted lyrshell ended with $code: $(cat "$work/lyrshell.out")"
+run_installed "$root/usr/bin" "$root/usr/share" extracted
 
 if command -v lintian >/dev/null; then
   lintian --display-info "$deb" >"$work/lintian.txt" 2>&1 || true

@@ -105,3 +105,39 @@ fill_search() {
 
 # faster TIME BEST: whether TIME (seconds) beats BEST, an empty BEST being beaten by any time.
 faster() { [ -z "$2" ] || [ "$(echo "$1 < $2" | bc)" = 1 ]; }
+
+# run_installed BIN DATA WHAT: runs the programs of an installed tree as a user would, from the
+# home directory: lyrgrep and lyrreplace on a small tree, lyrsettings, the desktop entry
+# validated (when desktop-file-validate is there), and lyrshell under Xvfb showing its frame with
+# the icon of its installed data, ended by Alt+X. BIN holds the programs, DATA is the tree's
+# share/; WHAT names the tree in messages ("installed", "extracted").
+run_installed() {
+  local bin=$1 data=$2 what=$3 out code
+  export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work"
+  mkdir -p "$HOME" "$work/tree/sub"
+  cd "$HOME"
+  printf 'one needle here\nnone\n' >"$work/tree/a.txt"
+  printf 'needle again\n' >"$work/tree/sub/b.txt"
+  out="$("$bin/lyrgrep" -r -d "$work/tree" needle)" || fail "$what lyrgrep failed"
+  grep -q '^End of search, 2 line(s) matching in 2 \\ 2 file(s)\.$' <<<"$out" ||
+    fail "$what lyrgrep: $out"
+  printf 'needle>pin\n' >"$work/script.txt"
+  "$bin/lyrreplace" -M replace -s "$work/script.txt" -r "$work/tree" >/dev/null ||
+    fail "$what lyrreplace failed"
+  grep -qx 'one pin here' "$work/tree/a.txt" || fail "$what lyrreplace changed nothing"
+  "$bin/lyrsettings" | grep -q '^ExMask=' || fail "$what lyrsettings failed"
+  if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$data/applications/lyrshell.desktop" || fail "bad desktop entry"
+  fi
+  "$bin/lyrshell" >"$work/lyrshell.out" 2>&1 &
+  app=$!
+  frame="$(xdotool search --sync --onlyvisible --name '^Lyrshell$' | head -1)"
+  [ -n "$frame" ] || fail "the $what lyrshell shows no frame: $(cat "$work/lyrshell.out")"
+  xprop -id "$frame" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the frame has no icon"
+  xdotool windowfocus --sync "$frame"
+  xdotool key alt+x
+  code=0
+  wait "$app" || code=$?
+  app=""
+  [ "$code" -eq 0 ] || fail "the $what lyrshell ended with $code: $(cat "$work/lyrshell.out")"
+}
