@@ -19,25 +19,22 @@ bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
 
 }  // namespace
 
+// The keys of a search section, in the order the file has them, over `search`'s fields.
+std::array<SettingsEntry, 7> Settings::SearchEntries(SearchSettings& search) {
+  return {{
+      {"mask", kText, search.mask, Text(""), kSettingTextSize},
+      {"option", kOption, &search.option, 0, 0},
+      {"word link", kOption, &search.wordLink, 0, 0},
+      {"word1", kText, search.word1, Text(""), kSettingTextSize},
+      {"word2", kText, search.word2, Text(""), kSettingTextSize},
+      {"dir", kText, search.dir, Text(""), kSettingTextSize},
+      {nullptr, 0, nullptr, 0, 0},
+  }};
+}
+
 Settings::Settings()
-    : lastSearchEntries_{
-          {"mask", kText, lastSearch.mask, Text(""), kSettingTextSize},
-          {"option", kOption, &lastSearch.option, 0, 0},
-          {"word link", kOption, &lastSearch.wordLink, 0, 0},
-          {"word1", kText, lastSearch.word1, Text(""), kSettingTextSize},
-          {"word2", kText, lastSearch.word2, Text(""), kSettingTextSize},
-          {"dir", kText, lastSearch.dir, Text(""), kSettingTextSize},
-          {nullptr, 0, nullptr, 0, 0},
-      },
-      defaultSearchEntries_{
-          {"mask", kText, defaultSearch.mask, Text(""), kSettingTextSize},
-          {"option", kOption, &defaultSearch.option, 0, 0},
-          {"word link", kOption, &defaultSearch.wordLink, 0, 0},
-          {"word1", kText, defaultSearch.word1, Text(""), kSettingTextSize},
-          {"word2", kText, defaultSearch.word2, Text(""), kSettingTextSize},
-          {"dir", kText, defaultSearch.dir, Text(""), kSettingTextSize},
-          {nullptr, 0, nullptr, 0, 0},
-      },
+    : lastSearchEntries_{SearchEntries(lastSearch)},
+      defaultSearchEntries_{SearchEntries(defaultSearch)},
       lastReplaceEntries_{
           {"mask", kText, lastReplace.mask, Text(""), kSettingTextSize},
           {"dir", kText, lastReplace.dir, Text(""), kSettingTextSize},
@@ -60,8 +57,8 @@ Settings::Settings()
           {nullptr, 0, nullptr, 0, 0},
       },
       sections_{
-          {"last search", lastSearchEntries_},
-          {"default search", defaultSearchEntries_},
+          {"last search", lastSearchEntries_.data()},
+          {"default search", defaultSearchEntries_.data()},
           {"last replace", lastReplaceEntries_},
           {"general options", generalEntries_},
           {nullptr, nullptr},

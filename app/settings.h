@@ -1,6 +1,7 @@
 // The program's persistent settings: their object, its table and the results font.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -112,8 +113,9 @@ class Settings {
   friend void StageGeneralOptions(Settings&);
   // The "gow" entry's storage: LoadIni and UpdateIni write and read a plain 32-bit integer.
   int32_t gowStorage_ = 0;
-  SettingsEntry lastSearchEntries_[7];
-  SettingsEntry defaultSearchEntries_[7];
+  static std::array<SettingsEntry, 7> SearchEntries(SearchSettings& search);
+  std::array<SettingsEntry, 7> lastSearchEntries_;
+  std::array<SettingsEntry, 7> defaultSearchEntries_;
   SettingsEntry lastReplaceEntries_[6];
   SettingsEntry generalEntries_[11];
   SettingsSection sections_[5];
