@@ -21,6 +21,7 @@
 #include "replace/replace_sink.h"
 #include "replace/script.h"
 #include "replace/script_file.h"
+#include "replace/unified_diff.h"
 
 namespace {
 
@@ -30,11 +31,13 @@ constexpr int kExitOk = 0;
 constexpr int kExitNotAll = 1;  // the run went to its end, but some files were not processed
 constexpr int kExitBadInput = 2;
 constexpr int kExitRunError = 3;
+constexpr int kExitNothingToChange = 1;           // -n: the run would change nothing
+constexpr int kExitPreviewNotAll = 4;             // -n: some files or directories could not be read
 constexpr size_t kScriptLimit = size_t{1} << 24;  // a script file of up to 16 MiB is read whole
 
 const char kUsage[] =
     "usage: lyrreplace -M replace|remove|after|offset -s SCRIPT [-i] [-r] [-w] [-k]\n"
-    "                  [-m MASKS] [-x MASKS] [-t SEP] [--follow-links] DIR\n"
+    "                  [-m MASKS] [-x MASKS] [-t SEP] [--follow-links] [-n] DIR\n"
     "  -M MODE    replace: WORD1>WORD2 replaces every WORD1; remove: WORD removes the lines\n"
     "             holding it; after: WORD>LINE adds LINE after them; offset: OFF>LINE adds LINE\n"
     "             after the first OFF lines\n"
@@ -45,8 +48,12 @@ const char kUsage[] =
     "             (default: \"*.exe *.dll *.com *.tmp *.dat\")\n"
     "  -t SEP     the separator of the two parts of a rule (default \">\")\n"
     "  --follow-links  rewrite the files that links point to outside DIR (the links stay)\n"
+    "  -n, --preview   write nothing: print the unified diff of every file the run would\n"
+    "             change, then its final message\n"
     "exit status: 0 done or stopped, 1 some files or directories not processed (each named\n"
-    "             on stderr), 2 bad arguments or script, 3 DIR could not be listed\n";
+    "             on stderr), 2 bad arguments or script, 3 DIR could not be listed\n"
+    "             with -n: 0 something would change, 1 nothing would, 4 some files or\n"
+    "             directories could not be read (named on stderr), 2 and 3 as above\n";
 
 // A user's interrupt stops the run after the current file, like the Stop command.
 std::atomic<ReplaceStatus>* g_status = nullptr;
@@ -58,8 +65,16 @@ extern "C" void OnInterrupt(int) {
 // directory that could not be processed is also named on stderr with its reason.
 class PrintingSink : public ReplaceSink {
  public:
-  bool logLine(std::string_view line) override { return print(line); }
-  bool setTitle(std::string_view text) override { return print(text); }
+  // A preview prints the diff of each file it would change in place of the title and log.
+  bool preview = false;
+  bool filePreview(std::string_view path, std::string_view oldText, std::string_view newText,
+                   uint32_t) override {
+    const std::string diff = UnifiedDiff(oldText, newText, path, path);
+    if (!broken && std::fwrite(diff.data(), 1, diff.size(), stdout) != diff.size()) broken = true;
+    return !broken;
+  }
+  bool logLine(std::string_view line) override { return preview ? !broken : print(line); }
+  bool setTitle(std::string_view text) override { return preview ? !broken : print(text); }
   bool setStatusText(std::string_view) override { return !broken; }
   bool fileFailed(std::string_view path, std::error_code reason) override {
     return named(path, reason);
@@ -114,12 +129,14 @@ int main(int argc, char** argv) {
   std::string script, mask, exclude = lyr::kit::kDefaultExcludeMask, separator = ">";
   bool haveMode = false;
   bool followLinks = false;
+  bool preview = false;
   constexpr int kFollowLinks = 256;
   static const struct option kLong[] = {{"follow-links", no_argument, nullptr, kFollowLinks},
+                                        {"preview", no_argument, nullptr, 'n'},
                                         {nullptr, 0, nullptr, 0}};
   ::opterr = 0;  // the messages name the tool, not argv[0]
   int c;
-  while ((c = ::getopt_long(argc, argv, "M:s:irwkm:x:t:h", kLong, nullptr)) != -1) {
+  while ((c = ::getopt_long(argc, argv, "M:s:irwkm:x:t:hn", kLong, nullptr)) != -1) {
     switch (c) {
       case kFollowLinks:
         followLinks = true;
@@ -142,6 +159,9 @@ int main(int argc, char** argv) {
         break;
       case 'k':
         keep = true;
+        break;
+      case 'n':
+        preview = true;
         break;
       case 'm':
         mask = optarg;
@@ -200,6 +220,8 @@ int main(int argc, char** argv) {
   request->sink = &sink;
   request->keepBackup = [keep] { return keep; };
   request->followLinks = followLinks;
+  if (preview) request->previewMode = PreviewMode::Preview;
+  sink.preview = preview;
 
   ::signal(SIGPIPE, SIG_IGN);
   g_status = &request->status;
@@ -214,5 +236,9 @@ int main(int argc, char** argv) {
   g_status = nullptr;
   if (result != ReplaceStatus::Running && result != ReplaceStatus::UserStop) return kExitRunError;
   const bool all = request->failedFiles.load() == 0 && request->failedDirectories.load() == 0;
+  if (preview)
+    return !all                            ? kExitPreviewNotAll
+           : request->wordCount.load() > 0 ? kExitOk
+                                           : kExitNothingToChange;
   return all ? kExitOk : kExitNotAll;
 }

@@ -14,6 +14,7 @@
 #include "platform/ascii.h"
 #include "platform/file_output.h"
 #include "replace/line_reader.h"
+#include "replace/preview.h"
 #include "replace/replace_run.h"
 #include "replace/replace_sink.h"
 
@@ -367,6 +368,10 @@ void ReplaceInFile(ReplaceRequest& request, const char* directory, const char* n
   if (const std::error_code busy = LockForRewrite(request, path, fd, st)) {
     if (fd >= 0) ::close(fd);
     Unable(request, path, busy);
+    return;
+  }
+  if (PreviewHook(request, path, fd, st)) {
+    ::close(fd);
     return;
   }
 

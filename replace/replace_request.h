@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "replace/preview.h"
 #include "replace/script.h"
 #include "replace/work_buffer.h"
 
@@ -69,6 +70,10 @@ struct ReplaceRequest {
   // A selected file that is a link to a file outside the base directory: true rewrites the file
   // it points to (the link stays); false skips it with its reason.
   bool followLinks = false;
+  // Preview: the run writes nothing and shows what it would change; Apply: the run that follows
+  // a preview, rewriting only files still as previewRecord saw them (replace/preview.h).
+  PreviewMode previewMode = PreviewMode::Off;
+  std::shared_ptr<PreviewRecord> previewRecord;  // null: none kept (Apply then rewrites nothing)
 
   std::atomic<ReplaceStatus> status{ReplaceStatus::NotStarted};
   std::atomic<uint32_t> fileCount{0};          // files selected by the masks so far

@@ -96,7 +96,7 @@ class ReplaceVisitor : public platform::WalkVisitor {
                                                               : platform::WalkStep::Skip;
     path_.assign(entry.directory).append(entry.name);
     if (platform::IsTemporaryName(entry.name)) {  // never an input; a leftover goes
-      platform::RemoveLeftover(path_);
+      if (tidy_) platform::RemoveLeftover(path_);
       return platform::WalkStep::Continue;
     }
     if (!IsSelected(request_, entry.name.data())) return platform::WalkStep::Continue;
@@ -144,9 +144,9 @@ class ReplaceVisitor : public platform::WalkVisitor {
 
   // A file with more links than its own: a NAME.bak that is a link to it is its own, and a link
   // a killed run left while it made that backup is removed first.
-  static bool HasOtherLinks(const std::string& path, struct stat& st) {
+  bool HasOtherLinks(const std::string& path, struct stat& st) const {
     if (st.st_nlink <= 1) return false;
-    if (platform::RemoveLeftover(path + ".bak.lyrtmp") && ::stat(path.c_str(), &st) == 0 &&
+    if (tidy_ && platform::RemoveLeftover(path + ".bak.lyrtmp") && ::stat(path.c_str(), &st) == 0 &&
         st.st_nlink <= 1)
       return false;
     struct stat backup;
@@ -212,6 +212,7 @@ class ReplaceVisitor : public platform::WalkVisitor {
 
   ReplaceRequest& request_;
   const bool recurse_ = (request_.options & kReplaceRecurse) != 0;
+  const bool tidy_ = request_.previewMode != PreviewMode::Preview;  // a preview removes nothing
   ReplaceStatus failure_ = ReplaceStatus::Running;
   bool listed_ = false;  // the base directory was listed
   bool haveRealBase_ = false;

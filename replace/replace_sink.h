@@ -49,6 +49,13 @@ class ReplaceSink {
   virtual bool directoryFailed(std::string_view /*directory*/, std::error_code /*reason*/) {
     return true;
   }
+  // A preview run (PreviewMode::Preview) would change the file `path`, whose content is `oldText`,
+  // into `newText` by `changes` changes; the texts live only during the call. No log lines
+  // follow for it.
+  virtual bool filePreview(std::string_view /*path*/, std::string_view /*oldText*/,
+                           std::string_view /*newText*/, uint32_t /*changes*/) {
+    return true;
+  }
 };
 
 }  // namespace lyr::replace

@@ -9,3 +9,8 @@ if(TARGET lyrreplace_cli)
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/crash_test.sh $<TARGET_FILE:lyrreplace_cli>)
   set_tests_properties(replace.crash PROPERTIES TIMEOUT 600)
 endif()
+# lyrreplace -n: the diff -u of the run, nothing written, the exit status.
+if(TARGET lyrreplace_cli)
+  add_test(NAME replace.preview
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/preview_test.sh $<TARGET_FILE:lyrreplace_cli>)
+endif()

@@ -1,0 +1,120 @@
+// Preview runs and apply runs: the engine's hook that reads a file whole and writes nothing.
+#include "replace/preview.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+
+#include "replace/replace_engine.h"
+#include "replace/replace_request.h"
+#include "replace/replace_run.h"
+#include "replace/replace_sink.h"
+
+namespace lyr::replace {
+
+namespace {
+
+class PreviewCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "preview"; }
+  std::string message(int value) const override {
+    switch (static_cast<PreviewError>(value)) {
+      case PreviewError::ChangedSincePreview:
+        return "the file changed since the preview";
+    }
+    return "unknown preview error";
+  }
+};
+
+std::error_code Reason(int error) { return std::error_code(error, std::generic_category()); }
+
+// The whole content of the open file `fd`; an errno value when it can't be read.
+int ReadWhole(int fd, const struct stat& st, std::string& text) {
+  text.clear();
+  text.reserve(static_cast<size_t>(st.st_size));
+  char block[1 << 16];
+  off_t at = 0;
+  for (;;) {
+    const ssize_t n = ::pread(fd, block, sizeof block, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return 0;
+    text.append(block, static_cast<size_t>(n));
+    at += n;
+  }
+}
+
+// The file rewritten in memory: the number of changes, or false (and reported) when it can't be.
+bool Rewrite(ReplaceRequest& request, const char* path, int fd, const struct stat& st,
+             std::string& old, std::string& rewritten, uint32_t& changes) {
+  try {
+    if (const int error = ReadWhole(fd, st, old)) {
+      ReportFailure(request, path, Reason(error));
+      return false;
+    }
+    changes = ReplaceInText(request, old, rewritten);
+    return true;
+  } catch (const std::bad_alloc&) {
+    ReportFailure(request, path, Reason(ENOMEM));
+    return false;
+  }
+}
+
+}  // namespace
+
+std::error_code MakeError(PreviewError error) {
+  static const PreviewCategory category;
+  return std::error_code(static_cast<int>(error), category);
+}
+
+PreviewRecord::Stamp PreviewRecord::StampOf(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+bool PreviewRecord::Stamp::operator==(const Stamp& o) const {
+  return device == o.device && inode == o.inode && size == o.size &&
+         modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+         changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+}
+
+void PreviewRecord::note(const std::string& path, const struct stat& st) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  files_.insert_or_assign(path, StampOf(st));
+}
+
+bool PreviewRecord::unchanged(const std::string& path, const struct stat& st) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = files_.find(path);
+  return it != files_.end() && it->second == StampOf(st);
+}
+
+size_t PreviewRecord::size() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return files_.size();
+}
+
+bool PreviewHook(ReplaceRequest& request, const char* path, int fd, const struct stat& st) {
+  if (request.previewMode == PreviewMode::Off) return false;
+  if (request.previewMode == PreviewMode::Apply && request.previewRecord &&
+      request.previewRecord->unchanged(path, st))
+    return false;
+  // Reading leaves the access time as it was where the file is ours (else the flag is refused).
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NOATIME);
+  std::string old, rewritten;
+  uint32_t changes = 0;
+  if (!Rewrite(request, path, fd, st, old, rewritten, changes)) return true;
+  if (request.previewMode == PreviewMode::Apply) {
+    if (changes > 0) ReportFailure(request, path, MakeError(PreviewError::ChangedSincePreview));
+    return true;
+  }
+  if (request.previewRecord) request.previewRecord->note(path, st);
+  if (changes == 0) return true;
+  request.wordCount.fetch_add(changes);
+  if (request.sink && !request.sink->filePreview(path, old, rewritten, changes))
+    request.status.store(ReplaceStatus::UserStop);
+  return true;
+}
+
+}  // namespace lyr::replace

@@ -1,0 +1,64 @@
+// Preview runs (the run's changes shown, nothing written) and the apply runs that follow them.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <unordered_map>
+
+namespace lyr::replace {
+
+struct ReplaceRequest;
+
+// What a run does with the files it reaches (ReplaceRequest::previewMode).
+enum class PreviewMode {
+  Off,      // a normal run
+  Preview,  // writes nothing: every file it would change goes to ReplaceSink::filePreview
+  Apply,    // rewrites a file only while it is as the preview saw it (previewRecord)
+};
+
+// Why an apply run left a file alone.
+enum class PreviewError {
+  ChangedSincePreview = 1,  // "the file changed since the preview"
+};
+std::error_code MakeError(PreviewError error);
+
+// The files a preview run read, each with what it was then (device, inode, size, modification
+// and status change times), by the path the run gave it. Thread-safe.
+class PreviewRecord {
+ public:
+  void note(const std::string& path, const struct stat& st);
+  // Whether `path` was read by the preview and is still what it was then.
+  bool unchanged(const std::string& path, const struct stat& st) const;
+  size_t size() const;
+
+ private:
+  struct Stamp {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    timespec modified;
+    timespec changed;
+    bool operator==(const Stamp&) const;
+  };
+  static Stamp StampOf(const struct stat& st);
+  mutable std::mutex mutex_;
+  std::unordered_map<std::string, Stamp> files_;  // guarded by mutex_
+};
+
+// ReplaceInFile's hook, called once the regular file `path` is open as `fd` (status `st`) and
+// locked. Off: false (the file is rewritten as usual). Preview: reads the file whole, rewrites
+// it in memory exactly as the run would, notes it in previewRecord (when there is one) and, when
+// something would change, adds the count to wordCount and hands path, old and new content and
+// count to the sink (filePreview); nothing is written, not even the access time where the file
+// is ours; a file that can't be read (or held in memory) is reported as the run reports it.
+// Apply: false for a file the preview saw as it still is; any other file is rewritten in memory
+// only, and when it would change it is reported (ChangedSincePreview) and left as it is. True:
+// the caller closes `fd` and is done with the file.
+bool PreviewHook(ReplaceRequest& request, const char* path, int fd, const struct stat& st);
+
+}  // namespace lyr::replace
