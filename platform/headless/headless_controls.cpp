@@ -205,9 +205,12 @@ ui::TreeItem HeadlessTree::selection() const {
   return g ? selection_ : ui::kNoItem;
 }
 void HeadlessTree::select(ui::TreeItem item) {
-  CallGuard g(*life_);
-  if (!g) return;
-  if (item == ui::kNoItem || node(item)) selection_ = item;
+  {
+    CallGuard g(*life_);
+    if (!g || item == selection_ || (item != ui::kNoItem && !node(item))) return;
+    selection_ = item;
+  }
+  notify(ui::TVN_SELCHANGED, 0);
 }
 
 void HeadlessTree::erase(ui::TreeItem item) {
@@ -360,7 +363,7 @@ void HeadlessRichText::setModified(bool modified) {
 void HeadlessRichText::typeText(std::string_view text) {
   {
     CallGuard g(*life_);
-    if (!g) return;
+    if (!g || readOnly_) return;
     text_.insert(static_cast<size_t>(caret_), text);
     caret_ += static_cast<int>(text.size());
     ui::TextRun run;
@@ -420,6 +423,34 @@ std::string HeadlessScriptBox::line(int index) const {
 }
 void HeadlessScriptBox::setText(std::string_view text) {
   text_->assign(text.substr(0, ui::kDefaultScriptBoxLimit));
+}
+
+// ---- Push button ------------------------------------------------------------------------------
+
+std::string HeadlessPushButton::text() const {
+  CallGuard g(*life_);
+  return g ? text_ : std::string();
+}
+void HeadlessPushButton::setEnabled(bool enabled) {
+  CallGuard g(*life_);
+  if (g) enabled_ = enabled;
+}
+bool HeadlessPushButton::isEnabled() const {
+  CallGuard g(*life_);
+  return g && enabled_;
+}
+void HeadlessPushButton::click() {
+  if (!isEnabled()) return;
+  parent_->send(ui::WM_COMMAND, ui::MakeCommand(static_cast<uint16_t>(id_), ui::BN_CLICKED));
+}
+
+void HeadlessRichText::setReadOnly(bool readOnly) {
+  CallGuard g(*life_);
+  if (g) readOnly_ = readOnly;
+}
+bool HeadlessRichText::isReadOnly() const {
+  CallGuard g(*life_);
+  return g && readOnly_;
 }
 
 }  // namespace lyr::headless

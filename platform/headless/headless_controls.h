@@ -165,6 +165,8 @@ class HeadlessRichText : public ControlBase<ui::RichText> {
   bool isModified() const override;
   void setModified(bool modified) override;
   void typeText(std::string_view text) override;
+  void setReadOnly(bool readOnly) override;
+  bool isReadOnly() const;
   std::vector<ui::TextRun> content() const;
   // The user releases the right button at a point (NM_RCLICK to the parent).
   void rightClick(int x, int y);
@@ -177,6 +179,25 @@ class HeadlessRichText : public ControlBase<ui::RichText> {
   int first_ = 0;
   int caret_ = 0;
   bool modified_ = false;
+  bool readOnly_ = false;
+};
+
+// A window's push button; click() acts as the user's click (nothing when disabled).
+class HeadlessPushButton : public ControlBase<ui::PushButton> {
+ public:
+  HeadlessPushButton(std::shared_ptr<WindowLife> life, ui::Window* parent, const ui::Rect& place,
+                     std::string_view text, int id)
+      : ControlBase(std::move(life), parent, place), text_(text), id_(id) {}
+  std::string text() const override;
+  void setEnabled(bool enabled) override;
+  bool isEnabled() const override;
+  int id() const { return id_; }
+  void click();
+
+ private:
+  std::string text_;
+  int id_;
+  bool enabled_ = true;
 };
 
 class HeadlessStatusBar : public ControlBase<ui::StatusBar> {

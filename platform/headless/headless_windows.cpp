@@ -56,11 +56,11 @@ void WindowBase<Base>::setFocus() {
 }
 
 template <class Base>
-template <class C>
-C* WindowBase<Base>::make(const ui::Rect& place) {
+template <class C, class... A>
+C* WindowBase<Base>::make(const ui::Rect& place, A&&... args) {
   CallGuard g(*life_);
   if (!g) return nullptr;
-  auto control = std::make_unique<C>(life_, this, place);
+  auto control = std::make_unique<C>(life_, this, place, std::forward<A>(args)...);
   C* raw = control.get();
   controls_.push_back(std::move(control));
   return raw;
@@ -92,6 +92,12 @@ ui::StatusBar* WindowBase<Base>::createStatusBar(std::string_view text) {
   auto* bar = make<HeadlessStatusBar>(ui::Rect{0, size.height - 20, size.width, 20});
   if (bar) bar->setText(0, text);
   return bar;
+}
+
+template <class Base>
+ui::PushButton* WindowBase<Base>::createPushButton(const ui::Rect& place, std::string_view text,
+                                                   int id) {
+  return make<HeadlessPushButton>(place, text, id);
 }
 
 template <class Base>

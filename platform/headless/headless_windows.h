@@ -35,6 +35,7 @@ class WindowBase : public Base {
   ui::ListBox* createListBox(const ui::Rect& place) override;
   ui::RichText* createRichText(const ui::Rect& place) override;
   ui::StatusBar* createStatusBar(std::string_view text) override;
+  ui::PushButton* createPushButton(const ui::Rect& place, std::string_view text, int id) override;
   void destroyControl(ui::Control* control) override;
 
   // The user resizes the client area: the window's procedure receives WM_SIZE.
@@ -51,8 +52,8 @@ class WindowBase : public Base {
   }
 
  protected:
-  template <class C>
-  C* make(const ui::Rect& place);
+  template <class C, class... A>
+  C* make(const ui::Rect& place, A&&... args);
   std::shared_ptr<WindowLife> life_;
   std::string caption_;
   ui::Size client_{600, 400};

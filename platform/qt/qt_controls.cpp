@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
@@ -349,6 +350,14 @@ QtTree::QtTree(std::shared_ptr<WindowLife> life, ui::Window* window, QWidget* pa
       },
       Qt::DirectConnection);
   QObject::connect(t, &QTreeWidget::itemCollapsed, t, [t] { t->refit(); });
+  // Direct: the window hears a new selection at once, on the GUI thread; not once the window
+  // is going (the port may be gone before the widget).
+  QObject::connect(
+      t, &QTreeWidget::currentItemChanged, t,
+      [this, life = life_] {
+        if (!life->destroyed) notify(ui::TVN_SELCHANGED);
+      },
+      Qt::DirectConnection);
   t->show();
 }
 
@@ -820,6 +829,42 @@ void QtRichText::setModified(bool modified) {
     if (edit()) edit()->document()->setModified(modified);
   });
 }
+void QtRichText::setReadOnly(bool readOnly) {
+  OnGui(life_, [&] {
+    if (edit()) edit()->setReadOnly(readOnly);
+  });
+}
+
+// ---- Push button ------------------------------------------------------------------------------
+
+QtPushButton::QtPushButton(std::shared_ptr<WindowLife> life, ui::Window* window, QWidget* parent,
+                           std::string_view text, int id)
+    : QtControl(std::move(life), window, new QPushButton(parent)), text_(text) {
+  auto* button = static_cast<QPushButton*>(widget());
+  button->setText(ToQString(text_));
+  // Queued: the procedure runs once the click is done with the button, so it may close the
+  // window (and the button with it).
+  QObject::connect(
+      button, &QPushButton::clicked, button,
+      [window, id, life = life_] {
+        if (!life->destroyed)
+          window->send(ui::WM_COMMAND, ui::MakeCommand(static_cast<uint16_t>(id), ui::BN_CLICKED));
+      },
+      Qt::QueuedConnection);
+  button->show();
+}
+std::string QtPushButton::text() const {
+  return OnGuiResult(life_, std::string(), [&] { return text_; });
+}
+void QtPushButton::setEnabled(bool enabled) {
+  OnGui(life_, [&] {
+    if (widget_) widget_->setEnabled(enabled);
+  });
+}
+bool QtPushButton::isEnabled() const {
+  return OnGuiResult(life_, false, [&] { return widget_ && widget_->isEnabled(); });
+}
+
 void QtRichText::typeText(std::string_view text) {
   OnGui(life_, [&] {
     if (edit()) edit()->insertPlainText(DecodeBytes(text).text);

@@ -195,11 +195,25 @@ class QtRichText : public QtControl<ui::RichText> {
   bool isModified() const override;
   void setModified(bool modified) override;
   void typeText(std::string_view text) override;
+  void setReadOnly(bool readOnly) override;
   void onRightButtonUp(int x, int y);
 
  private:
   QTextEdit* edit() const;
   TextEncoding encoding_ = TextEncoding::kUtf8;
+};
+
+// A window's push button: a click reaches the window's procedure from the event loop.
+class QtPushButton : public QtControl<ui::PushButton> {
+ public:
+  QtPushButton(std::shared_ptr<WindowLife> life, ui::Window* window, QWidget* parent,
+               std::string_view text, int id);
+  std::string text() const override;
+  void setEnabled(bool enabled) override;
+  bool isEnabled() const override;
+
+ private:
+  std::string text_;
 };
 
 class QtStatusBar : public QtControl<ui::StatusBar> {

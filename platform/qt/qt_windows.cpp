@@ -188,6 +188,12 @@ ui::StatusBar* QtWindowBase<Base>::createStatusBar(std::string_view text) {
 }
 
 template <class Base>
+ui::PushButton* QtWindowBase<Base>::createPushButton(const ui::Rect& place, std::string_view text,
+                                                     int id) {
+  return make<QtPushButton>(&place, text, id);
+}
+
+template <class Base>
 void QtWindowBase<Base>::destroyControl(ui::Control* control) {
   OnGui(life_, [&] {
     auto it = std::find_if(controls_.begin(), controls_.end(),
@@ -206,6 +212,11 @@ void QtWindowBase<Base>::destroyControl(ui::Control* control) {
       delete w->widget();
     else if (auto* w = dynamic_cast<QtControl<ui::StatusBar>*>(control))
       delete w->widget();
+    else if (auto* w = dynamic_cast<QtControl<ui::PushButton>*>(control); w && w->widget()) {
+      // A button may go from its own click: it goes once the click is done.
+      w->widget()->hide();
+      w->widget()->deleteLater();
+    }
     dead_.push_back(std::move(*it));
     controls_.erase(it);
   });

@@ -44,6 +44,7 @@ class QtWindowBase : public Base {
   ui::ListBox* createListBox(const ui::Rect& place) override;
   ui::RichText* createRichText(const ui::Rect& place) override;
   ui::StatusBar* createStatusBar(std::string_view text) override;
+  ui::PushButton* createPushButton(const ui::Rect& place, std::string_view text, int id) override;
   void destroyControl(ui::Control* control) override;
 
   // The widget that carries the caption, and the one the controls stand on.

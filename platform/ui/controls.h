@@ -163,6 +163,17 @@ class RichText : public Control {
   virtual void setModified(bool modified) = 0;
   // The user typed `text` at the caret (for tests and adapters: an edit by the user).
   virtual void typeText(std::string_view text) = 0;
+  // A read-only view takes no edit from the user (the program still sets its content).
+  virtual void setReadOnly(bool readOnly) { (void)readOnly; }
+};
+
+// A push button of a window (Window::createPushButton).
+class PushButton : public Control {
+ public:
+  virtual std::string text() const = 0;
+  // A disabled button takes no click.
+  virtual void setEnabled(bool enabled) = 0;
+  virtual bool isEnabled() const = 0;
 };
 
 // A bar of text parts along the bottom edge of its window.

@@ -15,6 +15,7 @@ class ListBox;
 class Tree;
 class RichText;
 class StatusBar;
+class PushButton;
 
 // Messages a window or dialog procedure receives (numbers as on the system the program was
 // first written for, so the program's logic reads as its authors wrote it).
@@ -60,6 +61,7 @@ enum : int32_t {
   NM_RCLICK = -5,         // right button released over a rich text view (point set)
   EN_SELCHANGE = 0x0702,  // the caret of a rich text view moved (by the user or the program)
   TVN_KEYDOWN = -412,     // a key pressed in a tree (key set)
+  TVN_SELCHANGED = -402,  // a tree's selection moved (by the user or the program)
 };
 enum : int32_t { VK_RETURN = 0x0D, VK_ESCAPE = 0x1B, VK_DELETE = 0x2E };
 
@@ -152,6 +154,13 @@ class Window {
   // A status bar along the bottom edge, with one part holding `text`.
   virtual StatusBar* createStatusBar(std::string_view text) {
     (void)text;
+    return nullptr;
+  }
+  // A push button showing `text`; a click sends WM_COMMAND with MakeCommand(id, BN_CLICKED) to
+  // the window's procedure (after the click's own handling, so the procedure may close the
+  // window).
+  virtual PushButton* createPushButton(const Rect& place, std::string_view text, int id) {
+    (void)place, (void)text, (void)id;
     return nullptr;
   }
   virtual void destroyControl(Control* control) { (void)control; }
