@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "replace/replace_engine.h"
@@ -93,6 +94,34 @@ bool PreviewRecord::unchanged(const std::string& path, const struct stat& st) co
 size_t PreviewRecord::size() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return files_.size();
+}
+
+std::unique_ptr<ReplaceRequest> MakeApplyRequest(const ReplaceRequest& preview) {
+  std::unique_ptr<ReplaceRequest> apply = CreateReplaceRequest(preview.options, preview.ruleCount);
+  if (!apply || (preview.rules && !apply->rules)) return nullptr;
+  if (preview.rules) {
+    // A rule's text may be any rule's word2: it points into the new array where it pointed into
+    // the old one.
+    const char* from = reinterpret_cast<const char*>(preview.rules.get());
+    const char* to = reinterpret_cast<const char*>(apply->rules.get());
+    const size_t bytes = sizeof(ReplaceRule) * preview.ruleCount;
+    for (uint32_t i = 0; i < preview.ruleCount; ++i) {
+      apply->rules[i] = preview.rules[i];
+      const char* text = preview.rules[i].insertText;
+      if (text >= from && text < from + bytes) apply->rules[i].insertText = to + (text - from);
+    }
+  } else {
+    apply->rules.reset();
+  }
+  apply->mode = preview.mode;
+  std::memcpy(apply->fileMask, preview.fileMask, sizeof apply->fileMask);
+  std::memcpy(apply->excludeMask, preview.excludeMask, sizeof apply->excludeMask);
+  std::memcpy(apply->baseDir, preview.baseDir, sizeof apply->baseDir);
+  apply->keepBackup = preview.keepBackup;
+  apply->followLinks = preview.followLinks;
+  apply->previewMode = PreviewMode::Apply;
+  apply->previewRecord = preview.previewRecord;
+  return apply;
 }
 
 bool PreviewHook(ReplaceRequest& request, const char* path, int fd, const struct stat& st) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -49,6 +50,11 @@ class PreviewRecord {
   mutable std::mutex mutex_;
   std::unordered_map<std::string, Stamp> files_;  // guarded by mutex_
 };
+
+// The apply run of the preview run `preview`: the same rules, options, mode, masks, directory,
+// backup and link choices, PreviewMode::Apply with the preview's record, no sink, not started.
+// Null when memory for it can't be had.
+std::unique_ptr<ReplaceRequest> MakeApplyRequest(const ReplaceRequest& preview);
 
 // ReplaceInFile's hook, called once the regular file `path` is open as `fd` (status `st`) and
 // locked. Off: false (the file is rewritten as usual). Preview: reads the file whole, rewrites

@@ -149,7 +149,16 @@ void LoadOrSaveScript(ui::Dialog* dialog, bool load) {
 
 }  // namespace
 
-bool StartReplaceRun(ui::Dialog* dialog) {
+namespace {
+bool StartRun(ui::Dialog* dialog, bool preview);
+}  // namespace
+
+bool StartReplaceRun(ui::Dialog* dialog) { return StartRun(dialog, false); }
+bool StartReplacePreview(ui::Dialog* dialog) { return StartRun(dialog, true); }
+
+namespace {
+
+bool StartRun(ui::Dialog* dialog, bool preview) {
   ui::Adapter& adapter = dialog->adapter();
   const std::string dir = FieldText(dialog, kDirCombo);
   if (!platform::CanListDirectory(dir)) {
@@ -200,6 +209,11 @@ bool StartReplaceRun(ui::Dialog* dialog) {
     return (options.load(std::memory_order_relaxed) & app::kKeepBackup) != 0;
   };
 
+  if (preview) {
+    request->previewMode = PreviewMode::Preview;
+    request->previewRecord = std::make_shared<PreviewRecord>();
+  }
+
   ui::MdiClient* client = app::MdiClient(dialog);
   if (!client) return false;
   ReplaceRequest* handed = request.release();
@@ -209,6 +223,8 @@ bool StartReplaceRun(ui::Dialog* dialog) {
   }
   return true;
 }
+
+}  // namespace
 
 intptr_t dlgConfRepl(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, intptr_t) {
   if (message == ui::WM_INITDIALOG) {
@@ -226,6 +242,9 @@ intptr_t dlgConfRepl(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, int
     case kStartButton:
     case ui::IDOK:
       if (StartReplaceRun(dialog)) dialog->end(ui::IDOK);
+      return 1;
+    case kPreviewButton:
+      if (StartReplacePreview(dialog)) dialog->end(ui::IDOK);
       return 1;
     case ui::IDCANCEL:
       dialog->end(ui::IDCANCEL);

@@ -31,6 +31,7 @@ enum ReplaceDialogControl : int {
   kStartButton = 120,
   kLoadButton = 121,
   kSaveButton = 122,
+  kPreviewButton = 123,
 };
 
 // (bit, control) tables for InitTabButton and CheckTabButton, each ending with bit 0.
@@ -53,11 +54,15 @@ int ModeButton(uint32_t mode);
 // window is created on the request. Messages are boxes owned by the dialog, caption
 // "Replace ERROR". True when a replace window was created (the caller then ends the dialog).
 bool StartReplaceRun(ui::Dialog* dialog);
+// The same for "Preview": the window opens in its preview state (replacer/replace_preview.h) on a
+// request that writes nothing.
+bool StartReplacePreview(ui::Dialog* dialog);
 
 // The procedure of "dlgConfRepl": WM_INITDIALOG fills the combo boxes from the histories and the
 // fields from the last replace settings and "lastrep.txt"; commands (on the low 16 bits): 110 to
 // 113 show their help line, 120 and 1 start a run (and end the dialog when a window was made), 2
-// ends it, 121 loads and 122 saves a script file through the frame's shared file record.
+// ends it, 121 loads and 122 saves a script file through the frame's shared file record, 123
+// starts a preview (and ends the dialog when a window was made).
 intptr_t dlgConfRepl(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 // The procedure of "dlgReplOpt": edit box 100 shows the separator; OK (1) stores the first

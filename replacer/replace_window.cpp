@@ -99,6 +99,7 @@ void CreateReplaceWindow(ui::Window* window, ReplaceRequest* request) {
     sink.finish();
     return;
   }
+  if (StartPreviewWindow(window, *record)) return;
   request->sink = &sink;
   try {
     record->thread = std::thread([request, &sink] {
@@ -113,7 +114,7 @@ void CreateReplaceWindow(ui::Window* window, ReplaceRequest* request) {
 
 void LayOut(ui::Window* window) {
   ReplaceWindow* record = ReplaceWindowOf(window);
-  if (!record) return;
+  if (!record || LayOutPreviewWindow(window, *record)) return;
   const ReplaceWindowLayout layout =
       LayoutReplaceWindow(window->clientSize(), app::TextLineHeight(window));
   if (ui::StaticText* status = record->sink.statusText()) status->move(layout.statusText);
@@ -137,7 +138,7 @@ void ReleaseReplaceWindow(ui::Window* window) {
 
 }  // namespace
 
-intptr_t MdiReplProc(ui::Window* window, uint32_t message, uintptr_t, intptr_t lParam) {
+intptr_t MdiReplProc(ui::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   switch (message) {
     case ui::WM_CREATE:
       CreateReplaceWindow(window, reinterpret_cast<ReplaceRequest*>(lParam));
@@ -158,6 +159,8 @@ intptr_t MdiReplProc(ui::Window* window, uint32_t message, uintptr_t, intptr_t l
         record->sink.deliver();
       return 1;
     default:
+      if (ReplaceWindow* record = ReplaceWindowOf(window))
+        return PreviewWindowMessage(window, *record, message, wParam, lParam);
       return 0;
   }
 }

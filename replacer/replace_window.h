@@ -15,6 +15,7 @@
 #include "platform/ui/window.h"
 #include "replace/replace_request.h"
 #include "replace/replace_sink.h"
+#include "replacer/replace_preview.h"
 
 namespace lyr::app {
 class ChildKinds;
@@ -111,6 +112,7 @@ struct ReplaceWindow {
   std::unique_ptr<ReplaceRequest> request;
   ReplaceWindowSink sink;
   std::thread thread;
+  std::unique_ptr<PreviewState> preview;  // the preview state (replace_preview.h); null: none
 };
 
 // The replace window's record; null for another window or once the window was closed.

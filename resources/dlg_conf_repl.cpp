@@ -31,6 +31,8 @@ constexpr ui::ControlTemplate kControls[] = {
     {ControlKind::RadioButton, 110, "R&emove line on match", 263, 145, 83, 10},
     {ControlKind::RadioButton, 112, "&Add line after matching one", 264, 157, 101, 12},
     {ControlKind::RadioButton, 113, "A&dd at offset", 264, 169, 93, 11},
+    // Beside "replace", under the modes: last in the reading order.
+    {ControlKind::PushButton, 123, "Pre&view", 253, 188, 58, 26},
 };
 
 // clang-format off

@@ -114,8 +114,8 @@ TEST(QtManners, TabFollowsTheReadingOrderOfTheSearchAndReplaceDialogs) {
   const Case cases[] = {
       // directory, Browse, mask, word 1, And Or Xor, word 2, the options, Search, Default
       {"dlgConfig", 1, {105, 200, 101, 111, 106, 107, 108, 112, 102, 103, 104, 114, 113}},
-      // script, load, save, replace, directory, mask, options, the four modes
-      {"dlgConfRepl", 0, {100, 121, 122, 120, 105, 101, 102, 103, 104, 111, 110, 112, 113}},
+      // script, load, save, replace, directory, mask, options, the four modes, Preview
+      {"dlgConfRepl", 0, {100, 121, 122, 120, 105, 101, 102, 103, 104, 111, 110, 112, 113, 123}},
   };
   for (const Case& c : cases) {
     auto* d = static_cast<QtDialog*>(
