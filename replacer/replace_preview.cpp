@@ -146,10 +146,15 @@ void ShowPreview(ReplaceWindow& record) {
     return;
   }
   char count[64];
+  // Paths are shown from the base directory, which the title names.
+  const std::string_view base = record.request->baseDir;
   for (size_t i = 0; i < p.shown().size(); ++i) {
     const PreviewedFile& f = p.shown()[i];
     std::snprintf(count, sizeof count, "   %u word(s) to replace", f.changes);
-    const ui::TreeItem item = p.files->insertLast(ui::kNoItem, f.path + count);
+    std::string_view path = f.path;
+    if (path.size() > base.size() && path.compare(0, base.size(), base) == 0)
+      path.remove_prefix(base.size());
+    const ui::TreeItem item = p.files->insertLast(ui::kNoItem, std::string(path) + count);
     p.files->setItemData(item, static_cast<int64_t>(i) + 1);
   }
   if (p.apply) p.apply->setEnabled(!p.shown().empty());
@@ -199,10 +204,14 @@ bool StartPreviewWindow(ui::Window* window, ReplaceWindow& record) {
   p.diffView = window->createRichText(l.diffView);
   if (p.diffView) {
     p.diffView->setReadOnly(true);
-    p.diffView->setFont(app::CurrentFont(window, app::kReplaceFontSlot));
+    // The results font, else the system's fixed-pitch font: a diff's columns line up.
+    const ui::FontDescription* font = app::CurrentFont(window, app::kReplaceFontSlot);
+    ui::FontDescription fixed;
+    fixed.fixedPitch = true;
+    p.diffView->setFont(font ? font : &fixed);
   }
   p.apply = window->createPushButton(l.apply, "&Apply", kApplyButton);
-  p.close = window->createPushButton(l.close, "&Close", kClosePreviewButton);
+  p.close = window->createPushButton(l.close, "C&lose", kClosePreviewButton);
   if (p.apply) p.apply->setEnabled(false);  // until the preview run has ended
   PlaceControls(window, record);
   PreviewState* cookie = &p;

@@ -142,8 +142,8 @@ TEST_F(PreviewWindowTest, ShowsTheFilesAndTheDiffWritesNothingAndApplyRunsIt) {
   ASSERT_NE(files, nullptr);
   // In the run's order, which is the directory's: compare as a set.
   const std::string dump = files->dump();
-  EXPECT_NE(dump.find(a + "   2 word(s) to replace"), std::string::npos) << dump;
-  EXPECT_NE(dump.find(c + "   1 word(s) to replace"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("a.txt   2 word(s) to replace\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("c.txt   1 word(s) to replace\n"), std::string::npos) << dump;
   EXPECT_EQ(files->count(), 2);
   EXPECT_EQ(ReadFile(a), "one foo\ntwo\nthree foo\n");  // nothing written
   EXPECT_EQ(ReadFile(c), "x\r\nfoo");
@@ -153,7 +153,7 @@ TEST_F(PreviewWindowTest, ShowsTheFilesAndTheDiffWritesNothingAndApplyRunsIt) {
   auto* view = child->find<HeadlessRichText>();
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(view->isReadOnly());
-  const ui::TreeItem aItem = files->itemText(files->root()).rfind(a, 0) == 0
+  const ui::TreeItem aItem = files->itemText(files->root()).rfind("a.txt", 0) == 0
                                  ? files->root()
                                  : files->nextSibling(files->root());
   const ui::TreeItem cItem = aItem == files->root() ? files->nextSibling(aItem) : files->root();

@@ -45,3 +45,10 @@ if(TARGET lyrshell)
                          ENVIRONMENT "LYR_SCENARIO_WM=openbox")
   endif()
 endif()
+# Preview from the replace dialog: the files and the coloured diff, nothing written, then Apply
+# makes the run (label gui).
+if(TARGET lyrshell AND TARGET lyrreplace_cli)
+  add_test(NAME ui.preview COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/preview_scenario.sh
+                                   $<TARGET_FILE:lyrshell> $<TARGET_FILE:lyrreplace_cli>)
+  set_tests_properties(ui.preview PROPERTIES LABELS gui TIMEOUT 120)
+endif()

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# A preview from the desktop as a user would make it, under Xvfb with xdotool: Ctrl+R, the rule
+# "foo>bar", a directory and a mask typed in, Re&place chosen, Pre&view pressed. The replace
+# window lists the files that would change with their counts and shows the diff of the first
+# one, and nothing is written; Alt+A (Apply) then makes the run, and the tree equals a copy that
+# lyrreplace rewrote with the same script. Usage: preview_scenario.sh LYRSHELL LYRREPLACE
+# [PREVIEW_SCREENSHOT [APPLIED_SCREENSHOT]]
+set -euo pipefail
+lyrshell=$(realpath "$1")
+lyrreplace=$(realpath "$2")
+shot=${3:-}
+applied_shot=${4:-}
+. "$(dirname "$0")/xvfb_lib.sh"
+xvfb_begin "preview scenario"
+lyrshell=$(fresh_program "$lyrshell")
+
+tree="$work/tree"
+copy="$work/copy"
+mkdir -p "$tree"
+printf 'int foo = 1;\nint unchanged;\n/* foo and foo */\nreturn foo;\n' >"$tree/a.txt"
+printf 'nothing here\n' >"$tree/b.txt"
+printf 'first\r\nfoo bar\r\n' >"$tree/c.txt"
+cp -a "$tree" "$copy"
+before=$(cd "$tree" && find . -printf '%p %s %T@\n' | sort && md5sum ./*)
+printf '[general options]\ngow=0\n' >"$work/Lyrgrep.ini"  # no backups, start-up action "none"
+
+cd "$work"
+"$lyrshell" >"$work/lyrshell.out" 2>&1 &
+app=$!
+frame=$(window Lyrshell) || fail "no frame window"
+xdotool windowfocus --sync "$frame"
+xdotool key ctrl+r
+dialog=$(window "replace configuration") || fail "Ctrl+R opened no replace configuration dialog"
+xdotool windowfocus --sync "$dialog"
+# Without a window manager the dialog stands where the template puts it, so its controls are at
+# known places (as in replace_scenario.sh); Pre&view stands right of repla&ce.
+xdotool mousemove 235 250 click 1
+xdotool type 'foo>bar'
+xdotool mousemove 540 133 click 1
+xdotool type "$tree"
+xdotool mousemove 540 184 click 1
+xdotool type '*.txt'
+xdotool mousemove 477 313 click 1  # Re&place
+sleep 0.3
+[ -n "$shot" ] && import -window root "${shot%.png}_dialog.png"
+xdotool mousemove 494 414 click 1  # Pre&view
+sleep 1.5
+after=$(cd "$tree" && find . -printf '%p %s %T@\n' | sort && md5sum ./*)
+[ "$before" = "$after" ] || fail "the preview changed the tree"
+[ -z "$(window "replace configuration" 2>/dev/null)" ] || fail "the dialog is still open"
+[ -n "$shot" ] && import -window root "$shot"
+# The second file of the list: its own diff is shown.
+xdotool mousemove 60 150 click 1
+sleep 0.3
+[ -n "$shot" ] && import -window root "${shot%.png}_second.png"
+after=$(cd "$tree" && find . -printf '%p %s %T@\n' | sort && md5sum ./*)
+[ "$before" = "$after" ] || fail "choosing a file of the preview changed the tree"
+
+xdotool windowfocus --sync "$frame"
+xdotool key alt+a  # &Apply
+for _ in $(seq 100); do
+  grep -q bar "$tree/a.txt" && break
+  sleep 0.1
+done
+sleep 0.5
+[ -n "$applied_shot" ] && import -window root "$applied_shot"
+
+printf 'foo>bar' >"$work/script.txt"
+"$lyrreplace" -M replace -s "$work/script.txt" -m '*.txt' "$copy" >"$work/printed.txt"
+diff -r "$tree" "$copy" >/dev/null || fail "the applied tree differs from the one lyrreplace rewrote"
+grep -qx "End of replace. 5 word(s) processed in 3 file(s)." "$work/printed.txt" ||
+  fail "lyrreplace printed another final message"
+
+xdotool windowfocus --sync "$frame"
+xdotool key alt+x
+for _ in $(seq 100); do
+  kill -0 "$app" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$app" 2>/dev/null && fail "Alt+X did not end the program"
+app=""
+echo "preview scenario: ok"
