@@ -3,7 +3,8 @@
 # fresh copy of a generated corpus (default 128 MB in 1,280 files), and prints the ratios.
 # Usage: bash bench/replace_vs_sed.sh [BUILD_DIR] [MEGABYTES]
 # Environment: LYR_BENCH_WORD, the word replaced by "bar" (default foo, in about one line in six;
-# a word the corpus lacks times a run that changes nothing); LYR_BENCH_RUNS (default 5).
+# a word the corpus lacks times a run that changes nothing); LYR_BENCH_RUNS (default 5);
+# LYR_BENCH_PREVIEW=1 times lyrreplace -n instead (see below).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-${LYR_BUILD_DIR:-build}}"
@@ -47,6 +48,31 @@ du -sh "$corpus"
 word="${LYR_BENCH_WORD:-foo}"
 [[ "$word" =~ ^[A-Za-z0-9_]+$ ]] || { echo "LYR_BENCH_WORD: letters, digits and _ only" >&2; exit 1; }
 printf '%s>bar\n' "$word" > "$work/script.txt"
+
+# LYR_BENCH_PREVIEW=1: instead, a preview (-n, its diff thrown away) beside a run that changes
+# nothing, a preview that finds nothing and `diff -ru` of the tree and its rewritten copy (the
+# same diff's cost alone), all on the page cache; prints the ratios.
+if [ -n "${LYR_BENCH_PREVIEW:-}" ]; then
+  rm -rf "$work/copy" "$work/rewritten" && cp -r "$corpus" "$work/copy" && cp -r "$corpus" "$work/rewritten"
+  "$bin" -M replace -s "$work/script.txt" -r "$work/rewritten" > /dev/null
+  printf 'zq_absent_zq>bar\n' > "$work/nothing.txt"
+  hyperfine -i --warmup 1 --runs "${LYR_BENCH_RUNS:-5}" --export-csv "$work/preview.csv" \
+    -n "run changing nothing" "'$bin' -M replace -s '$work/nothing.txt' -r '$work/copy' > /dev/null" \
+    -n "preview" "'$bin' -M replace -s '$work/script.txt' -r -n '$work/copy' > /dev/null" \
+    -n "preview finding nothing" "'$bin' -M replace -s '$work/nothing.txt' -r -n '$work/copy' > /dev/null" \
+    -n "diff -ru" "diff -ru '$work/copy' '$work/rewritten' > /dev/null"
+  diff_bytes=$("$bin" -M replace -s "$work/script.txt" -r -n "$work/copy" | wc -c || true)
+  rm -rf "$work/copy" "$work/rewritten"
+  awk -F, -v bytes="$diff_bytes" 'NR > 1 { mean[$1] = $2 }
+    END {
+      base = mean["run changing nothing"]
+      printf "run changing nothing %.3f s, preview %.3f s (%d bytes of diff), preview finding nothing %.3f s, diff -ru %.3f s\n",
+        base, mean["preview"], bytes, mean["preview finding nothing"], mean["diff -ru"]
+      printf "preview finding nothing / run changing nothing = %.2f\n", mean["preview finding nothing"] / base
+      printf "preview / (run changing nothing + diff -ru) = %.2f\n", mean["preview"] / (base + mean["diff -ru"])
+    }' "$work/preview.csv"
+  exit 0
+fi
 
 run_lyr="'$bin' -M replace -s '$work/script.txt' -r '$work/copy' > /dev/null"
 run_sed="find '$work/copy' -type f -exec sed -i 's/$word/bar/g' {} +"

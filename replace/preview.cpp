@@ -31,31 +31,44 @@ class PreviewCategory : public std::error_category {
 
 std::error_code Reason(int error) { return std::error_code(error, std::generic_category()); }
 
-// The whole content of the open file `fd`; an errno value when it can't be read.
-int ReadWhole(int fd, const struct stat& st, std::string& text) {
-  text.clear();
-  text.reserve(static_cast<size_t>(st.st_size));
-  char block[1 << 16];
-  off_t at = 0;
+// The whole content of a file, read straight into storage of its own (not cleared first).
+struct Content {
+  std::unique_ptr<char[]> bytes;
+  size_t size = 0;
+  std::string_view view() const { return {bytes.get(), size}; }
+};
+
+// Reads the open file `fd` whole (storage grows past the size the file had when it was opened if
+// it must); an errno value when it can't be read.
+int ReadWhole(int fd, const struct stat& st, Content& content) {
+  size_t room = static_cast<size_t>(st.st_size) + 1;  // one more: the end is seen in one read
+  content.bytes = std::make_unique_for_overwrite<char[]>(room);
+  content.size = 0;
   for (;;) {
-    const ssize_t n = ::pread(fd, block, sizeof block, at);
+    if (content.size == room) {
+      auto bigger = std::make_unique_for_overwrite<char[]>(room * 2);
+      std::memcpy(bigger.get(), content.bytes.get(), content.size);
+      content.bytes = std::move(bigger);
+      room *= 2;
+    }
+    const ssize_t n = ::pread(fd, content.bytes.get() + content.size, room - content.size,
+                              static_cast<off_t>(content.size));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) return 0;
-    text.append(block, static_cast<size_t>(n));
-    at += n;
+    content.size += static_cast<size_t>(n);
   }
 }
 
 // The file rewritten in memory: the number of changes, or false (and reported) when it can't be.
-bool Rewrite(ReplaceRequest& request, const char* path, int fd, const struct stat& st,
-             std::string& old, std::string& rewritten, uint32_t& changes) {
+bool Rewrite(ReplaceRequest& request, const char* path, int fd, const struct stat& st, Content& old,
+             std::string& rewritten, uint32_t& changes) {
   try {
     if (const int error = ReadWhole(fd, st, old)) {
       ReportFailure(request, path, Reason(error));
       return false;
     }
-    changes = ReplaceInText(request, old, rewritten);
+    changes = RewriteTextIfChanged(request, old.view(), rewritten);
     return true;
   } catch (const std::bad_alloc&) {
     ReportFailure(request, path, Reason(ENOMEM));
@@ -131,7 +144,8 @@ bool PreviewHook(ReplaceRequest& request, const char* path, int fd, const struct
     return false;
   // Reading leaves the access time as it was where the file is ours (else the flag is refused).
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NOATIME);
-  std::string old, rewritten;
+  Content old;
+  std::string rewritten;
   uint32_t changes = 0;
   if (!Rewrite(request, path, fd, st, old, rewritten, changes)) return true;
   if (request.previewMode == PreviewMode::Apply) {
@@ -141,7 +155,7 @@ bool PreviewHook(ReplaceRequest& request, const char* path, int fd, const struct
   if (request.previewRecord) request.previewRecord->note(path, st);
   if (changes == 0) return true;
   request.wordCount.fetch_add(changes);
-  if (request.sink && !request.sink->filePreview(path, old, rewritten, changes))
+  if (request.sink && !request.sink->filePreview(path, old.view(), rewritten, changes))
     request.status.store(ReplaceStatus::UserStop);
   return true;
 }

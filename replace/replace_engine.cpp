@@ -52,17 +52,19 @@ class NewFile {
 // the new file. A file that needs no change is never written at all.
 class Output {
  public:
-  explicit Output(std::string& text) : text_(&text) {}
+  // A text output builds nothing until the first change, then starts with the input's bytes so far.
+  Output(std::string& text, std::string_view input)
+      : text_(&text), textInput_(input), mirroring_(true) {}
   Output(NewFile& file, int input, char* buffer, size_t size)
       : file_(&file), input_(input), buffer_(buffer), size_(size), mirroring_(true) {}
 
   void write(std::string_view bytes) {
-    if (text_) {
-      text_->append(bytes);
-      return;
-    }
     if (mirroring_) {
       mirrored_ += bytes.size();
+      return;
+    }
+    if (text_) {
+      text_->append(bytes);
       return;
     }
     if (used_ + bytes.size() > size_) {
@@ -80,6 +82,10 @@ class Output {
   void diverge() {
     if (!mirroring_) return;
     mirroring_ = false;
+    if (text_) {
+      text_->assign(textInput_.substr(0, static_cast<size_t>(mirrored_)));
+      return;
+    }
     off_t at = 0;
     while (at < mirrored_ && !failed_) {
       const size_t want = std::min(size_, static_cast<size_t>(mirrored_ - at));
@@ -114,6 +120,7 @@ class Output {
   }
 
   std::string* text_ = nullptr;
+  std::string_view textInput_;
   NewFile* file_ = nullptr;
   int input_ = -1;
   char* buffer_ = nullptr;
@@ -327,13 +334,20 @@ BackupResult MakeBackup(platform::FileOutput& output, const char* backupPath,
   return refused ? BackupResult::Report : BackupResult::GoOn;
 }
 
-uint32_t ReplaceInText(ReplaceRequest& request, std::string_view input, std::string& output) {
+uint32_t RewriteTextIfChanged(ReplaceRequest& request, std::string_view input,
+                              std::string& output) {
   output.clear();
   LineReader reader(input);
-  Output out(output);
+  Output out(output, input);
   Rewriter rewriter(request, reader, out);
   const uint32_t changes = rewriter.run();
   if (rewriter.outOfMemory()) throw std::bad_alloc();
+  return changes;
+}
+
+uint32_t ReplaceInText(ReplaceRequest& request, std::string_view input, std::string& output) {
+  const uint32_t changes = RewriteTextIfChanged(request, input, output);
+  if (changes == 0) output.assign(input);  // every byte written was the input's own
   return changes;
 }
 

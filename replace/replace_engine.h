@@ -33,6 +33,9 @@ BackupResult MakeBackup(platform::FileOutput& output, const char* backupPath,
 // gets one before a text added after it. Throws std::bad_alloc when memory for a line can't be
 // had.
 uint32_t ReplaceInText(ReplaceRequest& request, std::string_view input, std::string& output);
+// ReplaceInText, but `output` stays empty when nothing changed (nothing is built or copied).
+uint32_t RewriteTextIfChanged(ReplaceRequest& request, std::string_view input,
+                              std::string& output);
 
 // Processes the file `name` of `directory` (which ends with the separator): the status text shows
 // "processing DIR NAME"; the file is locked against other rewrites of ours while it is processed

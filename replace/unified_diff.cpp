@@ -3,8 +3,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
-#include <unordered_map>
+#include <cstring>
 
 namespace lyr::replace {
 
@@ -25,6 +26,54 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
   }
   return lines;
 }
+
+// The classes of equal lines: each distinct line gets the next number from 1 (an open-addressing
+// table of the lines seen, by a hash of their bytes).
+class LineClasses {
+ public:
+  explicit LineClasses(size_t lines) {
+    size_t capacity = 16;
+    while (capacity < 2 * lines) capacity *= 2;
+    slots_.assign(capacity, Slot{});
+    mask_ = capacity - 1;
+  }
+  Index classOf(std::string_view line) {
+    const uint64_t hash = Hash(line);
+    for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
+      Slot& slot = slots_[at];
+      if (slot.cls == 0) {
+        slot = {hash, ++count_, line};
+        return slot.cls;
+      }
+      if (slot.hash == hash && slot.line == line) return slot.cls;
+    }
+  }
+  Index count() const { return count_; }
+
+ private:
+  struct Slot {
+    uint64_t hash = 0;
+    Index cls = 0;  // 0: empty
+    std::string_view line;
+  };
+  static uint64_t Hash(std::string_view s) {
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+    size_t i = 0;
+    uint64_t w;
+    for (; i + 8 <= s.size(); i += 8) {
+      std::memcpy(&w, s.data() + i, 8);
+      h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 32;
+    }
+    w = 0;
+    std::memcpy(&w, s.data() + i, s.size() - i);
+    h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 29);
+  }
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  Index count_ = 0;
+};
 
 // One text's part of the comparison: the lines between the common head and tail that are kept
 // for it (`context` lines of each stay in, as diff keeps them), each by its class of equal lines.
@@ -337,21 +386,19 @@ void AppendRange(std::string& to, Index first, Index last) {
   to += buffer;
 }
 
-void AddTextLine(std::vector<DiffLine>& out, DiffLine::Kind kind, char mark,
-                 std::string_view line) {
+// Hands a text line to `emit` with its mark, then the marker of a missing line end.
+template <class Emit>
+void EmitTextLine(Emit& emit, DiffLine::Kind kind, std::string_view mark, std::string_view line) {
   const bool complete = !line.empty() && line.back() == '\n';
-  std::string text(1, mark);
-  text.append(line.substr(0, complete ? line.size() - 1 : line.size()));
-  out.push_back({kind, std::move(text)});
-  if (!complete) out.push_back({DiffLine::NoNewline, "\\ No newline at end of file"});
+  emit(kind, mark, line.substr(0, complete ? line.size() - 1 : line.size()));
+  if (!complete) emit(DiffLine::NoNewline, std::string_view(), "\\ No newline at end of file");
 }
 
-}  // namespace
-
-std::vector<DiffLine> DiffLines(std::string_view oldText, std::string_view newText,
-                                std::string_view oldLabel, std::string_view newLabel, int context) {
-  std::vector<DiffLine> out;
-  if (oldText == newText) return out;
+// The diff's lines, in order, to emit(kind, head, body): the line is head followed by body.
+template <class Emit>
+void Diff(std::string_view oldText, std::string_view newText, std::string_view oldLabel,
+          std::string_view newLabel, int context, Emit&& emit) {
+  if (oldText == newText) return;
   if (context < 0) context = 0;
   const std::vector<std::string_view> lines[2] = {SplitLines(oldText), SplitLines(newText)};
   const Index n[2] = {static_cast<Index>(lines[0].size()), static_cast<Index>(lines[1].size())};
@@ -366,17 +413,15 @@ std::vector<DiffLine> DiffLines(std::string_view oldText, std::string_view newTe
   const Index from = std::max<Index>(0, head - context);
   const Index cut = std::max<Index>(0, tail - context);
 
-  std::unordered_map<std::string_view, Index> classes;
+  LineClasses classes(static_cast<size_t>(n[0] + n[1] - 2 * (from + cut)));
   Side sides[2];
   for (int f = 0; f < 2; ++f) {
     std::vector<Index> equivs;
     equivs.reserve(static_cast<size_t>(n[f] - from - cut));
-    for (Index i = from; i < n[f] - cut; ++i)
-      equivs.push_back(
-          classes.try_emplace(lines[f][i], static_cast<Index>(classes.size()) + 1).first->second);
+    for (Index i = from; i < n[f] - cut; ++i) equivs.push_back(classes.classOf(lines[f][i]));
     sides[f].init(std::move(equivs));
   }
-  DiscardConfusingLines(sides, static_cast<Index>(classes.size()));
+  DiscardConfusingLines(sides, classes.count());
   Comparison(sides[0], sides[1]).run(false);
   ShiftBoundaries(sides);
 
@@ -396,10 +441,10 @@ std::vector<DiffLine> DiffLines(std::string_view oldText, std::string_view newTe
       }
     }
   }
-  if (changes.empty()) return out;  // equal lines after all (cannot happen for unequal texts)
+  if (changes.empty()) return;  // equal lines after all (cannot happen for unequal texts)
 
-  out.push_back({DiffLine::OldHeader, std::string("--- ").append(oldLabel)});
-  out.push_back({DiffLine::NewHeader, std::string("+++ ").append(newLabel)});
+  emit(DiffLine::OldHeader, "--- ", oldLabel);
+  emit(DiffLine::NewHeader, "+++ ", newLabel);
   const Index joinBelow = 2 * static_cast<Index>(context) + 1;
   for (size_t h = 0; h < changes.size();) {
     size_t last = h;
@@ -418,32 +463,48 @@ std::vector<DiffLine> DiffLines(std::string_view oldText, std::string_view newTe
     header += " +";
     AppendRange(header, first1, last1);
     header += " @@";
-    out.push_back({DiffLine::Hunk, std::move(header)});
+    emit(DiffLine::Hunk, std::string_view(), header);
     size_t next = h;
     for (Index i = first0, j = first1; i <= last0 || j <= last1;) {
       if (next > last || i < changes[next].line0) {
-        AddTextLine(out, DiffLine::Context, ' ', lines[0][static_cast<size_t>(i)]);
+        EmitTextLine(emit, DiffLine::Context, " ", lines[0][static_cast<size_t>(i)]);
         ++i, ++j;
       } else {
         for (Index k = 0; k < changes[next].deleted; ++k, ++i)
-          AddTextLine(out, DiffLine::Removed, '-', lines[0][static_cast<size_t>(i)]);
+          EmitTextLine(emit, DiffLine::Removed, "-", lines[0][static_cast<size_t>(i)]);
         for (Index k = 0; k < changes[next].inserted; ++k, ++j)
-          AddTextLine(out, DiffLine::Added, '+', lines[1][static_cast<size_t>(j)]);
+          EmitTextLine(emit, DiffLine::Added, "+", lines[1][static_cast<size_t>(j)]);
         ++next;
       }
     }
     h = last + 1;
   }
+}
+
+}  // namespace
+
+std::vector<DiffLine> DiffLines(std::string_view oldText, std::string_view newText,
+                                std::string_view oldLabel, std::string_view newLabel, int context) {
+  std::vector<DiffLine> out;
+  Diff(oldText, newText, oldLabel, newLabel, context,
+       [&](DiffLine::Kind kind, std::string_view head, std::string_view body) {
+         std::string text;
+         text.reserve(head.size() + body.size());
+         text.append(head).append(body);
+         out.push_back({kind, std::move(text)});
+       });
   return out;
 }
 
 std::string UnifiedDiff(std::string_view oldText, std::string_view newText,
                         std::string_view oldLabel, std::string_view newLabel, int context) {
   std::string text;
-  for (const DiffLine& line : DiffLines(oldText, newText, oldLabel, newLabel, context)) {
-    text += line.text;
-    text += '\n';
-  }
+  // Room for the commonest diffs at once (pages only count once written).
+  if (oldText != newText) text.reserve(oldText.size() + newText.size() + 4096);
+  Diff(oldText, newText, oldLabel, newLabel, context,
+       [&](DiffLine::Kind, std::string_view head, std::string_view body) {
+         text.append(head).append(body).push_back('\n');
+       });
   return text;
 }
 
