@@ -161,6 +161,7 @@ void ShowPreview(ReplaceWindow& record) {
   if (const ui::TreeItem first = p.files->root(); first != ui::kNoItem) {
     p.files->select(first);
     p.showDiffOf(first);
+    p.files->setFocus();  // the arrow keys go from file to file
   }
   p.setReady();
 }

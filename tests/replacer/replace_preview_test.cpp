@@ -145,6 +145,7 @@ TEST_F(PreviewWindowTest, ShowsTheFilesAndTheDiffWritesNothingAndApplyRunsIt) {
   EXPECT_NE(dump.find("a.txt   2 word(s) to replace\n"), std::string::npos) << dump;
   EXPECT_NE(dump.find("c.txt   1 word(s) to replace\n"), std::string::npos) << dump;
   EXPECT_EQ(files->count(), 2);
+  EXPECT_TRUE(files->hasFocus());
   EXPECT_EQ(ReadFile(a), "one foo\ntwo\nthree foo\n");  // nothing written
   EXPECT_EQ(ReadFile(c), "x\r\nfoo");
   EXPECT_EQ(testing::ListDir(dir / "tree"), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));

@@ -51,4 +51,10 @@ if(TARGET lyrshell AND TARGET lyrreplace_cli)
   add_test(NAME ui.preview COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/preview_scenario.sh
                                    $<TARGET_FILE:lyrshell> $<TARGET_FILE:lyrreplace_cli>)
   set_tests_properties(ui.preview PROPERTIES LABELS gui TIMEOUT 120)
+  if(LYR_OPENBOX)
+    add_test(NAME ui.preview_openbox COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/preview_scenario.sh
+                                             $<TARGET_FILE:lyrshell> $<TARGET_FILE:lyrreplace_cli>)
+    set_tests_properties(ui.preview_openbox PROPERTIES LABELS gui TIMEOUT 120
+                         ENVIRONMENT "LYR_SCENARIO_WM=openbox")
+  endif()
 endif()

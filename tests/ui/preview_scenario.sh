@@ -3,7 +3,8 @@
 # "foo>bar", a directory and a mask typed in, Re&place chosen, Pre&view pressed. The replace
 # window lists the files that would change with their counts and shows the diff of the first
 # one, and nothing is written; Alt+A (Apply) then makes the run, and the tree equals a copy that
-# lyrreplace rewrote with the same script. Usage: preview_scenario.sh LYRSHELL LYRREPLACE
+# lyrreplace rewrote with the same script. Without a window manager, or with one
+# (LYR_SCENARIO_WM=openbox). Usage: preview_scenario.sh LYRSHELL LYRREPLACE
 # [PREVIEW_SCREENSHOT [APPLIED_SCREENSHOT]]
 set -euo pipefail
 lyrshell=$(realpath "$1")
@@ -13,6 +14,15 @@ applied_shot=${4:-}
 . "$(dirname "$0")/xvfb_lib.sh"
 xvfb_begin "preview scenario"
 lyrshell=$(fresh_program "$lyrshell")
+if [ "${LYR_SCENARIO_WM:-}" = openbox ]; then
+  command -v openbox >/dev/null || { echo "preview scenario: openbox is not installed" >&2; exit 1; }
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  trap 'kill $wm 2>/dev/null || true; xvfb_end' EXIT
+  sleep 1
+fi
+# click_in WINDOW X Y: a click at X, Y of the window's area (wherever the window stands).
+click_in() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 
 tree="$work/tree"
 copy="$work/copy"
@@ -32,25 +42,26 @@ xdotool windowfocus --sync "$frame"
 xdotool key ctrl+r
 dialog=$(window "replace configuration") || fail "Ctrl+R opened no replace configuration dialog"
 xdotool windowfocus --sync "$dialog"
-# Without a window manager the dialog stands where the template puts it, so its controls are at
-# known places (as in replace_scenario.sh); Pre&view stands right of repla&ce.
-xdotool mousemove 235 250 click 1
+# The controls stand at known places of the dialog (dialog units of the template).
+click_in "$dialog" 211 157  # the script
 xdotool type 'foo>bar'
-xdotool mousemove 540 133 click 1
+click_in "$dialog" 516 40  # base directory
 xdotool type "$tree"
-xdotool mousemove 540 184 click 1
+click_in "$dialog" 516 91  # file mask
 xdotool type '*.txt'
-xdotool mousemove 477 313 click 1  # Re&place
+click_in "$dialog" 453 220  # Re&place
 sleep 0.3
 [ -n "$shot" ] && import -window root "${shot%.png}_dialog.png"
-xdotool mousemove 494 414 click 1  # Pre&view
+xdotool key alt+v  # Pre&view
 sleep 1.5
 after=$(cd "$tree" && find . -printf '%p %s %T@\n' | sort && md5sum ./*)
 [ "$before" = "$after" ] || fail "the preview changed the tree"
 [ -z "$(window "replace configuration" 2>/dev/null)" ] || fail "the dialog is still open"
 [ -n "$shot" ] && import -window root "$shot"
-# The second file of the list: its own diff is shown.
-xdotool mousemove 60 150 click 1
+# The second file of the list: its own diff is shown (the replace window is the frame's only
+# child, at the top left of its area).
+xdotool windowfocus --sync "$frame"
+xdotool key Down
 sleep 0.3
 [ -n "$shot" ] && import -window root "${shot%.png}_second.png"
 after=$(cd "$tree" && find . -printf '%p %s %T@\n' | sort && md5sum ./*)
