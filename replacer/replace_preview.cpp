@@ -137,7 +137,7 @@ void StartWorker(ReplaceWindow& record, ReplaceSink* sink, Then then) {
 }
 
 // The preview run has ended: its files go into the list, the first one's diff is shown, and
-// Apply is offered when something would change.
+// Apply is offered when the run went to its end and something would change.
 void ShowPreview(ReplaceWindow& record) {
   PreviewState& p = *record.preview;
   p.takeFiles();
@@ -157,7 +157,10 @@ void ShowPreview(ReplaceWindow& record) {
     const ui::TreeItem item = p.files->insertLast(ui::kNoItem, std::string(path) + count);
     p.files->setItemData(item, static_cast<int64_t>(i) + 1);
   }
-  if (p.apply) p.apply->setEnabled(!p.shown().empty());
+  // A preview that was stopped, or whose directory could not be listed, saw only part of the
+  // run: there is nothing exact to apply.
+  const bool whole = record.request->status.load() == ReplaceStatus::Running;
+  if (p.apply) p.apply->setEnabled(whole && !p.shown().empty());
   if (const ui::TreeItem first = p.files->root(); first != ui::kNoItem) {
     p.files->select(first);
     p.showDiffOf(first);

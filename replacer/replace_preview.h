@@ -53,10 +53,11 @@ struct PreviewedFile {
 };
 
 // A replace window in its preview state: the preview run's files (filled when the run ends, each
-// item "PATH   N word(s) to replace", PATH from the base directory on), the diff of the selected one, and the buttons. "Apply"
-// turns the window into the run's window and starts the apply run (PreviewMode::Apply: files
-// changed since the preview are left and named in the log); "Close" closes the window, writing
-// nothing. GUI thread, except the sink, which the run's thread calls.
+// item "PATH   N word(s) to replace", PATH from the base directory on), the diff of the selected
+// one, and the buttons. "Apply", offered once the preview went to its end (not stopped) and would
+// change something, turns the window into the run's window and starts the apply run
+// (PreviewMode::Apply: files changed since the preview are left and named in the log); "Close"
+// closes the window, writing nothing. GUI thread, except the sink, which the run's thread calls.
 class PreviewState {
  public:
   // The preview run's sink: title "preview of replace in DIR MASK", status text and log lines

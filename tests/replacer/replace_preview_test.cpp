@@ -11,7 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/child_kinds.h"
 #include "app/program.h"
+#include "app/window_batcher.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_controls.h"
 #include "platform/headless/headless_windows.h"
@@ -233,6 +235,31 @@ TEST_F(PreviewWindowTest, NothingToChangeOffersNoApply) {
   EXPECT_FALSE(Button(child, kApplyButton)->isEnabled());
   Button(child, kApplyButton)->click();  // a disabled button takes no click
   EXPECT_NE(child->find<HeadlessTree>(), nullptr);
+}
+
+// The replace window's procedure, asking its sink to hold the run at its fourth report (the
+// status text of the second file: the first one is previewed by then).
+intptr_t HeldAtFourthReport(ui::Window* window, uint32_t message, uintptr_t wParam,
+                            intptr_t lParam) {
+  if (message == app::kBatchHoldMessage) return 4;
+  return MdiReplProc(window, message, wParam, lParam);
+}
+
+TEST_F(PreviewWindowTest, AStoppedPreviewOffersNoApply) {
+  WriteFile(dir / "tree/b.txt", "foo\n");
+  adapter.unregisterClass(app::kReplaceClass);
+  adapter.registerClass({app::kReplaceClass, HeldAtFourthReport, ""});
+  HeadlessChild* child = Preview();
+  ASSERT_NE(child, nullptr);
+  ReplaceWindow* record = ReplaceWindowOf(child);
+  record->sink.waitUntilHeld();
+  StopReplaceWindow(child);
+  record->sink.release();
+  WaitForPreview(child);
+  EXPECT_EQ(Status(child).rfind("End of replace, user stop.", 0), 0u) << Status(child);
+  EXPECT_GE(child->find<HeadlessTree>()->count(), 1);  // what it saw is shown
+  EXPECT_FALSE(Button(child, kApplyButton)->isEnabled());
+  EXPECT_TRUE(Button(child, kClosePreviewButton)->isEnabled());
 }
 
 }  // namespace
