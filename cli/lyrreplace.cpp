@@ -31,8 +31,8 @@ constexpr int kExitOk = 0;
 constexpr int kExitNotAll = 1;  // the run went to its end, but some files were not processed
 constexpr int kExitBadInput = 2;
 constexpr int kExitRunError = 3;
-constexpr int kExitNothingToChange = 1;           // -n: the run would change nothing
-constexpr int kExitPreviewNotAll = 4;             // -n: some files or directories could not be read
+constexpr int kExitNothingToChange = 1;  // -n: the run would change nothing
+constexpr int kExitPreviewNotAll = 2;  // -n: some files or directories could not be read (as grep)
 constexpr size_t kScriptLimit = size_t{1} << 24;  // a script file of up to 16 MiB is read whole
 
 const char kUsage[] =
@@ -52,8 +52,8 @@ const char kUsage[] =
     "             change, then its final message\n"
     "exit status: 0 done or stopped, 1 some files or directories not processed (each named\n"
     "             on stderr), 2 bad arguments or script, 3 DIR could not be listed\n"
-    "             with -n: 0 something would change, 1 nothing would, 4 some files or\n"
-    "             directories could not be read (named on stderr), 2 and 3 as above\n";
+    "             with -n: 0 something would change, 1 nothing would, 2 also when some\n"
+    "             files or directories could not be read (named on stderr), 3 as above\n";
 
 // A user's interrupt stops the run after the current file, like the Stop command.
 std::atomic<ReplaceStatus>* g_status = nullptr;

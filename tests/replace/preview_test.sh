@@ -96,13 +96,13 @@ check "bad script: status" 2 "$?"
 "$bin" -M replace -s "$work/s.txt" -n "$work/missing" >/dev/null 2>&1
 check "missing directory: status" 3 "$?"
 
-# A file that can't be read is named on stderr and makes the status 4 (when run by a user whom
+# A file that can't be read is named on stderr and makes the status 2 (when run by a user whom
 # permissions bind).
 if [ "$(id -u)" != 0 ]; then
   printf 'foo>bar\n' >"$work/s.txt"
   chmod 000 "$work/p/tree/none.txt"
   "$bin" -M replace -s "$work/s.txt" -r -n "$work/p/tree" >/dev/null 2>"$work/err"
-  check "unreadable file: status" 4 "$?"
+  check "unreadable file: status" 2 "$?"
   check "unreadable file: named" 1 "$(grep -c 'none.txt' "$work/err")"
   chmod 644 "$work/p/tree/none.txt"
 fi
