@@ -31,48 +31,25 @@ class PreviewCategory : public std::error_category {
 
 std::error_code Reason(int error) { return std::error_code(error, std::generic_category()); }
 
-// The whole content of a file, read straight into storage of its own (not cleared first).
-struct Content {
-  std::unique_ptr<char[]> bytes;
-  size_t size = 0;
-  std::string_view view() const { return {bytes.get(), size}; }
-};
-
-// Reads the open file `fd` whole (storage grows past the size the file had when it was opened if
-// it must); an errno value when it can't be read.
-int ReadWhole(int fd, const struct stat& st, Content& content) {
+// Reads the open file `fd` whole into result.oldBytes (not cleared first; the storage grows past
+// the size the file had when it was opened if it must); an errno value when it can't be read.
+int ReadWhole(int fd, const struct stat& st, PreviewResult& result) {
   size_t room = static_cast<size_t>(st.st_size) + 1;  // one more: the end is seen in one read
-  content.bytes = std::make_unique_for_overwrite<char[]>(room);
-  content.size = 0;
+  result.oldBytes = std::make_unique_for_overwrite<char[]>(room);
+  result.oldSize = 0;
   for (;;) {
-    if (content.size == room) {
+    if (result.oldSize == room) {
       auto bigger = std::make_unique_for_overwrite<char[]>(room * 2);
-      std::memcpy(bigger.get(), content.bytes.get(), content.size);
-      content.bytes = std::move(bigger);
+      std::memcpy(bigger.get(), result.oldBytes.get(), result.oldSize);
+      result.oldBytes = std::move(bigger);
       room *= 2;
     }
-    const ssize_t n = ::pread(fd, content.bytes.get() + content.size, room - content.size,
-                              static_cast<off_t>(content.size));
+    const ssize_t n = ::pread(fd, result.oldBytes.get() + result.oldSize, room - result.oldSize,
+                              static_cast<off_t>(result.oldSize));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) return 0;
-    content.size += static_cast<size_t>(n);
-  }
-}
-
-// The file rewritten in memory: the number of changes, or false (and reported) when it can't be.
-bool Rewrite(ReplaceRequest& request, const char* path, int fd, const struct stat& st, Content& old,
-             std::string& rewritten, uint32_t& changes) {
-  try {
-    if (const int error = ReadWhole(fd, st, old)) {
-      ReportFailure(request, path, Reason(error));
-      return false;
-    }
-    changes = RewriteTextIfChanged(request, old.view(), rewritten);
-    return true;
-  } catch (const std::bad_alloc&) {
-    ReportFailure(request, path, Reason(ENOMEM));
-    return false;
+    result.oldSize += static_cast<size_t>(n);
   }
 }
 
@@ -137,27 +114,55 @@ std::unique_ptr<ReplaceRequest> MakeApplyRequest(const ReplaceRequest& preview) 
   return apply;
 }
 
-bool PreviewHook(ReplaceRequest& request, const char* path, int fd, const struct stat& st) {
-  if (request.previewMode == PreviewMode::Off) return false;
+PreviewResult PreviewFile(ReplaceRequest& request, const char* path, int fd,
+                          const struct stat& st) {
+  PreviewResult result;
+  if (request.previewMode == PreviewMode::Off) return result;
   if (request.previewMode == PreviewMode::Apply && request.previewRecord &&
       request.previewRecord->unchanged(path, st))
-    return false;
+    return result;
+  result.handled = true;
   // Reading leaves the access time as it was where the file is ours (else the flag is refused).
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NOATIME);
-  Content old;
-  std::string rewritten;
-  uint32_t changes = 0;
-  if (!Rewrite(request, path, fd, st, old, rewritten, changes)) return true;
-  if (request.previewMode == PreviewMode::Apply) {
-    if (changes > 0) ReportFailure(request, path, MakeError(PreviewError::ChangedSincePreview));
-    return true;
+  try {
+    if (const int error = ReadWhole(fd, st, result)) {
+      result.failure = Reason(error);
+      return result;
+    }
+    result.changes = RewriteTextIfChanged(request, result.oldText(), result.newText);
+  } catch (const std::bad_alloc&) {
+    result.failure = Reason(ENOMEM);
+    return result;
   }
-  if (request.previewRecord) request.previewRecord->note(path, st);
-  if (changes == 0) return true;
-  request.wordCount.fetch_add(changes);
-  if (request.sink && !request.sink->filePreview(path, old.view(), rewritten, changes))
+  if (request.previewMode == PreviewMode::Apply) {
+    if (result.changes > 0) result.failure = MakeError(PreviewError::ChangedSincePreview);
+    result.changes = 0;
+  } else if (request.previewRecord) {
+    request.previewRecord->note(path, st);
+  }
+  if (result.changes == 0) {
+    result.oldBytes.reset();
+    result.newText = std::string();
+  }
+  return result;
+}
+
+void ReportPreview(ReplaceRequest& request, std::string_view path, const PreviewResult& result) {
+  if (result.failure) {
+    ReportFailure(request, path, result.failure);
+    return;
+  }
+  if (result.changes == 0) return;
+  request.wordCount.fetch_add(result.changes);
+  if (request.sink &&
+      !request.sink->filePreview(path, result.oldText(), result.newText, result.changes))
     request.status.store(ReplaceStatus::UserStop);
-  return true;
+}
+
+bool PreviewHook(ReplaceRequest& request, const char* path, int fd, const struct stat& st) {
+  const PreviewResult result = PreviewFile(request, path, fd, st);
+  if (result.handled) ReportPreview(request, path, result);
+  return result.handled;
 }
 
 }  // namespace lyr::replace

@@ -56,15 +56,33 @@ class PreviewRecord {
 // Null when memory for it can't be had.
 std::unique_ptr<ReplaceRequest> MakeApplyRequest(const ReplaceRequest& preview);
 
-// ReplaceInFile's hook, called once the regular file `path` is open as `fd` (status `st`) and
-// locked. Off: false (the file is rewritten as usual). Preview: reads the file whole, rewrites
-// it in memory exactly as the run would, notes it in previewRecord (when there is one) and, when
-// something would change, adds the count to wordCount and hands path, old and new content and
-// count to the sink (filePreview); nothing is written, not even the access time where the file
-// is ours; a file that can't be read (or held in memory) is reported as the run reports it.
-// Apply: false for a file the preview saw as it still is; any other file is rewritten in memory
-// only, and when it would change it is reported (ChangedSincePreview) and left as it is. True:
-// the caller closes `fd` and is done with the file.
+// What the preview step made of one file (PreviewFile), for the run to report (ReportPreview).
+struct PreviewResult {
+  bool handled = false;              // the step is done with the file: it is not rewritten
+  uint32_t changes = 0;              // Preview: the changes the run would make
+  std::error_code failure;           // why the file could not be read, or (Apply) was left alone
+  std::unique_ptr<char[]> oldBytes;  // Preview with changes: the file's content
+  size_t oldSize = 0;
+  std::string newText;  // Preview with changes: what the run would write
+  std::string_view oldText() const { return {oldBytes.get(), oldSize}; }
+};
+
+// The per-file step of preview and apply runs, called once the regular file `path` is open as
+// `fd` (status `st`) and locked; it never calls the sink nor changes a counter. Off: not handled
+// (the file is rewritten as usual). Preview: reads the file whole, rewrites it in memory exactly
+// as the run would, notes it in previewRecord (when there is one); nothing is written, not even
+// the access time where the file is ours. Apply: not handled for a file the preview saw as it
+// still is; any other file is rewritten in memory only and, when it would change, is left alone
+// with ChangedSincePreview.
+PreviewResult PreviewFile(ReplaceRequest& request, const char* path, int fd, const struct stat& st);
+
+// Reports what PreviewFile made of the file `path`, on the thread that owns the sink: a failure
+// as the run reports one (ReportFailure); changes add to wordCount and go to the sink
+// (filePreview, with the old and new content); a sink that declines stops the run.
+void ReportPreview(ReplaceRequest& request, std::string_view path, const PreviewResult& result);
+
+// PreviewFile then ReportPreview: ReplaceInFile's hook; true when handled (the caller closes `fd`
+// and is done with the file).
 bool PreviewHook(ReplaceRequest& request, const char* path, int fd, const struct stat& st);
 
 }  // namespace lyr::replace
