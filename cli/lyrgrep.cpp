@@ -272,12 +272,16 @@ extern "C" void OnSignal(int signal) {
   if (fd >= 0) ::close(fd);
 }
 
+// A signal ignored when the tool started (a background job's SIGINT) stays ignored.
 void CatchSignals() {
   struct sigaction action = {};
   action.sa_handler = OnSignal;
   action.sa_flags = SA_RESETHAND;
-  ::sigaction(SIGINT, &action, nullptr);
-  ::sigaction(SIGTERM, &action, nullptr);
+  for (const int signal : {SIGINT, SIGTERM}) {
+    struct sigaction before = {};
+    if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
+  }
 }
 
 // The failures of a run: each named on stderr as "lyrgrep: PATH: reason"; the file's skip
@@ -310,6 +314,7 @@ struct Input {
   std::string path;
   bool directory = false;
   int fd = -1;
+  std::string why;  // why it cannot be searched
 };
 
 // What searching one input gave.
@@ -374,8 +379,8 @@ Outcome PrintGrepResults(const Input& in, search::SearchQuery& query, int thread
   return outcome;
 }
 
-// Finds out what `path` is and opens it; false (named on stderr) when it cannot be searched.
-bool OpenInput(const std::string& path, Input& in) {
+// OpenInput's part: false with `why` set when `path` cannot be searched.
+bool OpenPath(const std::string& path, Input& in) {
   in.path = path;
   if (path == "-") {
     in.path = "(standard input)";
@@ -384,26 +389,36 @@ bool OpenInput(const std::string& path, Input& in) {
   }
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
-    cli::Complain(kTool, path, std::strerror(errno));
+    in.why = std::strerror(errno);
     return false;
   }
   if (S_ISDIR(st.st_mode)) {
     in.path = platform::WithSeparator(path);
     in.directory = true;
     if (in.path.size() >= search::kPathSize) {
-      cli::Complain(kTool, path, "the directory is longer than 1023 characters");
+      in.why = "the directory is longer than 1023 characters";
       return false;
     }
     platform::DirListing listing(in.path);
     if (!listing.ok()) {
-      cli::Complain(kTool, path, listing.error().message());
+      in.why = listing.error().message();
       return false;
     }
     return true;
   }
   in.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (in.fd < 0) {
-    cli::Complain(kTool, path, std::strerror(errno));
+    in.why = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// Finds out what `path` is and opens it; false (named on stderr, unless an interrupt came) when
+// it cannot be searched.
+bool OpenInput(const std::string& path, Input& in) {
+  if (!OpenPath(path, in)) {
+    if (g_signal == 0) cli::Complain(kTool, path, in.why);
     return false;
   }
   return true;

@@ -239,8 +239,11 @@ int main(int argc, char** argv) {
   struct sigaction stop = {};
   stop.sa_handler = OnSignal;
   stop.sa_flags = SA_RESETHAND;
-  ::sigaction(SIGINT, &stop, nullptr);
-  ::sigaction(SIGTERM, &stop, nullptr);
+  for (const int signal : {SIGINT, SIGTERM}) {  // one ignored at the start stays ignored
+    struct sigaction before = {};
+    if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &stop, nullptr);
+  }
 
   const ReplaceStatus result = RunReplace(*request);
   sink.print(request->lineBuffer);
