@@ -85,9 +85,12 @@ for opts in "" "-i"; do
   same "offsets $opts"
 done
 # Colours: grep's own, without its erase-line sequences.
-ours -r --color=always -i cat "$tree"
-grep -rnaFi --color=always cat "$tree" | sed 's/\x1b\[K//g' | sort >"$work/theirs"
-same "colours"
+for opts in "-i" "-w" "-i -w"; do
+  flags="${opts//-/}"; flags="${flags// /}"
+  ours -r --color=always $opts cat "$tree"
+  grep -rnaF "-$flags" --color=always cat "$tree" | sed 's/\x1b\[K//g' | sort >"$work/theirs"
+  same "colours $opts"
+done
 ours -r --color=auto cat "$tree"  # not a terminal
 grep -rnaF cat "$tree" | sort >"$work/theirs"
 same "--color=auto into a pipe"
