@@ -247,9 +247,13 @@ SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& st
   }
   if (stop.value() == kAbandon) abandoned = true;
   if (!abandoned) {
-    sink.setStatusText(FormatEndText(q, stop.value() != kGoOn, state.matchCount,
-                                     state.matchFileCount, state.fileCount, sink.statusNote(), text,
-                                     sizeof text));
+    const bool halted = stop.value() != kGoOn;
+    int n = std::snprintf(text, sizeof text, "%s, %i line(s) matching in %i \\ %i file(s)%s.",
+                          halted ? "Search halted by user" : "End of search", state.matchCount,
+                          state.matchFileCount, state.fileCount, sink.statusNote());
+    if (binary && q.word1[0] == '\0' && n > 0 && static_cast<size_t>(n) < sizeof text)
+      std::snprintf(text + n, sizeof text - n, " The word is empty: no occurrence in binary mode.");
+    sink.setStatusText(text);
   }
   std::fclose(state.listFile);
   state.listFile = nullptr;
