@@ -27,9 +27,12 @@ namespace {
 
 using namespace lyr::replace;
 
-// Exit statuses: 1 is left free (no run gives it) for a mode that reports a finding.
+// Exit statuses, as grep's: 2 whenever something went wrong. 1 is left free (no run that
+// rewrites files gives it) for a mode that reports a finding.
 constexpr int kExitOk = 0;
-constexpr int kExitTrouble = 2;  // bad arguments or script, or something could not be processed
+constexpr int kExitNotAll = 2;    // the run went to its end, but some files were not processed
+constexpr int kExitBadInput = 2;  // bad arguments or script: nothing changed
+constexpr int kExitRunError = 2;  // DIR could not be listed: nothing done
 constexpr size_t kScriptLimit = size_t{1} << 24;  // a script file of up to 16 MiB is read whole
 
 enum OptionId {  // the rows of the option table
@@ -207,7 +210,7 @@ int main(int argc, char** argv) {
     std::fclose(f);
   } else {
     lyr::cli::Complain(kTool, script, std::strerror(errno));
-    return kExitTrouble;
+    return kExitBadInput;
   }
   const std::vector<std::string> lines =
       ScriptLines(LoadScriptFile(script, kScriptLimit).value_or(std::string()));
@@ -215,12 +218,12 @@ int main(int argc, char** argv) {
   sink.context = script;
   const uint32_t count = CheckReplaceScript(lines, mode, separator[0], sink);
   sink.context.clear();
-  if (count == 0) return kExitTrouble;
+  if (count == 0) return kExitBadInput;
 
   auto request = CreateReplaceRequest(options, count);
   if (!request || !request->rules) {
     lyr::cli::Complain(kTool, "not Enough memory");
-    return kExitTrouble;
+    return kExitBadInput;
   }
   request->mode = mode;
   ParseReplaceScript(lines, mode, separator[0], request->rules.get(), count);
@@ -253,7 +256,7 @@ int main(int argc, char** argv) {
     std::signal(signal, SIG_DFL);
     std::raise(signal);
   }
-  if (result != ReplaceStatus::Running && result != ReplaceStatus::UserStop) return kExitTrouble;
+  if (result != ReplaceStatus::Running && result != ReplaceStatus::UserStop) return kExitRunError;
   const bool all = request->failedFiles.load() == 0 && request->failedDirectories.load() == 0;
-  return all ? kExitOk : kExitTrouble;
+  return all ? kExitOk : kExitNotAll;
 }

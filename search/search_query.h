@@ -72,7 +72,7 @@ bool BuildSearchQuery(const QueryInput& input, SearchQuery& query);
 const char* FormatSearchHeader(const SearchQuery& query, char* out, size_t size);
 
 // Writes the end text of a run into `out` (`size` bytes, at least 1), cut to fit, and returns
-// `out`: "End of search, M line(s) matching in F \\ N file(s)NOTE." ("Search halted by user"
+// `out`: "End of search, M line(s) matching in F \ N file(s)NOTE." ("Search halted by user"
 // first when `halted`), and for a binary search of an empty word the note that it finds nothing.
 const char* FormatEndText(const SearchQuery& query, bool halted, int32_t matchCount,
                           int32_t matchFileCount, int32_t fileCount, const char* note, char* out,
