@@ -89,12 +89,12 @@ out="$("$bin" -M replace -s "$work/s.txt" -r --preview "$work/p/tree")"; rc=$?
 check "no change: status" 1 "$rc"
 check "no change: output" "End of replace. 0 word(s) processed in 7 file(s)." "$out"
 
-# Errors as for a run: a bad script is 2, a directory that can't be listed 3.
+# Errors as for a run: a bad script, a directory that can't be listed: 2.
 printf 'no separator\n' >"$work/bad.txt"
 "$bin" -M replace -s "$work/bad.txt" -n "$work/p/tree" >/dev/null 2>&1
 check "bad script: status" 2 "$?"
 "$bin" -M replace -s "$work/s.txt" -n "$work/missing" >/dev/null 2>&1
-check "missing directory: status" 3 "$?"
+check "missing directory: status" 2 "$?"
 
 # A file that can't be read is named on stderr and makes the status 2 (when run by a user whom
 # permissions bind).
