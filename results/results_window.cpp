@@ -2,14 +2,17 @@
 // search that runs on a worker thread of its own.
 #include "results/results_window.h"
 
+#include <cstdio>
 #include <system_error>
 
+#include "app/close_question.h"
 #include "app/program.h"
 #include "app/services.h"
 #include "app/settings.h"
 #include "platform/ui/adapter.h"
 #include "results/results_feed.h"
 #include "results/results_tree.h"
+#include "results/update_results.h"
 #include "search/search_run.h"
 
 namespace lyr::results {
@@ -52,22 +55,40 @@ void Create(ui::Window* window, const search::SearchQuery* query) {
   }
 }
 
-void Close(ui::Window* window, ResultsRecord* record) {
-  if (!record) return;
-  // The worker ends first: it is told to abandon the run, its waiting call (if any) returns, and
-  // only then is the record released.
+// The worker ends: it is told to abandon the run, its waiting call (if any) returns, and it is
+// joined. The window's controls and tree stay as they are.
+void EndRun(ui::Window* window, ResultsRecord* record) {
   record->stop.abandon();
-  ResultsFeed* feed = record->feed;
-  if (feed) feed->abandon();
+  if (ResultsFeed* feed = record->feed) feed->abandon();
   window->markAbandoned();
   if (record->thread.joinable()) record->thread.join();
-  if (record->modifiedCount != 0)
-    window->adapter().messageBox(window, kUnsavedText, kUnsavedCaption,
-                                 ui::MB_OK | ui::MB_ICONINFORMATION);
+}
+
+// Ends the run, then releases the record.
+void Release(ui::Window* window, ResultsRecord* record) {
+  if (!record) return;
+  EndRun(window, record);
+  ResultsFeed* feed = record->feed;
   record->feed = nullptr;
   delete feed;
   window->setUserData(nullptr);
   delete record;
+}
+
+// Whether the window may close: corrected lines not written ask first. Yes ends the run and
+// writes them; when some could not be written the window says so and stays open.
+bool MayClose(ui::Window* window, ResultsRecord* record) {
+  if (!record || record->modifiedCount == 0) return true;
+  char text[256];
+  std::snprintf(text, sizeof text, kUnsavedText, static_cast<unsigned>(record->modifiedCount));
+  return app::MayCloseWithChanges(window, text, kUnsavedCaption, [window, record] {
+    EndRun(window, record);  // a file still being searched may be rewritten once the run ended
+    UpdateResults(window);
+    if (record->modifiedCount == 0) return true;
+    window->adapter().messageBox(window, kNotWrittenText, kUnsavedCaption,
+                                 ui::MB_OK | ui::MB_ICONWARNING);
+    return false;
+  });
 }
 
 intptr_t Notify(ui::Window* window, ResultsRecord* record, const ui::Notification* n) {
@@ -137,8 +158,12 @@ intptr_t MdiChildProc(ui::Window* window, uint32_t message, uintptr_t wParam, in
         app::DisableUpdateCommand(window);
       return 1;
     case ui::WM_CLOSE:
-      Close(window, record);
+      if (!MayClose(window, record)) return 1;  // the window stays open
+      Release(window, record);
       return 0;  // the window is destroyed by the default handling
+    case ui::WM_DESTROY:
+      Release(window, record);
+      return 1;
     case ui::WM_NOTIFY:
       return Notify(window, record, reinterpret_cast<const ui::Notification*>(lParam));
     case kFeedMessage:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "app/services.h"
@@ -121,9 +122,7 @@ intptr_t HeldResultsProc(ui::Window* window, uint32_t message, uintptr_t wParam,
   return MdiChildProc(window, message, wParam, lParam);
 }
 
-ResultsFeed* FeedOfWindow(ui::Window* window) {
-  return RecordOf(window)->feed;
-}
+ResultsFeed* FeedOfWindow(ui::Window* window) { return RecordOf(window)->feed; }
 
 TEST_F(ResultsTest, ClosingWhileRunningEndsTheWorkerWithoutEndText) {
   std::string text;
@@ -206,22 +205,114 @@ TEST_F(ResultsTest, AFileItemDeletedDuringItsSearchTakesNoMoreItems) {
   r->feed = own;
 }
 
-TEST_F(ResultsTest, ClosingWithUnwrittenEditsWarnsOnce) {
-  write("a.txt", "word\n");
+// Corrects the first line item of a file's item through the modify dialog.
+void CorrectFirstLine(headless::HeadlessAdapter& adapter, headless::HeadlessTree* tree,
+                      ui::TreeItem file, const std::string& line) {
+  adapter.onModal("dlgModify", [line](TemplateDialog& d) {
+    d.type(102, line);
+    d.pressEnter();
+  });
+  tree->doubleClick(tree->firstChild(file));
+}
+
+// Regression: closing with corrected lines not written showed a box with OK alone, and the
+// corrections were gone.
+TEST_F(ResultsTest, ClosingWithCorrectionsAsksWriteDiscardOrCancel) {
+  struct Case {
+    const char* name;
+    int answer;
+    bool removeFile;  // the file goes before the question: it cannot be written
+    bool staysOpen;
+    const char* file;  // a.txt afterwards
+    size_t boxes;
+  };
+  const Case cases[] = {
+      {"yes writes, then closes", ui::IDYES, false, false, "new word\nword two\n", 1},
+      {"no closes without writing", ui::IDNO, false, false, "word one\nword two\n", 1},
+      {"cancel keeps the window and its corrections", ui::IDCANCEL, false, true,
+       "word one\nword two\n", 1},
+      {"yes with a file that cannot be written says so and stays", ui::IDYES, true, true, "", 2},
+  };
+  for (const Case& c : cases) {
+    write("a.txt", "word one\nword two\n");
+    ui::Window* w = open(request("word"));
+    wait(w);
+    headless::HeadlessTree* tree = treeOf(w);
+    const ui::TreeItem file = fileItem(w, path("a.txt"));
+    CorrectFirstLine(adapter_, tree, file, "new word");
+    ASSERT_EQ(RecordOf(w)->modifiedCount, 1) << c.name;
+    if (c.removeFile) std::filesystem::remove(path("a.txt"));
+    const size_t before = adapter_.messageBoxes().size();
+    adapter_.answerMessageBox(c.answer);
+    w->close();
+    ASSERT_EQ(adapter_.messageBoxes().size(), before + c.boxes) << c.name;
+    const headless::MessageBoxRecord box = adapter_.messageBoxes()[before];
+    EXPECT_EQ(box.text,
+              "1 corrected line(s) not written into their files yet.\n\nWrite them now, before "
+              "the window closes?")
+        << c.name;
+    EXPECT_EQ(box.caption, kUnsavedCaption) << c.name;
+    EXPECT_EQ(box.flags, ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION) << c.name;
+    if (c.boxes > 1) {
+      EXPECT_EQ(adapter_.messageBoxes().back().text, kNotWrittenText) << c.name;
+    }
+    EXPECT_EQ(read("a.txt"), c.file) << c.name;
+    ASSERT_EQ(mdi_->children().size(), c.staysOpen ? 1u : 0u) << c.name;
+    if (!c.staysOpen) continue;
+    // What stays open keeps its correction; closing again without writing lets it go.
+    EXPECT_EQ(RecordOf(w)->modifiedCount, 1) << c.name;
+    EXPECT_TRUE(tree->isBold(tree->firstChild(file))) << c.name;
+    EXPECT_TRUE(frame_->isButtonEnabled(12)) << c.name;
+    adapter_.answerMessageBox(ui::IDNO);
+    w->close();
+    EXPECT_TRUE(mdi_->children().empty()) << c.name;
+  }
+  // Without corrections the window closes without a question.
   ui::Window* w = open(request("word"));
   wait(w);
+  const size_t before = adapter_.messageBoxes().size();
   w->close();
-  EXPECT_TRUE(adapter_.messageBoxes().empty());
-
-  ui::Window* edited = open(request("word"));
-  wait(edited);
-  RecordOf(edited)->modifiedCount = 2;
-  edited->close();
-  ASSERT_EQ(adapter_.messageBoxes().size(), 1u);
-  EXPECT_EQ(adapter_.messageBoxes()[0].text, kUnsavedText);
-  EXPECT_EQ(adapter_.messageBoxes()[0].caption, kUnsavedCaption);
-  EXPECT_EQ(adapter_.messageBoxes()[0].flags, ui::MB_OK | ui::MB_ICONINFORMATION);
+  EXPECT_EQ(adapter_.messageBoxes().size(), before);
   EXPECT_TRUE(mdi_->children().empty());
+}
+
+// Yes while the run still searches the corrected file: the run ends, then the file is written.
+TEST_F(ResultsTest, YesWhileTheFileIsStillSearchedWritesItOnceTheRunEnded) {
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "needle " + std::to_string(i) + "\n";
+  write("f", text);
+  adapter_.unregisterClass("MdiGrep");
+  ASSERT_TRUE(adapter_.registerClass({"MdiGrep", HeldResultsProc<5>, ""}));
+  ui::Window* w = open(request("needle"));
+  ASSERT_NE(w, nullptr);
+  FeedOfWindow(w)->waitUntilHeld();
+  headless::HeadlessTree* tree = treeOf(w);
+  while (tree->count() < 2) std::this_thread::yield();  // the file item and its first line
+  const ui::TreeItem file = tree->root();
+  ASSERT_FALSE(IsFileSearched(RecordOf(w), file));
+  CorrectFirstLine(adapter_, tree, file, "written");
+  adapter_.answerMessageBox(ui::IDYES);
+  w->close();
+  EXPECT_TRUE(mdi_->children().empty());
+  EXPECT_EQ(read("f").substr(0, 16), "written\nneedle 1");
+}
+
+// A window destroyed without its WM_CLOSE (the frame going at the end of a session) ends its run
+// and releases its record.
+TEST_F(ResultsTest, AWindowDestroyedWithoutClosingEndsItsRun) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "needle\n";
+  write("f", text);
+  adapter_.unregisterClass("MdiGrep");
+  ASSERT_TRUE(adapter_.registerClass({"MdiGrep", HeldResultsProc<3>, ""}));
+  ui::Window* w = open(request("needle"));
+  ASSERT_NE(w, nullptr);
+  FeedOfWindow(w)->waitUntilHeld();
+  RecordOf(w)->modifiedCount = 1;
+  const size_t before = adapter_.messageBoxes().size();
+  mdi_->destroyChild(w);
+  EXPECT_TRUE(mdi_->children().empty());
+  EXPECT_EQ(adapter_.messageBoxes().size(), before);
 }
 
 TEST_F(ResultsTest, DeleteMarksTheResultsAlteredOnce) {
