@@ -62,6 +62,7 @@ void EndRun(ui::Window* window, ResultsRecord* record) {
   if (ResultsFeed* feed = record->feed) feed->abandon();
   window->markAbandoned();
   if (record->thread.joinable()) record->thread.join();
+  record->runEnded = true;
 }
 
 // Ends the run, then releases the record.

@@ -22,8 +22,8 @@ int UpdateResults(ui::Window* window) {
        file != ui::kNoItem && record->modifiedCount != 0; file = tree->nextSibling(file)) {
     if (!tree->isBold(file)) continue;
     // A file the worker may still be searching is left alone until its search has ended (or
-    // the run was ended and its worker joined).
-    if (!IsFileSearched(record, file) && record->thread.joinable()) continue;
+    // the window ended the run as it closes).
+    if (!IsFileSearched(record, file) && !record->runEnded) continue;
 
     std::vector<LineEdit> edits;
     std::vector<ui::TreeItem> edited;
