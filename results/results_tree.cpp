@@ -53,11 +53,15 @@ bool DeleteSelectedResult(ResultsRecord* record) {
   if (!tree) return false;
   const ui::TreeItem item = tree->selection();
   if (item == ui::kNoItem) return false;
+  const ui::TreeItem fileItem = tree->parent(item);
   tree->deleteItem(item);
+  if (fileItem != ui::kNoItem && record->feed) record->feed->lineDeleted(fileItem);
   const char* note = record->alteredNote.load();
   if (note == nullptr || note[0] == '\0') {
     record->alteredNote.store(kResultsAlteredNote);
-    if (ui::StaticText* status = StatusOf(record))
+    if (record->feed)
+      record->feed->showStatus();  // the note goes where the run puts it: before the period
+    else if (ui::StaticText* status = StatusOf(record))
       status->setText(status->text() + kResultsAlteredNote + ".");
   }
   return true;

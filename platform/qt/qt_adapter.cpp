@@ -174,6 +174,10 @@ int QtAdapter::messageBox(ui::Window* owner, std::string_view text, std::string_
         QApplication::activeWindow() ? QApplication::activeWindow() : parent.data();
     std::vector<std::pair<QAbstractButton*, int>> map;
     for (int id : answers) {
+      if (id == ui::IDSKIPALL) {
+        map.emplace_back(box.addButton(QStringLiteral("Skip &all"), QMessageBox::AcceptRole), id);
+        continue;
+      }
       QMessageBox::StandardButton b = QMessageBox::Ok;
       switch (id) {
         case ui::IDOK:

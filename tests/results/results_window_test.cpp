@@ -3,6 +3,7 @@
 #include "results/results_window.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -315,28 +316,126 @@ TEST_F(ResultsTest, AWindowDestroyedWithoutClosingEndsItsRun) {
   EXPECT_EQ(adapter_.messageBoxes().size(), before);
 }
 
-TEST_F(ResultsTest, DeleteMarksTheResultsAlteredOnce) {
+// Regression: the note came after the end text's period ("file(s)., results altered.") and a
+// line item's deletion left its file item's count as it was.
+TEST_F(ResultsTest, DeleteMarksTheResultsAlteredOnceAndCountsWhatIsLeft) {
   write("a.txt", "word\nword\n");
   write("b.txt", "word\n");
   ui::Window* w = open(request("word"));
   wait(w);
   headless::HeadlessTree* tree = treeOf(w);
-  const std::string end = statusOf(w);
+  EXPECT_EQ(statusOf(w), "End of search, 3 line(s) matching in 2 \\ 2 file(s).");
   RecordOf(w)->modifiedCount = 1;
-  tree->select(tree->firstChild(fileItem(w, path("a.txt"))));
+  const ui::TreeItem a = fileItem(w, path("a.txt"));
+  tree->select(tree->firstChild(a));
   tree->pressKey(ui::VK_DELETE);
-  EXPECT_EQ(statusOf(w), end + ", results altered.");
+  const std::string altered =
+      "End of search, 3 line(s) matching in 2 \\ 2 file(s), results altered.";
+  EXPECT_EQ(statusOf(w), altered);
   EXPECT_STREQ(RecordOf(w)->alteredNote.load(), ", results altered");
+  EXPECT_EQ(tree->itemText(a), path("a.txt") + ", 1 ligne(s).");
+  EXPECT_EQ(GetItemFileName(RecordOf(w), a), path("a.txt"));
+  tree->select(tree->firstChild(a));
+  tree->pressKey(ui::VK_DELETE);
+  EXPECT_EQ(tree->itemText(a), path("a.txt") + ", 0 ligne(s).");
   // A file item goes with its line items; the status text changes no more.
   tree->select(fileItem(w, path("b.txt")));
   tree->pressKey(ui::VK_DELETE);
-  EXPECT_EQ(statusOf(w), end + ", results altered.");
-  EXPECT_EQ(tree->count(), 2);
+  EXPECT_EQ(statusOf(w), altered);
+  EXPECT_EQ(tree->count(), 1);
   EXPECT_EQ(RecordOf(w)->modifiedCount, 1);
   // Nothing selected: nothing happens.
   tree->select(ui::kNoItem);
   tree->pressKey(ui::VK_DELETE);
-  EXPECT_EQ(tree->count(), 2);
+  EXPECT_EQ(tree->count(), 1);
+}
+
+// A deletion while the run goes on: the "Processing" texts carry the note before their period and
+// the counts so far after it; the file being searched gets the count of what is left at its end;
+// the end text is the run's, with the note before its period.
+TEST_F(ResultsTest, DeletionDuringTheRunAndTheLiveCount) {
+  std::string text;
+  for (int i = 0; i < 10; ++i) text += "needle\n";
+  write("f1", text);
+  write("f2", "needle\n");
+  adapter_.unregisterClass("MdiGrep");
+  ASSERT_TRUE(adapter_.registerClass({"MdiGrep", HeldResultsProc<4>, ""}));
+  ui::Window* w = open(request("needle"));
+  ASSERT_NE(w, nullptr);
+  FeedOfWindow(w)->waitUntilHeld();
+  headless::HeadlessTree* tree = treeOf(w);
+  while (tree->count() < 3) std::this_thread::yield();  // f1 and two of its lines
+  const std::string blanks(36, ' ');
+  EXPECT_EQ(statusOf(w),
+            "Processing: " + path("f1") + ". 2 line(s) matching in 1 file(s) so far" + blanks);
+  const ui::TreeItem f1 = tree->root();
+  tree->select(tree->firstChild(f1));
+  tree->pressKey(ui::VK_DELETE);
+  EXPECT_EQ(statusOf(w), "Processing: " + path("f1") +
+                             ", results altered. 2 line(s) matching in 1 file(s) so far" + blanks);
+  EXPECT_EQ(tree->itemText(f1), path("f1"));  // still searched: no count yet
+  FeedOfWindow(w)->release();
+  wait(w);
+  EXPECT_EQ(tree->itemText(f1), path("f1") + ", 9 ligne(s).");
+  EXPECT_EQ(statusOf(w), "End of search, 11 line(s) matching in 2 \\ 2 file(s), results altered.");
+}
+
+// Regression: Cancel in "Can't open file" ended with "End of search", as if the tree had been
+// searched, and a tree of many unreadable files asked once a file.
+TEST_F(ResultsTest, UnopenableFilesSkipSkipAllOrCancel) {
+  // Links to nothing are listed as files and cannot be opened, whoever runs the test.
+  for (const char* name : {"a1", "a2", "a3"})
+    ASSERT_EQ(::symlink("/nonexistent-lyr-target", path(name).c_str()), 0);
+  write("b.txt", "word\n");
+  struct Case {
+    const char* name;
+    std::vector<int> answers;
+    size_t boxes;
+    const char* status;
+    bool full;  // the progress bar at the end
+  };
+  const Case cases[] = {
+      {"ok to each",
+       {ui::IDOK, ui::IDOK, ui::IDOK},
+       3,
+       "End of search, 1 line(s) matching in 1 \\ 4 file(s).",
+       true},
+      {"skip all asks once",
+       {ui::IDSKIPALL},
+       1,
+       "End of search, 1 line(s) matching in 1 \\ 4 file(s).",
+       true},
+      {"ok then skip all",
+       {ui::IDOK, ui::IDSKIPALL},
+       2,
+       "End of search, 1 line(s) matching in 1 \\ 4 file(s).",
+       true},
+      {"cancel halts",
+       {ui::IDCANCEL},
+       1,
+       "Search halted by user, 0 line(s) matching in 0 \\ 4 file(s).",
+       false},
+  };
+  for (int threads : {1, 4}) {
+    program_.settings.general.searchThreads = threads;
+    for (const Case& c : cases) {
+      for (int answer : c.answers) adapter_.answerMessageBox(answer);
+      const size_t before = adapter_.messageBoxes().size();
+      ui::Window* w = open(request("word"));
+      wait(w);
+      const std::vector<headless::MessageBoxRecord> boxes = adapter_.messageBoxes();
+      ASSERT_EQ(boxes.size(), before + c.boxes) << c.name << threads;
+      EXPECT_EQ(boxes[before].text,
+                "Can't open file ''" + path("a1") + "'' !!!\n\n          SKIP ?");
+      EXPECT_EQ(boxes[before].caption, "Lyrgrep Error");
+      EXPECT_EQ(boxes[before].flags, ui::MB_OKSKIPALLCANCEL | ui::MB_ICONERROR);
+      EXPECT_EQ(statusOf(w), c.status) << c.name << threads;
+      ui::ProgressBar* progress = ProgressOf(RecordOf(w));
+      EXPECT_EQ(progress->rangeHigh(), 4);
+      EXPECT_EQ(progress->position() == 4, c.full) << c.name << threads;
+      w->close();
+    }
+  }
 }
 
 TEST_F(ResultsTest, ModifyDialogEditsALineItemOnce) {
