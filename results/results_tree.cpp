@@ -6,6 +6,7 @@
 #include "platform/ui/adapter.h"
 #include "resources/registry.h"
 #include "results/item_text.h"
+#include "results/match_marks.h"
 #include "results/modify_dialog.h"
 #include "results/results_feed.h"
 #include "results/results_window.h"
@@ -102,7 +103,9 @@ void ActivateResult(ui::Window* window, ResultsRecord* record) {
     GetSelectedFileName(record, path);
     app::Program& program = app::ProgramOf(window);
     if (const app::ChildKind editor = program.kinds.fileOpener(); editor.showFile)
-      editor.showFile(program, path, lineItem, lineItem ? GetItemLineNumber(record, item) : 0);
+      editor.showFile(
+          program, path, lineItem, lineItem ? GetItemLineNumber(record, item) : 0,
+          [&query = record->query](std::string_view line) { return FindWordSpans(query, line); });
     return;
   }
   // Offset items of a binary search are not lines: they cannot be edited.

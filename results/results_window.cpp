@@ -10,6 +10,7 @@
 #include "app/services.h"
 #include "app/settings.h"
 #include "platform/ui/adapter.h"
+#include "results/match_marks.h"
 #include "results/results_feed.h"
 #include "results/results_tree.h"
 #include "results/update_results.h"
@@ -38,7 +39,13 @@ void Create(ui::Window* window, const search::SearchQuery* query) {
   record->status = status;
   ui::Tree* tree = window->createTree(places.tree);
   record->tree = tree;
-  if (tree) tree->setFont(app::CurrentFont(window, app::kResultsFontSlot));
+  if (tree) {
+    tree->setFont(app::CurrentFont(window, app::kResultsFontSlot));
+    // The words found are marked in each line item (the tree asks only for the items it shows).
+    if (!(query->flags & search::kBinary))
+      tree->setMarker(
+          [query = *query](std::string_view text) { return FindItemSpans(query, text); });
+  }
   ui::ProgressBar* progress = window->createProgressBar(places.progress);
   record->progress = progress;
 

@@ -2,6 +2,7 @@
 #include "platform/qt/qt_controls.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -10,12 +11,15 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTreeWidget>
 #include <algorithm>
 #include <array>
@@ -37,6 +41,79 @@ QByteArray Bytes(std::string_view s) {
 std::string FromBytes(const QByteArray& b) {
   return std::string(b.constData(), static_cast<size_t>(b.size()));
 }
+
+// The character index at which byte `at` of `bytes` stands once they are decoded as `encoding`.
+int CharIndexOf(std::string_view bytes, size_t at, TextEncoding encoding) {
+  at = std::min(at, bytes.size());
+  if (encoding == TextEncoding::kCp1252) return static_cast<int>(at);
+  return static_cast<int>(DecodeAs(bytes.substr(0, at), TextEncoding::kUtf8).size());
+}
+
+// Paints a child item whose text has spans to mark (the port's marker) with those spans in the
+// found colours; every other item as the style paints it.
+class MarkDelegate : public QStyledItemDelegate {
+ public:
+  MarkDelegate(QObject* parent, const QtTree* port) : QStyledItemDelegate(parent), port_(port) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    const ui::SpanFinder& finder = port_->marker();
+    if (!finder || !index.parent().isValid())
+      return QStyledItemDelegate::paint(painter, option, index);
+    const std::string bytes = FromBytes(index.data(kBytesRole).toByteArray());
+    const std::vector<ui::TextSpan> spans = finder(bytes);
+    if (spans.empty()) return QStyledItemDelegate::paint(painter, option, index);
+
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    const QString text = opt.text;
+    opt.text.clear();  // the style paints the background, the selection and the focus
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    const QRect rect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const bool selected = (opt.state & QStyle::State_Selected) != 0;
+    const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : (opt.state & QStyle::State_Active) ? QPalette::Normal
+                                                                            : QPalette::Inactive;
+    const FoundTextColors colors = FoundColors(opt.palette);
+    const TextEncoding encoding = DecodeBytes(bytes).encoding;
+    QList<QTextLayout::FormatRange> formats;
+    for (const ui::TextSpan& span : spans) {
+      QTextLayout::FormatRange range;
+      range.start = CharIndexOf(bytes, span.begin, encoding);
+      range.length = CharIndexOf(bytes, span.begin + span.length, encoding) - range.start;
+      if (selected) {
+        range.format.setFontUnderline(true);  // the selection's colours stay readable
+      } else {
+        range.format.setForeground(colors.text);
+        range.format.setBackground(colors.background);
+      }
+      formats.append(range);
+    }
+    QTextLayout layout(text, opt.font, painter->device());
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(textOption);
+    layout.setFormats(formats);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) line.setLineWidth(1e6);
+    layout.endLayout();
+    if (!line.isValid()) return;
+    painter->save();
+    painter->setClipRect(rect);
+    painter->setPen(
+        opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+    layout.draw(painter,
+                QPointF(rect.left() + margin, rect.top() + (rect.height() - line.height()) / 2));
+    painter->restore();
+  }
+
+ private:
+  const QtTree* port_;
+};
 
 }  // namespace
 
@@ -337,6 +414,7 @@ QtTree::QtTree(std::shared_ptr<WindowLife> life, ui::Window* window, QWidget* pa
   t->setSelectionMode(QAbstractItemView::SingleSelection);
   t->header()->setStretchLastSection(false);
   t->header()->resizeSection(0, 0);
+  t->setItemDelegate(new MarkDelegate(t, this));
   // Direct: the children that wait must be items before the view lays out the expanded branch;
   // the signal comes on the GUI thread while the item expands.
   QObject::connect(
@@ -811,6 +889,33 @@ int QtRichText::lineIndex(int line) const {
 int QtRichText::charFromPoint(int x, int y) const {
   return OnGuiResult(
       life_, 0, [&] { return edit() ? edit()->cursorForPosition(QPoint(x, y)).position() : 0; });
+}
+void QtRichText::markLine(int line, const ui::SpanFinder& finder) {
+  OnGui(life_, [&] {
+    markedLine_ = -1;
+    marks_.clear();
+    if (!edit()) return;
+    QList<QTextEdit::ExtraSelection> selections;
+    const QTextBlock block = line >= 0 ? edit()->document()->findBlockByNumber(line) : QTextBlock();
+    if (finder && block.isValid()) {
+      const std::string bytes = EncodeText(block.text(), encoding_);
+      markedLine_ = line;
+      marks_ = finder(bytes);
+      const FoundTextColors colors = FoundColors(edit()->palette());
+      for (const ui::TextSpan& span : marks_) {
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = QTextCursor(block);
+        selection.cursor.setPosition(block.position() + CharIndexOf(bytes, span.begin, encoding_));
+        selection.cursor.setPosition(
+            block.position() + CharIndexOf(bytes, span.begin + span.length, encoding_),
+            QTextCursor::KeepAnchor);
+        selection.format.setForeground(colors.text);
+        selection.format.setBackground(colors.background);
+        selections.append(selection);
+      }
+    }
+    edit()->setExtraSelections(selections);
+  });
 }
 bool QtRichText::isModified() const {
   return OnGuiResult(life_, false, [&] { return edit() && edit()->document()->isModified(); });

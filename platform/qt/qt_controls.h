@@ -192,6 +192,7 @@ class QtRichText : public QtControl<ui::RichText> {
   int charFromPoint(int x, int y) const override;
   int lineFromChar(int index) const override;
   int lineIndex(int line) const override;
+  void markLine(int line, const ui::SpanFinder& finder) override;
   bool isModified() const override;
   void setModified(bool modified) override;
   void typeText(std::string_view text) override;

@@ -83,6 +83,23 @@ TEST_F(ResultsTest, OneThreadOrEightFillTheSameTree) {
   EXPECT_EQ(printed[0], lyrgrepText(request("foo")));
 }
 
+TEST_F(ResultsTest, LineItemsMarkTheWordsFound) {
+  write("a.c", "int needle; /* NEEDLE */\n");
+  write("b.bin", std::string("x\0needle", 9));
+  ui::Window* w = open(request("needle", search::kRecurse | search::kIgnoreCase));
+  wait(w);
+  headless::HeadlessTree* tree = treeOf(w);
+  const ui::TreeItem file = fileItem(w, path("a.c"));
+  const ui::TreeItem line = tree->firstChild(file);
+  ASSERT_EQ(tree->itemText(line), "ligne    1: int needle; /* NEEDLE */");
+  EXPECT_EQ(tree->marks(line), (std::vector<ui::TextSpan>{{16, 6}, {27, 6}}));
+  EXPECT_TRUE(tree->marks(file).empty());  // a file item's path is not marked
+  // A binary search marks nothing.
+  ui::Window* binary = open(request("needle", search::kRecurse | search::kBinary));
+  wait(binary);
+  EXPECT_FALSE(treeOf(binary)->marker());
+}
+
 TEST_F(ResultsTest, LayoutFollowsTheClientArea) {
   struct Case {
     ui::Size client;
