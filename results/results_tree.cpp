@@ -52,11 +52,14 @@ bool GetSelectedFileName(const ResultsRecord* record, std::string& path) {
 bool DeleteSelectedResult(ResultsRecord* record) {
   ui::Tree* tree = TreeOf(record);
   if (!tree) return false;
-  const ui::TreeItem item = tree->selection();
-  if (item == ui::kNoItem) return false;
-  const ui::TreeItem fileItem = tree->parent(item);
-  tree->deleteItem(item);
-  if (fileItem != ui::kNoItem && record->feed) record->feed->lineDeleted(fileItem);
+  const std::vector<ui::TreeItem> items = tree->selectedItems();
+  if (items.empty()) return false;
+  // The last first: an item goes before its parent, so that each still exists when it goes.
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    const ui::TreeItem fileItem = tree->parent(*it);
+    tree->deleteItem(*it);
+    if (fileItem != ui::kNoItem && record->feed) record->feed->lineDeleted(fileItem);
+  }
   const char* note = record->alteredNote.load();
   if (note == nullptr || note[0] == '\0') {
     record->alteredNote.store(kResultsAlteredNote);

@@ -24,7 +24,7 @@ int64_t GetItemLineNumber(const ResultsRecord* record, ui::TreeItem item);
 // `path` unchanged, when nothing is selected.
 bool GetSelectedFileName(const ResultsRecord* record, std::string& path);
 
-// The Delete key: deletes the selected item (a file item with its line items); a line item's
+// The Delete key: deletes the selected items (a file item with its line items); a line item's
 // file item then counts the lines left. The first deletion in a window sets the record's
 // alteredNote, which the status text then shows where the run puts its note (", results
 // altered" before the final period of the end text). modifiedCount never changes. True when an

@@ -12,6 +12,7 @@
 #include "platform/ui/adapter.h"
 #include "results/match_marks.h"
 #include "results/results_feed.h"
+#include "results/results_menu.h"
 #include "results/results_tree.h"
 #include "results/update_results.h"
 #include "search/search_run.h"
@@ -110,7 +111,15 @@ intptr_t Notify(ui::Window* window, ResultsRecord* record, const ui::Notificatio
       DeleteSelectedResult(record);
       return 1;
     }
+    if (n->control && (n->key == 'C' || n->key == 'c')) {
+      CopySelectedResults(window, record);
+      return 1;
+    }
     return 0;
+  }
+  if (n->code == ui::NM_RCLICK) {
+    ShowResultsMenu(window, record, n->x, n->y);
+    return 1;
   }
   if (n->code == ui::NM_DBLCLK || n->code == ui::NM_RETURN) ActivateResult(window, record);
   return 0;  // the tree's own reaction (expand, collapse) stays

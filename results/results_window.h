@@ -15,7 +15,8 @@ namespace lyr::results {
 // closes (after the worker has ended). Handles WM_CREATE, WM_SIZE, WM_SETFOCUS, WM_CLOSE (with
 // corrected lines not written it asks kUnsavedText first, and answers 1 when it stays open),
 // WM_DESTROY (a window destroyed without closing ends its run and releases its record too) and
-// WM_NOTIFY of its tree (Delete key, activation by double click or Enter).
+// WM_NOTIFY of its tree (Delete key, Ctrl+C, the context menu, activation by double click or
+// Enter).
 intptr_t MdiChildProc(ui::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 // Asks the window's search to stop at its next file; does not wait. Returns 0.

@@ -3,6 +3,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -21,6 +22,7 @@
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -184,7 +186,24 @@ class TreeWidget : public QTreeWidget {
       port_->onKey(ui::VK_DELETE);
       return;
     }
+    if (e->matches(QKeySequence::Copy)) {
+      port_->onCopy();
+      return;
+    }
     QTreeWidget::keyPressEvent(e);
+  }
+  // The item under the point joins the selection unless it is already in it, as in a file
+  // manager; then the window's logic shows its menu.
+  void contextMenuEvent(QContextMenuEvent* e) override {
+    const QPoint inViewport = viewport()->mapFrom(this, e->pos());
+    QTreeWidgetItem* item = itemAt(inViewport);
+    if (e->reason() == QContextMenuEvent::Keyboard) item = currentItem();
+    if (item && !item->isSelected()) setCurrentItem(item);
+    QPoint at = e->pos();
+    if (e->reason() == QContextMenuEvent::Keyboard && item)
+      at = viewport()->mapTo(this, visualItemRect(item).bottomLeft());
+    port_->onContextMenu(at.x(), at.y());
+    e->accept();
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     QTreeWidget::mouseDoubleClickEvent(e);  // the tree's own reaction first
@@ -280,11 +299,12 @@ QFont ToQFont(const ui::FontDescription* font) {
 }
 
 template <class Base>
-void QtControl<Base>::notify(int32_t code, int32_t key, int x, int y) {
+void QtControl<Base>::notify(int32_t code, int32_t key, int x, int y, bool control) {
   ui::Notification n;
   n.from = this;
   n.code = code;
   n.key = key;
+  n.control = control;
   n.x = x;
   n.y = y;
   window_->send(ui::WM_NOTIFY, 0, reinterpret_cast<intptr_t>(&n));
@@ -411,7 +431,7 @@ QtTree::QtTree(std::shared_ptr<WindowLife> life, ui::Window* window, QWidget* pa
   t->setRootIsDecorated(true);
   t->setUniformRowHeights(true);
   t->setExpandsOnDoubleClick(true);
-  t->setSelectionMode(QAbstractItemView::SingleSelection);
+  t->setSelectionMode(QAbstractItemView::ExtendedSelection);
   t->header()->setStretchLastSection(false);
   t->header()->resizeSection(0, 0);
   t->setItemDelegate(new MarkDelegate(t, this));
@@ -691,9 +711,10 @@ ui::TreeItem QtTree::selection() const {
 void QtTree::select(ui::TreeItem item) {
   OnGui(life_, [&] {
     if (!tree()) return;
-    if (item == ui::kNoItem)
+    if (item == ui::kNoItem) {
       tree()->setCurrentItem(nullptr);
-    else if (QTreeWidgetItem* i = find(item))
+      tree()->clearSelection();
+    } else if (QTreeWidgetItem* i = find(item))
       tree()->setCurrentItem(i);
   });
 }
@@ -741,6 +762,18 @@ int QtTree::count() const {
 void QtTree::onKey(int virtualKey) { notify(ui::TVN_KEYDOWN, virtualKey); }
 void QtTree::onDoubleClick() { notify(ui::NM_DBLCLK); }
 void QtTree::onReturn() { notify(ui::NM_RETURN); }
+void QtTree::onCopy() { notify(ui::TVN_KEYDOWN, 'C', 0, 0, true); }
+void QtTree::onContextMenu(int x, int y) { notify(ui::NM_RCLICK, 0, x, y); }
+std::vector<ui::TreeItem> QtTree::selectedItems() const {
+  return OnGuiResult(life_, std::vector<ui::TreeItem>{}, [&] {
+    std::vector<ui::TreeItem> items;
+    if (!tree()) return items;
+    // Every item in display order (children that still wait as texts cannot be selected).
+    for (QTreeWidgetItemIterator it(tree(), QTreeWidgetItemIterator::Selected); *it; ++it)
+      items.push_back(idOf(*it));
+    return items;
+  });
+}
 
 // ---- Rich text --------------------------------------------------------------------------------
 

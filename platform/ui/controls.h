@@ -119,7 +119,15 @@ class Tree : public Control {
   virtual bool isExpanded(TreeItem item) const = 0;
   virtual void setExpanded(TreeItem item, bool expanded) = 0;
   virtual TreeItem selection() const = 0;
+  // Makes `item` the selection, alone (kNoItem: none).
   virtual void select(TreeItem item) = 0;
+  // Every selected item in display order: the selection() item and the others the user added to
+  // it (Ctrl or Shift with a click), unless the user took it out again. The default has the
+  // selection() item alone.
+  virtual std::vector<TreeItem> selectedItems() const {
+    const TreeItem item = selection();
+    return item == kNoItem ? std::vector<TreeItem>{} : std::vector<TreeItem>{item};
+  }
   // Deletes the item with all its children; the selection moves as the platform's tree does.
   virtual void deleteItem(TreeItem item) = 0;
   virtual void deleteAll() = 0;

@@ -2,6 +2,8 @@
 // corrected lines not yet written, and Cancel ends them before anything of the shutdown ran.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "app/program.h"
 #include "frame/startup.h"
 #include "platform/headless/headless_adapter.h"
@@ -26,7 +28,10 @@ class ResultsInFrameTest : public ::testing::Test {
     options_.places.historyFile = dir_.path("lyrgrep.his");
     options_.places.helpFile = dir_.path("lyrshell.hlp");
     options_.places.iconDirectory = dir_.path("");
-    options_.startProcess = [](const std::vector<std::string>&) { return false; };
+    options_.startProcess = [this](const std::vector<std::string>& argv) {
+      started_.push_back(argv);
+      return true;
+    };
     frame::RegisterWindowKinds(program_);
     return static_cast<headless::HeadlessFrame*>(
         frame::StartProgram(adapter_, program_, {}, options_));
@@ -62,6 +67,7 @@ class ResultsInFrameTest : public ::testing::Test {
   app::Program program_;  // outlives the adapter
   headless::HeadlessAdapter adapter_;
   frame::FrameOptions options_;
+  std::vector<std::vector<std::string>> started_;  // processes the frame started
 };
 
 TEST_F(ResultsInFrameTest, CancelEndsCloseAllAndTheShutdownYesWritesAndEnds) {
@@ -88,6 +94,23 @@ TEST_F(ResultsInFrameTest, CancelEndsCloseAllAndTheShutdownYesWritesAndEnds) {
   EXPECT_EQ(ReadFile(file), "int corrected;\n");
   ASSERT_EQ(adapter_.messageBoxes().size(), 3u);
   for (const auto& box : adapter_.messageBoxes()) EXPECT_EQ(box.caption, kUnsavedCaption);
+}
+
+// "Open in editor" of the context menu is the frame's Edit command on the selection.
+TEST_F(ResultsInFrameTest, OpenInEditorOfTheMenuStartsTheEditorAtTheLine) {
+  ASSERT_NE(start(), nullptr);
+  const std::string file = dir_.write("data/a.c", "x\nint word;\n");
+  std::snprintf(program_.settings.general.editor, sizeof program_.settings.general.editor, "%s",
+                "/bin/sh");
+  std::snprintf(program_.settings.general.editorArguments,
+                sizeof program_.settings.general.editorArguments, "%s", "+%l %f");
+  ui::Window* w = openCorrected("word", "int word;");
+  ASSERT_NE(w, nullptr);
+  auto* tree = static_cast<headless::HeadlessTree*>(TreeOf(RecordOf(w)));
+  adapter_.answerPopupMenu(1);
+  tree->rightClick(tree->firstChild(tree->root()));
+  ASSERT_EQ(started_.size(), 1u);
+  EXPECT_EQ(started_[0], (std::vector<std::string>{"/bin/sh", "+2", file}));
 }
 
 }  // namespace
