@@ -35,10 +35,10 @@ void ShowResultsMenu(ui::Window* window, ResultsRecord* record, int x, int y) {
   const bool any = item != ui::kNoItem;
   const bool lineItem =
       any && tree->parent(item) != ui::kNoItem && !(record->query.flags & search::kBinary);
-  const uint32_t anyFlags = any ? 0 : ui::MF_GRAYED;
+  const uint32_t anyFlags = any ? 0u : uint32_t{ui::MF_GRAYED};
   const std::array<ui::MenuItem, 6> items = {{
       {kMenuOpenInEditor, "&Open in editor\tCtrl+E", anyFlags},
-      {kMenuCopyLine, "Copy &line", lineItem ? 0 : ui::MF_GRAYED},
+      {kMenuCopyLine, "Copy &line", lineItem ? 0u : uint32_t{ui::MF_GRAYED}},
       {kMenuCopyPath, "Copy &path", anyFlags},
       {kMenuCopySelected, "&Copy all selected\tCtrl+C", anyFlags},
       {0, "", ui::MF_SEPARATOR},

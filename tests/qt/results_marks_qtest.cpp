@@ -59,7 +59,7 @@ TEST_F(MarksTest, ALineItemShowsItsSpansInTheFoundColour) {
 TEST_F(MarksTest, AnEditorLineShowsItsSpansInTheFoundColour) {
   ui::RichText* view = child_->createRichText({10, 10, 400, 200});
   ASSERT_NE(view, nullptr);
-  view->setContent({{"int a;\ncaf\xc3\xa9 needle needle needle\n"}});
+  view->setContent({{"int a;\ncaf\xc3\xa9 needle needle needle\n", ""}});
   QWidget* widget = static_cast<QtRichText*>(view)->widget();
   const QColor found = FoundColors(widget->palette()).text;
   EXPECT_EQ(PixelsNear(widget, found), 0);

@@ -54,7 +54,7 @@ TEST_F(SelectionTest, SelectedItemsInDisplayOrderAndCtrlC) {
   EXPECT_TRUE(notes[0].control);
 
   tree->select(lines[0]);
-  QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(5, 5));
+  QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(5, 5), widget->mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(widget, &menu);
   ASSERT_EQ(notes.size(), 2u);
   EXPECT_EQ(notes[1].code, ui::NM_RCLICK);
