@@ -18,6 +18,7 @@
 #include "search/binary_search.h"
 #include "search/file_list.h"
 #include "search/search_run.h"
+#include "search/search_sink.h"
 
 namespace lyr::search {
 
@@ -65,18 +66,29 @@ class Pool {
         window_(threads * kFilesPerThread),
         slots_(new Slot[window_]) {}
 
-  bool run(int threads);
+  bool run(int threads, const char* directory);
 
  private:
   class WorkerSink;
+  class ListFeed;
+  // What report() did: the file is reported, the run's search of the list ends there, or (when
+  // not waiting) the file has nothing more for the sink yet.
+  enum class Step : uint8_t { kNext, kEnd, kPending };
   void work();
   void searchFile(Slot& slot, int fd, bool regular, SearchState& state, WorkerSink& sink,
                   TextSearch& text, char* binaryBlock, const WordFinder& binaryFinder);
   // Waits until list index `index` is inside the window; false when the pool quits.
   bool awaitWindow(int32_t index);
-  // The caller's side: reports the file at list index `index`; false when the search of the
-  // list ends there (`abandon` set when the run must end at once).
-  bool report(int32_t index, int& position, bool& abandon);
+  // Waits until the walk has listed index `index`; its path, or null when the list ends before
+  // it or the pool quits.
+  const char* awaitPath(int32_t index);
+  // The caller's side: reports what the file at list index `index` has for the sink (`abandon`
+  // set when the run must end at once). Waits for the file's end when `wait`, else comes back
+  // pending as soon as it has nothing more.
+  Step report(int32_t index, int& position, bool& abandon, bool wait);
+  // During the walk: reports the files that are ready, in list order, without waiting. False
+  // when the walk must end at once.
+  bool reportReady();
   bool deliver(const Chunk& chunk, const char* path);
   void quit();
 
@@ -84,10 +96,30 @@ class Pool {
   const SearchState prepared_;  // what each worker copies: the query and its prepared tables
   const int window_;
   std::unique_ptr<Slot[]> slots_;
-  // The listed paths, read once before the workers start: each NUL-terminated in paths_.
-  std::string paths_;
-  std::vector<size_t> starts_;
-  StopToken quit_;  // what the workers' searches honour
+  // The listed paths, added by the walk while the workers search, in segments that never move:
+  // a worker reads path i without a lock once listedCount_ says it is there.
+  void addPath(std::string_view directory, std::string_view name);
+  const std::string& listedPath(int32_t index) const {
+    return segments_[index >> kSegmentBits][index & (kSegmentSize - 1)];
+  }
+  static constexpr int kSegmentBits = 16;
+  static constexpr int32_t kSegmentSize = int32_t{1} << kSegmentBits;
+  std::unique_ptr<std::unique_ptr<std::string[]>[]> segments_ {
+    new std::unique_ptr<std::string[]>[ (size_t{1} << 31) / kSegmentSize ]
+  };
+  std::atomic<int32_t> listedCount_{0};
+  std::atomic<bool> listDone_{false};
+  std::mutex listMutex_;
+  std::condition_variable listChanged_;  // paths listed, the list's end, the pool quits
+  std::atomic<int> listWaiters_{0};
+  // The caller's thread only.
+  int32_t reported_ = 0;     // the next list index to report
+  int32_t rangeShown_ = -1;  // the progress range last set
+  bool headShown_ = false;   // the file at `head` has had its "Processing" status
+  bool ended_ = false;       // the search of the list has ended (Cancel, a sink that said stop)
+  bool abandon_ = false;     // the run must end at once
+  int position_ = 0;         // the progress position
+  StopToken quit_;           // what the workers' searches honour
   std::atomic<bool> quitting_{false};
   std::atomic<int32_t> next_{0};  // the next list index to claim
   std::atomic<int32_t> head_{0};  // the list index being reported
@@ -166,6 +198,10 @@ void Pool::quit() {
     std::lock_guard<std::mutex> lock(windowMutex_);
     windowChanged_.notify_all();
   }
+  {
+    std::lock_guard<std::mutex> lock(listMutex_);
+    listChanged_.notify_all();
+  }
   for (int i = 0; i < window_; ++i) {
     std::lock_guard<std::mutex> lock(slots_[i].mutex);
     slots_[i].changed.notify_all();
@@ -181,6 +217,39 @@ bool Pool::awaitWindow(int32_t index) {
   windowChanged_.wait(lock, [&] { return quitting_.load() || index < head_.load() + window_; });
   --windowWaiters_;
   return !quitting_.load();
+}
+
+// Paths are announced to waiting workers in batches, so that the walk seldom wakes a thread.
+constexpr int32_t kListBatch = 16;
+
+void Pool::addPath(std::string_view directory, std::string_view name) {
+  const int32_t n = listedCount_.load(std::memory_order_relaxed);
+  std::unique_ptr<std::string[]>& segment = segments_[n >> kSegmentBits];
+  if (!segment) segment.reset(new std::string[kSegmentSize]);
+  std::string& path = segment[n & (kSegmentSize - 1)];
+  path.reserve(directory.size() + name.size());
+  path.append(directory).append(name);
+  listedCount_.store(n + 1, std::memory_order_release);
+  // A waiter counts itself under the lock before it looks at the count (see awaitPath).
+  if ((n + 1) % kListBatch == 0 && listWaiters_.load() > 0) {
+    std::lock_guard<std::mutex> lock(listMutex_);
+    listChanged_.notify_all();
+  }
+}
+
+const char* Pool::awaitPath(int32_t index) {
+  const auto ready = [&] {
+    return quitting_.load() || listDone_.load() ||
+           index < listedCount_.load(std::memory_order_acquire);
+  };
+  if (!ready()) {
+    std::unique_lock<std::mutex> lock(listMutex_);
+    ++listWaiters_;
+    listChanged_.wait(lock, ready);
+    --listWaiters_;
+  }
+  if (quitting_.load() || index >= listedCount_.load(std::memory_order_acquire)) return nullptr;
+  return listedPath(index).c_str();
 }
 
 void Pool::searchFile(Slot& slot, int fd, bool regular, SearchState& state, WorkerSink& sink,
@@ -212,17 +281,17 @@ void Pool::work() {
   } else {
     ready = text.prepare(&state);
   }
-  const int32_t count = static_cast<int32_t>(starts_.size());
   for (;;) {
     const int32_t index = next_.fetch_add(1);
-    if (index >= count || !awaitWindow(index)) return;
+    const char* path = awaitPath(index);
+    if (!path || !awaitWindow(index)) return;
     Slot& slot = slots_[index % window_];
     {
       std::lock_guard<std::mutex> lock(slot.mutex);
       slot.index = index;
       slot.phase = Phase::kClaimed;
       slot.published = slot.consumed = 0;
-      slot.path = paths_.data() + starts_[static_cast<size_t>(index)];
+      slot.path = path;
     }
     bool regular = false;
     const int fd = ready ? OpenListed(slot.path, regular) : -1;
@@ -280,41 +349,38 @@ bool Pool::deliver(const Chunk& chunk, const char* path) {
   return true;
 }
 
-bool Pool::report(int32_t index, int& position, bool& abandon) {
+Pool::Step Pool::report(int32_t index, int& position, bool& abandon, bool wait) {
   const StopToken* stop = state_->stop;
   Slot& slot = slots_[index % window_];
   std::unique_lock<std::mutex> lock(slot.mutex);
   // Waits until the file has a buffer for the sink or an end, looking at the stop token now and
-  // then; false when abandoned.
+  // then: kNext when it has, kPending when not waiting and it has not, kEnd when abandoned.
   const auto await = [&] {
     while (!(slot.index == index && (slot.consumed < slot.published || slot.phase == Phase::kDone ||
                                      slot.phase == Phase::kFailed))) {
-      if (stop && stop->abandoned()) return false;
+      if (!wait) return Step::kPending;
+      if (stop && stop->abandoned()) {
+        abandon = true;
+        return Step::kEnd;
+      }
       slot.changed.wait_for(lock, kPollInterval);
     }
-    return true;
+    return Step::kNext;
   };
-  if (!await()) {
-    abandon = true;
-    return false;
-  }
+  if (const Step step = await(); step != Step::kNext) return step;
   if (slot.phase == Phase::kFailed) {
     const int error = slot.error;
     lock.unlock();
-    if (!SkipUnopened(*state_->sink, slot.path, error)) return false;
+    if (!SkipUnopened(*state_->sink, slot.path, error)) return Step::kEnd;
     lock.lock();
   } else {
-    bool shown = false;
     for (;;) {
-      if (!await()) {
-        abandon = true;
-        return false;
-      }
+      if (const Step step = await(); step != Step::kNext) return step;
       const bool last = slot.consumed == slot.published;  // done, every buffer had
       const Chunk* chunk = last ? nullptr : &slot.chunks[slot.consumed % kChunksPerFile];
       lock.unlock();
-      if (!shown) ShowProcessing(*state_->sink, slot.path, ++position);
-      shown = true;
+      if (!headShown_) ShowProcessing(*state_->sink, slot.path, ++position);
+      headShown_ = true;
       const bool go = !chunk || deliver(*chunk, slot.path);
       lock.lock();
       if (last) break;
@@ -322,10 +388,11 @@ bool Pool::report(int32_t index, int& position, bool& abandon) {
       slot.changed.notify_one();
       if (!go) {
         abandon = true;
-        return false;
+        return Step::kEnd;
       }
     }
   }
+  headShown_ = false;
   slot.phase = Phase::kFree;
   lock.unlock();
   head_.store(index + 1);
@@ -335,40 +402,82 @@ bool Pool::report(int32_t index, int& position, bool& abandon) {
   }
   if (stop && stop->value() == kAbandon) {
     abandon = true;
-    return false;
+    return Step::kEnd;
   }
-  return true;
+  return Step::kNext;
 }
 
-bool Pool::run(int threads) {
-  // The list is read whole, so that a worker takes its next file without a lock.
-  char path[kListedPathSize];
-  starts_.reserve(static_cast<size_t>(state_->fileCount));
-  while (static_cast<int32_t>(starts_.size()) < state_->fileCount &&
-         ReadListedPath(state_->listFile, path, sizeof path)) {
-    starts_.push_back(paths_.size());
-    paths_.append(path, std::strlen(path) + 1);
+// The walk's side of the pool: each listed path goes to the workers, and what is ready is
+// reported on the way.
+class Pool::ListFeed : public ListedPathSink {
+ public:
+  explicit ListFeed(Pool& pool) : pool_(pool) {}
+  bool listed(std::string_view directory, std::string_view name) override {
+    pool_.addPath(directory, name);
+    // What is ready is reported once per batch.
+    return ++listed_ % kListBatch != 0 || pool_.reportReady();
   }
+  int32_t count() const { return listed_; }
+
+ private:
+  Pool& pool_;
+  int32_t listed_ = 0;
+};
+
+bool Pool::reportReady() {
+  const StopToken* stop = state_->stop;
+  while (!ended_ && !(stop && stop->value() != kGoOn)) {
+    const int32_t size = listedCount_.load(std::memory_order_relaxed);  // the caller adds them
+    if (reported_ >= size) break;
+    // The progress range grows with the list.
+    if (!headShown_ && rangeShown_ != size) {
+      rangeShown_ = size;
+      state_->sink->setProgressRange(0, size);
+    }
+    const Step step = report(reported_, position_, abandon_, false);
+    if (step == Step::kPending) break;
+    if (step == Step::kEnd) {
+      // Cancel: the walk goes on, so that the end text counts the whole list.
+      ended_ = true;
+      quit();
+      break;
+    }
+    ++reported_;
+  }
+  return !abandon_;
+}
+
+bool Pool::run(int threads, const char* directory) {
   std::vector<std::thread> workers;
   workers.reserve(static_cast<size_t>(threads));
   for (int i = 0; i < threads; ++i) workers.emplace_back([this] { work(); });
-  bool abandon = false;
-  int position = 0;
-  for (int32_t index = 0; index < static_cast<int32_t>(starts_.size()); ++index) {
-    if (state_->stop && state_->stop->value() != kGoOn) break;
-    if (!report(index, position, abandon)) break;
+  ListFeed feed(*this);
+  BuildFileList(state_, directory, feed);
+  state_->fileCount = feed.count();
+  {
+    std::lock_guard<std::mutex> lock(listMutex_);
+    listDone_.store(true);
+    listChanged_.notify_all();
   }
+  if (!abandon_) state_->sink->setProgressRange(0, state_->fileCount);
+  const StopToken* stop = state_->stop;
+  if (stop && stop->abandoned()) abandon_ = true;
+  for (; !ended_ && !abandon_ && reported_ < state_->fileCount; ++reported_) {
+    if (stop && stop->value() != kGoOn) break;
+    if (report(reported_, position_, abandon_, true) != Step::kNext) break;
+  }
+  if (stop && stop->abandoned()) abandon_ = true;
   // Cancel means signal, then join.
   quit();
   for (std::thread& worker : workers) worker.join();
-  return !abandon;
+  return !abandon_;
 }
 
 }  // namespace
 
-bool SearchListInPool(SearchState* state, int threads) {
+bool SearchTreeInPool(SearchState* state, const char* directory, int threads) {
   Pool pool(state, threads);
-  return pool.run(threads);
+  return pool.run(threads, directory);
 }
 
 }  // namespace lyr::search

@@ -178,6 +178,29 @@ void ShowProcessing(SearchSink& sink, const char* path, int position) {
   sink.setProgressPosition(position);
 }
 
+namespace {
+
+// The end of a run: the end text (unless abandoned) and the focus; the run's counts.
+SearchCounts EndRun(SearchState& state, SearchSink& sink, bool abandoned, char* text, size_t size) {
+  const StopToken& stop = *state.stop;
+  const SearchQuery& q = state.query;
+  const bool binary = (q.flags & kBinary) != 0;
+  if (stop.value() == kAbandon) abandoned = true;
+  if (!abandoned) {
+    const bool halted = stop.value() != kGoOn;
+    int n = std::snprintf(text, size, "%s, %i line(s) matching in %i \\ %i file(s)%s.",
+                          halted ? "Search halted by user" : "End of search", state.matchCount,
+                          state.matchFileCount, state.fileCount, sink.statusNote());
+    if (binary && q.word1[0] == '\0' && n > 0 && static_cast<size_t>(n) < size)
+      std::snprintf(text + n, size - n, " The word is empty: no occurrence in binary mode.");
+    sink.setStatusText(text);
+  }
+  if (!abandoned) sink.focusTree();
+  return {state.fileCount, state.matchFileCount, state.matchCount};
+}
+
+}  // namespace
+
 SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& stop, int threads) {
   // A Stop given before the run started is forgotten; a window closing is not.
   stop.forgetStop();
@@ -207,6 +230,11 @@ SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& st
   sink.setCaption(FormatSearchHeader(q, text, sizeof text));
   sink.setProgressRange(0, 5000);
   sink.setStatusText("Building matching files list");
+  if (threads > 1) {
+    // The pool searches while the walk lists, and keeps the list in memory.
+    const bool ended = !SearchTreeInPool(&state, q.baseDir, threads);
+    return EndRun(state, sink, ended, text, sizeof text);
+  }
   state.listFile = platform::OpenTempFile();
   if (!state.listFile) {
     sink.setStatusText("Can't create the temporary list of matching files: nothing searched.");
@@ -217,10 +245,7 @@ SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& st
   sink.setProgressRange(0, state.fileCount);
 
   bool abandoned = false;
-  if (state.fileCount > 1 && threads > 1) {
-    std::rewind(state.listFile);
-    abandoned = !SearchListInPool(&state, threads);
-  } else if (state.fileCount > 0) {
+  if (state.fileCount > 0) {
     std::rewind(state.listFile);
     char path[kListedPathSize];
     int index = 0;
@@ -245,20 +270,9 @@ SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& st
       }
     }
   }
-  if (stop.value() == kAbandon) abandoned = true;
-  if (!abandoned) {
-    const bool halted = stop.value() != kGoOn;
-    int n = std::snprintf(text, sizeof text, "%s, %i line(s) matching in %i \\ %i file(s)%s.",
-                          halted ? "Search halted by user" : "End of search", state.matchCount,
-                          state.matchFileCount, state.fileCount, sink.statusNote());
-    if (binary && q.word1[0] == '\0' && n > 0 && static_cast<size_t>(n) < sizeof text)
-      std::snprintf(text + n, sizeof text - n, " The word is empty: no occurrence in binary mode.");
-    sink.setStatusText(text);
-  }
   std::fclose(state.listFile);
   state.listFile = nullptr;
-  if (!abandoned) sink.focusTree();
-  return {state.fileCount, state.matchFileCount, state.matchCount};
+  return EndRun(state, sink, abandoned, text, sizeof text);
 }
 
 }  // namespace lyr::search

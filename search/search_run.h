@@ -21,16 +21,17 @@ struct SearchCounts {
 };
 
 // The whole run of `query`: the list of files is built on the caller's thread, then the files
-// are searched on it (`threads` 1) or by a pool of `threads` worker threads (search_pool.h); the
-// sink sees the same events in the same order either way, always on the caller's thread. Reports
+// are searched on it (`threads` 1), or a pool of `threads` worker threads searches while the walk
+// lists (search_pool.h); the sink sees the same results in the same order either way, always on
+// the caller's thread (only the progress range differs: the pool's grows with the list). Reports
 // only to `sink`: caption (the header), status texts, progress, the results of every file, "Can't
 // open file" boxes (OK skips the file, Cancel ends the run), and at the end the end text and
 // focusTree(). Honours `stop` before each file (kStop: the end text "Search halted by user ...")
 // and between blocks (kAbandon, or a sink that said stop: the run ends at once without end text). A
 // binary search ignores the whole-word bits. Nothing is allocated per line or per file (a pool
 // allocates its hand-over buffers once per run); the list of files lives in a temporary file (a
-// pool reads its paths into memory once). When that file cannot be created, nothing is searched and
-// the status text says so.
+// pool keeps its paths in memory). When that file cannot be created, nothing is searched and the
+// status text says so.
 SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& stop,
                        int threads = 1);
 

@@ -1,4 +1,5 @@
-// The pool of a search run: with 8 threads the sink sees what it sees with one, event for event.
+// The pool of a search run: with 8 threads the sink sees what it sees with one, event for event
+// (but for the progress range, which grows with the list).
 #include "search/search_pool.h"
 
 #include <gtest/gtest.h>
@@ -56,12 +57,38 @@ SearchQuery Query(const TempDir& tree, const char* word1, const char* word2, uin
   return q;
 }
 
+// The events of a run without its progress ranges, which a pool sets as its list grows: the
+// ranges must only grow, and the last one (the number of listed files, unless the run was
+// abandoned) is put at the end.
+std::string WithoutRanges(const std::string& text) {
+  std::string kept, last;
+  int high = -1;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find('\n', at) + 1;
+    const std::string line = text.substr(at, end - at);
+    at = end;
+    if (line.rfind("range 0..", 0) != 0) {
+      kept += line;
+      continue;
+    }
+    // The walk's range comes first; the list's ranges after it only grow.
+    const int value = std::stoi(line.substr(9));
+    if (high >= 0 && line != "range 0..5000\n") {
+      EXPECT_GE(value, high) << line;
+    }
+    if (line != "range 0..5000\n") high = value;
+    last = line;
+  }
+  return kept + "last " + last;
+}
+
 std::string RunWith(const SearchQuery& q, int threads, int answer = kIdOk) {
   RecordingSink sink;
   sink.answer = answer;
   StopToken stop;
   const SearchCounts counts = RunSearch(q, sink, stop, threads);
-  return sink.text() + "counts " + std::to_string(counts.fileCount) + " " +
+  return WithoutRanges(sink.text()) + "counts " + std::to_string(counts.fileCount) + " " +
          std::to_string(counts.matchFileCount) + " " + std::to_string(counts.matchCount) + "\n";
 }
 
@@ -99,7 +126,7 @@ TEST(SearchPool, EightThreadsReportWhatOneReports) {
     const std::string one = RunWith(q, 1);
     EXPECT_NE(one.find("End of search"), std::string::npos);
     // The tree is really searched: its files are listed (and "cat" found all over it).
-    EXPECT_EQ(one.find("range 0..0\n"), std::string::npos);
+    EXPECT_EQ(one.find("last range 0..0\n"), std::string::npos);
     if (std::string_view(c.word1) == "cat") {
       EXPECT_NE(one.find("add 2 <1> "), std::string::npos);
     }
@@ -142,7 +169,9 @@ TEST(SearchPool, StopAndRefusalEndWhereOneThreadEnds) {
       if (variant < 2) sink.after = variant == 0 ? 1 : 20;
       if (variant >= 2) sink.refuseAfter = variant == 2 ? 2 : 5000;
       RunSearch(q, sink, sink.stop, threads);
-      logs[threads == 8] = sink.text();
+      logs[threads == 8] = WithoutRanges(sink.text());
+      // A run that is abandoned during the walk never learns the length of the list.
+      if (variant >= 2) logs[threads == 8].erase(logs[threads == 8].rfind("last "));
     }
     SCOPED_TRACE("variant " + std::to_string(variant));
     EXPECT_EQ(logs[1], logs[0]);
