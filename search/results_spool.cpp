@@ -1,6 +1,8 @@
 // lyrgrep's results text through a temporary file, and the order of its file items.
 #include "search/results_spool.h"
 
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +31,20 @@ bool BreaksTheOrder(std::string_view first, std::string_view second) {
 }
 
 }  // namespace
+
+SpoolSink::SpoolSink(std::FILE* out, std::FILE* spool, bool captionAtOnce)
+    : out_(out), spool_(spool), captionAtOnce_(captionAtOnce) {
+  struct stat st;
+  pipeOut_ = ::fstat(::fileno(out), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
+bool SpoolSink::readerGone() {
+  constexpr uint32_t kFilesBetweenLooks = 32;
+  if (!pipeOut_ || ++ended_ % kFilesBetweenLooks != 0) return false;
+  // A pipe whose read end is closed polls as an error for its writer.
+  struct pollfd p = {::fileno(out_), 0, 0};
+  return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLERR | POLLHUP)) != 0;
+}
 
 void SpoolSink::setCaption(std::string_view text) {
   if (captionWritten_) return;
@@ -70,6 +86,10 @@ bool SpoolSink::fileEnded(std::string_view path, int32_t count, MatchUnit unit) 
   texts_.append(end);
   e.itemsEnd = std::ftell(spool_);
   if (e.itemsEnd < 0) return fail();
+  if (readerGone()) {
+    errno = EPIPE;
+    return fail();
+  }
   return true;
 }
 
