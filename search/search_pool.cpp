@@ -79,9 +79,9 @@ class Pool {
                   TextSearch& text, char* binaryBlock, const WordFinder& binaryFinder);
   // Waits until list index `index` is inside the window; false when the pool quits.
   bool awaitWindow(int32_t index);
-  // Waits until the walk has listed index `index`; its path, or null when the list ends before
-  // it or the pool quits.
-  const char* awaitPath(int32_t index);
+  // Claims the next listed file, waiting for the walk to list it: its list index, or -1 when the
+  // list has ended or the pool quits.
+  int32_t claim();
   // The caller's side: reports what the file at list index `index` has for the sink (`abandon`
   // set when the run must end at once). Waits for the file's end when `wait`, else comes back
   // pending as soon as it has nothing more.
@@ -97,7 +97,8 @@ class Pool {
   const int window_;
   std::unique_ptr<Slot[]> slots_;
   // The listed paths, added by the walk while the workers search, in segments that never move:
-  // a worker reads path i without a lock once listedCount_ says it is there.
+  // a worker reads path i without a lock once listedCount_ says it is there. Workers claim the
+  // listed files in list order (next_).
   void addPath(std::string_view directory, std::string_view name);
   const std::string& listedPath(int32_t index) const {
     return segments_[index >> kSegmentBits][index & (kSegmentSize - 1)];
@@ -230,26 +231,40 @@ void Pool::addPath(std::string_view directory, std::string_view name) {
   path.reserve(directory.size() + name.size());
   path.append(directory).append(name);
   listedCount_.store(n + 1, std::memory_order_release);
-  // A waiter counts itself under the lock before it looks at the count (see awaitPath).
+  // A waiter counts itself under the lock before it looks at the count (see claim).
   if ((n + 1) % kListBatch == 0 && listWaiters_.load() > 0) {
     std::lock_guard<std::mutex> lock(listMutex_);
-    listChanged_.notify_all();
+    listChanged_.notify_one();
   }
 }
 
-const char* Pool::awaitPath(int32_t index) {
-  const auto ready = [&] {
-    return quitting_.load() || listDone_.load() ||
-           index < listedCount_.load(std::memory_order_acquire);
-  };
-  if (!ready()) {
+int32_t Pool::claim() {
+  for (;;) {
+    int32_t index = next_.load();
+    const int32_t listed = listedCount_.load(std::memory_order_acquire);
+    if (index < listed) {
+      if (!next_.compare_exchange_weak(index, index + 1)) continue;
+      // Files are announced a batch at a time: a worker that is woken wakes the next one while
+      // files are left, so the walk wakes one thread per batch.
+      if (index + 1 < listed && listWaiters_.load() > 0) {
+        std::lock_guard<std::mutex> lock(listMutex_);
+        listChanged_.notify_one();
+      }
+      return index;
+    }
+    if (quitting_.load()) return -1;
+    if (listDone_.load()) {
+      if (index >= listedCount_.load()) return -1;
+      continue;
+    }
     std::unique_lock<std::mutex> lock(listMutex_);
     ++listWaiters_;
-    listChanged_.wait(lock, ready);
+    listChanged_.wait(lock, [&] {
+      return quitting_.load() || listDone_.load() ||
+             next_.load() < listedCount_.load(std::memory_order_acquire);
+    });
     --listWaiters_;
   }
-  if (quitting_.load() || index >= listedCount_.load(std::memory_order_acquire)) return nullptr;
-  return listedPath(index).c_str();
 }
 
 void Pool::searchFile(Slot& slot, int fd, bool regular, SearchState& state, WorkerSink& sink,
@@ -282,9 +297,9 @@ void Pool::work() {
     ready = text.prepare(&state);
   }
   for (;;) {
-    const int32_t index = next_.fetch_add(1);
-    const char* path = awaitPath(index);
-    if (!path || !awaitWindow(index)) return;
+    const int32_t index = claim();
+    if (index < 0 || !awaitWindow(index)) return;
+    const char* path = listedPath(index).c_str();
     Slot& slot = slots_[index % window_];
     {
       std::lock_guard<std::mutex> lock(slot.mutex);
