@@ -4,6 +4,7 @@
 #include "lyrkit/lyrkit.h"
 #include "platform/dir_walk.h"
 #include "search/search_sink.h"
+#include "search/tree_walk.h"
 
 namespace lyr::search {
 
@@ -66,10 +67,15 @@ int32_t BuildFileList(SearchState* state, const char* directory) {
   return visitor.count();
 }
 
-int32_t BuildFileList(SearchState* state, const char* directory, ListedPathSink& to) {
+int32_t BuildFileList(SearchState* state, const char* directory, ListedPathSink& to, int listers) {
   QuietSink quiet;
   ListVisitor visitor(state, state->sink ? *state->sink : quiet, &to);
-  platform::WalkDirectory(directory, visitor);
+  // The directories the visitor enters, as far as a name tells.
+  const bool recurse = (state->query.flags & kRecurse) != 0;
+  const EnterGuess guess = [recurse](std::string_view dir, std::string_view name) {
+    return recurse && name[0] != '.' && dir.size() + name.size() < kPathSize - 1;
+  };
+  WalkListedAhead(directory, visitor, guess, listers);
   return visitor.count();
 }
 

@@ -33,8 +33,9 @@ class ListedPathSink {
 };
 
 // The same walk, each listed path given to `to` as it is found, without the progress steps (the
-// search that reads the list as it grows shows its own progress). Returns the number of paths.
-int32_t BuildFileList(SearchState* state, const char* directory, ListedPathSink& to);
+// search that reads the list as it grows shows its own progress); with `listers` helper threads
+// that list the directories ahead of it (tree_walk.h). Returns the number of paths.
+int32_t BuildFileList(SearchState* state, const char* directory, ListedPathSink& to, int listers);
 
 // Reads the next entry of a list file into `buffer` (kListedPathSize bytes). False at the end.
 bool ReadListedPath(std::FILE* list, char* buffer, size_t size);

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -27,6 +28,7 @@ namespace {
 constexpr size_t kChunkSize = 64 * 1024;  // a hand-over buffer of one file's results
 constexpr uint32_t kChunksPerFile = 4;    // buffers a file may fill ahead of the sink
 constexpr int kFilesPerThread = 16;       // the reorder window, in files per worker
+constexpr int kListers = 4;               // at most so many threads list directories ahead
 // How long the caller's thread waits before it looks at the stop token again.
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
 
@@ -467,7 +469,8 @@ bool Pool::run(int threads, const char* directory) {
   workers.reserve(static_cast<size_t>(threads));
   for (int i = 0; i < threads; ++i) workers.emplace_back([this] { work(); });
   ListFeed feed(*this);
-  BuildFileList(state_, directory, feed);
+  // The listings are read ahead by helpers of their own: the workers wait for paths meanwhile.
+  BuildFileList(state_, directory, feed, std::min(threads, kListers));
   state_->fileCount = feed.count();
   {
     std::lock_guard<std::mutex> lock(listMutex_);

@@ -10,7 +10,7 @@ endif()
 # The searches with one thread against several (the pool), labelled so that a ThreadSanitizer
 # tree can run just them: ctest -L threads.
 if(TARGET test_search)
-  add_test(NAME search_threads COMMAND test_search --gtest_filter=SearchPool.*:ResultsSpool.*
+  add_test(NAME search_threads COMMAND test_search --gtest_filter=SearchPool.*:TreeWalk.*
            WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
   set_tests_properties(search_threads PROPERTIES LABELS threads)
 endif()
