@@ -33,7 +33,7 @@ bool BreaksTheOrder(std::string_view first, std::string_view second) {
 }  // namespace
 
 SpoolSink::SpoolSink(std::FILE* out, std::FILE* spool, bool captionAtOnce)
-    : out_(out), spool_(spool), captionAtOnce_(captionAtOnce) {
+    : out_(out), spool_(spool), spoolAt_(std::ftell(spool)), captionAtOnce_(captionAtOnce) {
   struct stat st;
   pipeOut_ = ::fstat(::fileno(out), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
@@ -60,7 +60,7 @@ bool SpoolSink::fileFound(std::string_view path) {
   e.pathAt = e.textAt = texts_.size();
   e.pathLength = e.textLength = static_cast<uint32_t>(path.size());
   texts_.append(ItemTexts::file(path));
-  e.itemsAt = std::ftell(spool_);
+  e.itemsAt = spoolAt_;
   if (e.itemsAt < 0) return fail();
   files_.push_back(e);
   return true;
@@ -68,11 +68,22 @@ bool SpoolSink::fileFound(std::string_view path) {
 
 bool SpoolSink::item(std::string_view text) {
   if (failed_ || files_.empty() || !WriteItemLine(spool_, text, true)) return fail();
+  // What WriteItemLine wrote: three blanks, the text up to a NUL and the limit, a line feed.
+  const size_t nul = text.find('\0');
+  spoolAt_ += static_cast<long>(
+      3 + std::min(nul == std::string_view::npos ? text.size() : nul, kItemTextLimit) + 1);
   return true;
 }
 
 bool SpoolSink::lineMatched(int32_t number, std::string_view text) {
   return item(itemTexts_.line(number, text));
+}
+
+bool SpoolSink::printedLines(std::string_view text, int32_t) {
+  if (failed_ || files_.empty() || std::fwrite(text.data(), 1, text.size(), spool_) != text.size())
+    return fail();
+  spoolAt_ += static_cast<long>(text.size());
+  return true;
 }
 
 bool SpoolSink::offsetMatched(uint64_t offset) { return item(itemTexts_.offset(offset)); }
@@ -84,8 +95,7 @@ bool SpoolSink::fileEnded(std::string_view path, int32_t count, MatchUnit unit) 
   e.textAt = texts_.size();
   e.textLength = static_cast<uint32_t>(end.size());
   texts_.append(end);
-  e.itemsEnd = std::ftell(spool_);
-  if (e.itemsEnd < 0) return fail();
+  e.itemsEnd = spoolAt_;
   if (readerGone()) {
     errno = EPIPE;
     return fail();
@@ -140,7 +150,7 @@ bool SpoolSink::finish() {
   }
   if (!WriteStatusLine(out_, status_)) return false;
   // The file being reported when the run ended at once has the items it got so far.
-  if (!files_.empty() && files_.back().itemsEnd < 0) files_.back().itemsEnd = std::ftell(spool_);
+  if (!files_.empty() && files_.back().itemsEnd < 0) files_.back().itemsEnd = spoolAt_;
   if (std::fflush(spool_) != 0) return false;
   constexpr size_t kCopySize = 1 << 20;
   std::unique_ptr<char[]> buffer(new char[kCopySize]);

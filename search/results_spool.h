@@ -29,6 +29,8 @@ class SpoolSink : public SearchSink {
   SpoolSink(std::FILE* out, std::FILE* spool, bool captionAtOnce);
   bool fileFound(std::string_view path) override;
   bool lineMatched(int32_t number, std::string_view text) override;
+  bool takesPrintedLines() const override { return true; }
+  bool printedLines(std::string_view text, int32_t count) override;
   bool offsetMatched(uint64_t offset) override;
   bool fileEnded(std::string_view path, int32_t count, MatchUnit unit) override;
   void setCaption(std::string_view text) override;
@@ -69,6 +71,7 @@ class SpoolSink : public SearchSink {
 
   std::FILE* out_;
   std::FILE* spool_;
+  long spoolAt_;          // where the next item goes in spool_ (-1: unknown)
   bool pipeOut_ = false;  // out_ is a pipe or a socket
   uint32_t ended_ = 0;    // files ended
   const bool captionAtOnce_;

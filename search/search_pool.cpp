@@ -18,6 +18,7 @@
 
 #include "search/binary_search.h"
 #include "search/file_list.h"
+#include "search/printer.h"
 #include "search/search_run.h"
 #include "search/search_sink.h"
 
@@ -33,7 +34,8 @@ constexpr int kListers = 4;               // at most so many threads list direct
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
 
 // The records of a hand-over buffer: a kind byte, an 8-byte value, a 4-byte length, the bytes.
-enum Record : uint8_t { kFound, kLine, kOffset, kEnded };
+// A kPrinted record holds matching lines as the results text prints them (its value: how many).
+enum Record : uint8_t { kFound, kLine, kOffset, kEnded, kPrinted };
 constexpr size_t kRecordHead = 1 + 8 + 4;
 
 struct Chunk {
@@ -96,6 +98,7 @@ class Pool {
 
   SearchState* state_;          // the run's: counts and sink, used on the caller's thread only
   const SearchState prepared_;  // what each worker copies: the query and its prepared tables
+  const bool printed_ = state_->sink->takesPrintedLines();
   const int window_;
   std::unique_ptr<Slot[]> slots_;
   // The listed paths, added by the walk while the workers search, in segments that never move:
@@ -134,13 +137,15 @@ class Pool {
 // A worker's sink: the events of its file as records in the slot's hand-over buffers.
 class Pool::WorkerSink : public SearchSink {
  public:
-  explicit WorkerSink(Pool& pool) : pool_(pool) {}
+  WorkerSink(Pool& pool, bool printed) : pool_(pool), printed_(printed) {}
   void start(Slot& slot) {
     slot_ = &slot;
     slot.chunks[0].used = 0;
+    open_ = nullptr;
   }
   bool fileFound(std::string_view) override { return put(kFound, 0, {}); }
   bool lineMatched(int32_t number, std::string_view text) override {
+    if (printed_) return print(number, text);
     return put(kLine, static_cast<uint64_t>(number), text);
   }
   bool offsetMatched(uint64_t offset) override { return put(kOffset, offset, {}); }
@@ -164,7 +169,43 @@ class Pool::WorkerSink : public SearchSink {
     return true;
   }
 
+  // Adds the line as the results text prints it ("   ", its item text, '\n') to the open kPrinted
+  // record of the buffer, or to a new one.
+  bool print(int32_t number, std::string_view text) {
+    std::string_view item = texts_.line(number, text);
+    if (item.size() > kItemTextLimit) item = item.substr(0, kItemTextLimit);
+    const size_t size = 3 + item.size() + 1;
+    Chunk* c = &slot_->chunks[slot_->published % kChunksPerFile];
+    if (!open_ || c->capacity - c->used < size) {
+      if (!put(kPrinted, 0, {})) return false;
+      c = &slot_->chunks[slot_->published % kChunksPerFile];
+      open_ = c->data.get() + c->used - kRecordHead;
+      if (c->capacity - c->used < size) {
+        open_ = nullptr;  // a line larger than what is left of a buffer: a record of its own
+        std::string line(3, ' ');
+        line.append(item).push_back('\n');
+        if (!put(kPrinted, 1, line)) return false;
+        return true;
+      }
+    }
+    char* at = c->data.get() + c->used;
+    std::memcpy(at, "   ", 3);
+    std::memcpy(at + 3, item.data(), item.size());
+    at[3 + item.size()] = '\n';
+    c->used += size;
+    uint64_t count;
+    uint32_t length;
+    std::memcpy(&count, open_ + 1, 8);
+    std::memcpy(&length, open_ + 9, 4);
+    ++count;
+    length += static_cast<uint32_t>(size);
+    std::memcpy(open_ + 1, &count, 8);
+    std::memcpy(open_ + 9, &length, 4);
+    return true;
+  }
+
   bool put(Record kind, uint64_t value, std::string_view text) {
+    open_ = nullptr;
     const size_t size = kRecordHead + text.size();
     Chunk* c = &slot_->chunks[slot_->published % kChunksPerFile];
     if (c->capacity - c->used < size) {
@@ -191,6 +232,9 @@ class Pool::WorkerSink : public SearchSink {
   }
 
   Pool& pool_;
+  const bool printed_;    // the sink takes lines as printed text
+  char* open_ = nullptr;  // the kPrinted record lines are added to, in the current buffer
+  ItemTexts texts_;
   Slot* slot_ = nullptr;
 };
 
@@ -282,7 +326,7 @@ void Pool::searchFile(Slot& slot, int fd, bool regular, SearchState& state, Work
 void Pool::work() {
   // The worker's own copy of the prepared state; its results go to its sink.
   SearchState state = prepared_;
-  WorkerSink sink(*this);
+  WorkerSink sink(*this, printed_);
   state.sink = &sink;
   state.stop = &quit_;
   state.listFile = nullptr;
@@ -355,6 +399,10 @@ bool Pool::deliver(const Chunk& chunk, const char* path) {
       case kOffset:
         ++state_->matchCount;
         go = sink.offsetMatched(value);
+        break;
+      case kPrinted:
+        state_->matchCount += static_cast<int32_t>(value);
+        go = sink.printedLines(text, static_cast<int32_t>(value));
         break;
       case kEnded:
         go = sink.fileEnded(path, static_cast<int32_t>(static_cast<uint32_t>(value)),
