@@ -30,6 +30,11 @@ constexpr size_t kChunkSize = 64 * 1024;  // a hand-over buffer of one file's re
 constexpr uint32_t kChunksPerFile = 4;    // buffers a file may fill ahead of the sink
 constexpr int kFilesPerThread = 16;       // the reorder window, in files per worker
 constexpr int kListers = 4;               // at most so many threads list directories ahead
+// A large file is searched in parts by threads of its own.
+constexpr uint64_t kSplitSize = uint64_t{16} << 20;  // from this size on
+constexpr uint64_t kPartSize = uint64_t{4} << 20;    // at least so much per part
+constexpr int kMaxParts = 16;
+constexpr size_t kPartHeld = size_t{1} << 20;  // the results a part holds ahead of the merge
 // How long the caller's thread waits before it looks at the stop token again.
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
 
@@ -65,7 +70,8 @@ struct Slot {
 class Pool {
  public:
   Pool(SearchState* state, int threads)
-      : state_(state),
+      : threads_(threads),
+        state_(state),
         prepared_(*state),
         window_(threads * kFilesPerThread),
         slots_(new Slot[window_]) {}
@@ -79,8 +85,11 @@ class Pool {
   // not waiting) the file has nothing more for the sink yet.
   enum class Step : uint8_t { kNext, kEnd, kPending };
   void work();
-  void searchFile(Slot& slot, int fd, bool regular, SearchState& state, WorkerSink& sink,
-                  TextSearch& text, char* binaryBlock, const WordFinder& binaryFinder);
+  // Searches the text file of `size` bytes at `fd` in parts; false when the pool quits.
+  bool searchParts(Slot& slot, int fd, uint64_t size, WorkerSink& sink);
+  void searchFile(Slot& slot, int fd, bool regular, uint64_t size, SearchState& state,
+                  WorkerSink& sink, TextSearch& text, char* binaryBlock,
+                  const WordFinder& binaryFinder);
   // Waits until list index `index` is inside the window; false when the pool quits.
   bool awaitWindow(int32_t index);
   // Claims the next listed file, waiting for the walk to list it: its list index, or -1 when the
@@ -96,6 +105,7 @@ class Pool {
   bool deliver(const Chunk& chunk, const char* path);
   void quit();
 
+  const int threads_;
   SearchState* state_;          // the run's: counts and sink, used on the caller's thread only
   const SearchState prepared_;  // what each worker copies: the query and its prepared tables
   const bool printed_ = state_->sink->takesPrintedLines();
@@ -313,12 +323,138 @@ int32_t Pool::claim() {
   }
 }
 
-void Pool::searchFile(Slot& slot, int fd, bool regular, SearchState& state, WorkerSink& sink,
-                      TextSearch& text, char* binaryBlock, const WordFinder& binaryFinder) {
+// The matching lines of one part of a large file (number within the part, text), held for the
+// worker that merges the parts: at most kPartHeld bytes of them ahead of the merge.
+class PartSink : public SearchSink {
+ public:
+  bool lineMatched(int32_t number, std::string_view text) override {
+    const uint32_t length = static_cast<uint32_t>(text.size());
+    local_.append(reinterpret_cast<const char*>(&number), 4);
+    local_.append(reinterpret_cast<const char*>(&length), 4);
+    local_.append(text);
+    return local_.size() < kChunkSize || flush();
+  }
+  // The part has been searched (`whole`: to its end), with `lines` lines.
+  void end(bool whole, int32_t lines) {
+    flush();
+    std::lock_guard<std::mutex> lock(mutex_);
+    whole_ = whole;
+    lines_ = lines;
+    done_ = true;
+    changed_.notify_all();
+  }
+  // The merge's side: waits for results or the part's end; false once the part has ended and
+  // every result has been taken. What comes is swapped into `into`.
+  bool take(std::string& into) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return done_ || !held_.empty(); });
+    into.clear();
+    into.swap(held_);
+    changed_.notify_all();
+    return !into.empty() || !done_;
+  }
+  void cancel() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cancelled_ = true;
+    changed_.notify_all();
+  }
+  bool whole() const { return whole_; }  // after take() returned false
+  int32_t lines() const { return lines_; }
+
+ private:
+  bool flush() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return cancelled_ || held_.size() < kPartHeld; });
+    if (cancelled_) return false;
+    held_.append(local_);
+    local_.clear();
+    changed_.notify_all();
+    return true;
+  }
+
+  std::string local_;  // the part's thread only
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string held_;  // guarded by mutex_, as the rest
+  bool done_ = false, whole_ = false, cancelled_ = false;
+  int32_t lines_ = 0;
+};
+
+// Where the line after byte `at` of the file begins (`size` when no line feed follows).
+uint64_t NextLineStart(int fd, uint64_t at, uint64_t size) {
+  char buffer[4096];
+  while (at < size) {
+    const ssize_t got = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return size;
+    const void* lf = std::memchr(buffer, '\n', static_cast<size_t>(got));
+    if (lf) return at + static_cast<uint64_t>(static_cast<const char*>(lf) - buffer) + 1;
+    at += static_cast<uint64_t>(got);
+  }
+  return size;
+}
+
+bool Pool::searchParts(Slot& slot, int fd, uint64_t size, WorkerSink& sink) {
+  const int parts = static_cast<int>(
+      std::min<uint64_t>({static_cast<uint64_t>(threads_), size / kPartSize, kMaxParts}));
+  std::vector<uint64_t> bounds(static_cast<size_t>(parts) + 1, size);
+  bounds[0] = 0;
+  for (int k = 1; k < parts; ++k)
+    bounds[k] = std::max(bounds[k - 1], NextLineStart(fd, size / parts * k, size));
+  std::vector<PartSink> sinks(static_cast<size_t>(parts));
+  std::vector<std::thread> searchers;
+  searchers.reserve(static_cast<size_t>(parts));
+  for (int k = 0; k < parts; ++k) {
+    searchers.emplace_back([&, k] {
+      SearchState state = prepared_;
+      state.sink = &sinks[k];
+      state.stop = &quit_;
+      state.listFile = nullptr;
+      TextSearch text;
+      int32_t lines = 0;
+      const bool whole =
+          text.prepare(&state) && SearchTextPart(&state, fd, bounds[k], bounds[k + 1],
+                                                 k == parts - 1, slot.path, text, lines);
+      sinks[k].end(whole, lines);
+    });
+  }
+  // The parts' lines in file order, numbered in the whole file, as one search of it reports them.
+  int32_t before = 0;  // the lines of the parts before
+  int32_t count = 0;
+  bool go = true;
+  std::string held;
+  for (int k = 0; k < parts && go; ++k) {
+    while (go && sinks[k].take(held)) {
+      for (size_t at = 0; go && at < held.size();) {
+        int32_t number;
+        uint32_t length;
+        std::memcpy(&number, held.data() + at, 4);
+        std::memcpy(&length, held.data() + at + 4, 4);
+        const std::string_view text(held.data() + at + 8, length);
+        at += 8 + length;
+        if (count++ == 0) go = sink.fileFound(slot.path);
+        go = go && sink.lineMatched(before + number, text);
+      }
+    }
+    // A part that ended early (a read error) ends the file there.
+    if (!sinks[k].whole()) break;
+    before += sinks[k].lines();
+  }
+  for (PartSink& part : sinks) part.cancel();
+  for (std::thread& searcher : searchers) searcher.join();
+  if (!go) return false;
+  return count == 0 || sink.fileEnded(slot.path, count, MatchUnit::kLines);
+}
+
+void Pool::searchFile(Slot& slot, int fd, bool regular, uint64_t size, SearchState& state,
+                      WorkerSink& sink, TextSearch& text, char* binaryBlock,
+                      const WordFinder& binaryFinder) {
   sink.start(slot);
   // A search that ends early (the pool quits) leaves what it found; nothing reports it.
   if (regular && (state.query.flags & kBinary) != 0)
     SearchBinaryFile(&state, fd, slot.path, binaryBlock, &binaryFinder);
+  else if (regular && threads_ > 1 && size >= kSplitSize)
+    searchParts(slot, fd, size, sink);
   else if (regular)
     SearchTextFile(&state, fd, slot.path, text);
 }
@@ -355,10 +491,11 @@ void Pool::work() {
       slot.path = path;
     }
     bool regular = false;
-    const int fd = ready ? OpenListed(slot.path, regular) : -1;
+    uint64_t size = 0;
+    const int fd = ready ? OpenListed(slot.path, regular, &size) : -1;
     const int error = ready ? errno : ENOMEM;
     if (fd >= 0) {
-      searchFile(slot, fd, regular, state, sink, text, binaryBlock.get(), binaryFinder);
+      searchFile(slot, fd, regular, size, state, sink, text, binaryBlock.get(), binaryFinder);
       ::close(fd);
     }
     std::lock_guard<std::mutex> lock(slot.mutex);

@@ -1,6 +1,8 @@
 // The search of the listed files by a pool of worker threads, reported in list order.
 #pragma once
 
+#include <cstdint>
+
 #include "search/search_sink.h"
 #include "search/search_state.h"
 
@@ -19,15 +21,18 @@ namespace lyr::search {
 // buffers of results ahead of the sink (its worker waits), so memory does not grow with the
 // results; the listed paths are kept in memory. Honours state->stop as the single-threaded loop
 // does: kStop before the next file is reported (the walk still ends the list), kAbandon within a
-// block of the workers and within a few milliseconds of waiting. Adds the reported files and
+// block of the workers and within a few milliseconds of waiting. A large file (16 MB or more, in
+// text mode) is searched in parts split at line feeds, each on a thread of its own, and its lines
+// are merged in file order with their numbers in the whole file. Adds the reported files and
 // matches to matchFileCount and matchCount. Returns false when the run must end at once
 // (abandoned, or a sink that said stop).
 bool SearchTreeInPool(SearchState* state, const char* directory, int threads);
 
 // Shared by both loops of the run.
 // Opens a listed file for reading; -1 (errno set) when it cannot be opened. Anything but a
-// regular file (a pipe, a device) is opened without waiting and then read as empty.
-int OpenListed(const char* path, bool& regular);
+// regular file (a pipe, a device) is opened without waiting and then read as empty. `size`, when
+// given, gets a regular file's size.
+int OpenListed(const char* path, bool& regular, uint64_t* size = nullptr);
 // Reports a file that could not be opened (`error`, an errno value) and asks whether to skip
 // it; false when the answer is Cancel.
 bool SkipUnopened(SearchSink& sink, const char* path, int error);

@@ -110,17 +110,23 @@ bool SearchLines(const WordFinder& finder, FileMatches& matches, const char* beg
 
 }  // namespace
 
-bool SearchTextFile(SearchState* state, int fd, const char* path, TextSearch& search) {
+namespace {
+
+// The blocks of a file read by `read` (which fills up to `size` bytes at `to` and returns how
+// many, 0 at the end); `atEnd` for the last line of what is read: true where it ends the file.
+// Leaves in `lines` the number of lines counted (all of them when not `lastIsFileEnd`).
+template <class Read>
+bool SearchBlocks(SearchState* state, const char* path, TextSearch& search, Read read,
+                  bool lastIsFileEnd, int32_t& number) {
   FileMatches matches(state, path);
   size_t have = 0;
-  int32_t number = 0;
   bool atEnd = false;
   while (!atEnd) {
     if (state->abandoned()) return false;
     char* block = search.block();
     const size_t capacity = search.blockSize();
     while (have < capacity) {
-      const ssize_t got = ::read(fd, block + have, capacity - have);
+      const ssize_t got = read(block + have, capacity - have);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) {
         atEnd = true;
@@ -136,11 +142,38 @@ bool SearchTextFile(SearchState* state, int fd, const char* path, TextSearch& se
       have = 0;
       break;
     }
-    if (!SearchLines(search.finder(), matches, block, block + whole, atEnd, number)) return false;
+    if (!SearchLines(search.finder(), matches, block, block + whole, atEnd && lastIsFileEnd,
+                     number))
+      return false;
     std::memmove(block, block + whole, have - whole);
     have -= whole;
   }
   return matches.finish();
+}
+
+}  // namespace
+
+bool SearchTextFile(SearchState* state, int fd, const char* path, TextSearch& search) {
+  int32_t number = 0;
+  return SearchBlocks(
+      state, path, search, [fd](char* to, size_t size) { return ::read(fd, to, size); }, true,
+      number);
+}
+
+bool SearchTextPart(SearchState* state, int fd, uint64_t begin, uint64_t end, bool last,
+                    const char* path, TextSearch& search, int32_t& lines) {
+  uint64_t at = begin;
+  lines = 0;
+  return SearchBlocks(
+      state, path, search,
+      [&](char* to, size_t size) -> ssize_t {
+        if (at >= end) return 0;
+        if (size > end - at) size = static_cast<size_t>(end - at);
+        const ssize_t got = ::pread(fd, to, size, static_cast<off_t>(at));
+        if (got > 0) at += static_cast<uint64_t>(got);
+        return got;
+      },
+      last, lines);
 }
 
 bool SearchTextBuffer(SearchState* state, const char* data, size_t size, const char* path,
@@ -151,11 +184,12 @@ bool SearchTextBuffer(SearchState* state, const char* data, size_t size, const c
   return matches.finish();
 }
 
-int OpenListed(const char* path, bool& regular) {
+int OpenListed(const char* path, bool& regular, uint64_t* size) {
   const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return -1;
   struct stat st;
   regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (size) *size = regular ? static_cast<uint64_t>(st.st_size) : 0;
   return fd;
 }
 

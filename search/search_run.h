@@ -68,6 +68,13 @@ class TextSearch {
 // as if it ended there. Returns false when the run must stop at once.
 bool SearchTextFile(SearchState* state, int fd, const char* path, TextSearch& search);
 
+// The same search of the part [begin, end) of that file (read at its offsets, so that several
+// threads may search parts of one descriptor), where `begin` follows a line feed or starts the
+// file and `end` follows a line feed unless the part is the `last`. Its lines are numbered from 1
+// within the part; `lines` comes back as the part's number of lines (when not the last part).
+bool SearchTextPart(SearchState* state, int fd, uint64_t begin, uint64_t end, bool last,
+                    const char* path, TextSearch& search, int32_t& lines);
+
 // The same search of `size` bytes in memory, as if they were a file.
 bool SearchTextBuffer(SearchState* state, const char* data, size_t size, const char* path,
                       const TextSearch& search);

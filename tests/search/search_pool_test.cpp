@@ -135,6 +135,50 @@ TEST(SearchPool, EightThreadsReportWhatOneReports) {
   }
 }
 
+// Files large enough to be searched in parts: the lines found near and across the places where
+// the parts meet, long lines, zero bytes, line ends with CR, and a last line without a line feed.
+TEST(SearchPool, LargeFileInPartsReportsWhatOneThreadReports) {
+  TempDir tree;
+  std::mt19937 random(16);
+  std::string text;
+  text.reserve(40u << 20);
+  while (text.size() < (34u << 20)) {
+    const unsigned r = random() % 1000;
+    if (r == 0)
+      text += std::string(300000 + random() % 300000, 'y') + " cat";
+    else if (r < 40)
+      text += "a cat and a dog";
+    else if (r < 45)
+      text += std::string("cat\0dog");
+    else if (r < 60)
+      text += "dog only";
+    else
+      text += "nothing here to see " + std::to_string(r);
+    text += r % 9 == 0 ? "\r\n" : "\n";
+  }
+  tree.write("large.txt", text + "last cat");
+  tree.write("sub/large.txt", std::string(17u << 20, 'z') + "\ncat\n");
+  tree.write("small.txt", "cat\n");
+  const struct {
+    const char* word1;
+    const char* word2;
+    uint32_t flags;
+    uint8_t link;
+  } cases[] = {
+      {"cat", "", kRecurse, 0},
+      {"cat", "dog", kRecurse | kWholeWord, kLinkXor},
+      {"CAT", "", kRecurse | kIgnoreCase, 0},
+      {"nowhere", "", kRecurse, 0},
+  };
+  for (const auto& c : cases) {
+    const SearchQuery q = Query(tree, c.word1, c.word2, c.flags, c.link);
+    SCOPED_TRACE(std::string(c.word1) + " " + c.word2);
+    const std::string one = RunWith(q, 1);
+    EXPECT_EQ(RunWith(q, 8), one);
+    EXPECT_EQ(RunWith(q, 3), one);
+  }
+}
+
 TEST(SearchPool, CancelAtAnUnopenableFileEndsWhereOneThreadEnds) {
   TempDir tree;
   FillTree(tree);
