@@ -29,7 +29,7 @@ namespace {
 constexpr size_t kChunkSize = 64 * 1024;  // a hand-over buffer of one file's results
 constexpr uint32_t kChunksPerFile = 4;    // buffers a file may fill ahead of the sink
 constexpr int kFilesPerThread = 16;       // the reorder window, in files per worker
-constexpr int kListers = 4;               // at most so many threads list directories ahead
+constexpr int kListers = 8;               // at most so many threads list directories ahead
 // A large file is searched in parts by threads of its own.
 constexpr uint64_t kSplitSize = uint64_t{16} << 20;  // from this size on
 constexpr uint64_t kPartSize = uint64_t{4} << 20;    // at least so much per part

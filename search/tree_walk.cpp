@@ -32,7 +32,20 @@ enum : int { kQueued, kTaken, kDone };
 // One directory to identify and list. Whoever takes it (a helper, or the walk) fills it in; the
 // walk reads it once it is done.
 struct Listing {
-  explicit Listing(std::string p) : path(std::move(p)) {}
+  Listing(std::string p, std::vector<platform::DirIdentity> up, std::atomic<int>& count)
+      : path(std::move(p)), above(std::move(up)), alive(count) {
+    ++alive;
+  }
+  ~Listing() {
+    // What was listed ahead below it is not wanted any more.
+    for (const std::shared_ptr<Listing>& next : ahead) {
+      int expected = kQueued;
+      if (next) next->state.compare_exchange_strong(expected, kDone);
+    }
+    --alive;
+  }
+  Listing(const Listing&) = delete;
+  Listing& operator=(const Listing&) = delete;
   void read() {
     known = platform::IdentifyDirectory(path, self);
     platform::DirListing listing(path);
@@ -49,8 +62,25 @@ struct Listing {
     }
   }
 
-  const std::string path;  // ending with '/'
+  // Whether the directory is one of those it is reached through (a loop of links).
+  bool inLoop() const {
+    return known && std::find(above.begin(), above.end(), self) != above.end();
+  }
+  // What a directory found in it is reached through.
+  std::vector<platform::DirIdentity> below() const {
+    std::vector<platform::DirIdentity> path = above;
+    if (known) path.push_back(self);
+    return path;
+  }
+
+  const std::string path;                          // ending with '/'
+  const std::vector<platform::DirIdentity> above;  // the directories it is reached through
+  std::atomic<int>& alive;                         // the walk's count of listings
   std::atomic<int> state{kQueued};
+  // Set by a helper that listed it: one place per entry that is a directory, its listing when
+  // it is listed ahead too.
+  bool expanded = false;
+  std::vector<std::shared_ptr<Listing>> ahead;
   bool known = false;
   platform::DirIdentity self;
   bool ok = false;
@@ -77,8 +107,8 @@ class Walk {
   WalkStep run(std::string_view directory) {
     path_.assign(directory);
     if (path_.empty() || path_.back() != '/') path_ += '/';
-    Listing top(path_);
-    return walkCurrent(top);
+    return walkCurrent(
+        std::make_shared<Listing>(path_, std::vector<platform::DirIdentity>(), alive_));
   }
 
  private:
@@ -97,6 +127,11 @@ class Walk {
       int expected = kQueued;
       if (!job->state.compare_exchange_strong(expected, kTaken)) continue;
       job->read();
+      // Its subdirectories are listed ahead too while not too many listings wait for the walk.
+      if (job->ok && !job->inLoop() && alive_.load() < kMostAhead) {
+        expand(job, job->below());
+        job->expanded = true;
+      }
       bool waited;
       {
         std::lock_guard<std::mutex> lock(doneMutex_);
@@ -134,8 +169,29 @@ class Walk {
     }
   }
 
+  // Makes the listings ahead of `listing` (one place per entry that is a directory, null where
+  // the guess says it is not entered) and puts them on the stack.
+  void expand(const std::shared_ptr<Listing>& listing,
+              const std::vector<platform::DirIdentity>& above) {
+    const std::string& names = listing->names;
+    const std::string_view path = listing->path;
+    for (size_t at = 0; at < names.size();) {
+      const size_t length = std::strlen(names.c_str() + at + 1);
+      const std::string_view name(names.c_str() + at + 1, length);
+      if (names[at] == kDirectoryMark && !IsDots(name)) {
+        std::shared_ptr<Listing> next;
+        if (guess_(path, name))
+          next = std::make_shared<Listing>(std::string(path).append(name) + '/', above, alive_);
+        listing->ahead.push_back(std::move(next));
+      }
+      at += length + 2;
+    }
+    push(listing->ahead);
+  }
+
   // As DirWalker::walkCurrent, on a listing that may have been read ahead.
-  WalkStep walkCurrent(Listing& listing) {
+  WalkStep walkCurrent(const std::shared_ptr<Listing>& current) {
+    Listing& listing = *current;
     take(listing);
     if (listing.known &&
         std::find(parents_.begin(), parents_.end(), listing.self) != parents_.end())
@@ -144,19 +200,12 @@ class Walk {
       return visitor_.unlistable(path_, listing.error) == WalkStep::Quit ? WalkStep::Quit
                                                                          : WalkStep::Continue;
     const std::string& names = listing.names;
-    // One place per entry that is a directory: its listing when it is read ahead.
-    std::vector<std::shared_ptr<Listing>> ahead;
-    for (size_t at = 0; at < names.size();) {
-      const size_t length = std::strlen(names.c_str() + at + 1);
-      const std::string_view name(names.c_str() + at + 1, length);
-      if (names[at] == kDirectoryMark && !IsDots(name)) {
-        ahead.push_back(guess_(path_, name)
-                            ? std::make_shared<Listing>(path_ + std::string(name) + '/')
-                            : nullptr);
-      }
-      at += length + 2;
+    if (!listing.expanded) {
+      std::vector<platform::DirIdentity> above = parents_;
+      if (listing.known) above.push_back(listing.self);
+      expand(current, above);
     }
-    push(ahead);
+    std::vector<std::shared_ptr<Listing>>& ahead = listing.ahead;
     if (listing.known) parents_.push_back(listing.self);
 
     const size_t pathLength = path_.size();
@@ -168,7 +217,9 @@ class Walk {
       const std::string_view name(names.c_str() + at + 1, length);
       at += length + 2;
       std::shared_ptr<Listing> read;
-      if (isDirectory && !IsDots(name)) read = std::move(ahead[directory++]);
+      if (isDirectory && !IsDots(name)) {
+        read = std::move(ahead[directory++]);
+      }
       const WalkStep step = visitor_.visit(WalkEntry{path_, name, isDirectory});
       if (step == WalkStep::Quit) {
         result = WalkStep::Quit;
@@ -181,8 +232,9 @@ class Walk {
       }
       path_.append(name);
       path_ += '/';
-      if (!read) read = std::make_shared<Listing>(path_);
-      const WalkStep inner = walkCurrent(*read);
+      if (!read)
+        read = std::make_shared<Listing>(path_, std::vector<platform::DirIdentity>(), alive_);
+      const WalkStep inner = walkCurrent(read);
       read.reset();
       path_.resize(pathLength);
       if (inner == WalkStep::Quit) {
@@ -199,6 +251,10 @@ class Walk {
     return result;
   }
 
+  // The listings kept (declared first: the last to go): helpers list no deeper once there are so
+  // many.
+  static constexpr int kMostAhead = 4096;
+  std::atomic<int> alive_{0};
   WalkVisitor& visitor_;
   const EnterGuess& guess_;
   std::string path_;  // the directory being walked, ending with '/'

@@ -15,10 +15,11 @@ using EnterGuess = std::function<bool(std::string_view directory, std::string_vi
 // Walks `directory` exactly as platform::DirWalker::walk does: the same visits in the same order on
 // the caller's thread, the same loop check by identity, the same reports of unlistable
 // directories. Meanwhile `listers` helper threads list (and identify) ahead of the walk the
-// subdirectories that `guess` says will be entered, the nearest in walk order first; only the
-// subdirectories of the directories on the current path are listed ahead, so memory stays with the
-// depth of the tree. A directory no helper has begun when the walk reaches it is listed on the
-// caller's thread. Returns Quit when the visitor quit, else Continue; the helpers have ended when
+// subdirectories that `guess` says will be entered, the nearest in walk order first, and the
+// subdirectories of those, until a few thousand listings are kept (then only those of the
+// directories on the walk's path); a directory reached again through a loop of links is not listed
+// below. A directory no helper has begun when the walk reaches it is listed on the caller's
+// thread. Returns Quit when the visitor quit, else Continue; the helpers have ended when
 // it returns.
 platform::WalkStep WalkListedAhead(std::string_view directory, platform::WalkVisitor& visitor,
                                    const EnterGuess& guess, int listers);
