@@ -110,17 +110,28 @@ const char* WordFinder::find(const char* from, const char* end) const {
 namespace {
 
 #if defined(__SSE2__)
-// The positions of the 16 from `at` at which both rare bytes of a needle are found.
-template <class N>
-unsigned Candidates(const N& n, const unsigned char* at) {
-  const __m128i v1 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + n.offset1)),
-                                  _mm_set1_epi8(static_cast<char>(n.or1)));
-  const __m128i v2 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + n.offset2)),
-                                  _mm_set1_epi8(static_cast<char>(n.or2)));
-  return static_cast<unsigned>(_mm_movemask_epi8(
-      _mm_and_si128(_mm_cmpeq_epi8(v1, _mm_set1_epi8(static_cast<char>(n.byte1))),
-                    _mm_cmpeq_epi8(v2, _mm_set1_epi8(static_cast<char>(n.byte2))))));
-}
+// A needle's rare bytes as vectors, made once per scan and kept in registers.
+struct Lanes {
+  template <class N>
+  explicit Lanes(const N& n)
+      : offset1(n.offset1),
+        offset2(n.offset2),
+        b1(_mm_set1_epi8(static_cast<char>(n.byte1))),
+        b2(_mm_set1_epi8(static_cast<char>(n.byte2))),
+        o1(_mm_set1_epi8(static_cast<char>(n.or1))),
+        o2(_mm_set1_epi8(static_cast<char>(n.or2))) {}
+  // The positions of the 16 from `at` at which both rare bytes are found.
+  unsigned candidates(const unsigned char* at) const {
+    const __m128i v1 =
+        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset1)), o1);
+    const __m128i v2 =
+        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset2)), o2);
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(v1, b1), _mm_cmpeq_epi8(v2, b2))));
+  }
+  const size_t offset1, offset2;
+  const __m128i b1, b2, o1, o2;
+};
 #endif
 
 template <class N>
@@ -139,8 +150,9 @@ const char* WordFinder::findOne(const char* from, const char* end) const {
   const auto* last = reinterpret_cast<const unsigned char*>(end) - n.length;
 #if defined(__SSE2__)
   // Thirty-two positions at a time while every byte looked at lies before `end`.
+  const Lanes lanes(n);
   while (last - p >= 31) {
-    uint32_t mask = Candidates(n, p) | Candidates(n, p + 16) << 16;
+    uint32_t mask = lanes.candidates(p) | lanes.candidates(p + 16) << 16;
     while (mask) {
       const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
       if (matchesAt(n, p + bit)) return reinterpret_cast<const char*>(p + bit);
@@ -167,9 +179,10 @@ const char* WordFinder::findEither(const char* from, const char* end) const {
 #if defined(__SSE2__)
   // Both words in one pass, thirty-two positions at a time while both fit.
   const ptrdiff_t fit = fitA < fitB ? fitA : fitB;
+  const Lanes lanesA(a), lanesB(b);
   for (; fit - i >= 32; i += 32) {
-    const uint32_t maskA = Candidates(a, p + i) | Candidates(a, p + i + 16) << 16;
-    const uint32_t maskB = Candidates(b, p + i) | Candidates(b, p + i + 16) << 16;
+    const uint32_t maskA = lanesA.candidates(p + i) | lanesA.candidates(p + i + 16) << 16;
+    const uint32_t maskB = lanesB.candidates(p + i) | lanesB.candidates(p + i + 16) << 16;
     for (uint32_t mask = maskA | maskB; mask; mask &= mask - 1) {
       const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
       const uint32_t one = uint32_t{1} << bit;
