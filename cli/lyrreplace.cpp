@@ -21,6 +21,8 @@
 #include "replace/replace_sink.h"
 #include "replace/script.h"
 #include "replace/script_file.h"
+#include "replace/run_journal.h"
+#include "replace/undo.h"
 
 namespace {
 
@@ -35,6 +37,7 @@ constexpr size_t kScriptLimit = size_t{1} << 24;  // a script file of up to 16 M
 const char kUsage[] =
     "usage: lyrreplace -M replace|remove|after|offset -s SCRIPT [-i] [-r] [-w] [-k]\n"
     "                  [-m MASKS] [-x MASKS] [-t SEP] [--follow-links] DIR\n"
+    "       lyrreplace --runs | --undo [RUN]\n"
     "  -M MODE    replace: WORD1>WORD2 replaces every WORD1; remove: WORD removes the lines\n"
     "             holding it; after: WORD>LINE adds LINE after them; offset: OFF>LINE adds LINE\n"
     "             after the first OFF lines\n"
@@ -45,8 +48,12 @@ const char kUsage[] =
     "             (default: \"*.exe *.dll *.com *.tmp *.dat\")\n"
     "  -t SEP     the separator of the two parts of a rule (default \">\")\n"
     "  --follow-links  rewrite the files that links point to outside DIR (the links stay)\n"
+    "  --runs     list the journaled runs, the last one last\n"
+    "  --undo [RUN]  put back the files that run RUN (default: the last one) changed\n"
     "exit status: 0 done or stopped, 1 some files or directories not processed (each named\n"
-    "             on stderr), 2 bad arguments or script, 3 DIR could not be listed\n";
+    "             on stderr), 2 bad arguments or script, 3 DIR could not be listed\n"
+    "             --undo: 0 every file put back, 1 some left alone or not put back (each\n"
+    "             named on stderr), 2 no such run\n";
 
 // A user's interrupt stops the run after the current file, like the Stop command.
 std::atomic<ReplaceStatus>* g_status = nullptr;
@@ -105,6 +112,35 @@ bool ModeFromName(std::string_view name, uint32_t& mode) {
   return true;
 }
 
+// --runs and --undo: the journals of the runs in the state directory.
+int ListJournaledRuns() {
+  for (const RunRecord& run : ListRuns(lyr::replace::DefaultJournalPlace().runs))
+    if (!run.files.empty()) std::printf("%s\n", DescribeRun(run).c_str());
+  return kExitOk;
+}
+
+int UndoJournaledRun(const std::string& id) {
+  const JournalPlace place = lyr::replace::DefaultJournalPlace();
+  std::error_code error;
+  auto journal = RunJournal::Begin(place, "", "", error);  // before the run is read: it tidies
+  RunRecord run;
+  if (!FindRun(place.runs, id, run, journal ? journal->id() : std::string()))
+    return Fail(id.empty() ? "no journaled run to undo" : ("no journaled run " + id).c_str());
+  journal.reset();
+  journal = RunJournal::Begin(place, run.directory, "undo of " + run.id, error);
+  if (!journal)
+    std::fprintf(stderr, "lyrreplace: the undo is not journaled (%s)\n", error.message().c_str());
+  auto request = CreateReplaceRequest(0, 0);
+  if (!request) return Fail("not Enough memory");
+  PrintingSink sink;
+  request->sink = &sink;
+  const UndoOutcome outcome = UndoRun(*request, run, journal.get());
+  sink.print(request->lineBuffer);
+  for (const std::string& path : outcome.leftAlone)
+    std::fprintf(stderr, "lyrreplace: %s: left alone: it changed after the run\n", path.c_str());
+  return outcome.leftAlone.empty() && outcome.failed == 0 ? kExitOk : kExitNotAll;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,8 +150,12 @@ int main(int argc, char** argv) {
   std::string script, mask, exclude = lyr::kit::kDefaultExcludeMask, separator = ">";
   bool haveMode = false;
   bool followLinks = false;
-  constexpr int kFollowLinks = 256;
+  constexpr int kFollowLinks = 256, kRuns = 257, kUndo = 258;
+  bool runs = false, undo = false;
+  std::string undoId;
   static const struct option kLong[] = {{"follow-links", no_argument, nullptr, kFollowLinks},
+                                        {"runs", no_argument, nullptr, kRuns},
+                                        {"undo", optional_argument, nullptr, kUndo},
                                         {nullptr, 0, nullptr, 0}};
   ::opterr = 0;  // the messages name the tool, not argv[0]
   int c;
@@ -123,6 +163,13 @@ int main(int argc, char** argv) {
     switch (c) {
       case kFollowLinks:
         followLinks = true;
+        break;
+      case kRuns:
+        runs = true;
+        break;
+      case kUndo:
+        undo = true;
+        if (optarg) undoId = optarg;
         break;
       case 'M':
         if (!ModeFromName(optarg, mode)) return Fail("-M takes replace, remove, after or offset");
@@ -167,7 +214,10 @@ int main(int argc, char** argv) {
         return kExitBadInput;
     }
   }
-  if (!haveMode || script.empty() || optind + 1 != argc) {
+  if (runs && !undo && optind == argc) return ListJournaledRuns();
+  if (undo && !runs && optind + (undoId.empty() ? 1 : 0) >= argc)
+    return UndoJournaledRun(optind < argc ? argv[optind] : undoId);
+  if (!haveMode || script.empty() || optind + 1 != argc || runs || undo) {
     std::fputs(kUsage, stderr);
     return kExitBadInput;
   }
@@ -200,6 +250,22 @@ int main(int argc, char** argv) {
   request->sink = &sink;
   request->keepBackup = [keep] { return keep; };
   request->followLinks = followLinks;
+  // The run's journal, unless the files it may change take more than the journals may hold.
+  const JournalPlace place = lyr::replace::DefaultJournalPlace();
+  std::unique_ptr<RunJournal> journal;
+  std::error_code journalError;
+  if (EstimateRunBytes(*request, place.limit) > place.limit) {
+    if (!keep)
+      return Fail(("the files of this run take more than the journal limit of " +
+                   std::to_string(place.limit >> 20) +
+                   " MiB, so it could not be undone: run it with -k to keep FILE.bak copies instead")
+                      .c_str());
+  } else if (!(journal = RunJournal::Begin(place, dir, DescribeReplaceScript(*request),
+                                           journalError))) {
+    std::fprintf(stderr, "lyrreplace: the run is not journaled and can't be undone (%s)\n",
+                 journalError.message().c_str());
+  }
+  request->journal = journal.get();
 
   ::signal(SIGPIPE, SIG_IGN);
   g_status = &request->status;
@@ -209,6 +275,7 @@ int main(int argc, char** argv) {
   ::sigaction(SIGTERM, &stop, nullptr);
 
   const ReplaceStatus result = RunReplace(*request);
+  if (journal) journal->finish();
   sink.print(request->lineBuffer);
   std::fflush(stdout);
   g_status = nullptr;

@@ -371,10 +371,16 @@ bool FileOutput::commit() {
     }
   }
   if (!failed_ && unnamed_) nameTemporary();
+  // The journal's record is durable before the move; a commit that fails drops it.
+  uint64_t entry = 0;
+  const bool recorded = !failed_ && journal_;
+  if (recorded)
+    if (const std::error_code e = journal_->recordCommit(target_, fd_, entry)) fail(e);
   // Checked again just before the move: a file that changed since stays as it is now.
   if (!failed_ && expecting_ && !stillExpected()) fail(MakeError(RewriteError::Changed));
   if (!failed_ && Fault(CommitStep::Move) != 0) fail(Fault(CommitStep::Move));
   if (!failed_ && ::rename(temp_, target_) != 0) fail(errno);
+  if (recorded) journal_->committed(entry, !failed_);
   if (failed_) {
     if (exchanged) {
       ::renameat2(AT_FDCWD, stage_, AT_FDCWD, backup_, RENAME_EXCHANGE);  // the older one back

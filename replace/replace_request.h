@@ -11,6 +11,10 @@
 #include "replace/script.h"
 #include "replace/work_buffer.h"
 
+namespace lyr::platform {
+class CommitJournal;
+}
+
 namespace lyr::replace {
 
 class ReplaceSink;
@@ -69,6 +73,11 @@ struct ReplaceRequest {
   // A selected file that is a link to a file outside the base directory: true rewrites the file
   // it points to (the link stays); false skips it with its reason.
   bool followLinks = false;
+  // Hears every commit of the run before its move (see replace/run_journal.h); null: nobody.
+  // Not owned; must outlive the run.
+  platform::CommitJournal* journal = nullptr;
+  // What a window's worker runs in place of RunReplace (an undo); empty: RunReplace.
+  std::function<void(ReplaceRequest&)> body;
 
   std::atomic<ReplaceStatus> status{ReplaceStatus::NotStarted};
   std::atomic<uint32_t> fileCount{0};          // files selected by the masks so far
