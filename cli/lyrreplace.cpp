@@ -19,9 +19,9 @@
 #include "replace/replace_request.h"
 #include "replace/replace_run.h"
 #include "replace/replace_sink.h"
+#include "replace/run_journal.h"
 #include "replace/script.h"
 #include "replace/script_file.h"
-#include "replace/run_journal.h"
 #include "replace/undo.h"
 
 namespace {
@@ -256,12 +256,13 @@ int main(int argc, char** argv) {
   std::error_code journalError;
   if (EstimateRunBytes(*request, place.limit) > place.limit) {
     if (!keep)
-      return Fail(("the files of this run take more than the journal limit of " +
-                   std::to_string(place.limit >> 20) +
-                   " MiB, so it could not be undone: run it with -k to keep FILE.bak copies instead")
-                      .c_str());
-  } else if (!(journal = RunJournal::Begin(place, dir, DescribeReplaceScript(*request),
-                                           journalError))) {
+      return Fail(
+          ("the files of this run take more than the journal limit of " +
+           std::to_string(place.limit >> 20) +
+           " MiB, so it could not be undone: run it with -k to keep FILE.bak copies instead")
+              .c_str());
+  } else if (!(journal =
+                   RunJournal::Begin(place, dir, DescribeReplaceScript(*request), journalError))) {
     std::fprintf(stderr, "lyrreplace: the run is not journaled and can't be undone (%s)\n",
                  journalError.message().c_str());
   }
