@@ -271,7 +271,8 @@ std::string RunRecord::oldContent(const JournalEntry& entry) const {
   return folder + std::to_string(entry.number);
 }
 
-JournalPlace DefaultJournalPlace(uint64_t limit) {
+JournalPlace DefaultJournalPlace(uint64_t limit, std::string runs) {
+  if (!runs.empty()) return {platform::WithSeparator(std::move(runs)), limit};
   const std::string state = platform::StateDirectory();
   return {state.empty() ? std::string() : state + "runs/", limit};
 }

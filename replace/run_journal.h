@@ -67,8 +67,9 @@ struct JournalPlace {
   std::string runs;  // the folder of the journals, ending with the separator
   uint64_t limit = kDefaultJournalLimit;
 };
-// StateDirectory()/runs/ with the given limit; `runs` is empty when no state directory is known.
-JournalPlace DefaultJournalPlace(uint64_t limit = kDefaultJournalLimit);
+// `runs` with the given limit; for an empty `runs`, StateDirectory()/runs/ (still empty when no
+// state directory is known).
+JournalPlace DefaultJournalPlace(uint64_t limit = kDefaultJournalLimit, std::string runs = {});
 
 // The journal of one run, told of each commit by the outputs that rewrite files (see
 // platform::CommitJournal; thread-safe). Format of FOLDER/journal, one record a line, texts with

@@ -145,6 +145,35 @@ UndoOutcome UndoRun(ReplaceRequest& request, const RunRecord& run, RunJournal* j
   return outcome;
 }
 
+std::function<void(ReplaceRequest&)> JournaledReplace(JournalPlace place) {
+  return [place](ReplaceRequest& request) {
+    std::error_code error;
+    auto journal = RunJournal::Begin(place, request.baseDir, DescribeReplaceScript(request), error);
+    if (!journal) Log(request, "   this run is not journaled: " + error.message());
+    request.journal = journal.get();
+    RunReplace(request);
+    request.journal = nullptr;
+  };
+}
+
+std::function<void(ReplaceRequest&)> JournaledUndo(JournalPlace place, std::string id) {
+  return [place, id](ReplaceRequest& request) {
+    std::error_code error;
+    auto journal = RunJournal::Begin(place, {}, {}, error);
+    RunRecord run;
+    const bool found = FindRun(place.runs, id, run);
+    if (journal) journal.reset();  // held nothing: it only tidied
+    if (found) journal = RunJournal::Begin(place, run.directory, "undo of " + run.id, error);
+    if (found && !journal) Log(request, "   this undo is not journaled: " + error.message());
+    if (found) {
+      UndoRun(request, run, journal.get());
+      return;
+    }
+    std::snprintf(request.lineBuffer, sizeof request.lineBuffer, "no journaled run %s", id.c_str());
+    if (request.sink) request.sink->setStatusText(request.lineBuffer);
+  };
+}
+
 std::string DescribeReplaceScript(const ReplaceRequest& request) {
   std::string text;
   switch (request.mode) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ struct UndoOutcome {
 // stops between files on StopReplace, and ends with the final message in request.lineBuffer
 // ("End of undo. N file(s) put back, M file(s) left alone." and " K file(s) not processed.").
 UndoOutcome UndoRun(ReplaceRequest& request, const RunRecord& run, RunJournal* journal);
+
+// The body of a window's run (ReplaceRequest::body): RunReplace with its journal begun in
+// `place` (a run that can't have one goes on without it, and its log says so first).
+std::function<void(ReplaceRequest&)> JournaledReplace(JournalPlace place);
+// The body of a window's undo of the run `id` of `place`: its own journal begun (which tidies
+// killed runs), the run read, then UndoRun.
+std::function<void(ReplaceRequest&)> JournaledUndo(JournalPlace place, std::string id);
 
 // What a journal says made the change of a replace run: its mode and rules, each as its script
 // line ("replace: foo>bar; x>y"; the separator shown as '>').

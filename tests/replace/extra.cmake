@@ -9,3 +9,9 @@ if(TARGET lyrreplace_cli)
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/crash_test.sh $<TARGET_FILE:lyrreplace_cli>)
   set_tests_properties(replace.crash PROPERTIES TIMEOUT 600)
 endif()
+# lyrreplace and its undo killed midway: an undo afterwards gives the original tree back.
+if(TARGET lyrreplace_cli)
+  add_test(NAME replace.undo_crash
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/undo_crash_test.sh $<TARGET_FILE:lyrreplace_cli>)
+  set_tests_properties(replace.undo_crash PROPERTIES TIMEOUT 120)
+endif()
