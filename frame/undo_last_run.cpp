@@ -18,9 +18,9 @@ std::string UndoConfirmationText(const replace::RunRecord& run) {
   const time_t t = static_cast<time_t>(run.time);
   tm local;
   if (::localtime_r(&t, &local)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
-  return "Undo the run of " + std::string(when) + " in\n" + run.directory +
-         "?\n\nThe old content of its " + std::to_string(run.files.size()) +
-         " file(s) is put back; a file changed after the run is left alone.";
+  return "Undo the run of " + std::string(when) + "?\n\nIt changed " +
+         std::to_string(run.files.size()) + " file(s) in\n" + run.directory +
+         "\nTheir old content is put back; a file changed after the run is left alone.";
 }
 
 bool UndoLastRun(app::Program& p) {

@@ -95,8 +95,8 @@ TEST_F(UndoLastRunTest, PutsBackTheWindowsRunAfterAConfirmationAndShowsTheOutcom
   const auto boxes = adapter.messageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, kUndoCaption);
-  EXPECT_NE(boxes[0].text.find("\n" + tree.path() + "?"), std::string::npos) << boxes[0].text;
-  EXPECT_NE(boxes[0].text.find("its 2 file(s)"), std::string::npos) << boxes[0].text;
+  EXPECT_NE(boxes[0].text.find("It changed 2 file(s) in\n" + tree.path() + "\n"), std::string::npos)
+      << boxes[0].text;
 
   ASSERT_EQ(mdi.children().size(), 2u);
   HeadlessChild* undo = nullptr;  // the new window

@@ -45,3 +45,9 @@ if(TARGET lyrshell)
                          ENVIRONMENT "LYR_SCENARIO_WM=openbox")
   endif()
 endif()
+# A desktop replace run, then Control > Undo last run: the tree is as before the run (label gui).
+if(TARGET lyrshell)
+  add_test(NAME ui.undo COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/undo_scenario.sh
+                                $<TARGET_FILE:lyrshell>)
+  set_tests_properties(ui.undo PROPERTIES LABELS gui TIMEOUT 120)
+endif()
