@@ -44,17 +44,20 @@ enum class CommitStep {
 // it. For tests of the windows and runs over a file system fault.
 void SetCommitFault(CommitStep step, int error);
 
-// Hears every commit of the outputs it is given to just before the move and once it is over: a
-// record of what a run replaced (see replace/run_journal.h). Outputs on several threads may share
-// one: its calls come on the committing threads.
+// Hears every commit of the outputs it is given to before the move and once it is over: a record
+// of what a run replaced (see replace/run_journal.h). Outputs on several threads may share one:
+// its calls come on the committing threads.
 class CommitJournal {
  public:
   virtual ~CommitJournal() = default;
-  // `target` (still under its name with its present content, if it exists) is about to be
-  // replaced by the content of the open, synced file `content`. Returns once the record is
-  // durable; an error fails the commit (nothing is moved). `entry` names the record.
+  // `target` (still under its name with its present content, if it exists) is to be replaced by
+  // the whole content of the open file `content`. The record need not be durable yet (see
+  // syncRecords). An error fails the commit (nothing is moved). `entry` names the record.
   virtual std::error_code recordCommit(const char* target, int content, uint64_t& entry) = 0;
-  // The commit recorded as `entry` moved the content into place (`moved`), or did not.
+  // Makes every record made so far durable; records of several outputs share one sync.
+  virtual std::error_code syncRecords() = 0;
+  // The commit recorded as `entry` moved the content into place (`moved`), or did not (the
+  // record is dropped).
   virtual void committed(uint64_t entry, bool moved) = 0;
 };
 
@@ -105,8 +108,13 @@ class FileOutput {
   bool commit();
   // Removes the temporary now; the target is untouched.
   void discard();
-  // The commit is recorded in `journal` before the move (null: nowhere). Not owned.
+  // The commit is recorded in `journal` before the move, durably (null: nowhere). Not owned.
   void journal(CommitJournal* journal) { journal_ = journal; }
+  // Records the commit in the journal now, after flush(): a caller that syncs a batch of outputs
+  // together records each, then calls the journal's syncRecords() once, so that each commit
+  // waits for no sync of its own. A discarded output drops its record. False when the record
+  // failed (error() says why) or there is no journal.
+  bool recordInJournal();
   const char* target() const { return target_; }
 
  private:
@@ -128,6 +136,8 @@ class FileOutput {
   bool named_ = false;    // temp_ names the temporary
   bool expecting_ = false;
   CommitJournal* journal_ = nullptr;
+  bool recorded_ = false;  // journalEntry_ names this output's record
+  uint64_t journalEntry_ = 0;
   FileIdentity expected_;
   std::error_code error_;
 };

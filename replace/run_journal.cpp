@@ -425,15 +425,22 @@ std::error_code RunJournal::recordCommit(const char* target, int content, uint64
   std::snprintf(fields, sizeof fields, "file %" PRIu64 " %016" PRIx64 " %" PRIu64 " %o %u %u ",
                 number, hash, size, static_cast<unsigned>(st.st_mode & 07777),
                 static_cast<unsigned>(st.st_uid), static_cast<unsigned>(st.st_gid));
-  uint64_t sequence = 0;
-  std::error_code error = append(fields + EscapeJournalText(Absolute(target)) + "\n", &sequence);
-  if (!error) error = sync(sequence);
-  if (error) {
+  if (const std::error_code error =
+          append(fields + EscapeJournalText(Absolute(target)) + "\n", nullptr)) {
     ::unlink(old.c_str());
     return error;
   }
   entry = number;
   return {};
+}
+
+std::error_code RunJournal::syncRecords() {
+  uint64_t upTo;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    upTo = appended_;
+  }
+  return sync(upTo);
 }
 
 void RunJournal::committed(uint64_t entry, bool moved) {

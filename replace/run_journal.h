@@ -82,9 +82,10 @@ JournalPlace DefaultJournalPlace(uint64_t limit = kDefaultJournalLimit, std::str
 //   drop NUMBER                                             (the commit failed: nothing moved)
 //   end                                                     (the run ended)
 // A record is durable (the journal and the folder synced) before the move it tells of; records
-// of commits on several threads at once share one sync. The old content FOLDER/NUMBER is a hard
-// link to the replaced file where the file system allows, else a synced copy. A journal being
-// written is locked; one left unlocked without "end" belongs to a run that was killed.
+// of commits on several threads at once, or of a batch recorded ahead, share one sync. The old
+// content FOLDER/NUMBER is a hard link to the replaced file where the file system allows, else a
+// synced copy. A journal being written is locked; one left unlocked without "end" belongs to a run
+// that was killed.
 class RunJournal : public platform::CommitJournal {
  public:
   // Begins the journal of a run in `place` (its folders made with mode 0700). First tidies the
@@ -97,9 +98,13 @@ class RunJournal : public platform::CommitJournal {
   RunJournal& operator=(const RunJournal&) = delete;
 
   std::error_code recordCommit(const char* target, int content, uint64_t& entry) override;
+  // One sync of the journal and its folder for every record appended before the call; a call
+  // whose records another call's sync covered returns at once.
+  std::error_code syncRecords() override;
   void committed(uint64_t entry, bool moved) override;
   // Writes "end", then keeps the journals within the place's limit: the oldest runs go first,
-  // never this one. A run that changed nothing leaves no journal.
+  // never this one. A run that changed nothing leaves no journal. Called once no commit that
+  // uses the journal is going on; later commits are not recorded.
   void finish();
 
   const std::string& id() const { return id_; }

@@ -53,6 +53,10 @@ FileUndo UndoFile(const RunRecord& run, const JournalEntry& entry, RunJournal* j
     return FileUndo::Failed;
   }
   const int now = ::open(entry.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (now < 0 && errno == ENOENT) {  // removed after the run: nothing of it is put back
+    ::close(old);
+    return FileUndo::Changed;
+  }
   struct stat st, oldSt;
   // Locked against other rewrites of ours until it is replaced, like any rewrite.
   if (now < 0 || ::flock(now, LOCK_EX) != 0 || ::fstat(now, &st) != 0 || !S_ISREG(st.st_mode) ||

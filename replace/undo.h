@@ -24,7 +24,7 @@ struct UndoOutcome {
 // wrote (same size and hash), with the old permission bits, owner (where allowed) and extended
 // attributes, through platform::FileOutput (the file is never absent nor half-written; its
 // commit goes into `journal` when not null, so the undo can be undone in turn). A file whose
-// content changed after the run is left alone and named in the log
+// content changed after the run (or that was removed) is left alone and named in the log
 // ("PATH", "   left alone: it changed after the run"); a file put back is logged as
 // ("PATH", "   put back"); one that can't be read or rewritten is reported by ReportFailure.
 // Reports through request.sink (title "undo of the run in DIR", status text "Undo in process"),

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -184,7 +185,9 @@ TEST_F(JournalTest, AFileChangedAfterTheRunIsLeftAloneAndNamed) {
   WriteFile(tree / "kept", "foo\n");
   WriteFile(tree / "edited", "foo\n");
   WriteFile(tree / "same size", "foo\n");
+  WriteFile(tree / "removed", "foo\n");
   Run({"foo>bar"});
+  ASSERT_EQ(::unlink((tree / "removed").c_str()), 0);
   WriteFile(tree / "edited", "bar\nmore\n");
   WriteFile(tree / "same size", "baz\n");  // same size, other bytes
   RecordingSink sink;
@@ -192,7 +195,10 @@ TEST_F(JournalTest, AFileChangedAfterTheRunIsLeftAloneAndNamed) {
   EXPECT_EQ(outcome.putBack, (std::vector<std::string>{tree / "kept"}));
   std::vector<std::string> left = outcome.leftAlone;
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{tree / "edited", tree / "same size"}));
+  EXPECT_EQ(left,
+            (std::vector<std::string>{tree / "edited", tree / "removed", tree / "same size"}));
+  EXPECT_EQ(outcome.failed, 0u);
+  EXPECT_FALSE(testing::Exists(tree / "removed"));
   EXPECT_EQ(ReadFile(tree / "kept"), "foo\n");
   EXPECT_EQ(ReadFile(tree / "edited"), "bar\nmore\n");
   EXPECT_EQ(ReadFile(tree / "same size"), "baz\n");
@@ -248,11 +254,22 @@ TEST_F(JournalTest, ACommitThatFailsDropsItsRecord) {
     ASSERT_TRUE(out.write("new\n"));
     EXPECT_TRUE(out.commit());
   }
+  {
+    WriteFile(tree / "c", "foo\n");  // recorded ahead for a batch, then discarded
+    platform::FileOutput out(tree / "c");
+    out.journal(journal.get());
+    ASSERT_TRUE(out.write("new\n"));
+    ASSERT_TRUE(out.recordInJournal());
+    struct stat st;
+    ASSERT_EQ(::stat((tree / "c").c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 2u);
+  }
   journal->finish();
   RunRecord run;
   ASSERT_TRUE(FindRun(place.runs, "", run));
   ASSERT_EQ(run.files.size(), 1u);
   EXPECT_EQ(run.files[0].path, tree / "b");
+  EXPECT_EQ(ReadFile(tree / "c"), "foo\n");
   EXPECT_EQ(ListDir(run.folder), (std::vector<std::string>{"2", "journal"}));
   struct stat st;
   ASSERT_EQ(::stat((tree / "a").c_str(), &st), 0);
@@ -311,14 +328,19 @@ TEST_F(JournalTest, CommitsOnManyThreadsAreAllRecorded) {
   auto journal = RunJournal::Begin(place, tree.path(), "threads", error);
   ASSERT_TRUE(journal);
   std::vector<std::thread> threads;
+  // Half the threads commit file by file, half record a batch ahead and sync it once.
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([&, t] {
+      std::vector<std::unique_ptr<platform::FileOutput>> batch;
       for (int i = t * kFiles; i < (t + 1) * kFiles; ++i) {
-        platform::FileOutput out(tree / ("f" + std::to_string(i)));
-        out.journal(journal.get());
-        out.write("new " + std::to_string(i));
-        out.commit();
+        batch.push_back(std::make_unique<platform::FileOutput>(tree / ("f" + std::to_string(i))));
+        batch.back()->journal(journal.get());
+        batch.back()->write("new " + std::to_string(i));
+        if (t % 2 == 0) batch.back()->commit();
+        if (t % 2 == 1) batch.back()->recordInJournal();
       }
+      if (t % 2 == 1 && !journal->syncRecords())
+        for (auto& out : batch) out->commit();
     });
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(journal->fileCount(), static_cast<uint32_t>(kThreads * kFiles));
