@@ -15,3 +15,10 @@ if(TARGET lyrreplace_cli)
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/undo_crash_test.sh $<TARGET_FILE:lyrreplace_cli>)
   set_tests_properties(replace.undo_crash PROPERTIES TIMEOUT 120)
 endif()
+# The command-line tests keep the journals of their runs in the build tree.
+foreach(test replace.lyrreplace_command replace.crash)
+  if(TEST ${test})
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+                 "XDG_STATE_HOME=${PROJECT_BINARY_DIR}/test-state")
+  endif()
+endforeach()
