@@ -1,10 +1,10 @@
 // lyrreplace: rewrites the files of a directory tree by a replace script, from the command line.
-#include <getopt.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/options.h"
 #include "lyrkit/masks.h"
 #include "platform/fixed_text.h"
 #include "platform/paths.h"
@@ -28,41 +29,84 @@ namespace {
 
 using namespace lyr::replace;
 
+// Exit statuses, as grep's: 2 whenever something went wrong. 1 is left free (no run that
+// rewrites files gives it) for a mode that reports a finding.
 constexpr int kExitOk = 0;
-constexpr int kExitNotAll = 1;  // the run went to its end, but some files were not processed
-constexpr int kExitBadInput = 2;
-constexpr int kExitRunError = 3;
+constexpr int kExitNotAll = 2;    // the run went to its end, but some files were not processed
+constexpr int kExitBadInput = 2;  // bad arguments or script: nothing changed
+constexpr int kExitRunError = 2;  // DIR could not be listed: nothing done
 constexpr size_t kScriptLimit = size_t{1} << 24;  // a script file of up to 16 MiB is read whole
 
-const char kUsage[] =
-    "usage: lyrreplace -M replace|remove|after|offset -s SCRIPT [-i] [-r] [-w] [-k]\n"
-    "                  [-m MASKS] [-x MASKS] [-t SEP] [--follow-links] DIR\n"
-    "       lyrreplace --runs | --undo [RUN]\n"
-    "  -M MODE    replace: WORD1>WORD2 replaces every WORD1; remove: WORD removes the lines\n"
-    "             holding it; after: WORD>LINE adds LINE after them; offset: OFF>LINE adds LINE\n"
-    "             after the first OFF lines\n"
-    "  -s SCRIPT  the script file, one rule a line\n"
-    "  -i         ignore case    -r  recurse    -w  whole word\n"
-    "  -k         keep the old content of every changed file in FILE.bak\n"
-    "  -m MASKS   file masks (default: every file); -x MASKS: masks of files left out\n"
-    "             (default: \"*.exe *.dll *.com *.tmp *.dat\")\n"
-    "  -t SEP     the separator of the two parts of a rule (default \">\")\n"
-    "  --follow-links  rewrite the files that links point to outside DIR (the links stay)\n"
-    "  --runs     list the journaled runs, the last one last\n"
-    "  --undo [RUN]  put back the files that run RUN (default: the last one) changed\n"
-    "exit status: 0 done or stopped, 1 some files or directories not processed (each named\n"
-    "             on stderr), 2 bad arguments or script, 3 DIR could not be listed\n"
-    "             --undo: 0 every file put back, 1 some left alone or not put back (each\n"
-    "             named on stderr), 2 no such run\n";
+enum OptionId {  // the rows of the option table
+  OptMode,
+  OptScript,
+  OptIgnoreCase,
+  OptRecurse,
+  OptWholeWord,
+  OptKeepBackup,
+  OptMask,
+  OptExclude,
+  OptSeparator,
+  OptFollowLinks,
+  OptRuns,
+  OptUndo,
+  OptHelp = lyr::cli::kHelpOption,
+  OptVersion = lyr::cli::kVersionOption,
+};
 
-// A user's interrupt stops the run after the current file, like the Stop command.
+constexpr lyr::cli::Option kOptions[] = {
+    {OptMode, 'M', "mode", "MODE",
+     "replace: WORD1>WORD2 replaces every WORD1; remove: WORD removes\nthe lines holding it; "
+     "after: WORD>LINE adds LINE after them;\noffset: OFF>LINE adds LINE after the first OFF "
+     "lines"},
+    {OptScript, 's', "script", "SCRIPT", "the script file, one rule a line"},
+    {OptIgnoreCase, 'i', "ignore-case", "", "ignore case (ASCII letters)"},
+    {OptRecurse, 'r', "recurse", "",
+     "rewrite in the subdirectories too (not those beginning with '.')"},
+    {OptWholeWord, 'w', "word", "", "whole word: a word touches no word character on either side"},
+    {OptKeepBackup, 'k', "keep-backup", "",
+     "keep the old content of every changed file in FILE.bak"},
+    {OptMask, 'm', "mask", "MASKS", "the masks of the files to rewrite (default: every file)"},
+    {OptExclude, 'x', "exclude", "MASKS",
+     "the masks of the files left out (default: \"*.exe *.dll *.com\n*.tmp *.dat\")"},
+    {OptSeparator, 't', "separator", "SEP",
+     "the separator of the two parts of a rule (default: \">\")"},
+    {OptFollowLinks, 0, "follow-links", "",
+     "rewrite the files that links point to outside DIR (the links\nstay)"},
+    {OptRuns, 0, "runs", "", "list the journaled runs, the last one last"},
+    {OptUndo, 0, "undo", "",
+     "put back the files that the run RUN (an operand; default: the\nlast one) changed, but those "
+     "changed "
+     "since"},
+    {OptHelp, 'h', "help", "", "print this help and exit"},
+    {OptVersion, 0, "version", "", "print the version and exit"},
+};
+
+constexpr lyr::cli::Tool kTool = {
+    "lyrreplace",
+    "-M replace|remove|after|offset -s SCRIPT [OPTION]... DIR\n",
+    "Rewrites the files of DIR that the masks select by the rules of SCRIPT.\n",
+    kOptions,
+    "exit status: 0 every selected file processed, 2 bad arguments or script (nothing\n"
+    "changed) or a file or directory that could not be processed (each named on stderr),\n"
+    "130 interrupted by Ctrl+C (143 by SIGTERM) after the current file. --undo: 0 every\n"
+    "file put back, 1 some left alone as they changed after the run (each named on stderr),\n"
+    "2 no such run or a file that could not be put back.\n",
+};
+
+// A user's interrupt (or SIGTERM) stops the run after the current file, like the Stop command;
+// the tool then ends by that signal. A second one ends it at once (a file being rewritten keeps
+// its old content: see the rewrite's promise).
 std::atomic<ReplaceStatus>* g_status = nullptr;
-extern "C" void OnInterrupt(int) {
+volatile std::sig_atomic_t g_signal = 0;
+extern "C" void OnSignal(int signal) {
+  g_signal = signal;
   if (g_status) g_status->store(ReplaceStatus::UserStop);
 }
 
 // Prints the title and the log lines, one per line; declines once stdout is gone. A file or a
-// directory that could not be processed is also named on stderr with its reason.
+// directory that could not be processed is also named on stderr with its reason; a message box
+// goes to stderr after the tool's name and, while the script is checked, the script's path.
 class PrintingSink : public ReplaceSink {
  public:
   bool logLine(std::string_view line) override { return print(line); }
@@ -75,12 +119,14 @@ class PrintingSink : public ReplaceSink {
     return named(path, reason);
   }
   bool named(std::string_view path, std::error_code reason) {
-    std::fprintf(stderr, "lyrreplace: %.*s: %s\n", static_cast<int>(path.size()), path.data(),
-                 reason.message().c_str());
+    lyr::cli::Complain(kTool, path, reason.message());
     return !broken;
   }
   int messageBox(std::string_view text, std::string_view, uint32_t) override {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    if (context.empty())
+      lyr::cli::Complain(kTool, text);
+    else
+      lyr::cli::Complain(kTool, context, text);
     return kIdOk;
   }
   bool print(std::string_view text) {
@@ -91,11 +137,40 @@ class PrintingSink : public ReplaceSink {
     return !broken;
   }
   bool broken = false;
+  std::string context;  // the path a message box is about
 };
 
-int Fail(const char* text) {
-  std::fprintf(stderr, "lyrreplace: %s\n", text);
-  return kExitBadInput;
+int Fail(const std::string& text) { return lyr::cli::UsageError(kTool, text); }
+
+// --runs and --undo: the journals of the runs in the state directory.
+int ListJournaledRuns() {
+  for (const RunRecord& run : ListRuns(DefaultJournalPlace().runs))
+    if (!run.files.empty()) std::printf("%s\n", DescribeRun(run).c_str());
+  return kExitOk;
+}
+
+int UndoJournaledRun(const std::string& id) {
+  const JournalPlace place = DefaultJournalPlace();
+  std::error_code error;
+  auto journal = RunJournal::Begin(place, "", "", error);  // before the run is read: it tidies
+  RunRecord run;
+  if (!FindRun(place.runs, id, run, journal ? journal->id() : std::string())) {
+    lyr::cli::Complain(kTool, id.empty() ? "no journaled run to undo" : "no journaled run " + id);
+    return kExitBadInput;
+  }
+  journal.reset();
+  journal = RunJournal::Begin(place, run.directory, "undo of " + run.id, error);
+  if (!journal) lyr::cli::Complain(kTool, "the undo is not journaled: " + error.message());
+  auto request = CreateReplaceRequest(0, 0);
+  if (!request) return kExitBadInput;
+  PrintingSink sink;
+  request->sink = &sink;
+  const UndoOutcome outcome = UndoRun(*request, run, journal.get());
+  sink.print(request->lineBuffer);
+  for (const std::string& path : outcome.leftAlone)
+    lyr::cli::Complain(kTool, path, "left alone: it changed after the run");
+  if (outcome.failed > 0) return kExitNotAll;
+  return outcome.leftAlone.empty() ? kExitOk : 1;
 }
 
 bool ModeFromName(std::string_view name, uint32_t& mode) {
@@ -112,35 +187,6 @@ bool ModeFromName(std::string_view name, uint32_t& mode) {
   return true;
 }
 
-// --runs and --undo: the journals of the runs in the state directory.
-int ListJournaledRuns() {
-  for (const RunRecord& run : ListRuns(lyr::replace::DefaultJournalPlace().runs))
-    if (!run.files.empty()) std::printf("%s\n", DescribeRun(run).c_str());
-  return kExitOk;
-}
-
-int UndoJournaledRun(const std::string& id) {
-  const JournalPlace place = lyr::replace::DefaultJournalPlace();
-  std::error_code error;
-  auto journal = RunJournal::Begin(place, "", "", error);  // before the run is read: it tidies
-  RunRecord run;
-  if (!FindRun(place.runs, id, run, journal ? journal->id() : std::string()))
-    return Fail(id.empty() ? "no journaled run to undo" : ("no journaled run " + id).c_str());
-  journal.reset();
-  journal = RunJournal::Begin(place, run.directory, "undo of " + run.id, error);
-  if (!journal)
-    std::fprintf(stderr, "lyrreplace: the undo is not journaled (%s)\n", error.message().c_str());
-  auto request = CreateReplaceRequest(0, 0);
-  if (!request) return Fail("not Enough memory");
-  PrintingSink sink;
-  request->sink = &sink;
-  const UndoOutcome outcome = UndoRun(*request, run, journal.get());
-  sink.print(request->lineBuffer);
-  for (const std::string& path : outcome.leftAlone)
-    std::fprintf(stderr, "lyrreplace: %s: left alone: it changed after the run\n", path.c_str());
-  return outcome.leftAlone.empty() && outcome.failed == 0 ? kExitOk : kExitNotAll;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,95 +196,88 @@ int main(int argc, char** argv) {
   std::string script, mask, exclude = lyr::kit::kDefaultExcludeMask, separator = ">";
   bool haveMode = false;
   bool followLinks = false;
-  constexpr int kFollowLinks = 256, kRuns = 257, kUndo = 258;
   bool runs = false, undo = false;
-  std::string undoId;
-  static const struct option kLong[] = {{"follow-links", no_argument, nullptr, kFollowLinks},
-                                        {"runs", no_argument, nullptr, kRuns},
-                                        {"undo", optional_argument, nullptr, kUndo},
-                                        {nullptr, 0, nullptr, 0}};
-  ::opterr = 0;  // the messages name the tool, not argv[0]
-  int c;
-  while ((c = ::getopt_long(argc, argv, "M:s:irwkm:x:t:h", kLong, nullptr)) != -1) {
-    switch (c) {
-      case kFollowLinks:
+  const lyr::cli::ParsedArguments parsed = lyr::cli::ParseArguments(kTool, argc, argv);
+  if (!parsed.error.empty()) return Fail(parsed.error);
+  for (const lyr::cli::GivenOption& o : parsed.options) {
+    switch (o.id) {
+      case OptHelp:
+        std::fputs(lyr::cli::HelpText(kTool).c_str(), stdout);
+        return kExitOk;
+      case OptVersion:
+        std::fputs(lyr::cli::VersionText(kTool).c_str(), stdout);
+        return kExitOk;
+      case OptFollowLinks:
         followLinks = true;
         break;
-      case kRuns:
+      case OptRuns:
         runs = true;
         break;
-      case kUndo:
+      case OptUndo:
         undo = true;
-        if (optarg) undoId = optarg;
         break;
-      case 'M':
-        if (!ModeFromName(optarg, mode)) return Fail("-M takes replace, remove, after or offset");
+      case OptMode:
+        if (!ModeFromName(o.value, mode))
+          return Fail("the mode is replace, remove, after or offset, not " + o.value);
         haveMode = true;
         break;
-      case 's':
-        script = optarg;
+      case OptScript:
+        script = o.value;
         break;
-      case 'i':
+      case OptIgnoreCase:
         options |= kReplaceIgnoreCase;
         break;
-      case 'r':
+      case OptRecurse:
         options |= kReplaceRecurse;
         break;
-      case 'w':
+      case OptWholeWord:
         options |= kReplaceWholeWord;
         break;
-      case 'k':
+      case OptKeepBackup:
         keep = true;
         break;
-      case 'm':
-        mask = optarg;
+      case OptMask:
+        mask = o.value;
         break;
-      case 'x':
-        exclude = optarg;
+      case OptExclude:
+        exclude = o.value;
         break;
-      case 't':
-        separator = optarg;
+      case OptSeparator:
+        separator = o.value;
         break;
-      case 'h':
-        std::fputs(kUsage, stdout);
-        return kExitOk;
-      default:
-        if (::optopt != 0 && c == '?')
-          std::fprintf(
-              stderr, "lyrreplace: %s -%c\n",
-              std::strchr("Msmxt", ::optopt) ? "missing the argument of" : "unknown option",
-              ::optopt);
-        else
-          std::fprintf(stderr, "lyrreplace: unknown option %s\n", argv[::optind - 1]);
-        std::fputs(kUsage, stderr);
-        return kExitBadInput;
     }
   }
-  if (runs && !undo && optind == argc) return ListJournaledRuns();
-  if (undo && !runs && optind + (undoId.empty() ? 1 : 0) >= argc)
-    return UndoJournaledRun(optind < argc ? argv[optind] : undoId);
-  if (!haveMode || script.empty() || optind + 1 != argc || runs || undo) {
-    std::fputs(kUsage, stderr);
-    return kExitBadInput;
-  }
+  if (runs && !undo && parsed.operands.empty() && !haveMode) return ListJournaledRuns();
+  if (undo && !runs && parsed.operands.size() <= 1 && !haveMode)
+    return UndoJournaledRun(parsed.operands.empty() ? std::string() : parsed.operands[0]);
+  if (runs || undo) return Fail("--runs and --undo [RUN] go alone");
+  if (!haveMode) return Fail("the mode is needed (-M replace|remove|after|offset)");
+  if (script.empty()) return Fail("the script file is needed (-s SCRIPT)");
+  if (parsed.operands.size() != 1)
+    return Fail(parsed.operands.empty() ? "the directory is needed" : "one directory, not more");
   if (separator.empty()) return Fail("the word separator is empty: give one character with -t");
   if (separator.size() != 1) return Fail("the word separator is one character (-t)");
-  const std::string dir = lyr::platform::WithSeparator(argv[optind]);
+  const std::string dir = lyr::platform::WithSeparator(parsed.operands[0]);
 
   if (std::FILE* f = std::fopen(script.c_str(), "r")) {
     std::fclose(f);
   } else {
-    const std::string text = "cannot read the script " + script + ": " + std::strerror(errno);
-    return Fail(text.c_str());
+    lyr::cli::Complain(kTool, script, std::strerror(errno));
+    return kExitBadInput;
   }
   const std::vector<std::string> lines =
       ScriptLines(LoadScriptFile(script, kScriptLimit).value_or(std::string()));
   PrintingSink sink;
+  sink.context = script;
   const uint32_t count = CheckReplaceScript(lines, mode, separator[0], sink);
+  sink.context.clear();
   if (count == 0) return kExitBadInput;
 
   auto request = CreateReplaceRequest(options, count);
-  if (!request || !request->rules) return Fail("not Enough memory");
+  if (!request || !request->rules) {
+    lyr::cli::Complain(kTool, "not Enough memory");
+    return kExitBadInput;
+  }
   request->mode = mode;
   ParseReplaceScript(lines, mode, separator[0], request->rules.get(), count);
   if (!lyr::platform::CopyText(request->fileMask, sizeof request->fileMask, mask))
@@ -251,35 +290,42 @@ int main(int argc, char** argv) {
   request->keepBackup = [keep] { return keep; };
   request->followLinks = followLinks;
   // The run's journal, unless the files it may change take more than the journals may hold.
-  const JournalPlace place = lyr::replace::DefaultJournalPlace();
+  const JournalPlace place = DefaultJournalPlace();
   std::unique_ptr<RunJournal> journal;
   std::error_code journalError;
   if (EstimateRunBytes(*request, place.limit) > place.limit) {
     if (!keep)
       return Fail(
-          ("the files of this run take more than the journal limit of " +
-           std::to_string(place.limit >> 20) +
-           " MiB, so it could not be undone: run it with -k to keep FILE.bak copies instead")
-              .c_str());
+          "the files of this run take more than the journal limit of " +
+          std::to_string(place.limit >> 20) +
+          " MiB, so it could not be undone: run it with -k to keep FILE.bak copies instead");
   } else if (!(journal =
                    RunJournal::Begin(place, dir, DescribeReplaceScript(*request), journalError))) {
-    std::fprintf(stderr, "lyrreplace: the run is not journaled and can't be undone (%s)\n",
-                 journalError.message().c_str());
+    lyr::cli::Complain(kTool,
+                       "the run is not journaled and can't be undone: " + journalError.message());
   }
   request->journal = journal.get();
 
   ::signal(SIGPIPE, SIG_IGN);
   g_status = &request->status;
   struct sigaction stop = {};
-  stop.sa_handler = OnInterrupt;
-  ::sigaction(SIGINT, &stop, nullptr);
-  ::sigaction(SIGTERM, &stop, nullptr);
+  stop.sa_handler = OnSignal;
+  stop.sa_flags = SA_RESETHAND;
+  for (const int signal : {SIGINT, SIGTERM}) {  // one ignored at the start stays ignored
+    struct sigaction before = {};
+    if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &stop, nullptr);
+  }
 
   const ReplaceStatus result = RunReplace(*request);
   if (journal) journal->finish();
   sink.print(request->lineBuffer);
   std::fflush(stdout);
   g_status = nullptr;
+  if (const int signal = g_signal; signal != 0) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+  }
   if (result != ReplaceStatus::Running && result != ReplaceStatus::UserStop) return kExitRunError;
   const bool all = request->failedFiles.load() == 0 && request->failedDirectories.load() == 0;
   return all ? kExitOk : kExitNotAll;
