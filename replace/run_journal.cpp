@@ -182,7 +182,8 @@ std::string Absolute(std::string_view path) {
 bool TakeLock(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
 
 // The journal of a killed run: records whose move never happened (the file is still the old
-// content's inode) are dropped, so that the file loses its extra link; then "end".
+// content's inode) are dropped, so that the file loses its extra link, and so is an old content
+// that no record names (the run was killed between the link and its record); then "end".
 void TidyKilledRun(const RunRecord& run) {
   const int fd = ::open((run.folder + kJournalFile).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd < 0) return;
@@ -198,6 +199,17 @@ void TidyKilledRun(const RunRecord& run) {
           ::unlink(oldPath.c_str());
           lines += "drop " + std::to_string(e.number) + "\n";
         }
+      }
+      std::vector<uint64_t> named;
+      for (const JournalEntry& e : now.files) named.push_back(e.number);
+      if (DIR* d = ::opendir(now.folder.c_str())) {
+        while (const dirent* e = ::readdir(d)) {
+          uint64_t number = 0;
+          if (ParseUnsigned(e->d_name, number) &&
+              std::find(named.begin(), named.end(), number) == named.end())
+            ::unlink((now.folder + e->d_name).c_str());
+        }
+        ::closedir(d);
       }
       lines += "end\n";
       if (WriteAll(fd, lines.data(), lines.size())) ::fdatasync(fd);

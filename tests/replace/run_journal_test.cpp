@@ -277,8 +277,8 @@ TEST_F(JournalTest, ACommitThatFailsDropsItsRecord) {
 }
 
 // A run killed between the record and the move: the file still has its old content (and a link
-// in the journal). The next journal drops the record, so the file has no extra link; the files
-// the run did move are undone.
+// in the journal). The next journal drops the record and any link no record names, so no file
+// keeps an extra link; the files the run did move are undone.
 TEST_F(JournalTest, ARunKilledBeforeAMoveIsTidiedAndUndone) {
   WriteFile(tree / "moved", "foo\n");
   WriteFile(tree / "stayed", "foo\n");
@@ -303,6 +303,9 @@ TEST_F(JournalTest, ARunKilledBeforeAMoveIsTidiedAndUndone) {
     std::string text = ReadFile(file);
     ASSERT_EQ(text.substr(text.size() - 4), "end\n");
     WriteFile(file, text.substr(0, text.size() - 4));
+    // Killed between the link of an old content and its record: a link that nothing names.
+    WriteFile(tree / "linked", "foo\n");
+    ASSERT_EQ(::link((tree / "linked").c_str(), (place.runs + killedId + "/99").c_str()), 0);
   }
   struct stat st;
   ASSERT_EQ(::stat((tree / "stayed").c_str(), &st), 0);
@@ -312,6 +315,8 @@ TEST_F(JournalTest, ARunKilledBeforeAMoveIsTidiedAndUndone) {
     auto next = RunJournal::Begin(place, tree.path(), "next", error);  // tidies
   }
   ASSERT_EQ(::stat((tree / "stayed").c_str(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 1u);
+  ASSERT_EQ(::stat((tree / "linked").c_str(), &st), 0);
   EXPECT_EQ(st.st_nlink, 1u);
   RunRecord run;
   ASSERT_TRUE(FindRun(place.runs, killedId, run));

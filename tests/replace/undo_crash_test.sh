@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Undo after a kill: lyrreplace is killed with SIGKILL at a random moment of its run, then
-# `lyrreplace --undo` must bring back every file byte for byte with its mode; now and then the
-# undo itself is killed midway, and an undo of the same run again finishes the work.
+# `lyrreplace --undo` must bring back every file byte for byte with its mode, with no link of a
+# journal left on any file; now and then the undo itself is killed midway, and an undo of the
+# same run again finishes the work.
 # Usage: undo_crash_test.sh PATH/TO/lyrreplace [KILLS]  (default 12)
 set -u
 bin="$(realpath "$1")"
@@ -26,10 +27,12 @@ printf 'foo>bar\n' > "$work/s.txt"
 listing() { (cd "$1" && find . -path '*.lyrtmp*' -prune -o -printf '%p %m %s\n' | LC_ALL=C sort); }
 listing "$work/orig" > "$work/orig.list"
 
-# same LABEL: the tree is the original again (temporaries a kill left aside).
+# same LABEL: the tree is the original again (temporaries a kill left aside), and no file keeps
+# a link of a journal (a later run would refuse it as hard-linked).
 same() {
   if ! diff -r -x '*.lyrtmp*' "$work/orig" "$work/t" > "$work/diff" ||
-    ! listing "$work/t" | diff "$work/orig.list" - >> "$work/diff"; then
+    ! listing "$work/t" | diff "$work/orig.list" - >> "$work/diff" ||
+    [ -n "$(find "$work/t" -type f -links +1 -not -name '*.lyrtmp*' | tee -a "$work/diff")" ]; then
     echo "FAIL $1: $(head -c 600 "$work/diff")"
     failures=$((failures + 1))
   fi
@@ -59,7 +62,8 @@ for round in $(seq 1 "$kills"); do
   before="$(last_run)"
   killed $((RANDOM % span)) -M replace -s "$work/s.txt" -r "$work/t"
   run="$(last_run)"
-  if [ "$run" = "$before" ]; then  # killed before its first file: nothing changed
+  if [ "$run" = "$before" ]; then  # killed before its first file was recorded
+    "$bin" --undo no-such-run > /dev/null 2>&1  # any journal begun tidies the killed run's
     same "round $round, killed before a file"
     continue
   fi
