@@ -111,7 +111,7 @@ _lyrgrep() {
 
 _lyrreplace() {
   _lyr_complete "-i --ignore-case -r --recurse -w --word -k --keep-backup --follow-links -n
-    --preview -h --help --version" "-M=replace|remove|after|offset --mode=replace|remove|after|offset
+    --preview --runs --undo -h --help --version" "-M=replace|remove|after|offset --mode=replace|remove|after|offset
     -s=file --script=file -m=none --mask=none -x=none --exclude=none -t=none --separator=none" dir
 }
 

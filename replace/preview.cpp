@@ -109,6 +109,8 @@ std::unique_ptr<ReplaceRequest> MakeApplyRequest(const ReplaceRequest& preview) 
   std::memcpy(apply->baseDir, preview.baseDir, sizeof apply->baseDir);
   apply->keepBackup = preview.keepBackup;
   apply->followLinks = preview.followLinks;
+  apply->journal = preview.journal;
+  apply->body = preview.body;  // the journaled run, when the preview's request was given one
   apply->previewMode = PreviewMode::Apply;
   apply->previewRecord = preview.previewRecord;
   return apply;

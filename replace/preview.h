@@ -52,7 +52,8 @@ class PreviewRecord {
 };
 
 // The apply run of the preview run `preview`: the same rules, options, mode, masks, directory,
-// backup and link choices, PreviewMode::Apply with the preview's record, no sink, not started.
+// backup and link choices, journal and body (what a window's worker runs: the journaled run),
+// PreviewMode::Apply with the preview's record, no sink, not started.
 // Null when memory for it can't be had.
 std::unique_ptr<ReplaceRequest> MakeApplyRequest(const ReplaceRequest& preview);
 

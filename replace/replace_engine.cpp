@@ -424,6 +424,7 @@ void ReplaceInFile(ReplaceRequest& request, const char* directory, const char* n
     Unable(request, path, reason);
     return;
   }
+  target.journal(request.journal);
   const bool committed = target.commit();
   ::close(fd);  // ends the lock that kept other rewrites of ours away
   if (!committed) {

@@ -12,6 +12,10 @@
 #include "replace/script.h"
 #include "replace/work_buffer.h"
 
+namespace lyr::platform {
+class CommitJournal;
+}
+
 namespace lyr::replace {
 
 class ReplaceSink;
@@ -74,6 +78,11 @@ struct ReplaceRequest {
   // a preview, rewriting only files still as previewRecord saw them (replace/preview.h).
   PreviewMode previewMode = PreviewMode::Off;
   std::shared_ptr<PreviewRecord> previewRecord;  // null: none kept (Apply then rewrites nothing)
+  // Hears every commit of the run before its move (see replace/run_journal.h); null: nobody.
+  // Not owned; must outlive the run.
+  platform::CommitJournal* journal = nullptr;
+  // What a window's worker runs in place of RunReplace (an undo); empty: RunReplace.
+  std::function<void(ReplaceRequest&)> body;
 
   std::atomic<ReplaceStatus> status{ReplaceStatus::NotStarted};
   std::atomic<uint32_t> fileCount{0};          // files selected by the masks so far

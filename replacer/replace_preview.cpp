@@ -118,16 +118,20 @@ void PlaceControls(ui::Window* window, ReplaceWindow& record) {
   if (p.close) p.close->move(l.close);
 }
 
-// Starts `request` on the window's worker thread; the window's sink hears it (through `sink`
-// when not null), and `then` runs on that thread once the run and its last texts are done.
+// Starts `request` on the window's worker thread (its body, the journaled run, when `body` says
+// so and it has one; else RunReplace); the window's sink hears it (through `sink` when not null),
+// and `then` runs on that thread once the run and its last texts are done.
 template <class Then>
-void StartWorker(ReplaceWindow& record, ReplaceSink* sink, Then then) {
+void StartWorker(ReplaceWindow& record, ReplaceSink* sink, bool body, Then then) {
   ReplaceRequest* request = record.request.get();
   request->sink = sink ? sink : &record.sink;
   ReplaceWindowSink& windowSink = record.sink;
   try {
-    record.thread = std::thread([request, &windowSink, then] {
-      RunReplace(*request);
+    record.thread = std::thread([request, &windowSink, body, then] {
+      if (body && request->body)
+        request->body(*request);
+      else
+        RunReplace(*request);
       windowSink.finish();
       then();
     });
@@ -194,7 +198,7 @@ void Apply(ui::Window* window, ReplaceWindow& record) {
   record.sink.stop();
   record.sink.start(window, status, log);
   record.request = std::move(apply);
-  StartWorker(record, nullptr, [] {});
+  StartWorker(record, nullptr, true, [] {});
 }
 
 }  // namespace
@@ -219,7 +223,8 @@ bool StartPreviewWindow(ui::Window* window, ReplaceWindow& record) {
   if (p.apply) p.apply->setEnabled(false);  // until the preview run has ended
   PlaceControls(window, record);
   PreviewState* cookie = &p;
-  StartWorker(record, &p.sink(), [window, cookie] {
+  // The preview writes nothing: it runs without the journal its request may carry for Apply.
+  StartWorker(record, &p.sink(), false, [window, cookie] {
     window->send(kPreviewReadyMessage, 0, reinterpret_cast<intptr_t>(cookie));
   });
   return true;

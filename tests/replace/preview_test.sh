@@ -7,6 +7,7 @@ set -u
 bin="$(realpath "$1")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+export XDG_STATE_HOME="$work/state"  # the journals of the runs made for comparison
 failures=0
 
 # check NAME WANT GOT
@@ -54,9 +55,11 @@ for mode in replace remove after offset; do
   find "$work/p/tree" "$work/r/tree" -exec touch -h -d '2001-02-03 04:05:06' {} +
   before="$(dates "$work/p/tree")"
 
+  runs_before="$("$bin" --runs)"
   (cd "$work/p" && "$bin" -M "$mode" -s "$work/s.txt" -r -n tree >"$work/preview.out")
   rc=$?
   check "$mode: preview status" 0 "$rc"
+  check "$mode: no journal of a preview" "$runs_before" "$("$bin" --runs)"
   check "$mode: no date changed" "$before" "$(dates "$work/p/tree")"
   check "$mode: tree byte for byte as it was" "" "$(diff -r "$work/p/tree" "$work/r/tree")"
 
@@ -95,6 +98,8 @@ printf 'no separator\n' >"$work/bad.txt"
 check "bad script: status" 2 "$?"
 "$bin" -M replace -s "$work/s.txt" -n "$work/missing" >/dev/null 2>&1
 check "missing directory: status" 2 "$?"
+"$bin" -n --undo >/dev/null 2>&1
+check "-n with --undo: status" 2 "$?"
 
 # A file that can't be read is named on stderr and makes the status 2 (when run by a user whom
 # permissions bind).

@@ -18,6 +18,7 @@
 #include "platform/headless/headless_controls.h"
 #include "platform/headless/headless_windows.h"
 #include "replace/preview.h"
+#include "replace/run_journal.h"
 #include "replace/support/replace_fixture.h"
 #include "replacer/replace_dialog.h"
 #include "replacer/replace_window.h"
@@ -80,6 +81,7 @@ struct PreviewWindowTest : ::testing::Test {
     app::AttachProgram(adapter, program);
     program.services.mdiClient = &mdi;
     program.services.textLineHeight = 16;
+    program.journalRuns = state.path() + "runs/";
     adapter.registerClass({app::kReplaceClass, MdiReplProc, ""});
     testing::MakeDir(dir / "tree");
     WriteFile(dir / "tree/a.txt", "one foo\ntwo\nthree foo\n");
@@ -127,7 +129,8 @@ struct PreviewWindowTest : ::testing::Test {
   }
 
   CurrentTempDir dir;
-  app::Program program;  // outlives the adapter
+  testing::TempDir state;  // the run journals
+  app::Program program;    // outlives the adapter
   headless::HeadlessAdapter adapter;
   headless::HeadlessMdi mdi;
 };
@@ -151,6 +154,7 @@ TEST_F(PreviewWindowTest, ShowsTheFilesAndTheDiffWritesNothingAndApplyRunsIt) {
   EXPECT_EQ(ReadFile(a), "one foo\ntwo\nthree foo\n");  // nothing written
   EXPECT_EQ(ReadFile(c), "x\r\nfoo");
   EXPECT_EQ(testing::ListDir(dir / "tree"), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+  EXPECT_TRUE(ListRuns(program.journalRuns).empty());  // a preview keeps no journal
 
   // The diff of the selected file, coloured; another selection shows its own.
   auto* view = child->find<HeadlessRichText>();
@@ -187,6 +191,11 @@ TEST_F(PreviewWindowTest, ShowsTheFilesAndTheDiffWritesNothingAndApplyRunsIt) {
   EXPECT_EQ(Button(child, kApplyButton), nullptr);
   const std::vector<std::string> log = child->find<HeadlessListBox>()->lines();
   EXPECT_EQ(log.size(), 4u);
+  // The applied run is journaled as a run from the dialog is, so it can be undone.
+  RunRecord run;
+  ASSERT_TRUE(FindRun(program.journalRuns, {}, run));
+  EXPECT_EQ(run.script, "replace: foo>bar");
+  EXPECT_EQ(run.files.size(), 2u);
 }
 
 TEST_F(PreviewWindowTest, ApplyLeavesAndNamesAFileChangedSinceThePreview) {
