@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "lyrkit/masks.h"
 #include "platform/fixed_text.h"
 #include "platform/paths.h"
+#include "replace/replace_pool.h"
 #include "replace/replace_request.h"
 #include "replace/replace_run.h"
 #include "replace/replace_sink.h"
@@ -34,7 +36,7 @@ constexpr size_t kScriptLimit = size_t{1} << 24;  // a script file of up to 16 M
 
 const char kUsage[] =
     "usage: lyrreplace -M replace|remove|after|offset -s SCRIPT [-i] [-r] [-w] [-k]\n"
-    "                  [-m MASKS] [-x MASKS] [-t SEP] [--follow-links] DIR\n"
+    "                  [-m MASKS] [-x MASKS] [-t SEP] [-J N|--threads N] [--follow-links] DIR\n"
     "  -M MODE    replace: WORD1>WORD2 replaces every WORD1; remove: WORD removes the lines\n"
     "             holding it; after: WORD>LINE adds LINE after them; offset: OFF>LINE adds LINE\n"
     "             after the first OFF lines\n"
@@ -44,6 +46,7 @@ const char kUsage[] =
     "  -m MASKS   file masks (default: every file); -x MASKS: masks of files left out\n"
     "             (default: \"*.exe *.dll *.com *.tmp *.dat\")\n"
     "  -t SEP     the separator of the two parts of a rule (default \">\")\n"
+    "  -J N, --threads N  rewrite on N threads (1 to 1024; default: one per core)\n"
     "  --follow-links  rewrite the files that links point to outside DIR (the links stay)\n"
     "exit status: 0 done or stopped, 1 some files or directories not processed (each named\n"
     "             on stderr), 2 bad arguments or script, 3 DIR could not be listed\n";
@@ -115,11 +118,13 @@ int main(int argc, char** argv) {
   bool haveMode = false;
   bool followLinks = false;
   constexpr int kFollowLinks = 256;
+  int threads = 0;  // -J, --threads: 0 for one per core
   static const struct option kLong[] = {{"follow-links", no_argument, nullptr, kFollowLinks},
+                                        {"threads", required_argument, nullptr, 'J'},
                                         {nullptr, 0, nullptr, 0}};
   ::opterr = 0;  // the messages name the tool, not argv[0]
   int c;
-  while ((c = ::getopt_long(argc, argv, "M:s:irwkm:x:t:h", kLong, nullptr)) != -1) {
+  while ((c = ::getopt_long(argc, argv, "M:s:irwkm:x:t:J:h", kLong, nullptr)) != -1) {
     switch (c) {
       case kFollowLinks:
         followLinks = true;
@@ -152,6 +157,14 @@ int main(int argc, char** argv) {
       case 't':
         separator = optarg;
         break;
+      case 'J': {
+        char* end = nullptr;
+        const long n = std::strtol(optarg, &end, 10);
+        if (end == optarg || *end != '\0' || n < 1 || n > kMaxThreads)
+          return Fail((std::string("the number of threads is 1 to 1024, not ") + optarg).c_str());
+        threads = static_cast<int>(n);
+        break;
+      }
       case 'h':
         std::fputs(kUsage, stdout);
         return kExitOk;
@@ -159,7 +172,7 @@ int main(int argc, char** argv) {
         if (::optopt != 0 && c == '?')
           std::fprintf(
               stderr, "lyrreplace: %s -%c\n",
-              std::strchr("Msmxt", ::optopt) ? "missing the argument of" : "unknown option",
+              std::strchr("MsmxtJ", ::optopt) ? "missing the argument of" : "unknown option",
               ::optopt);
         else
           std::fprintf(stderr, "lyrreplace: unknown option %s\n", argv[::optind - 1]);
@@ -200,6 +213,7 @@ int main(int argc, char** argv) {
   request->sink = &sink;
   request->keepBackup = [keep] { return keep; };
   request->followLinks = followLinks;
+  request->threads = threads > 0 ? threads : ThreadsOnEveryCore();
 
   ::signal(SIGPIPE, SIG_IGN);
   g_status = &request->status;

@@ -66,7 +66,7 @@ _lyrgrep() {
 }
 
 _lyrreplace() {
-  _lyr_complete "-i -r -w -k -h --follow-links" "-M=replace|remove|after|offset -s=file -m=none -x=none -t=none" dir
+  _lyr_complete "-i -r -w -k -h --follow-links" "-M=replace|remove|after|offset -s=file -m=none -x=none -t=none -J=none --threads=none" dir
 }
 
 _lyrsettings() {

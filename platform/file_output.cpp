@@ -323,13 +323,24 @@ bool FileOutput::stillExpected() {
          st.st_size == expected_.size && SameTime(st.st_mtim, expected_.modified);
 }
 
-bool FileOutput::commit() {
+bool FileOutput::flush() {
+  if (!ok()) return false;
+  if (file_ && !failed_ && (std::fflush(file_) != 0 || std::ferror(file_))) fail(errno);
+  return !failed_;
+}
+
+std::error_code SyncFileSystem(int fd) {
+  if (::syncfs(fd) == 0) return {};
+  return Reason(errno);
+}
+
+bool FileOutput::commit(CommitSync sync) {
   if (!ok()) {
     if (!error_) error_ = Reason(EBADF);
     return false;
   }
-  if (file_ && !failed_ && (std::fflush(file_) != 0 || std::ferror(file_))) fail(errno);
-  if (!failed_ && ::fsync(fd_) != 0) fail(errno);
+  flush();
+  if (!failed_ && sync == CommitSync::Own && ::fsync(fd_) != 0) fail(errno);
   if (!failed_ && expecting_ && !stillExpected()) fail(MakeError(RewriteError::Changed));
 
   // The backup: the target's content under BACKUP.lyrtmp (a link, or a copy), then swapped with

@@ -43,6 +43,17 @@ enum class CommitStep {
 // it. For tests of the windows and runs over a file system fault.
 void SetCommitFault(CommitStep step, int error);
 
+// How a commit makes the new content durable before it moves it into place.
+enum class CommitSync {
+  Own,     // the commit syncs the temporary itself: one wait for every file
+  Synced,  // the caller made it durable already, with others (flush(), then SyncFileSystem)
+};
+
+// Makes durable everything written to the file system that holds the open file `fd`: the data
+// and metadata of every file of it, temporaries without a name included (syncfs). Empty on
+// success, else why not (an errno value; a write-back failure since the last sync is one).
+std::error_code SyncFileSystem(int fd);
+
 // Allocates nothing unless a stream is asked for: a replace run makes one for every file.
 // The temporary has no name where the file system allows it (a kill leaves nothing behind); it
 // gets one only for the moment of the move. Elsewhere it is named TARGET.lyrtmpXXXXXX and locked
@@ -83,11 +94,15 @@ class FileOutput {
   // The commit replaces the target only while it is still the file `read` describes (same file,
   // size and modification time); otherwise it fails with Changed and touches nothing.
   void expect(const FileIdentity& read);
-  // Flushes, syncs and moves the temporary over the target. The new file keeps the permission
+  // Hands the stream's buffered bytes to the system (the temporary holds all that was written);
+  // false when a write failed. Called before the caller syncs a batch of outputs together.
+  bool flush();
+  // Flushes, syncs (unless `sync` says the caller did, after flush()) and moves the temporary
+  // over the target. The new file keeps the permission
   // bits it was given unless the caller changed them. False (and the target untouched) when
   // any write, the backup or the move failed, the target changed, or the output was never
   // opened; error() says why.
-  bool commit();
+  bool commit(CommitSync sync = CommitSync::Own);
   // Removes the temporary now; the target is untouched.
   void discard();
   const char* target() const { return target_; }

@@ -37,7 +37,7 @@ check "src sub dir" lyrgrep -rd s
 check "" lyrgrep -m ""                  # masks are free text
 check "" lyrgrep -- -                   # after -- nothing is an option
 check "" lyrgrep wo
-check "--follow-links -M -h -i -k -m -r -s -t -w -x" lyrreplace -
+check "--follow-links --threads -J -M -h -i -k -m -r -s -t -w -x" lyrreplace -
 check "--follow-links" lyrreplace --f
 check "remove replace" lyrreplace -M re
 check "after offset remove replace" lyrreplace -i -M ""

@@ -1,0 +1,331 @@
+// The pool of worker threads of a replace run, its batch syncs and its reorder window.
+#include "replace/replace_pool.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "platform/file_output.h"
+#include "platform/paths.h"
+
+namespace lyr::replace {
+
+namespace {
+
+constexpr size_t kFilesPerThread = 64;  // the window, in files per worker
+constexpr size_t kMinWindow = 256;
+constexpr size_t kMaxWindow = 2048;
+// How long the run's thread waits before it looks at the stop value again (a stop may come from
+// a signal handler, which can't wake it).
+constexpr auto kPollInterval = std::chrono::milliseconds(10);
+// The longest a rewritten file waits for its sync while others are still being rewritten.
+constexpr auto kLongestWait = std::chrono::milliseconds(200);
+
+// A window no larger than the descriptors allow: each file waiting for its sync holds two.
+size_t WindowSize(int threads) {
+  size_t window =
+      std::clamp(static_cast<size_t>(threads) * kFilesPerThread, kMinWindow, kMaxWindow);
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    const size_t room = limit.rlim_cur > 256 ? (limit.rlim_cur - 128) / 2 : 64;
+    window = std::min(window, room);
+  }
+  return std::max<size_t>(window, 8);
+}
+
+}  // namespace
+
+int ThreadsOnEveryCore() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(std::min(cores, static_cast<unsigned>(kMaxThreads)));
+}
+
+ReplacePool::ReplacePool(ReplaceRequest& request, int threads)
+    : request_(request), window_(WindowSize(threads)) {
+  const int count = std::clamp(threads, 1, kMaxThreads);
+  workers_.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) workers_.emplace_back([this] { work(); });
+  syncer_ = std::thread([this] { syncLoop(); });
+}
+
+ReplacePool::~ReplacePool() { finish(); }
+
+bool ReplacePool::stopped() const { return request_.status.load() == ReplaceStatus::UserStop; }
+
+void ReplacePool::rewrite(std::string_view directory, std::string_view name) {
+  Item item;
+  item.kind = Kind::kFile;
+  item.directory.assign(directory);
+  item.name.assign(name);
+  push(std::move(item));
+}
+
+void ReplacePool::skippedBackup(std::string_view path) {
+  Item item;
+  item.kind = Kind::kSkippedBackup;
+  item.directory.assign(path);
+  item.state = State::kDone;
+  push(std::move(item));
+}
+
+void ReplacePool::failed(std::string_view path, std::error_code reason) {
+  Item item;
+  item.kind = Kind::kFailed;
+  item.directory.assign(path);
+  item.reason = reason;
+  item.state = State::kDone;
+  push(std::move(item));
+}
+
+void ReplacePool::push(Item item) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  reportHead(lock, false);
+  while (items_.size() >= window_)
+    if (!reportHead(lock, true)) return;  // stopped: the walk ends at its next entry
+  if (stopped()) return;
+  const bool file = item.kind == Kind::kFile;
+  items_.push_back(std::move(item));
+  if (file) {
+    ++queued_;
+    workChanged_.notify_one();
+  }
+}
+
+bool ReplacePool::reportHead(std::unique_lock<std::mutex>& lock, bool wait) {
+  while (!items_.empty()) {
+    Item& head = items_.front();
+    if (head.kind == Kind::kFile && !head.started && head.state != State::kQueued) {
+      head.started = true;  // its status text shows while it is rewritten, as on one thread
+      lock.unlock();
+      ReportStart(request_, head.directory, head.name);
+      lock.lock();
+      continue;
+    }
+    if (head.state != State::kDone) {
+      if (head.state == State::kQueued && stopped()) return false;  // never to be taken
+      if (!wait) return true;
+      waiting_ = true;
+      if (syncDue()) syncChanged_.notify_one();
+      headChanged_.wait_for(lock, kPollInterval);
+      waiting_ = false;
+      continue;
+    }
+    Item item = std::move(head);
+    items_.pop_front();
+    ++base_;
+    lock.unlock();
+    report(item);
+    item = Item();  // what it holds goes before the lock is taken again
+    lock.lock();
+    if (wait) return true;
+  }
+  return true;
+}
+
+void ReplacePool::report(Item& item) {
+  switch (item.kind) {
+    case Kind::kFile:
+      request_.fileCount.fetch_add(1);
+      if (!item.started) ReportStart(request_, item.directory, item.name);
+      ReportFile(request_, item.report);
+      break;
+    case Kind::kSkippedBackup:
+      ReportSkippedBackup(request_, item.directory);
+      break;
+    case Kind::kFailed:
+      if (item.directory.empty() || item.directory.back() != platform::kSeparator)
+        request_.fileCount.fetch_add(1);
+      ReportFailure(request_, item.directory, item.reason);
+      break;
+  }
+}
+
+void ReplacePool::finish() {
+  if (finished_) return;
+  finished_ = true;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    // Every item taken is finished and reported; after a stop those never taken are dropped.
+    while (!items_.empty() && reportHead(lock, true)) {
+    }
+    while (busy_ > 0 || !written_.empty() || !synced_.empty() || !moved_.empty()) {
+      waiting_ = true;
+      syncChanged_.notify_one();
+      headChanged_.wait_for(lock, kPollInterval);
+    }
+    waiting_ = false;
+    items_.clear();  // after a stop: files never taken, and what the walk met after them
+    quitting_ = true;
+  }
+  workChanged_.notify_all();
+  syncChanged_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+  syncer_.join();
+  for (const auto& [device, fd] : devices_) ::close(fd);
+  devices_.clear();
+}
+
+void ReplacePool::work() {
+  FileWork work;
+  const bool ready = work.reserve();
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    // Moving synced files into place comes first: it frees the window.
+    if (!synced_.empty()) {
+      Item* item = synced_.back();
+      synced_.pop_back();
+      ++busy_;
+      lock.unlock();
+      const bool moved = item->pending->commit(platform::CommitSync::Synced, item->report);
+      if (!moved) item->pending.reset();
+      lock.lock();
+      --busy_;
+      if (moved) {
+        item->state = State::kMoved;
+        moved_.push_back(item);
+        if (syncDue()) syncChanged_.notify_one();
+      } else {
+        item->state = State::kDone;
+        headChanged_.notify_one();
+        if (syncDue()) syncChanged_.notify_one();
+      }
+      continue;
+    }
+    if (quitting_) return;
+    Item* item = nullptr;
+    if (!stopped()) {
+      while (nextFile_ < base_ + items_.size()) {
+        Item& next = items_[static_cast<size_t>(nextFile_ - base_)];
+        ++nextFile_;
+        if (next.kind == Kind::kFile) {
+          item = &next;
+          --queued_;
+          break;
+        }
+      }
+    }
+    if (!item) {
+      workChanged_.wait_for(lock, kPollInterval);
+      continue;
+    }
+    item->state = State::kWorking;
+    ++busy_;
+    lock.unlock();
+    std::unique_ptr<PendingRewrite> pending;
+    if (ready) {
+      pending =
+          RewriteFile(request_, work, item->directory.c_str(), item->name.c_str(), item->report);
+    } else {
+      item->report.path = item->directory + item->name;
+      item->report.failure = std::error_code(ENOMEM, std::generic_category());
+    }
+    if (pending && !pending->output().flush()) {
+      item->report.failure = pending->output().error();
+      item->report.changes = 0;
+      pending.reset();
+    }
+    lock.lock();
+    --busy_;
+    if (pending) {
+      item->pending = std::move(pending);
+      item->state = State::kWritten;
+      written_.push_back(item);
+    } else {
+      item->state = State::kDone;
+      headChanged_.notify_one();
+    }
+    if (syncDue()) syncChanged_.notify_one();
+  }
+}
+
+bool ReplacePool::syncDue() const {
+  const size_t pending = written_.size() + moved_.size();
+  if (pending == 0) return false;
+  if (pending >= window_ / 2) return true;
+  // Nothing but a sync can move the run on: the run's thread waits, no worker has anything to do.
+  return waiting_ && busy_ == 0 && queued_ == 0 && synced_.empty();
+}
+
+int ReplacePool::deviceDescriptor(dev_t device, const std::string& directory) {
+  auto known = devices_.find(device);
+  if (known != devices_.end()) return known->second;
+  const int fd =
+      ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) devices_.emplace(device, fd);
+  return fd;
+}
+
+void ReplacePool::syncLoop() {
+  std::vector<Item*> written, moved;
+  std::vector<std::unique_ptr<PendingRewrite>> discarded;
+  std::map<dev_t, std::error_code> results;
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    // Waits for a batch; one that is not full waits at most kLongestWait while files are still
+    // being rewritten.
+    const auto since = std::chrono::steady_clock::now();
+    while (!quitting_ && !syncDue()) {
+      if (written_.empty() && moved_.empty())
+        syncChanged_.wait(lock);
+      else if (syncChanged_.wait_until(lock, since + kLongestWait) == std::cv_status::timeout)
+        break;
+    }
+    if (written_.empty() && moved_.empty()) {
+      if (quitting_) return;
+      continue;
+    }
+    written.swap(written_);
+    moved.swap(moved_);
+    lock.unlock();
+
+    results.clear();
+    for (Item* item : written) {
+      const dev_t device = item->pending->device();
+      if (results.count(device)) continue;
+      deviceDescriptor(device, item->directory);
+      results[device] = platform::SyncFileSystem(item->pending->descriptor());
+    }
+    for (Item* item : moved) {
+      const dev_t device = item->pending->device();
+      if (results.count(device)) continue;
+      const int fd = deviceDescriptor(device, item->directory);
+      results[device] =
+          fd >= 0 ? platform::SyncFileSystem(fd) : std::error_code(errno, std::generic_category());
+    }
+
+    lock.lock();
+    for (Item* item : moved) {
+      if (const std::error_code error = results[item->pending->device()])
+        item->report.afterCommit = error;
+      discarded.push_back(std::move(item->pending));
+      item->state = State::kDone;
+    }
+    for (Item* item : written) {
+      if (const std::error_code error = results[item->pending->device()]) {
+        // Not durable: the temporary goes and the file stays as it was.
+        item->report.failure = error;
+        item->report.changes = 0;
+        discarded.push_back(std::move(item->pending));
+        item->state = State::kDone;
+      } else {
+        item->state = State::kSynced;
+        synced_.push_back(item);
+      }
+    }
+    written.clear();
+    moved.clear();
+    if (!synced_.empty()) workChanged_.notify_all();
+    headChanged_.notify_all();
+    if (!discarded.empty()) {
+      lock.unlock();
+      discarded.clear();  // temporaries removed and inputs closed without the lock
+      lock.lock();
+    }
+  }
+}
+
+}  // namespace lyr::replace
