@@ -187,7 +187,7 @@ void ReplacePool::work() {
       if (moved) {
         item->state = State::kMoved;
         moved_.push_back(item);
-        if (syncDue()) syncChanged_.notify_one();
+        if (syncDue() || written_.size() + moved_.size() == 1) syncChanged_.notify_one();
       } else {
         item->state = State::kDone;
         headChanged_.notify_one();
@@ -198,6 +198,7 @@ void ReplacePool::work() {
     if (quitting_) return;
     Item* item = nullptr;
     if (!stopped()) {
+      if (nextFile_ < base_) nextFile_ = base_;  // notes reported before any worker came by
       while (nextFile_ < base_ + items_.size()) {
         Item& next = items_[static_cast<size_t>(nextFile_ - base_)];
         ++nextFile_;
@@ -230,7 +231,8 @@ void ReplacePool::work() {
     }
     lock.lock();
     --busy_;
-    if (pending) {
+    const bool toSync = pending != nullptr;
+    if (toSync) {
       item->pending = std::move(pending);
       item->state = State::kWritten;
       written_.push_back(item);
@@ -238,7 +240,8 @@ void ReplacePool::work() {
       item->state = State::kDone;
       headChanged_.notify_one();
     }
-    if (syncDue()) syncChanged_.notify_one();
+    // The first file to sync starts the syncing thread's clock.
+    if (syncDue() || (toSync && written_.size() + moved_.size() == 1)) syncChanged_.notify_one();
   }
 }
 
@@ -247,7 +250,7 @@ bool ReplacePool::syncDue() const {
   if (pending == 0) return false;
   if (pending >= window_ / 2) return true;
   // Nothing but a sync can move the run on: the run's thread waits, no worker has anything to do.
-  return waiting_ && busy_ == 0 && queued_ == 0 && synced_.empty();
+  return waiting_ && busy_ == 0 && (queued_ == 0 || stopped()) && synced_.empty();
 }
 
 int ReplacePool::deviceDescriptor(dev_t device, const std::string& directory) {

@@ -5,7 +5,9 @@
 #include <system_error>
 
 #include "app/child_kinds.h"
+#include "app/program.h"
 #include "app/services.h"
+#include "app/settings.h"
 #include "platform/ui/controls.h"
 #include "replace/replace_run.h"
 
@@ -100,6 +102,8 @@ void CreateReplaceWindow(ui::Window* window, ReplaceRequest* request) {
     return;
   }
   request->sink = &sink;
+  // The files are rewritten on as many threads as a search uses (setting "SearchThreads").
+  request->threads = app::SearchThreadCount(app::SettingsOf(window).general.searchThreads);
   try {
     record->thread = std::thread([request, &sink] {
       RunReplace(*request);
