@@ -329,9 +329,28 @@ bool FileOutput::flush() {
   return !failed_;
 }
 
-std::error_code SyncFileSystem(int fd) {
-  if (::syncfs(fd) == 0) return {};
-  return Reason(errno);
+void StartWriteBack(int fd) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd;
+#endif
+}
+
+std::error_code SyncFile(int fd) {
+  while (::fsync(fd) != 0)
+    if (errno != EINTR) return Reason(errno);
+  return {};
+}
+
+std::error_code SyncDirectory(const std::string& directory) {
+  const int fd =
+      ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Reason(errno);
+  std::error_code result = SyncFile(fd);
+  if (result == std::errc::invalid_argument) result.clear();  // a file system without it
+  ::close(fd);
+  return result;
 }
 
 bool FileOutput::commit(CommitSync sync) {

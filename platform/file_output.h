@@ -46,13 +46,17 @@ void SetCommitFault(CommitStep step, int error);
 // How a commit makes the new content durable before it moves it into place.
 enum class CommitSync {
   Own,     // the commit syncs the temporary itself: one wait for every file
-  Synced,  // the caller made it durable already, with others (flush(), then SyncFileSystem)
+  Synced,  // the caller made it durable already, with others (flush(), then SyncFile)
 };
 
-// Makes durable everything written to the file system that holds the open file `fd`: the data
-// and metadata of every file of it, temporaries without a name included (syncfs). Empty on
-// success, else why not (an errno value; a write-back failure since the last sync is one).
-std::error_code SyncFileSystem(int fd);
+// Making many files durable together, without waiting for each in turn: StartWriteBack on every
+// one first (the system begins to write them all), then SyncFile on each (the first waits for the
+// journal commit that serves them all; the others find their data written and their metadata
+// committed). Each is empty on success, else why not (an errno value).
+void StartWriteBack(int fd);
+std::error_code SyncFile(int fd);
+// Makes the entries of `directory` durable (names moved into it, removed from it).
+std::error_code SyncDirectory(const std::string& directory);
 
 // Allocates nothing unless a stream is asked for: a replace run makes one for every file.
 // The temporary has no name where the file system allows it (a kill leaves nothing behind); it

@@ -165,8 +165,6 @@ void ReplacePool::finish() {
   syncChanged_.notify_all();
   for (std::thread& worker : workers_) worker.join();
   syncer_.join();
-  for (const auto& [device, fd] : devices_) ::close(fd);
-  devices_.clear();
 }
 
 void ReplacePool::work() {
@@ -253,19 +251,10 @@ bool ReplacePool::syncDue() const {
   return waiting_ && busy_ == 0 && (queued_ == 0 || stopped()) && synced_.empty();
 }
 
-int ReplacePool::deviceDescriptor(dev_t device, const std::string& directory) {
-  auto known = devices_.find(device);
-  if (known != devices_.end()) return known->second;
-  const int fd =
-      ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) devices_.emplace(device, fd);
-  return fd;
-}
-
 void ReplacePool::syncLoop() {
   std::vector<Item*> written, moved;
   std::vector<std::unique_ptr<PendingRewrite>> discarded;
-  std::map<dev_t, std::error_code> results;
+  std::map<std::string, std::error_code> directories;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     // Waits for a batch; one that is not full waits at most kLongestWait while files are still
@@ -285,32 +274,27 @@ void ReplacePool::syncLoop() {
     moved.swap(moved_);
     lock.unlock();
 
-    results.clear();
-    for (Item* item : written) {
-      const dev_t device = item->pending->device();
-      if (results.count(device)) continue;
-      deviceDescriptor(device, item->directory);
-      results[device] = platform::SyncFileSystem(item->pending->descriptor());
-    }
+    // The new contents: written back together, then each made durable. The names moved since
+    // the last round: their directories made durable, each once.
+    for (Item* item : written) platform::StartWriteBack(item->pending->descriptor());
+    for (Item* item : written) item->synced = platform::SyncFile(item->pending->descriptor());
+    directories.clear();
     for (Item* item : moved) {
-      const dev_t device = item->pending->device();
-      if (results.count(device)) continue;
-      const int fd = deviceDescriptor(device, item->directory);
-      results[device] =
-          fd >= 0 ? platform::SyncFileSystem(fd) : std::error_code(errno, std::generic_category());
+      auto [at, added] = directories.emplace(item->directory, std::error_code());
+      if (added) at->second = platform::SyncDirectory(item->directory);
+      item->synced = at->second;
     }
 
     lock.lock();
     for (Item* item : moved) {
-      if (const std::error_code error = results[item->pending->device()])
-        item->report.afterCommit = error;
+      if (item->synced) item->report.afterCommit = item->synced;
       discarded.push_back(std::move(item->pending));
       item->state = State::kDone;
     }
     for (Item* item : written) {
-      if (const std::error_code error = results[item->pending->device()]) {
+      if (item->synced) {
         // Not durable: the temporary goes and the file stays as it was.
-        item->report.failure = error;
+        item->report.failure = item->synced;
         item->report.changes = 0;
         discarded.push_back(std::move(item->pending));
         item->state = State::kDone;

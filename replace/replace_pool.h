@@ -30,10 +30,11 @@ int ThreadsOnEveryCore();
 // of files is taken ahead of the file being reported (the walk waits while it is full).
 //
 // Durability: a rewritten file's temporary is written whole and then synced together with those of
-// the other files written meanwhile (one SyncFileSystem per file system for the whole batch); only
-// then is it moved into place, and the file is reported once a later sync has made its new name
-// durable as well. At every instant each file is its old or its new content under its name, as
-// with a commit of its own. When finish() returns, every file reported as rewritten is durable.
+// the other files written meanwhile (their write-back started at once, then each synced: one
+// journal commit serves the batch); only then is it moved into place, and the file is reported
+// once its directory has been synced after the move, so that its new name is durable as well. At
+// every instant each file is its old or its new content under its name, as with a commit of its
+// own. When finish() returns, every file reported as rewritten is durable.
 //
 // A stop (status UserStop: StopReplace, a sink that declines, a closed window) ends the run after
 // the files in flight: no file is taken any more, those taken are finished (committed, or left
@@ -65,6 +66,7 @@ class ReplacePool : public RunSteps {
     FileReport report;                        // a file's outcome, read once it is kDone
     std::unique_ptr<PendingRewrite> pending;  // from kWritten until committed
     bool started = false;                     // the run's thread only: its status text was shown
+    std::error_code synced;                   // the syncing thread's: why its last sync failed
   };
 
   void push(Item item);
@@ -77,8 +79,6 @@ class ReplacePool : public RunSteps {
   void syncLoop();
   // Whether the syncing thread should sync now: enough to sync, or nothing else can go on.
   bool syncDue() const;
-  // A descriptor on the file system `device` (opened on `directory` the first time).
-  int deviceDescriptor(dev_t device, const std::string& directory);
 
   ReplaceRequest& request_;
   const size_t window_;
@@ -101,8 +101,6 @@ class ReplacePool : public RunSteps {
   size_t queued_ = 0;           // files in the window that no worker has taken yet
   bool waiting_ = false;        // the run's thread waits for the head of the window
   bool quitting_ = false;
-
-  std::map<dev_t, int> devices_;  // the syncing thread's only
 };
 
 }  // namespace lyr::replace

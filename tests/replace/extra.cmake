@@ -9,3 +9,16 @@ if(TARGET lyrreplace_cli)
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/crash_test.sh $<TARGET_FILE:lyrreplace_cli>)
   set_tests_properties(replace.crash PROPERTIES TIMEOUT 600)
 endif()
+# The same kills while eight threads rewrite the files and sync them together.
+if(TARGET lyrreplace_cli)
+  add_test(NAME replace.crash_threads
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/crash_test.sh $<TARGET_FILE:lyrreplace_cli> 30 8)
+  set_tests_properties(replace.crash_threads PROPERTIES LABELS threads TIMEOUT 600)
+endif()
+# lyrreplace on one thread and on eight: the same output and the same files (label threads: CI
+# runs these under ThreadSanitizer too).
+if(TARGET lyrreplace_cli)
+  add_test(NAME replace.threads
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/threads_test.sh $<TARGET_FILE:lyrreplace_cli>)
+  set_tests_properties(replace.threads PROPERTIES LABELS threads TIMEOUT 300)
+endif()
