@@ -325,6 +325,51 @@ bool Join(char* to, size_t size, std::string_view a, std::string_view b) {
   return true;
 }
 
+// Whether the rules can change anything in the open file `fd`: false only when no rule's word
+// occurs anywhere in its bytes (as found, case folded when ignoring case), so that no line holds
+// one, or the mode changes nothing. Reads with pread (the file position stays) by blocks into
+// `work`'s read area, the last bytes of a block kept before the next so that a word across two
+// blocks is seen. True on a read error or when memory is short: the rewrite then says why.
+bool MayChange(const ReplaceRequest& request, FileWork& work, int fd) {
+  if (!request.rules || request.ruleCount == 0) return false;
+  if (request.mode == AddAtOffset) return true;  // every rule adds its line
+  if (request.mode != ReplaceWords && request.mode != RemoveLine && request.mode != AddLineAfter)
+    return false;
+  const bool ignoreCase = (request.options & kReplaceIgnoreCase) != 0;
+  size_t longest = 0;
+  for (uint32_t r = 0; r < request.ruleCount; ++r)
+    longest = std::max<size_t>(longest, request.rules[r].length1);
+  if (longest == 0) return false;  // an empty word is never found
+  const size_t keep = longest - 1;
+  const size_t block = kReadBufferSize;
+  if (!work.readArea.reserve(keep + block, 0) ||
+      (ignoreCase && !work.foldArea.reserve(keep + block, 0)))
+    return true;
+  char* data = work.readArea.data();
+  size_t held = 0;  // bytes of the block before kept at the start
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fd, data + held, block, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return true;
+    if (n == 0) return false;
+    at += n;
+    const size_t size = held + static_cast<size_t>(n);
+    const char* text = data;
+    if (ignoreCase) {
+      platform::AsciiLowerCopy(std::string_view(data, size), work.foldArea.data());
+      text = work.foldArea.data();
+    }
+    for (uint32_t r = 0; r < request.ruleCount; ++r) {
+      const ReplaceRule& rule = request.rules[r];
+      if (rule.length1 > 0 &&
+          ::memmem(text, size, ignoreCase ? rule.folded1 : rule.word1, rule.length1) != nullptr)
+        return true;
+    }
+    held = std::min(keep, size);
+    std::memmove(data, data + size - held, held);
+  }
+}
+
 }  // namespace
 
 PendingRewrite::PendingRewrite(const char* path, const struct stat& old)
@@ -403,6 +448,10 @@ std::unique_ptr<PendingRewrite> RewriteFile(const ReplaceRequest& request, FileW
     return nullptr;
   }
 
+  if (!MayChange(request, work, fd)) {
+    ::close(fd);  // no rule's word in it: nothing to change, nothing to read again
+    return nullptr;
+  }
   NewFile newFile(path, fd, st);
   LineReader reader(fd, work.readArea, kReadBufferSize);
   Output out(newFile, fd, work.writeBuffer, sizeof work.writeBuffer);

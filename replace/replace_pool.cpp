@@ -19,6 +19,7 @@ namespace {
 constexpr size_t kFilesPerThread = 64;  // the window, in files per worker
 constexpr size_t kMinWindow = 256;
 constexpr size_t kMaxWindow = 2048;
+constexpr size_t kPushBatch = 32;  // the walk hands its items over this many at a time
 // How long the run's thread waits before it looks at the stop value again (a stop may come from
 // a signal handler, which can't wake it).
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
@@ -82,46 +83,59 @@ void ReplacePool::failed(std::string_view path, std::error_code reason) {
 }
 
 void ReplacePool::push(Item item) {
+  batch_.push_back(std::move(item));
+  if (batch_.size() >= kPushBatch) flush();
+}
+
+void ReplacePool::flush() {
+  if (batch_.empty()) return;
   std::unique_lock<std::mutex> lock(mutex_);
   reportHead(lock, false);
-  while (items_.size() >= window_)
-    if (!reportHead(lock, true)) return;  // stopped: the walk ends at its next entry
-  if (stopped()) return;
-  const bool file = item.kind == Kind::kFile;
-  items_.push_back(std::move(item));
-  if (file) {
-    ++queued_;
-    workChanged_.notify_one();
+  while (!items_.empty() && items_.size() + batch_.size() > window_)
+    if (!reportHead(lock, true)) break;  // stopped: the walk ends at its next entry
+  if (stopped()) {
+    batch_.clear();
+    return;
   }
+  size_t files = 0;
+  for (Item& item : batch_) {
+    files += item.kind == Kind::kFile;
+    items_.push_back(std::move(item));
+  }
+  batch_.clear();
+  queued_ += files;
+  if (files > 0 && idle_ > 0) workChanged_.notify_all();
 }
 
 bool ReplacePool::reportHead(std::unique_lock<std::mutex>& lock, bool wait) {
   while (!items_.empty()) {
-    Item& head = items_.front();
-    if (head.kind == Kind::kFile && !head.started && head.state != State::kQueued) {
-      head.started = true;  // its status text shows while it is rewritten, as on one thread
+    // The done items at the head go to the sink together, without the lock.
+    while (!items_.empty() && items_.front().state == State::kDone) {
+      reported_.push_back(std::move(items_.front()));
+      items_.pop_front();
+      ++base_;
+    }
+    Item* head = items_.empty() ? nullptr : &items_.front();
+    // The next file's status text shows while it is rewritten, as on one thread.
+    const bool start =
+        head && head->kind == Kind::kFile && !head->started && head->state != State::kQueued;
+    if (start) head->started = true;
+    if (!reported_.empty() || start) {
       lock.unlock();
-      ReportStart(request_, head.directory, head.name);
+      for (Item& item : reported_) report(item);
+      reported_.clear();  // what they hold goes before the lock is taken again
+      if (start) ReportStart(request_, head->directory, head->name);
       lock.lock();
+      if (wait) return true;
       continue;
     }
-    if (head.state != State::kDone) {
-      if (head.state == State::kQueued && stopped()) return false;  // never to be taken
-      if (!wait) return true;
-      waiting_ = true;
-      if (syncDue()) syncChanged_.notify_one();
-      headChanged_.wait_for(lock, kPollInterval);
-      waiting_ = false;
-      continue;
-    }
-    Item item = std::move(head);
-    items_.pop_front();
-    ++base_;
-    lock.unlock();
-    report(item);
-    item = Item();  // what it holds goes before the lock is taken again
-    lock.lock();
-    if (wait) return true;
+    if (!head) break;
+    if (head->state == State::kQueued && stopped()) return false;  // never to be taken
+    if (!wait) return true;
+    waiting_ = true;
+    if (syncDue()) syncChanged_.notify_one();
+    headChanged_.wait_for(lock, kPollInterval);
+    waiting_ = false;
   }
   return true;
 }
@@ -147,6 +161,7 @@ void ReplacePool::report(Item& item) {
 void ReplacePool::finish() {
   if (finished_) return;
   finished_ = true;
+  flush();
   {
     std::unique_lock<std::mutex> lock(mutex_);
     // Every item taken is finished and reported; after a stop those never taken are dropped.
@@ -188,7 +203,7 @@ void ReplacePool::work() {
         if (syncDue() || written_.size() + moved_.size() == 1) syncChanged_.notify_one();
       } else {
         item->state = State::kDone;
-        headChanged_.notify_one();
+        if (waiting_) headChanged_.notify_one();
         if (syncDue()) syncChanged_.notify_one();
       }
       continue;
@@ -208,7 +223,9 @@ void ReplacePool::work() {
       }
     }
     if (!item) {
+      ++idle_;
       workChanged_.wait_for(lock, kPollInterval);
+      --idle_;
       continue;
     }
     item->state = State::kWorking;
@@ -236,7 +253,7 @@ void ReplacePool::work() {
       written_.push_back(item);
     } else {
       item->state = State::kDone;
-      headChanged_.notify_one();
+      if (waiting_) headChanged_.notify_one();
     }
     // The first file to sync starts the syncing thread's clock.
     if (syncDue() || (toSync && written_.size() + moved_.size() == 1)) syncChanged_.notify_one();
@@ -305,8 +322,8 @@ void ReplacePool::syncLoop() {
     }
     written.clear();
     moved.clear();
-    if (!synced_.empty()) workChanged_.notify_all();
-    headChanged_.notify_all();
+    if (!synced_.empty() && idle_ > 0) workChanged_.notify_all();
+    if (waiting_) headChanged_.notify_all();
     if (!discarded.empty()) {
       lock.unlock();
       discarded.clear();  // temporaries removed and inputs closed without the lock

@@ -70,6 +70,7 @@ class ReplacePool : public RunSteps {
   };
 
   void push(Item item);
+  void flush();  // hands the walk's batch to the window
   // Reports the items at the head of the window that are done; with `wait`, waits until the
   // head is done (or can never be). False when the head can never be done (a stop).
   bool reportHead(std::unique_lock<std::mutex>& lock, bool wait);
@@ -85,6 +86,8 @@ class ReplacePool : public RunSteps {
   std::vector<std::thread> workers_;
   std::thread syncer_;
   bool finished_ = false;
+  std::vector<Item> batch_;     // the run's thread only: items not yet in the window
+  std::vector<Item> reported_;  // the run's thread only: items being reported
 
   std::mutex mutex_;
   std::condition_variable workChanged_;  // something to take, or quitting
@@ -100,6 +103,7 @@ class ReplacePool : public RunSteps {
   int busy_ = 0;                // workers rewriting or committing
   size_t queued_ = 0;           // files in the window that no worker has taken yet
   bool waiting_ = false;        // the run's thread waits for the head of the window
+  int idle_ = 0;                // workers waiting for something to take
   bool quitting_ = false;
 };
 
