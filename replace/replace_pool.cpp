@@ -167,7 +167,8 @@ void ReplacePool::finish() {
     // Every item taken is finished and reported; after a stop those never taken are dropped.
     while (!items_.empty() && reportHead(lock, true)) {
     }
-    while (busy_ > 0 || !written_.empty() || !synced_.empty() || !moved_.empty()) {
+    while (busy_ > 0 || !written_.empty() || !toSync_.empty() || !synced_.empty() ||
+           !moved_.empty()) {
       waiting_ = true;
       syncChanged_.notify_one();
       headChanged_.wait_for(lock, kPollInterval);
@@ -187,7 +188,35 @@ void ReplacePool::work() {
   const bool ready = work.reserve();
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    // Moving synced files into place comes first: it frees the window.
+    // Syncing a released batch comes first, then moving synced files into place: both free the
+    // window. The batch's files are synced by every worker at once: the first sync waits for the
+    // journal commit that serves them all.
+    if (!toSync_.empty()) {
+      Item* item = toSync_.back();
+      toSync_.pop_back();
+      ++busy_;
+      lock.unlock();
+      const std::error_code error = platform::SyncFile(item->pending->descriptor());
+      std::unique_ptr<PendingRewrite> discarded;
+      if (error) {
+        // Not durable: the temporary goes and the file stays as it was.
+        item->report.failure = error;
+        item->report.changes = 0;
+        discarded = std::move(item->pending);
+      }
+      discarded.reset();
+      lock.lock();
+      --busy_;
+      if (error) {
+        item->state = State::kDone;
+        if (waiting_) headChanged_.notify_one();
+        if (syncDue()) syncChanged_.notify_one();
+      } else {
+        item->state = State::kSynced;
+        synced_.push_back(item);
+      }
+      continue;
+    }
     if (!synced_.empty()) {
       Item* item = synced_.back();
       synced_.pop_back();
@@ -244,6 +273,7 @@ void ReplacePool::work() {
       item->report.changes = 0;
       pending.reset();
     }
+    if (pending) platform::StartWriteBack(pending->descriptor());  // its sync comes later
     lock.lock();
     --busy_;
     const bool toSync = pending != nullptr;
@@ -265,7 +295,8 @@ bool ReplacePool::syncDue() const {
   if (pending == 0) return false;
   if (pending >= window_ / 2) return true;
   // Nothing but a sync can move the run on: the run's thread waits, no worker has anything to do.
-  return waiting_ && busy_ == 0 && (queued_ == 0 || stopped()) && synced_.empty();
+  return waiting_ && busy_ == 0 && (queued_ == 0 || stopped()) && synced_.empty() &&
+         toSync_.empty();
 }
 
 void ReplacePool::syncLoop() {
@@ -289,12 +320,18 @@ void ReplacePool::syncLoop() {
     }
     written.swap(written_);
     moved.swap(moved_);
+    if (moved.empty()) {
+      for (Item* item : written) {
+        item->state = State::kSyncing;
+        toSync_.push_back(item);
+      }
+      written.clear();
+      if (idle_ > 0) workChanged_.notify_all();
+      continue;
+    }
     lock.unlock();
 
-    // The new contents: written back together, then each made durable. The names moved since
-    // the last round: their directories made durable, each once.
-    for (Item* item : written) platform::StartWriteBack(item->pending->descriptor());
-    for (Item* item : written) item->synced = platform::SyncFile(item->pending->descriptor());
+    // The names moved since the last round: their directories made durable, each once.
     directories.clear();
     for (Item* item : moved) {
       auto [at, added] = directories.emplace(item->directory, std::error_code());
@@ -308,21 +345,15 @@ void ReplacePool::syncLoop() {
       discarded.push_back(std::move(item->pending));
       item->state = State::kDone;
     }
+    // The new contents written meanwhile: the workers sync them (their write-back began when
+    // each was written).
     for (Item* item : written) {
-      if (item->synced) {
-        // Not durable: the temporary goes and the file stays as it was.
-        item->report.failure = item->synced;
-        item->report.changes = 0;
-        discarded.push_back(std::move(item->pending));
-        item->state = State::kDone;
-      } else {
-        item->state = State::kSynced;
-        synced_.push_back(item);
-      }
+      item->state = State::kSyncing;
+      toSync_.push_back(item);
     }
     written.clear();
     moved.clear();
-    if (!synced_.empty() && idle_ > 0) workChanged_.notify_all();
+    if (!toSync_.empty() && idle_ > 0) workChanged_.notify_all();
     if (waiting_) headChanged_.notify_all();
     if (!discarded.empty()) {
       lock.unlock();

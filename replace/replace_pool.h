@@ -29,10 +29,11 @@ int ThreadsOnEveryCore();
 // failure; backups skipped and directories not listed where the walk met them. At most a window
 // of files is taken ahead of the file being reported (the walk waits while it is full).
 //
-// Durability: a rewritten file's temporary is written whole and then synced together with those of
-// the other files written meanwhile (their write-back started at once, then each synced: one
-// journal commit serves the batch); only then is it moved into place, and the file is reported
-// once its directory has been synced after the move, so that its new name is durable as well. At
+// Durability: a rewritten file's temporary is written whole (its write-back started at once) and
+// then synced together with those of the other files written meanwhile: a syncing thread releases
+// them as a batch and the workers sync them all at once, so that one journal commit serves the
+// batch. Only a synced temporary is moved into place, and the file is reported once its directory
+// has been synced after the move, so that its new name is durable as well. At
 // every instant each file is its old or its new content under its name, as with a commit of its
 // own. When finish() returns, every file reported as rewritten is durable.
 //
@@ -55,8 +56,8 @@ class ReplacePool : public RunSteps {
 
  private:
   enum class Kind : uint8_t { kFile, kSkippedBackup, kFailed };
-  // kQueued → kWorking → (kDone, or kWritten → kSynced → kMoved → kDone).
-  enum class State : uint8_t { kQueued, kWorking, kWritten, kSynced, kMoved, kDone };
+  // kQueued → kWorking → (kDone, or kWritten → kSyncing → kSynced → kMoved → kDone).
+  enum class State : uint8_t { kQueued, kWorking, kWritten, kSyncing, kSynced, kMoved, kDone };
   struct Item {
     Kind kind = Kind::kFile;
     State state = State::kQueued;             // guarded by mutex_
@@ -98,6 +99,7 @@ class ReplacePool : public RunSteps {
   uint64_t base_ = 0;
   uint64_t nextFile_ = 0;       // the first item no worker has looked at
   std::vector<Item*> written_;  // temporaries to sync
+  std::vector<Item*> toSync_;   // released by the syncing thread, to be synced by a worker
   std::vector<Item*> synced_;   // synced, to be moved into place by a worker
   std::vector<Item*> moved_;    // moved, their names to be synced
   int busy_ = 0;                // workers rewriting or committing
