@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/font.h"
 #include "platform/ui/window.h"
@@ -55,9 +56,10 @@ struct ChildKind {
   void (*openFile)(Program& program, const std::string& path) = nullptr;
   // Master-mode activation of a result: finds the window of this kind open on `path` or opens
   // one; for a line item (`lineItem`) also activates it and scrolls it so that line `line`
-  // (counted from 1; 0: the first line) stands at the top. Only the editor kind has it.
-  void (*showFile)(Program& program, const std::string& path, bool lineItem,
-                   int64_t line) = nullptr;
+  // (counted from 1; 0: the first line) stands at the top, with the spans `marks` finds in it
+  // (may be empty) shown marked. Only the editor kind has it.
+  void (*showFile)(Program& program, const std::string& path, bool lineItem, int64_t line,
+                   const ui::SpanFinder& marks) = nullptr;
 };
 
 // The registry of one program. Filled at start-up, before the frame is made; read on the GUI

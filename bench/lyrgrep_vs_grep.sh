@@ -46,8 +46,8 @@ queries=(
   "common word#-r -x \\; -d $tree return#-rnF return $tree#-nF -uuu return $tree"
   "ignore case#-r -i -x \\; -d $tree xdrproc#-rnFi xdrproc $tree#-nF -uuu -i xdrproc $tree"
   "whole word#-r -w -x \\; -d $tree size#-rnFw size $tree#-nF -uuu -w size $tree"
-  "and of two words#-r -x \\; -d $tree -l and const unsigned#-rnF const $tree | grep -F unsigned#-nF -uuu const $tree | rg -F unsigned -"
-  "xor of two words#-r -x \\; -d $tree -l xor const unsigned#-rnP '^(?=.*const)(?!.*unsigned)|^(?=.*unsigned)(?!.*const)' $tree#-nP -uuu '^(?=.*const)(?!.*unsigned)|^(?=.*unsigned)(?!.*const)' $tree"
+  "and of two words#-r -x \\; -d $tree --link and -W unsigned const#-rnF const $tree | grep -F unsigned#-nF -uuu const $tree | rg -F unsigned -"
+  "xor of two words#-r -x \\; -d $tree --link xor -W unsigned const#-rnP '^(?=.*const)(?!.*unsigned)|^(?=.*unsigned)(?!.*const)' $tree#-nP -uuu '^(?=.*const)(?!.*unsigned)|^(?=.*unsigned)(?!.*const)' $tree"
   "binary mode#-r -b -x \\; -d $tree deprecated#-rboaF deprecated $tree#-boa -F -uuu deprecated $tree"
   "one large file#-x \\; -d $single deprecated#-nF deprecated $single/all.txt#-nF -uuu deprecated $single/all.txt"
 )

@@ -1,10 +1,10 @@
 // lyrreplace: rewrites the files of a directory tree by a replace script, from the command line.
-#include <getopt.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/options.h"
 #include "lyrkit/masks.h"
 #include "platform/fixed_text.h"
 #include "platform/paths.h"
@@ -28,37 +29,77 @@ namespace {
 
 using namespace lyr::replace;
 
+// Exit statuses, as grep's: 2 whenever something went wrong. 1 is left free (no run that
+// rewrites files gives it) for a mode that reports a finding.
 constexpr int kExitOk = 0;
-constexpr int kExitNotAll = 1;  // the run went to its end, but some files were not processed
-constexpr int kExitBadInput = 2;
-constexpr int kExitRunError = 3;
+constexpr int kExitNotAll = 2;    // the run went to its end, but some files were not processed
+constexpr int kExitBadInput = 2;  // bad arguments or script: nothing changed
+constexpr int kExitRunError = 2;  // DIR could not be listed: nothing done
 constexpr size_t kScriptLimit = size_t{1} << 24;  // a script file of up to 16 MiB is read whole
 
-const char kUsage[] =
-    "usage: lyrreplace -M replace|remove|after|offset -s SCRIPT [-i] [-r] [-w] [-k]\n"
-    "                  [-m MASKS] [-x MASKS] [-t SEP] [-J N|--threads N] [--follow-links] DIR\n"
-    "  -M MODE    replace: WORD1>WORD2 replaces every WORD1; remove: WORD removes the lines\n"
-    "             holding it; after: WORD>LINE adds LINE after them; offset: OFF>LINE adds LINE\n"
-    "             after the first OFF lines\n"
-    "  -s SCRIPT  the script file, one rule a line\n"
-    "  -i         ignore case    -r  recurse    -w  whole word\n"
-    "  -k         keep the old content of every changed file in FILE.bak\n"
-    "  -m MASKS   file masks (default: every file); -x MASKS: masks of files left out\n"
-    "             (default: \"*.exe *.dll *.com *.tmp *.dat\")\n"
-    "  -t SEP     the separator of the two parts of a rule (default \">\")\n"
-    "  -J N, --threads N  rewrite on N threads (1 to 1024; default: one per core)\n"
-    "  --follow-links  rewrite the files that links point to outside DIR (the links stay)\n"
-    "exit status: 0 done or stopped, 1 some files or directories not processed (each named\n"
-    "             on stderr), 2 bad arguments or script, 3 DIR could not be listed\n";
+enum OptionId {  // the rows of the option table
+  OptMode,
+  OptScript,
+  OptIgnoreCase,
+  OptRecurse,
+  OptWholeWord,
+  OptKeepBackup,
+  OptMask,
+  OptExclude,
+  OptSeparator,
+  OptFollowLinks,
+  OptThreads,
+  OptHelp = lyr::cli::kHelpOption,
+  OptVersion = lyr::cli::kVersionOption,
+};
 
-// A user's interrupt stops the run after the current file, like the Stop command.
+constexpr lyr::cli::Option kOptions[] = {
+    {OptMode, 'M', "mode", "MODE",
+     "replace: WORD1>WORD2 replaces every WORD1; remove: WORD removes\nthe lines holding it; "
+     "after: WORD>LINE adds LINE after them;\noffset: OFF>LINE adds LINE after the first OFF "
+     "lines"},
+    {OptScript, 's', "script", "SCRIPT", "the script file, one rule a line"},
+    {OptIgnoreCase, 'i', "ignore-case", "", "ignore case (ASCII letters)"},
+    {OptRecurse, 'r', "recurse", "",
+     "rewrite in the subdirectories too (not those beginning with '.')"},
+    {OptWholeWord, 'w', "word", "", "whole word: a word touches no word character on either side"},
+    {OptKeepBackup, 'k', "keep-backup", "",
+     "keep the old content of every changed file in FILE.bak"},
+    {OptMask, 'm', "mask", "MASKS", "the masks of the files to rewrite (default: every file)"},
+    {OptExclude, 'x', "exclude", "MASKS",
+     "the masks of the files left out (default: \"*.exe *.dll *.com\n*.tmp *.dat\")"},
+    {OptSeparator, 't', "separator", "SEP",
+     "the separator of the two parts of a rule (default: \">\")"},
+    {OptFollowLinks, 0, "follow-links", "",
+     "rewrite the files that links point to outside DIR (the links\nstay)"},
+    {OptThreads, 'J', "threads", "N", "rewrite on N threads, 1 to 1024 (default: one per core)"},
+    {OptHelp, 'h', "help", "", "print this help and exit"},
+    {OptVersion, 0, "version", "", "print the version and exit"},
+};
+
+constexpr lyr::cli::Tool kTool = {
+    "lyrreplace",
+    "-M replace|remove|after|offset -s SCRIPT [OPTION]... DIR\n",
+    "Rewrites the files of DIR that the masks select by the rules of SCRIPT.\n",
+    kOptions,
+    "exit status: 0 every selected file processed, 2 bad arguments or script (nothing\n"
+    "changed) or a file or directory that could not be processed (each named on stderr),\n"
+    "130 interrupted by Ctrl+C (143 by SIGTERM) after the current file.\n",
+};
+
+// A user's interrupt (or SIGTERM) stops the run after the current file, like the Stop command;
+// the tool then ends by that signal. A second one ends it at once (a file being rewritten keeps
+// its old content: see the rewrite's promise).
 std::atomic<ReplaceStatus>* g_status = nullptr;
-extern "C" void OnInterrupt(int) {
+volatile std::sig_atomic_t g_signal = 0;
+extern "C" void OnSignal(int signal) {
+  g_signal = signal;
   if (g_status) g_status->store(ReplaceStatus::UserStop);
 }
 
 // Prints the title and the log lines, one per line; declines once stdout is gone. A file or a
-// directory that could not be processed is also named on stderr with its reason.
+// directory that could not be processed is also named on stderr with its reason; a message box
+// goes to stderr after the tool's name and, while the script is checked, the script's path.
 class PrintingSink : public ReplaceSink {
  public:
   bool logLine(std::string_view line) override { return print(line); }
@@ -71,12 +112,14 @@ class PrintingSink : public ReplaceSink {
     return named(path, reason);
   }
   bool named(std::string_view path, std::error_code reason) {
-    std::fprintf(stderr, "lyrreplace: %.*s: %s\n", static_cast<int>(path.size()), path.data(),
-                 reason.message().c_str());
+    lyr::cli::Complain(kTool, path, reason.message());
     return !broken;
   }
   int messageBox(std::string_view text, std::string_view, uint32_t) override {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    if (context.empty())
+      lyr::cli::Complain(kTool, text);
+    else
+      lyr::cli::Complain(kTool, context, text);
     return kIdOk;
   }
   bool print(std::string_view text) {
@@ -87,12 +130,10 @@ class PrintingSink : public ReplaceSink {
     return !broken;
   }
   bool broken = false;
+  std::string context;  // the path a message box is about
 };
 
-int Fail(const char* text) {
-  std::fprintf(stderr, "lyrreplace: %s\n", text);
-  return kExitBadInput;
-}
+int Fail(const std::string& text) { return lyr::cli::UsageError(kTool, text); }
 
 bool ModeFromName(std::string_view name, uint32_t& mode) {
   if (name == "replace")
@@ -117,91 +158,84 @@ int main(int argc, char** argv) {
   std::string script, mask, exclude = lyr::kit::kDefaultExcludeMask, separator = ">";
   bool haveMode = false;
   bool followLinks = false;
-  constexpr int kFollowLinks = 256;
-  int threads = 0;  // -J, --threads: 0 for one per core
-  static const struct option kLong[] = {{"follow-links", no_argument, nullptr, kFollowLinks},
-                                        {"threads", required_argument, nullptr, 'J'},
-                                        {nullptr, 0, nullptr, 0}};
-  ::opterr = 0;  // the messages name the tool, not argv[0]
-  int c;
-  while ((c = ::getopt_long(argc, argv, "M:s:irwkm:x:t:J:h", kLong, nullptr)) != -1) {
-    switch (c) {
-      case kFollowLinks:
+  long threads = 0;  // -J, --threads: 0 for one per core
+  char* end = nullptr;
+  const lyr::cli::ParsedArguments parsed = lyr::cli::ParseArguments(kTool, argc, argv);
+  if (!parsed.error.empty()) return Fail(parsed.error);
+  for (const lyr::cli::GivenOption& o : parsed.options) {
+    switch (o.id) {
+      case OptHelp:
+        std::fputs(lyr::cli::HelpText(kTool).c_str(), stdout);
+        return kExitOk;
+      case OptVersion:
+        std::fputs(lyr::cli::VersionText(kTool).c_str(), stdout);
+        return kExitOk;
+      case OptFollowLinks:
         followLinks = true;
         break;
-      case 'M':
-        if (!ModeFromName(optarg, mode)) return Fail("-M takes replace, remove, after or offset");
+      case OptThreads:
+        threads = std::strtol(o.value.c_str(), &end, 10);
+        if (end == o.value.c_str() || *end != '\0' || threads < 1 || threads > kMaxThreads)
+          return Fail("the number of threads is 1 to 1024, not " + o.value);
+        break;
+      case OptMode:
+        if (!ModeFromName(o.value, mode))
+          return Fail("the mode is replace, remove, after or offset, not " + o.value);
         haveMode = true;
         break;
-      case 's':
-        script = optarg;
+      case OptScript:
+        script = o.value;
         break;
-      case 'i':
+      case OptIgnoreCase:
         options |= kReplaceIgnoreCase;
         break;
-      case 'r':
+      case OptRecurse:
         options |= kReplaceRecurse;
         break;
-      case 'w':
+      case OptWholeWord:
         options |= kReplaceWholeWord;
         break;
-      case 'k':
+      case OptKeepBackup:
         keep = true;
         break;
-      case 'm':
-        mask = optarg;
+      case OptMask:
+        mask = o.value;
         break;
-      case 'x':
-        exclude = optarg;
+      case OptExclude:
+        exclude = o.value;
         break;
-      case 't':
-        separator = optarg;
+      case OptSeparator:
+        separator = o.value;
         break;
-      case 'J': {
-        char* end = nullptr;
-        const long n = std::strtol(optarg, &end, 10);
-        if (end == optarg || *end != '\0' || n < 1 || n > kMaxThreads)
-          return Fail((std::string("the number of threads is 1 to 1024, not ") + optarg).c_str());
-        threads = static_cast<int>(n);
-        break;
-      }
-      case 'h':
-        std::fputs(kUsage, stdout);
-        return kExitOk;
-      default:
-        if (::optopt != 0 && c == '?')
-          std::fprintf(
-              stderr, "lyrreplace: %s -%c\n",
-              std::strchr("MsmxtJ", ::optopt) ? "missing the argument of" : "unknown option",
-              ::optopt);
-        else
-          std::fprintf(stderr, "lyrreplace: unknown option %s\n", argv[::optind - 1]);
-        std::fputs(kUsage, stderr);
-        return kExitBadInput;
     }
   }
-  if (!haveMode || script.empty() || optind + 1 != argc) {
-    std::fputs(kUsage, stderr);
-    return kExitBadInput;
-  }
+  if (!haveMode) return Fail("the mode is needed (-M replace|remove|after|offset)");
+  if (script.empty()) return Fail("the script file is needed (-s SCRIPT)");
+  if (parsed.operands.size() != 1)
+    return Fail(parsed.operands.empty() ? "the directory is needed" : "one directory, not more");
   if (separator.empty()) return Fail("the word separator is empty: give one character with -t");
   if (separator.size() != 1) return Fail("the word separator is one character (-t)");
-  const std::string dir = lyr::platform::WithSeparator(argv[optind]);
+  const std::string dir = lyr::platform::WithSeparator(parsed.operands[0]);
 
   if (std::FILE* f = std::fopen(script.c_str(), "r")) {
     std::fclose(f);
   } else {
-    const std::string text = "cannot read the script " + script + ": " + std::strerror(errno);
-    return Fail(text.c_str());
+    lyr::cli::Complain(kTool, script, std::strerror(errno));
+    return kExitBadInput;
   }
   const std::vector<std::string> lines =
       ScriptLines(LoadScriptFile(script, kScriptLimit).value_or(std::string()));
   PrintingSink sink;
+  sink.context = script;
   const uint32_t count = CheckReplaceScript(lines, mode, separator[0], sink);
+  sink.context.clear();
   if (count == 0) return kExitBadInput;
 
   auto request = CreateReplaceRequest(options, count);
-  if (!request || !request->rules) return Fail("not Enough memory");
+  if (!request || !request->rules) {
+    lyr::cli::Complain(kTool, "not Enough memory");
+    return kExitBadInput;
+  }
   request->mode = mode;
   ParseReplaceScript(lines, mode, separator[0], request->rules.get(), count);
   if (!lyr::platform::CopyText(request->fileMask, sizeof request->fileMask, mask))
@@ -213,19 +247,27 @@ int main(int argc, char** argv) {
   request->sink = &sink;
   request->keepBackup = [keep] { return keep; };
   request->followLinks = followLinks;
-  request->threads = threads > 0 ? threads : ThreadsOnEveryCore();
+  request->threads = threads > 0 ? static_cast<int>(threads) : ThreadsOnEveryCore();
 
   ::signal(SIGPIPE, SIG_IGN);
   g_status = &request->status;
   struct sigaction stop = {};
-  stop.sa_handler = OnInterrupt;
-  ::sigaction(SIGINT, &stop, nullptr);
-  ::sigaction(SIGTERM, &stop, nullptr);
+  stop.sa_handler = OnSignal;
+  stop.sa_flags = SA_RESETHAND;
+  for (const int signal : {SIGINT, SIGTERM}) {  // one ignored at the start stays ignored
+    struct sigaction before = {};
+    if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &stop, nullptr);
+  }
 
   const ReplaceStatus result = RunReplace(*request);
   sink.print(request->lineBuffer);
   std::fflush(stdout);
   g_status = nullptr;
+  if (const int signal = g_signal; signal != 0) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+  }
   if (result != ReplaceStatus::Running && result != ReplaceStatus::UserStop) return kExitRunError;
   const bool all = request->failedFiles.load() == 0 && request->failedDirectories.load() == 0;
   return all ? kExitOk : kExitNotAll;

@@ -29,7 +29,8 @@ void RegisterEditorKind(app::Program& program) {
   });
 }
 
-void ShowInEditor(app::Program& program, const std::string& path, bool lineItem, int64_t line) {
+void ShowInEditor(app::Program& program, const std::string& path, bool lineItem, int64_t line,
+                  const ui::SpanFinder& marks) {
   EditorWindow* e = FindEditorWindow(program, path);
   if (!e) e = OpenEditorWindow(program, path);
   if (!e || !lineItem || !e->window) return;
@@ -43,6 +44,10 @@ void ShowInEditor(app::Program& program, const std::string& path, bool lineItem,
   const int64_t d = std::clamp<int64_t>(line - first - 1, std::numeric_limits<int>::min(),
                                         std::numeric_limits<int>::max());
   if (d != 0) e->richEdit->scrollLines(static_cast<int>(d));
+  // The words the search found in the line.
+  e->richEdit->markLine(
+      line >= 1 && line <= std::numeric_limits<int>::max() ? static_cast<int>(line - 1) : -1,
+      marks);
 }
 
 void OpenFileInEditor(app::Program& program, const std::string& path) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/ui/controls.h"
+
 namespace lyr::app {
 struct Program;
 }
@@ -13,8 +15,10 @@ namespace lyr::editor {
 
 // Finds the editor window on `path` or opens one. For a line item (`lineItem`) the window is then
 // activated and scrolled so that line `line` (counted from 1) stands at the top; 0 and lines
-// before the first scroll to the first line, lines past the end as far as the view goes.
-void ShowInEditor(app::Program& program, const std::string& path, bool lineItem, int64_t line);
+// before the first scroll to the first line, lines past the end as far as the view goes. The
+// spans `marks` finds in that line are shown marked (the words the search found).
+void ShowInEditor(app::Program& program, const std::string& path, bool lineItem, int64_t line,
+                  const ui::SpanFinder& marks = {});
 
 // The master-mode Edit command on a chosen file: opens an editor window on it unless one is open.
 void OpenFileInEditor(app::Program& program, const std::string& path);

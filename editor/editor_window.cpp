@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "app/close_question.h"
 #include "app/program.h"
 #include "editor/editor_stream.h"
 #include "editor/rich_stream.h"
@@ -111,11 +112,8 @@ bool MayClose(ui::Window* window, EditorWindow* e) {
   if (!e || !e->richEdit || !e->richEdit->isModified()) return true;
   char text[2048];
   std::snprintf(text, sizeof text, kUnsavedText, e->fileName.c_str());
-  const int answer = window->adapter().messageBox(window, text, kUnsavedCaption,
-                                                  ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION);
-  if (answer == ui::IDNO) return true;
-  if (answer == ui::IDYES) return SaveEditorWindow(e);
-  return false;
+  return app::MayCloseWithChanges(window, text, kUnsavedCaption,
+                                  [e] { return SaveEditorWindow(e); });
 }
 
 // Answers WM_CLOSE: 1 when the window stays open, 0 when it was destroyed.

@@ -1,6 +1,8 @@
 // Print to file and the file name for the editor, on a results window.
 #include "results/print_results.h"
 
+#include <cstdlib>
+
 #include "platform/ui/controls.h"
 #include "results/results_tree.h"
 #include "results/results_window.h"
@@ -42,6 +44,19 @@ int PrintResults(ui::Window* window, std::FILE* out) {
                                   walk)
              ? kPrinted
              : kPrintWriteFailed;
+}
+
+std::string ResultItemsText(const ui::Tree* tree, const std::vector<ui::TreeItem>& items) {
+  char* data = nullptr;
+  size_t size = 0;
+  std::FILE* out = tree ? open_memstream(&data, &size) : nullptr;
+  if (!out) return {};
+  for (const ui::TreeItem item : items)
+    search::WriteItemLine(out, tree->itemText(item), tree->parent(item) != ui::kNoItem);
+  std::fclose(out);
+  std::string text(data, size);
+  std::free(data);
+  return text;
 }
 
 int GetResultFileName(std::string& path, ui::Window* window) {

@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include "platform/ui/controls.h"
 
 namespace lyr::ui {
 class Window;
@@ -21,6 +24,10 @@ enum PrintResult : int {
 // then every visible item of the tree in display order (line items after three blanks), each
 // line ended by '\n' — the same bytes lyrgrep prints for a fully expanded tree.
 int PrintResults(ui::Window* window, std::FILE* out);
+
+// The lines Print to file writes for `items` of `tree`, in the order given (each ended by '\n':
+// a file item flush left, a line item after three blanks), without the two header lines.
+std::string ResultItemsText(const ui::Tree* tree, const std::vector<ui::TreeItem>& items);
 
 // The file of the selected result (the file its file item stands for); the empty text when
 // nothing is selected. Returns 1 when the window has no search, else 0.

@@ -2,6 +2,9 @@
 // batches, one call to the GUI thread per batch.
 #include "results/results_feed.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "platform/ui/adapter.h"
 #include "platform/ui/window.h"
 #include "results/item_text.h"
@@ -17,12 +20,14 @@ ResultsFeed::Event ResultsFeed::MakeEvent(Kind kind, ItemId item, ItemId parent)
 }
 
 ResultsFeed::ResultsFeed(ui::Window* window, ui::Tree* tree, ui::StaticText* status,
-                         ui::ProgressBar* progress, const std::atomic<const char*>* note)
+                         ui::ProgressBar* progress, const std::atomic<const char*>* note,
+                         search::StopToken* stop)
     : window_(window),
       tree_(tree),
       status_(status),
       progress_(progress),
       note_(note),
+      stop_(stop),
       items_(1, ui::kNoItem),
       batcher_(window, reinterpret_cast<intptr_t>(this), [this](Batch& b) { show(b); },
                {.slice = kSlice, .room = 2}) {}
@@ -79,14 +84,14 @@ bool ResultsFeed::offsetMatched(uint64_t offset) {
 
 bool ResultsFeed::fileEnded(std::string_view path, int32_t count, search::MatchUnit unit) {
   if (abandoned()) return false;
-  queue(MakeEvent(Kind::SetText, file_), texts_.fileEnd(path, count, unit));
+  Event e = MakeEvent(Kind::SetText, file_);
+  e.a = count;
+  e.b = static_cast<int>(unit);
+  queue(e, texts_.fileEnd(path, count, unit));
   return true;
 }
 
-const char* ResultsFeed::statusNote() {
-  const char* note = note_ ? note_->load() : nullptr;
-  return note ? note : "";
-}
+const char* ResultsFeed::statusNote() { return kNoteMark; }
 
 void ResultsFeed::setCaption(std::string_view text) { queue(MakeEvent(Kind::Caption), text); }
 
@@ -112,9 +117,20 @@ void ResultsFeed::stepProgress(int delta) {
 }
 
 int ResultsFeed::messageBox(std::string_view text, std::string_view caption, uint32_t style) {
+  const bool skipQuestion = (style & ui::MB_BUTTONS) == ui::MB_OKCANCEL;
+  if (skipQuestion && skipAll_) return ui::IDOK;
+  if (skipQuestion) style = (style & ~uint32_t{ui::MB_BUTTONS}) | ui::MB_OKSKIPALLCANCEL;
   // The box comes after everything the run reported before it.
-  return batcher_.ask(static_cast<int>(search::kIdCancel),
-                      [&] { return window_->adapter().messageBox(window_, text, caption, style); });
+  const int answer = batcher_.ask(static_cast<int>(search::kIdCancel), [&] {
+    return window_->adapter().messageBox(window_, text, caption, style);
+  });
+  if (!skipQuestion) return answer;
+  if (answer == ui::IDSKIPALL) {
+    skipAll_ = true;
+    return ui::IDOK;
+  }
+  if (answer == ui::IDCANCEL && stop_) stop_->stop();  // the user halts the search
+  return answer;
 }
 
 void ResultsFeed::focusTree() {
@@ -130,6 +146,54 @@ const ResultsFeed::File* ResultsFeed::file(int64_t data) const {
   return data > 0 && static_cast<uint64_t>(data) <= files_.size() ? &files_[data - 1] : nullptr;
 }
 
+void ResultsFeed::lineDeleted(ui::TreeItem fileItem) {
+  if (!tree_ || fileItem == ui::kNoItem) return;
+  const int64_t data = tree_->itemData(fileItem);
+  if (!file(data)) return;
+  File& f = files_[data - 1];
+  ++f.deleted;
+  if (f.ended)
+    tree_->setItemText(fileItem,
+                       fileTexts_.fileEnd(f.path, std::max(f.count - f.deleted, 0), unit_));
+}
+
+void ResultsFeed::takeStatus(std::string_view text) {
+  const std::size_t mark = text.rfind(kNoteMark);
+  statusMarked_ = mark != std::string_view::npos;
+  statusHead_.assign(text.substr(0, statusMarked_ ? mark : text.size()));
+  statusTail_.assign(statusMarked_ ? text.substr(mark + 1) : std::string_view());
+  processing_ = statusMarked_ && statusHead_.starts_with("Processing: ");
+}
+
+std::string ResultsFeed::statusText() const {
+  const char* note = note_ ? note_->load() : nullptr;
+  if (!note) note = "";
+  std::string text = statusHead_;
+  text += note;
+  if (!statusMarked_) {
+    if (note[0] != '\0') text += '.';
+    return text;
+  }
+  std::string_view tail = statusTail_;
+  if (processing_) {
+    // The run's period, then the counts so far, then the run's blanks.
+    if (tail.starts_with('.')) {
+      text += '.';
+      tail.remove_prefix(1);
+    }
+    char counts[96];
+    std::snprintf(counts, sizeof counts, " %lld line(s) matching in %lld file(s) so far",
+                  static_cast<long long>(shownLines_), static_cast<long long>(shownFiles_));
+    text += counts;
+  }
+  text += tail;
+  return text;
+}
+
+void ResultsFeed::showStatus() {
+  if (status_) status_->setText(statusText());
+}
+
 void ResultsFeed::remember(ItemId id, ui::TreeItem item) {
   if (items_.size() <= id) items_.resize(id + 1, ui::kNoItem);
   items_[id] = item;
@@ -138,6 +202,7 @@ void ResultsFeed::remember(ItemId id, ui::TreeItem item) {
 void ResultsFeed::show(const Batch& current) {
   std::vector<std::string_view> texts;
   const std::vector<Event>& batch = current.events;
+  bool statusChanged = false;
   for (std::size_t i = 0; i < batch.size(); ++i) {
     const Event& e = batch[i];
     const std::string_view text = current.textOf(e);
@@ -145,6 +210,8 @@ void ResultsFeed::show(const Batch& current) {
       case Kind::AddRoot: {
         const ui::TreeItem item = tree_ ? tree_->insertSorted(text) : ui::kNoItem;
         remember(e.item, item);
+        ++shownFiles_;
+        statusChanged = statusChanged || processing_;
         if (item != ui::kNoItem) {
           files_.push_back({std::string(text), false});
           tree_->setItemData(item, static_cast<int64_t>(files_.size()));
@@ -157,6 +224,8 @@ void ResultsFeed::show(const Batch& current) {
         while (end < batch.size() && batch[end].kind == Kind::AddChild &&
                batch[end].parent == e.parent)
           ++end;
+        shownLines_ += static_cast<int64_t>(end - i);
+        statusChanged = statusChanged || processing_;
         const ui::TreeItem parent = treeItem(e.parent);  // a deleted parent takes no more items
         std::vector<ui::TreeItem> made;
         if (tree_ && parent != ui::kNoItem) {
@@ -174,16 +243,27 @@ void ResultsFeed::show(const Batch& current) {
       }
       case Kind::SetText:
         if (const ui::TreeItem item = treeItem(e.item); tree_ && item != ui::kNoItem) {
-          tree_->setItemText(item, text);  // the file's end: its final text
-          if (const int64_t data = tree_->itemData(item); data > 0 && file(data))
-            files_[data - 1].ended = true;
+          // The file's end: its final text, with the count of what the user left of it.
+          unit_ = static_cast<search::MatchUnit>(e.b);
+          const int64_t data = tree_->itemData(item);
+          File* f = file(data) ? &files_[data - 1] : nullptr;
+          if (f) {
+            f->ended = true;
+            f->count = e.a;
+          }
+          if (f && f->deleted > 0)
+            tree_->setItemText(item,
+                               fileTexts_.fileEnd(f->path, std::max(e.a - f->deleted, 0), unit_));
+          else
+            tree_->setItemText(item, text);
         }
         break;
       case Kind::Caption:
         window_->setCaption(text);
         break;
       case Kind::Status:
-        if (status_) status_->setText(text);
+        takeStatus(text);
+        statusChanged = true;
         break;
       case Kind::Range:
         if (progress_) progress_->setRange(e.a, e.b);
@@ -203,6 +283,8 @@ void ResultsFeed::show(const Batch& current) {
         break;
     }
   }
+  // One text for the whole batch: its last status text with the counts as they now stand.
+  if (statusChanged) showStatus();
 }
 
 }  // namespace lyr::results

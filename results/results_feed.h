@@ -14,6 +14,7 @@
 #include "platform/ui/controls.h"
 #include "search/printer.h"
 #include "search/search_sink.h"
+#include "search/stop_token.h"
 
 namespace lyr::ui {
 class Window;
@@ -31,15 +32,26 @@ constexpr uint32_t kFeedMessage = app::kBatchMessage;
 // up, before a message box, and at the end of the run (finish()). The run goes on searching while
 // the GUI thread shows the previous batch; it waits only when two full batches already wait.
 //
+// The status text: the window's altered note stands where the run puts its note (before the
+// final period of the "Processing" and end texts), also when the user deletes a result after
+// the text came (showStatus()); while a file is processed, the counts of matching lines and files
+// shown so far follow its "Processing" text, brought up to date with each batch. Other texts of
+// the run are shown as they come (the note, once set, after them and a period).
+//
+// The run's question whether to skip a file it cannot open (OK or Cancel) gets a third answer,
+// "Skip all" (ui::MB_OKSKIPALLCANCEL), which skips this file and every later one without asking
+// again; Cancel halts the search as Stop does (the run then ends with its halted text).
+//
 // Test seam: a window whose procedure answers app::kBatchHoldMessage with N holds the run before
 // its N-th result item (the item with id N) until release().
 class ResultsFeed final : public search::SearchSink {
  public:
   using ItemId = std::uintptr_t;  // the feed's handle of an item it was asked to add; 0: none
 
-  // `note` (may be null) is the window's altered note, read by the run through statusNote().
+  // `note` (may be null) is the window's altered note; `stop` (may be null) the run's stop token,
+  // which Cancel in the skip question sets to Stop.
   ResultsFeed(ui::Window* window, ui::Tree* tree, ui::StaticText* status, ui::ProgressBar* progress,
-              const std::atomic<const char*>* note = nullptr);
+              const std::atomic<const char*>* note = nullptr, search::StopToken* stop = nullptr);
   // Drops what was not shown and ends the courier. GUI side, once the run's thread has ended
   // and the window is marked abandoned (or everything was shown: finish()).
   ~ResultsFeed() override;
@@ -77,13 +89,24 @@ class ResultsFeed final : public search::SearchSink {
   bool abandoned() const { return batcher_.abandoned(); }
   // The tree item of an item id the feed gave out (kNoItem when unknown). GUI side.
   ui::TreeItem treeItem(ItemId item) const;
-  // A file the feed put into the tree: its path, and whether its search has ended.
+  // A file the feed put into the tree: its path, whether its search has ended, its count as the
+  // run gave it and how many of its line items the user deleted.
   struct File {
     std::string path;
     bool ended = false;
+    int32_t count = 0;
+    int32_t deleted = 0;
   };
   // The file of a file item's data (null for any other value). GUI side.
   const File* file(int64_t data) const;
+  // A line item of the file item `fileItem` was deleted: once its file's search has ended, the
+  // file item's count says how many are left (and so does the count the run gives at its end).
+  // GUI side.
+  void lineDeleted(ui::TreeItem fileItem);
+  // Shows the status text again with the window's note as it is now. GUI side.
+  void showStatus();
+  // The text the feed gives the run as its note: the place where the window's note goes.
+  static constexpr const char* kNoteMark = "\x1f";
 
   static constexpr std::chrono::milliseconds kSlice{20};
   static constexpr std::size_t kMaxWaiting = 16384;                // events
@@ -133,6 +156,8 @@ class ResultsFeed final : public search::SearchSink {
   void queue(Event event, std::string_view text = {});
   void show(const Batch& batch);                // GUI side
   void remember(ItemId id, ui::TreeItem item);  // GUI side
+  void takeStatus(std::string_view text);       // GUI side
+  std::string statusText() const;               // GUI side
 
   ui::Window* window_;
   ui::Tree* tree_;
@@ -143,10 +168,19 @@ class ResultsFeed final : public search::SearchSink {
   ItemId file_ = 0;  // the item of the file being reported
   search::ItemTexts texts_;
   const std::atomic<const char*>* note_;
+  search::StopToken* stop_;
+  bool skipAll_ = false;  // worker side: "Skip all" was answered
   // GUI side only: tree item by the feed's item id (index = id), and the files put into the tree
   // (a file item's data is its index here plus one).
   std::vector<ui::TreeItem> items_;
   std::vector<File> files_;
+  search::MatchUnit unit_ = search::MatchUnit::kLines;  // of the files' counts
+  search::ItemTexts fileTexts_;
+  // The run's last status text, split at its note mark (`marked`), and whether it is a
+  // "Processing" text; the matching lines and files shown so far.
+  std::string statusHead_, statusTail_;
+  bool statusMarked_ = false, processing_ = false;
+  int64_t shownLines_ = 0, shownFiles_ = 0;
   // Last: it ends its courier before the members that deliveries use go.
   app::WindowBatcher<Batch> batcher_;
 };

@@ -33,8 +33,9 @@ struct ResultsRecord {
   ui::Tree* tree = nullptr;
   ui::StaticText* status = nullptr;
   ui::ProgressBar* progress = nullptr;
-  ResultsFeed* feed = nullptr;               // the run's sink, owned by the record
-  uint16_t modifiedCount = 0;                // edited lines not written yet
+  ResultsFeed* feed = nullptr;  // the run's sink, owned by the record
+  uint16_t modifiedCount = 0;   // edited lines not written yet
+  bool runEnded = false;        // the window ended the run and joined its worker (it is closing)
   std::atomic<const char*> alteredNote{""};  // "" or kResultsAlteredNote; read by the run
 };
 

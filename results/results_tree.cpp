@@ -6,6 +6,7 @@
 #include "platform/ui/adapter.h"
 #include "resources/registry.h"
 #include "results/item_text.h"
+#include "results/match_marks.h"
 #include "results/modify_dialog.h"
 #include "results/results_feed.h"
 #include "results/results_window.h"
@@ -51,13 +52,20 @@ bool GetSelectedFileName(const ResultsRecord* record, std::string& path) {
 bool DeleteSelectedResult(ResultsRecord* record) {
   ui::Tree* tree = TreeOf(record);
   if (!tree) return false;
-  const ui::TreeItem item = tree->selection();
-  if (item == ui::kNoItem) return false;
-  tree->deleteItem(item);
+  const std::vector<ui::TreeItem> items = tree->selectedItems();
+  if (items.empty()) return false;
+  // The last first: an item goes before its parent, so that each still exists when it goes.
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    const ui::TreeItem fileItem = tree->parent(*it);
+    tree->deleteItem(*it);
+    if (fileItem != ui::kNoItem && record->feed) record->feed->lineDeleted(fileItem);
+  }
   const char* note = record->alteredNote.load();
   if (note == nullptr || note[0] == '\0') {
     record->alteredNote.store(kResultsAlteredNote);
-    if (ui::StaticText* status = StatusOf(record))
+    if (record->feed)
+      record->feed->showStatus();  // the note goes where the run puts it: before the period
+    else if (ui::StaticText* status = StatusOf(record))
       status->setText(status->text() + kResultsAlteredNote + ".");
   }
   return true;
@@ -98,7 +106,9 @@ void ActivateResult(ui::Window* window, ResultsRecord* record) {
     GetSelectedFileName(record, path);
     app::Program& program = app::ProgramOf(window);
     if (const app::ChildKind editor = program.kinds.fileOpener(); editor.showFile)
-      editor.showFile(program, path, lineItem, lineItem ? GetItemLineNumber(record, item) : 0);
+      editor.showFile(
+          program, path, lineItem, lineItem ? GetItemLineNumber(record, item) : 0,
+          [&query = record->query](std::string_view line) { return FindWordSpans(query, line); });
     return;
   }
   // Offset items of a binary search are not lines: they cannot be edited.

@@ -24,9 +24,11 @@ int64_t GetItemLineNumber(const ResultsRecord* record, ui::TreeItem item);
 // `path` unchanged, when nothing is selected.
 bool GetSelectedFileName(const ResultsRecord* record, std::string& path);
 
-// The Delete key: deletes the selected item (a file item with its line items). The first deletion
-// in a window sets the record's alteredNote and appends ", results altered." to the status text.
-// modifiedCount never changes. True when an item was deleted.
+// The Delete key: deletes the selected items (a file item with its line items); a line item's
+// file item then counts the lines left. The first deletion in a window sets the record's
+// alteredNote, which the status text then shows where the run puts its note (", results
+// altered" before the final period of the end text). modifiedCount never changes. True when an
+// item was deleted.
 bool DeleteSelectedResult(ResultsRecord* record);
 
 // Activation of the selected item (double click or Enter). Outside master mode a line item opens

@@ -2,14 +2,19 @@
 // search that runs on a worker thread of its own.
 #include "results/results_window.h"
 
+#include <cstdio>
 #include <system_error>
 
+#include "app/close_question.h"
 #include "app/program.h"
 #include "app/services.h"
 #include "app/settings.h"
 #include "platform/ui/adapter.h"
+#include "results/match_marks.h"
 #include "results/results_feed.h"
+#include "results/results_menu.h"
 #include "results/results_tree.h"
+#include "results/update_results.h"
 #include "search/search_run.h"
 
 namespace lyr::results {
@@ -35,16 +40,25 @@ void Create(ui::Window* window, const search::SearchQuery* query) {
   record->status = status;
   ui::Tree* tree = window->createTree(places.tree);
   record->tree = tree;
-  if (tree) tree->setFont(app::CurrentFont(window, app::kResultsFontSlot));
+  if (tree) {
+    tree->setFont(app::CurrentFont(window, app::kResultsFontSlot));
+    // The words found are marked in each line item (the tree asks only for the items it shows).
+    if (!(query->flags & search::kBinary))
+      tree->setMarker(
+          [query = *query](std::string_view text) { return FindItemSpans(query, text); });
+  }
   ui::ProgressBar* progress = window->createProgressBar(places.progress);
   record->progress = progress;
 
-  auto* feed = new ResultsFeed(window, tree, status, progress, &record->alteredNote);
+  auto* feed = new ResultsFeed(window, tree, status, progress, &record->alteredNote, &record->stop);
   record->feed = feed;
   const int threads = app::SearchThreadCount(app::SettingsOf(window).general.searchThreads);
   try {
     record->thread = std::thread([record, feed, threads] {
-      search::RunSearch(record->query, *feed, record->stop, threads);
+      const search::SearchCounts counts =
+          search::RunSearch(record->query, *feed, record->stop, threads);
+      // Files that could not be opened do not move the bar: at the end of the search it is full.
+      if (record->stop.value() == search::kGoOn) feed->setProgressPosition(counts.fileCount);
       feed->finish();
     });
   } catch (const std::system_error&) {
@@ -52,22 +66,41 @@ void Create(ui::Window* window, const search::SearchQuery* query) {
   }
 }
 
-void Close(ui::Window* window, ResultsRecord* record) {
-  if (!record) return;
-  // The worker ends first: it is told to abandon the run, its waiting call (if any) returns, and
-  // only then is the record released.
+// The worker ends: it is told to abandon the run, its waiting call (if any) returns, and it is
+// joined. The window's controls and tree stay as they are.
+void EndRun(ui::Window* window, ResultsRecord* record) {
   record->stop.abandon();
-  ResultsFeed* feed = record->feed;
-  if (feed) feed->abandon();
+  if (ResultsFeed* feed = record->feed) feed->abandon();
   window->markAbandoned();
   if (record->thread.joinable()) record->thread.join();
-  if (record->modifiedCount != 0)
-    window->adapter().messageBox(window, kUnsavedText, kUnsavedCaption,
-                                 ui::MB_OK | ui::MB_ICONINFORMATION);
+  record->runEnded = true;
+}
+
+// Ends the run, then releases the record.
+void Release(ui::Window* window, ResultsRecord* record) {
+  if (!record) return;
+  EndRun(window, record);
+  ResultsFeed* feed = record->feed;
   record->feed = nullptr;
   delete feed;
   window->setUserData(nullptr);
   delete record;
+}
+
+// Whether the window may close: corrected lines not written ask first. Yes ends the run and
+// writes them; when some could not be written the window says so and stays open.
+bool MayClose(ui::Window* window, ResultsRecord* record) {
+  if (!record || record->modifiedCount == 0) return true;
+  char text[256];
+  std::snprintf(text, sizeof text, kUnsavedText, static_cast<unsigned>(record->modifiedCount));
+  return app::MayCloseWithChanges(window, text, kUnsavedCaption, [window, record] {
+    EndRun(window, record);  // a file still being searched may be rewritten once the run ended
+    UpdateResults(window);
+    if (record->modifiedCount == 0) return true;
+    window->adapter().messageBox(window, kNotWrittenText, kUnsavedCaption,
+                                 ui::MB_OK | ui::MB_ICONWARNING);
+    return false;
+  });
 }
 
 intptr_t Notify(ui::Window* window, ResultsRecord* record, const ui::Notification* n) {
@@ -78,7 +111,15 @@ intptr_t Notify(ui::Window* window, ResultsRecord* record, const ui::Notificatio
       DeleteSelectedResult(record);
       return 1;
     }
+    if (n->control && (n->key == 'C' || n->key == 'c')) {
+      CopySelectedResults(window, record);
+      return 1;
+    }
     return 0;
+  }
+  if (n->code == ui::NM_RCLICK) {
+    ShowResultsMenu(window, record, n->x, n->y);
+    return 1;
   }
   if (n->code == ui::NM_DBLCLK || n->code == ui::NM_RETURN) ActivateResult(window, record);
   return 0;  // the tree's own reaction (expand, collapse) stays
@@ -137,8 +178,12 @@ intptr_t MdiChildProc(ui::Window* window, uint32_t message, uintptr_t wParam, in
         app::DisableUpdateCommand(window);
       return 1;
     case ui::WM_CLOSE:
-      Close(window, record);
+      if (!MayClose(window, record)) return 1;  // the window stays open
+      Release(window, record);
       return 0;  // the window is destroyed by the default handling
+    case ui::WM_DESTROY:
+      Release(window, record);
+      return 1;
     case ui::WM_NOTIFY:
       return Notify(window, record, reinterpret_cast<const ui::Notification*>(lParam));
     case kFeedMessage:

@@ -12,8 +12,11 @@ namespace lyr::results {
 
 // The window procedure of "MdiGrep". WM_CREATE's parameter points to the SearchQuery, which the
 // window copies into its record: it starts the run at once and releases the record when it
-// closes (after the worker has ended). Handles WM_CREATE, WM_SIZE, WM_SETFOCUS, WM_CLOSE and
-// WM_NOTIFY of its tree (Delete key, activation by double click or Enter).
+// closes (after the worker has ended). Handles WM_CREATE, WM_SIZE, WM_SETFOCUS, WM_CLOSE (with
+// corrected lines not written it asks kUnsavedText first, and answers 1 when it stays open),
+// WM_DESTROY (a window destroyed without closing ends its run and releases its record too) and
+// WM_NOTIFY of its tree (Delete key, Ctrl+C, the context menu, activation by double click or
+// Enter).
 intptr_t MdiChildProc(ui::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 // Asks the window's search to stop at its next file; does not wait. Returns 0.
@@ -35,8 +38,17 @@ struct ResultsLayout {
 };
 ResultsLayout LayoutFor(ui::Size client, int line);
 
-// The text the window shows when closed with edited lines that were never written.
-inline constexpr const char* kUnsavedText = "Vous n'avez pas sauvegardé, il est trop tard";
+// The question when the window closes with corrected lines not yet written ("%u": how many):
+// Yes writes them into their files (as Update does) and closes, No closes without writing,
+// Cancel keeps the window open with its corrections (and ends Close all and the shutdown).
+inline constexpr const char* kUnsavedText =
+    "%u corrected line(s) not written into their files yet.\n\nWrite them now, before the window "
+    "closes?";
 inline constexpr const char* kUnsavedCaption = "Lyrgrep blague";
+// Said after Yes when some corrected lines could not be written; the window then stays open.
+inline constexpr const char* kNotWrittenText =
+    "Some corrected lines could not be written into their files (a file could not be rewritten, "
+    "or the line lies beyond its end). The window stays open: Update tries again, and closing "
+    "without writing lets them go.";
 
 }  // namespace lyr::results

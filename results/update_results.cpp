@@ -21,8 +21,9 @@ int UpdateResults(ui::Window* window) {
   for (ui::TreeItem file = tree && !binary ? tree->root() : ui::kNoItem;
        file != ui::kNoItem && record->modifiedCount != 0; file = tree->nextSibling(file)) {
     if (!tree->isBold(file)) continue;
-    // A file the worker is still searching is left alone until its search has ended.
-    if (!IsFileSearched(record, file)) continue;
+    // A file the worker may still be searching is left alone until its search has ended (or
+    // the window ended the run as it closes).
+    if (!IsFileSearched(record, file) && !record->runEnded) continue;
 
     std::vector<LineEdit> edits;
     std::vector<ui::TreeItem> edited;

@@ -43,6 +43,11 @@ class ListVisitor : public platform::WalkVisitor {
     return platform::WalkStep::Continue;
   }
 
+  platform::WalkStep unlistable(std::string_view directory, std::error_code reason) override {
+    sink_.directoryFailed(directory, reason);
+    return platform::WalkStep::Continue;
+  }
+
   int32_t count() const { return count_; }
 
  private:

@@ -71,6 +71,13 @@ bool BuildSearchQuery(const QueryInput& input, SearchQuery& query);
 // least 1), cut to fit, and returns `out`. A binary search shows no whole-word bit.
 const char* FormatSearchHeader(const SearchQuery& query, char* out, size_t size);
 
+// Writes the end text of a run into `out` (`size` bytes, at least 1), cut to fit, and returns
+// `out`: "End of search, M line(s) matching in F \ N file(s)NOTE." ("Search halted by user"
+// first when `halted`), and for a binary search of an empty word the note that it finds nothing.
+const char* FormatEndText(const SearchQuery& query, bool halted, int32_t matchCount,
+                          int32_t matchFileCount, int32_t fileCount, const char* note, char* out,
+                          size_t size);
+
 // Copying a text into a fixed buffer of the query (platform/fixed_text.h).
 using platform::CopyText;
 

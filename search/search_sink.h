@@ -45,6 +45,9 @@ class SearchSink {
   // A listed file that could not be opened, and why; the run then asks through messageBox()
   // whether to skip it.
   virtual void fileFailed(std::string_view /*path*/, std::error_code /*reason*/) {}
+  // A directory of the walk that could not be listed (its path ends with '/'), and why; the walk
+  // goes on without it.
+  virtual void directoryFailed(std::string_view /*path*/, std::error_code /*reason*/) {}
 
   virtual void setCaption(std::string_view /*text*/) {}
   virtual void setStatusText(std::string_view /*text*/) {}

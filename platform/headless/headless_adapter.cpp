@@ -204,6 +204,35 @@ void HeadlessAdapter::quit(int code) {
   record("quit " + std::to_string(code));
 }
 
+int HeadlessAdapter::popupMenu(ui::Window*, int, int, std::span<const ui::MenuItem> items) {
+  std::lock_guard lock(mutex_);
+  menus_.emplace_back(items.begin(), items.end());
+  record("menu");
+  if (menuAnswers_.empty()) return 0;
+  const int command = menuAnswers_.front();
+  menuAnswers_.erase(menuAnswers_.begin());
+  for (const ui::MenuItem& item : items)
+    if (item.command == command && !(item.flags & (ui::MF_GRAYED | ui::MF_SEPARATOR)))
+      return command;
+  return 0;
+}
+void HeadlessAdapter::setClipboardText(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  clipboard_.assign(text);
+}
+void HeadlessAdapter::answerPopupMenu(int command) {
+  std::lock_guard lock(mutex_);
+  menuAnswers_.push_back(command);
+}
+std::vector<std::vector<ui::MenuItem>> HeadlessAdapter::popupMenus() const {
+  std::lock_guard lock(mutex_);
+  return menus_;
+}
+std::string HeadlessAdapter::clipboard() const {
+  std::lock_guard lock(mutex_);
+  return clipboard_;
+}
+
 void HeadlessAdapter::answerMessageBox(int answer) {
   std::lock_guard lock(mutex_);
   boxAnswers_.push_back(answer);

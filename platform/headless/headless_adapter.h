@@ -98,6 +98,8 @@ class HeadlessAdapter : public ui::Adapter {
   int run() override;
   void quit(int code) override;
   bool isDialogOpen(const ui::Dialog* dialog) const override;
+  int popupMenu(ui::Window* owner, int x, int y, std::span<const ui::MenuItem> items) override;
+  void setClipboardText(std::string_view text) override;
 
   // ---- The script ----
   // The answers of the next message boxes, in order. Without one, a box gives its first button.
@@ -106,6 +108,9 @@ class HeadlessAdapter : public ui::Adapter {
   void answerFileDialog(std::optional<std::string> fileName);
   // The next font choosers. Without one, a chooser cancels.
   void answerFont(std::optional<ui::FontDescription> font);
+  // The command chosen in the next popup menus (0: none); one that is grayed or not in the menu
+  // chooses nothing. Without one, a menu closes without a choice.
+  void answerPopupMenu(int command);
   // Runs each time a modal dialog of that template opens, after WM_INITDIALOG. A dialog the
   // script leaves open (or one without a script) then gets Escape (command 2); if it is still
   // open after that, it ends with 2.
@@ -122,6 +127,10 @@ class HeadlessAdapter : public ui::Adapter {
   std::vector<MessageBoxRecord> messageBoxes() const;
   std::vector<FileDialogRecord> fileDialogs() const;
   std::vector<FontDialogRecord> fontDialogs() const;
+  // The items of each popup menu shown, in order (grayed ones with their MF_GRAYED flag).
+  std::vector<std::vector<ui::MenuItem>> popupMenus() const;
+  // What the program last put on the clipboard.
+  std::string clipboard() const;
 
   // ---- The windows ----
   HeadlessFrame* frame() const { return frame_.get(); }
@@ -163,6 +172,9 @@ class HeadlessAdapter : public ui::Adapter {
   std::vector<MessageBoxRecord> boxes_;
   std::vector<FileDialogRecord> files_;
   std::vector<FontDialogRecord> fonts_;
+  std::vector<int> menuAnswers_;
+  std::vector<std::vector<ui::MenuItem>> menus_;
+  std::string clipboard_;
   std::unique_ptr<HeadlessFrame> frame_;
   std::vector<std::unique_ptr<TemplateDialog>> dialogs_;  // open ones
   std::vector<std::unique_ptr<ui::Window>> kept_;

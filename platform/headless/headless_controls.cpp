@@ -207,7 +207,10 @@ ui::TreeItem HeadlessTree::selection() const {
 void HeadlessTree::select(ui::TreeItem item) {
   CallGuard g(*life_);
   if (!g) return;
-  if (item == ui::kNoItem || node(item)) selection_ = item;
+  if (item == ui::kNoItem || node(item)) {
+    selection_ = item;
+    alsoSelected_.clear();
+  }
 }
 
 void HeadlessTree::erase(ui::TreeItem item) {
@@ -216,6 +219,7 @@ void HeadlessTree::erase(ui::TreeItem item) {
   for (ui::TreeItem child : std::vector<ui::TreeItem>(n->children)) erase(child);
   auto& s = siblingsOf(node(item)->parent);
   s.erase(std::remove(s.begin(), s.end(), item), s.end());
+  std::erase(alsoSelected_, item);
   nodes_.erase(item);
 }
 
@@ -254,15 +258,57 @@ int HeadlessTree::count() const {
   return g ? static_cast<int>(nodes_.size()) : 0;
 }
 
-void HeadlessTree::notify(int32_t code, int32_t key) {
+void HeadlessTree::notify(int32_t code, int32_t key, bool control) {
   ui::Notification n;
   n.from = this;
   n.code = code;
   n.key = key;
+  n.control = control;
   parent_->send(ui::WM_NOTIFY, 0, reinterpret_cast<intptr_t>(&n));
 }
 
 void HeadlessTree::pressKey(int virtualKey) { notify(ui::TVN_KEYDOWN, virtualKey); }
+void HeadlessTree::pressCopy() { notify(ui::TVN_KEYDOWN, 'C', true); }
+
+void HeadlessTree::selectAlso(ui::TreeItem item) {
+  CallGuard g(*life_);
+  if (!g || !node(item) || item == selection_) return;
+  if (selection_ == ui::kNoItem)
+    selection_ = item;
+  else if (std::find(alsoSelected_.begin(), alsoSelected_.end(), item) == alsoSelected_.end())
+    alsoSelected_.push_back(item);
+}
+
+std::vector<ui::TreeItem> HeadlessTree::selectedItems() const {
+  CallGuard g(*life_);
+  std::vector<ui::TreeItem> items;
+  if (!g || selection_ == ui::kNoItem) return items;
+  // Display order: depth first, as the tree shows its items.
+  std::vector<ui::TreeItem> stack(roots_.rbegin(), roots_.rend());
+  while (!stack.empty()) {
+    const ui::TreeItem at = stack.back();
+    stack.pop_back();
+    if (at == selection_ ||
+        std::find(alsoSelected_.begin(), alsoSelected_.end(), at) != alsoSelected_.end())
+      items.push_back(at);
+    if (const Node* n = node(at))
+      stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
+  }
+  return items;
+}
+
+void HeadlessTree::rightClick(ui::TreeItem item) {
+  {
+    CallGuard g(*life_);
+    if (!g) return;
+    if (node(item) && item != selection_ &&
+        std::find(alsoSelected_.begin(), alsoSelected_.end(), item) == alsoSelected_.end()) {
+      selection_ = item;
+      alsoSelected_.clear();
+    }
+  }
+  notify(ui::NM_RCLICK, 0);
+}
 
 void HeadlessTree::doubleClick(ui::TreeItem item) {
   {

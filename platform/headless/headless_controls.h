@@ -116,6 +116,7 @@ class HeadlessTree : public ControlBase<ui::Tree> {
   void setExpanded(ui::TreeItem item, bool expanded) override;
   ui::TreeItem selection() const override;
   void select(ui::TreeItem item) override;
+  std::vector<ui::TreeItem> selectedItems() const override;
   void deleteItem(ui::TreeItem item) override;
   void deleteAll() override;
   int count() const override;
@@ -125,6 +126,13 @@ class HeadlessTree : public ControlBase<ui::Tree> {
   void pressKey(int virtualKey);
   void doubleClick(ui::TreeItem item);
   void pressReturn();
+  // Ctrl+C (TVN_KEYDOWN of 'C' with the Ctrl key).
+  void pressCopy();
+  // Ctrl with a click: adds `item` to the selection (the selection() item stays).
+  void selectAlso(ui::TreeItem item);
+  // The right button on an item: an item outside the selection becomes the selection, then
+  // NM_RCLICK (point 0, 0).
+  void rightClick(ui::TreeItem item);
   // The tree as text, one item a line, children indented by two blanks, bold items marked "*".
   std::string dump() const;
 
@@ -143,10 +151,11 @@ class HeadlessTree : public ControlBase<ui::Tree> {
   ui::TreeItem add(ui::TreeItem parent, size_t index, std::string_view text);
   ui::TreeItem insertSortedLocked(std::string_view text);
   void erase(ui::TreeItem item);
-  void notify(int32_t code, int32_t key);
+  void notify(int32_t code, int32_t key, bool control = false);
   std::map<ui::TreeItem, Node> nodes_;
   std::vector<ui::TreeItem> roots_;
   ui::TreeItem selection_ = ui::kNoItem;
+  std::vector<ui::TreeItem> alsoSelected_;  // added to the selection
   ui::TreeItem nextId_ = 1;
 };
 

@@ -19,6 +19,14 @@ std::optional<QColor> ReadableTextColor(uint32_t rgb, const QColor& background) 
   return QColor::fromHsl(color.hslHue(), color.hslSaturation(), lightness);
 }
 
+FoundTextColors FoundColors(const QPalette& palette) {
+  const QColor base = palette.color(QPalette::Base);
+  const QColor text = ReadableTextColor(0xC03000, base).value_or(palette.color(QPalette::Text));
+  QColor background = text;
+  background.setAlpha(IsDark(base) ? 70 : 45);
+  return {text, background};
+}
+
 std::optional<QPalette> NamedPalette(const char* name) {
   if (!name) return std::nullopt;
   QStyle* fusion = QStyleFactory::create("Fusion");

@@ -18,6 +18,14 @@ bool IsDark(const QColor& background);
 // readable in both.
 std::optional<QColor> ReadableTextColor(uint32_t rgb, const QColor& background);
 
+// The colours of the words a search found, marked in a results tree or an editor line: a text
+// colour readable on the palette's base and a faint background of the same hue.
+struct FoundTextColors {
+  QColor text;
+  QColor background;
+};
+FoundTextColors FoundColors(const QPalette& palette);
+
 // The palette named by `name`: "dark" a dark palette and "light" the style's standard light
 // palette, both for the Fusion style; nothing for any other name (the desktop's palette stays).
 std::optional<QPalette> NamedPalette(const char* name);

@@ -2,6 +2,8 @@
 #include "platform/qt/qt_adapter.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QCursor>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -9,6 +11,7 @@
 #include <QFontInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -174,6 +177,10 @@ int QtAdapter::messageBox(ui::Window* owner, std::string_view text, std::string_
         QApplication::activeWindow() ? QApplication::activeWindow() : parent.data();
     std::vector<std::pair<QAbstractButton*, int>> map;
     for (int id : answers) {
+      if (id == ui::IDSKIPALL) {
+        map.emplace_back(box.addButton(QStringLiteral("Skip &all"), QMessageBox::AcceptRole), id);
+        continue;
+      }
       QMessageBox::StandardButton b = QMessageBox::Ok;
       switch (id) {
         case ui::IDOK:
@@ -211,6 +218,27 @@ int QtAdapter::messageBox(ui::Window* owner, std::string_view text, std::string_
   };
   OnGui(life, show);
   return *answer;
+}
+
+int QtAdapter::popupMenu(ui::Window* owner, int x, int y, std::span<const ui::MenuItem> items) {
+  QWidget* parent = WidgetOf(owner);
+  QMenu menu(parent);
+  for (const ui::MenuItem& item : items) {
+    if (item.flags & ui::MF_SEPARATOR) {
+      menu.addSeparator();
+      continue;
+    }
+    QAction* action = menu.addAction(ToQString(item.text));
+    action->setData(item.command);
+    action->setEnabled(!(item.flags & ui::MF_GRAYED));
+  }
+  const QPoint at = parent ? parent->mapToGlobal(QPoint(x, y)) : QCursor::pos();
+  const QAction* chosen = menu.exec(at);
+  return chosen ? chosen->data().toInt() : 0;
+}
+
+void QtAdapter::setClipboardText(std::string_view text) {
+  if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(ToQString(text));
 }
 
 bool QtAdapter::chooseFile(ui::FileNameRecord& record, bool save) {

@@ -47,6 +47,8 @@ class QtAdapter : public QObject, public ui::Adapter {
   int run() override;
   void quit(int code) override;
   bool isDialogOpen(const ui::Dialog* dialog) const override;
+  int popupMenu(ui::Window* owner, int x, int y, std::span<const ui::MenuItem> items) override;
+  void setClipboardText(std::string_view text) override;
 
   const ui::WindowClass* findClass(std::string_view name) const;
   QtFrame* frame() const { return frame_.get(); }

@@ -2,6 +2,8 @@
 #include "platform/qt/qt_controls.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -10,13 +12,17 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -37,6 +43,79 @@ QByteArray Bytes(std::string_view s) {
 std::string FromBytes(const QByteArray& b) {
   return std::string(b.constData(), static_cast<size_t>(b.size()));
 }
+
+// The character index at which byte `at` of `bytes` stands once they are decoded as `encoding`.
+int CharIndexOf(std::string_view bytes, size_t at, TextEncoding encoding) {
+  at = std::min(at, bytes.size());
+  if (encoding == TextEncoding::kCp1252) return static_cast<int>(at);
+  return static_cast<int>(DecodeAs(bytes.substr(0, at), TextEncoding::kUtf8).size());
+}
+
+// Paints a child item whose text has spans to mark (the port's marker) with those spans in the
+// found colours; every other item as the style paints it.
+class MarkDelegate : public QStyledItemDelegate {
+ public:
+  MarkDelegate(QObject* parent, const QtTree* port) : QStyledItemDelegate(parent), port_(port) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    const ui::SpanFinder& finder = port_->marker();
+    if (!finder || !index.parent().isValid())
+      return QStyledItemDelegate::paint(painter, option, index);
+    const std::string bytes = FromBytes(index.data(kBytesRole).toByteArray());
+    const std::vector<ui::TextSpan> spans = finder(bytes);
+    if (spans.empty()) return QStyledItemDelegate::paint(painter, option, index);
+
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    const QString text = opt.text;
+    opt.text.clear();  // the style paints the background, the selection and the focus
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    const QRect rect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const bool selected = (opt.state & QStyle::State_Selected) != 0;
+    const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : (opt.state & QStyle::State_Active) ? QPalette::Normal
+                                                                            : QPalette::Inactive;
+    const FoundTextColors colors = FoundColors(opt.palette);
+    const TextEncoding encoding = DecodeBytes(bytes).encoding;
+    QList<QTextLayout::FormatRange> formats;
+    for (const ui::TextSpan& span : spans) {
+      QTextLayout::FormatRange range;
+      range.start = CharIndexOf(bytes, span.begin, encoding);
+      range.length = CharIndexOf(bytes, span.begin + span.length, encoding) - range.start;
+      if (selected) {
+        range.format.setFontUnderline(true);  // the selection's colours stay readable
+      } else {
+        range.format.setForeground(colors.text);
+        range.format.setBackground(colors.background);
+      }
+      formats.append(range);
+    }
+    QTextLayout layout(text, opt.font, painter->device());
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(textOption);
+    layout.setFormats(formats);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) line.setLineWidth(1e6);
+    layout.endLayout();
+    if (!line.isValid()) return;
+    painter->save();
+    painter->setClipRect(rect);
+    painter->setPen(
+        opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+    layout.draw(painter,
+                QPointF(rect.left() + margin, rect.top() + (rect.height() - line.height()) / 2));
+    painter->restore();
+  }
+
+ private:
+  const QtTree* port_;
+};
 
 }  // namespace
 
@@ -107,7 +186,24 @@ class TreeWidget : public QTreeWidget {
       port_->onKey(ui::VK_DELETE);
       return;
     }
+    if (e->matches(QKeySequence::Copy)) {
+      port_->onCopy();
+      return;
+    }
     QTreeWidget::keyPressEvent(e);
+  }
+  // The item under the point joins the selection unless it is already in it, as in a file
+  // manager; then the window's logic shows its menu.
+  void contextMenuEvent(QContextMenuEvent* e) override {
+    const QPoint inViewport = viewport()->mapFrom(this, e->pos());
+    QTreeWidgetItem* item = itemAt(inViewport);
+    if (e->reason() == QContextMenuEvent::Keyboard) item = currentItem();
+    if (item && !item->isSelected()) setCurrentItem(item);
+    QPoint at = e->pos();
+    if (e->reason() == QContextMenuEvent::Keyboard && item)
+      at = viewport()->mapTo(this, visualItemRect(item).bottomLeft());
+    port_->onContextMenu(at.x(), at.y());
+    e->accept();
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     QTreeWidget::mouseDoubleClickEvent(e);  // the tree's own reaction first
@@ -203,11 +299,12 @@ QFont ToQFont(const ui::FontDescription* font) {
 }
 
 template <class Base>
-void QtControl<Base>::notify(int32_t code, int32_t key, int x, int y) {
+void QtControl<Base>::notify(int32_t code, int32_t key, int x, int y, bool control) {
   ui::Notification n;
   n.from = this;
   n.code = code;
   n.key = key;
+  n.control = control;
   n.x = x;
   n.y = y;
   window_->send(ui::WM_NOTIFY, 0, reinterpret_cast<intptr_t>(&n));
@@ -334,9 +431,10 @@ QtTree::QtTree(std::shared_ptr<WindowLife> life, ui::Window* window, QWidget* pa
   t->setRootIsDecorated(true);
   t->setUniformRowHeights(true);
   t->setExpandsOnDoubleClick(true);
-  t->setSelectionMode(QAbstractItemView::SingleSelection);
+  t->setSelectionMode(QAbstractItemView::ExtendedSelection);
   t->header()->setStretchLastSection(false);
   t->header()->resizeSection(0, 0);
+  t->setItemDelegate(new MarkDelegate(t, this));
   // Direct: the children that wait must be items before the view lays out the expanded branch;
   // the signal comes on the GUI thread while the item expands.
   QObject::connect(
@@ -613,9 +711,10 @@ ui::TreeItem QtTree::selection() const {
 void QtTree::select(ui::TreeItem item) {
   OnGui(life_, [&] {
     if (!tree()) return;
-    if (item == ui::kNoItem)
+    if (item == ui::kNoItem) {
       tree()->setCurrentItem(nullptr);
-    else if (QTreeWidgetItem* i = find(item))
+      tree()->clearSelection();
+    } else if (QTreeWidgetItem* i = find(item))
       tree()->setCurrentItem(i);
   });
 }
@@ -663,6 +762,18 @@ int QtTree::count() const {
 void QtTree::onKey(int virtualKey) { notify(ui::TVN_KEYDOWN, virtualKey); }
 void QtTree::onDoubleClick() { notify(ui::NM_DBLCLK); }
 void QtTree::onReturn() { notify(ui::NM_RETURN); }
+void QtTree::onCopy() { notify(ui::TVN_KEYDOWN, 'C', 0, 0, true); }
+void QtTree::onContextMenu(int x, int y) { notify(ui::NM_RCLICK, 0, x, y); }
+std::vector<ui::TreeItem> QtTree::selectedItems() const {
+  return OnGuiResult(life_, std::vector<ui::TreeItem>{}, [&] {
+    std::vector<ui::TreeItem> items;
+    if (!tree()) return items;
+    // Every item in display order (children that still wait as texts cannot be selected).
+    for (QTreeWidgetItemIterator it(tree(), QTreeWidgetItemIterator::Selected); *it; ++it)
+      items.push_back(idOf(*it));
+    return items;
+  });
+}
 
 // ---- Rich text --------------------------------------------------------------------------------
 
@@ -811,6 +922,33 @@ int QtRichText::lineIndex(int line) const {
 int QtRichText::charFromPoint(int x, int y) const {
   return OnGuiResult(
       life_, 0, [&] { return edit() ? edit()->cursorForPosition(QPoint(x, y)).position() : 0; });
+}
+void QtRichText::markLine(int line, const ui::SpanFinder& finder) {
+  OnGui(life_, [&] {
+    markedLine_ = -1;
+    marks_.clear();
+    if (!edit()) return;
+    QList<QTextEdit::ExtraSelection> selections;
+    const QTextBlock block = line >= 0 ? edit()->document()->findBlockByNumber(line) : QTextBlock();
+    if (finder && block.isValid()) {
+      const std::string bytes = EncodeText(block.text(), encoding_);
+      markedLine_ = line;
+      marks_ = finder(bytes);
+      const FoundTextColors colors = FoundColors(edit()->palette());
+      for (const ui::TextSpan& span : marks_) {
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = QTextCursor(block);
+        selection.cursor.setPosition(block.position() + CharIndexOf(bytes, span.begin, encoding_));
+        selection.cursor.setPosition(
+            block.position() + CharIndexOf(bytes, span.begin + span.length, encoding_),
+            QTextCursor::KeepAnchor);
+        selection.format.setForeground(colors.text);
+        selection.format.setBackground(colors.background);
+        selections.append(selection);
+      }
+    }
+    edit()->setExtraSelections(selections);
+  });
 }
 bool QtRichText::isModified() const {
   return OnGuiResult(life_, false, [&] { return edit() && edit()->document()->isModified(); });

@@ -62,7 +62,7 @@ class QtControl : public Base {
 
  protected:
   // Sends a notification to the window's procedure (GUI thread).
-  void notify(int32_t code, int32_t key = 0, int x = 0, int y = 0);
+  void notify(int32_t code, int32_t key = 0, int x = 0, int y = 0, bool control = false);
   std::shared_ptr<WindowLife> life_;
   ui::Window* window_;
   QPointer<QWidget> widget_;
@@ -146,6 +146,9 @@ class QtTree : public QtControl<ui::Tree> {
   void onKey(int virtualKey);
   void onDoubleClick();
   void onReturn();
+  void onCopy();                     // Ctrl+C
+  void onContextMenu(int x, int y);  // a point of the tree's own area
+  std::vector<ui::TreeItem> selectedItems() const override;
 
  private:
   TreeWidget* tree() const;
@@ -192,6 +195,7 @@ class QtRichText : public QtControl<ui::RichText> {
   int charFromPoint(int x, int y) const override;
   int lineFromChar(int index) const override;
   int lineIndex(int line) const override;
+  void markLine(int line, const ui::SpanFinder& finder) override;
   bool isModified() const override;
   void setModified(bool modified) override;
   void typeText(std::string_view text) override;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,15 @@ class Adapter {
 
   // True while a dialog made by createDialog or runModal has not ended.
   virtual bool isDialogOpen(const Dialog* dialog) const = 0;
+
+  // A menu of `items` (MF_GRAYED and MF_SEPARATOR apply) at the point (x, y) of `owner`'s client
+  // area; returns the command of the item chosen, 0 when none was.
+  virtual int popupMenu(Window* owner, int x, int y, std::span<const MenuItem> items) {
+    (void)owner, (void)x, (void)y, (void)items;
+    return 0;
+  }
+  // Puts `text` (bytes, shown as the program's texts are) on the desktop's clipboard.
+  virtual void setClipboardText(std::string_view text) { (void)text; }
 
   // One pointer kept for the program the adapter serves (what its windows share), so that a
   // window reaches it through its handle; null until set.

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +55,16 @@ class ListBox : public Control {
     for (const auto& l : lines) addString(l);
   }
 };
+
+// A run of bytes of a text: `length` bytes from byte `begin`.
+struct TextSpan {
+  size_t begin = 0;
+  size_t length = 0;
+  friend bool operator==(const TextSpan&, const TextSpan&) = default;
+};
+// The spans of a text to show marked (the words a search found in it), in increasing order and
+// not overlapping. Called on the GUI thread.
+using SpanFinder = std::function<std::vector<TextSpan>(std::string_view text)>;
 
 // A tree item handle: 0 is no item. A deleted item's handle never names another item later, so
 // a stale handle is harmless: operations on it do nothing and reads give empty / 0.
@@ -107,11 +119,33 @@ class Tree : public Control {
   virtual bool isExpanded(TreeItem item) const = 0;
   virtual void setExpanded(TreeItem item, bool expanded) = 0;
   virtual TreeItem selection() const = 0;
+  // Makes `item` the selection, alone (kNoItem: none).
   virtual void select(TreeItem item) = 0;
+  // Every selected item in display order: the selection() item and the others the user added to
+  // it (Ctrl or Shift with a click), unless the user took it out again. The default has the
+  // selection() item alone.
+  virtual std::vector<TreeItem> selectedItems() const {
+    const TreeItem item = selection();
+    return item == kNoItem ? std::vector<TreeItem>{} : std::vector<TreeItem>{item};
+  }
   // Deletes the item with all its children; the selection moves as the platform's tree does.
   virtual void deleteItem(TreeItem item) = 0;
   virtual void deleteAll() = 0;
   virtual int count() const = 0;  // all items
+
+  // Child items (items with a parent) show the spans `finder` gives of their text marked, in a
+  // colour that stays readable on the tree's background; the finder is asked only for items
+  // being shown, never as items are inserted. An empty finder marks nothing. GUI thread.
+  void setMarker(SpanFinder finder) { marker_ = std::move(finder); }
+  const SpanFinder& marker() const { return marker_; }
+  // The spans an item shows marked.
+  std::vector<TextSpan> marks(TreeItem item) const {
+    if (!marker_ || item == kNoItem || parent(item) == kNoItem) return {};
+    return marker_(itemText(item));
+  }
+
+ private:
+  SpanFinder marker_;
 };
 
 // A run of formatted text for the rich text view.
@@ -163,6 +197,25 @@ class RichText : public Control {
   virtual void setModified(bool modified) = 0;
   // The user typed `text` at the caret (for tests and adapters: an edit by the user).
   virtual void typeText(std::string_view text) = 0;
+  // Shows the spans `finder` gives of the bytes of line `line` (from 0) marked, as the tree marks
+  // its items, until the next call; a line that does not exist (or an empty finder) clears the
+  // marks. The default keeps the spans for markedLine() and marks(), found in plainText().
+  virtual void markLine(int line, const SpanFinder& finder) {
+    markedLine_ = -1;
+    marks_.clear();
+    const int start = lineIndex(line);
+    if (!finder || start < 0) return;
+    const std::string text = plainText();
+    const size_t end = std::min(text.find('\n', static_cast<size_t>(start)), text.size());
+    markedLine_ = line;
+    marks_ = finder(std::string_view(text).substr(start, end - start));
+  }
+  int markedLine() const { return markedLine_; }
+  const std::vector<TextSpan>& marks() const { return marks_; }
+
+ protected:
+  int markedLine_ = -1;
+  std::vector<TextSpan> marks_;
 };
 
 // A bar of text parts along the bottom edge of its window.

@@ -15,6 +15,9 @@ enum : uint32_t {
   MB_YESNOCANCEL = platform::kMbYesNoCancel,
   MB_YESNO = platform::kMbYesNo,
   MB_RETRYCANCEL = platform::kMbRetryCancel,
+  // OK, "Skip all" and Cancel: a question asked about one item of many (OK) that can be given
+  // once for all of them (IDSKIPALL). A set of this program's own, beside the platform's.
+  MB_OKSKIPALLCANCEL = 0x7,
   MB_BUTTONS = platform::kMbButtons,  // mask of the button set
   MB_ICONERROR = platform::kMbIconError,
   MB_ICONHAND = platform::kMbIconError,
@@ -35,6 +38,7 @@ enum : int {
   IDIGNORE = platform::kIdIgnore,
   IDYES = platform::kIdYes,
   IDNO = platform::kIdNo,
+  IDSKIPALL = 12,  // "Skip all" of MB_OKSKIPALLCANCEL
 };
 
 // The answers a box with `flags` can give, in button order (the first is the default).
@@ -55,6 +59,9 @@ inline int MessageBoxButtons(uint32_t flags, int* answers) {
     case MB_RETRYCANCEL:
       answers[0] = IDRETRY, answers[1] = IDCANCEL;
       return 2;
+    case MB_OKSKIPALLCANCEL:
+      answers[0] = IDOK, answers[1] = IDSKIPALL, answers[2] = IDCANCEL;
+      return 3;
     default:
       answers[0] = IDOK;
       return 1;

@@ -57,7 +57,8 @@ class Control;
 enum : int32_t {
   NM_DBLCLK = -3,         // double click on a tree (after the tree's own reaction)
   NM_RETURN = -4,         // Enter in a tree
-  NM_RCLICK = -5,         // right button released over a rich text view (point set)
+  NM_RCLICK = -5,         // right button released over a rich text view, or a tree's context
+                          // menu asked for (by the mouse or the keyboard; point set)
   EN_SELCHANGE = 0x0702,  // the caret of a rich text view moved (by the user or the program)
   TVN_KEYDOWN = -412,     // a key pressed in a tree (key set)
 };
@@ -66,8 +67,9 @@ enum : int32_t { VK_RETURN = 0x0D, VK_ESCAPE = 0x1B, VK_DELETE = 0x2E };
 struct Notification {
   Control* from = nullptr;
   int32_t code = 0;
-  int32_t key = 0;  // TVN_KEYDOWN: the virtual key
-  int32_t x = 0;    // NM_RCLICK: the point in the control's client coordinates
+  int32_t key = 0;       // TVN_KEYDOWN: the virtual key
+  bool control = false;  // TVN_KEYDOWN: with the Ctrl key held
+  int32_t x = 0;         // NM_RCLICK: the point in the control's client coordinates
   int32_t y = 0;
 };
 

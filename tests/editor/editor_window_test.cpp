@@ -417,6 +417,28 @@ TEST_F(EditorWindowTest, ShowingALineScrollsItToTheTopOfTheWindow) {
   EXPECT_EQ(FindEditorWindow(program_, big)->richEdit->firstVisibleLine(), 69999);
 }
 
+TEST_F(EditorWindowTest, ShowingALineMarksTheWordsFoundInIt) {
+  const std::string path = dir_.write("m.c", "int a;\nint needle = 1; /* needle */\nint b;\n");
+  std::string asked;
+  const ui::SpanFinder finder = [&asked](std::string_view line) {
+    asked = line;
+    return std::vector<ui::TextSpan>{{4, 6}, {24, 6}};
+  };
+  ShowInEditor(program_, path, true, 2, finder);
+  EditorWindow* e = FindEditorWindow(program_, path);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(asked, "int needle = 1; /* needle */");  // the line's bytes, without its end
+  EXPECT_EQ(e->richEdit->markedLine(), 1);
+  EXPECT_EQ(e->richEdit->marks(), (std::vector<ui::TextSpan>{{4, 6}, {24, 6}}));
+  // Another line moves the marks; none to find clears them.
+  ShowInEditor(program_, path, true, 3, finder);
+  EXPECT_EQ(asked, "int b;");
+  EXPECT_EQ(e->richEdit->markedLine(), 2);
+  ShowInEditor(program_, path, true, 1, {});
+  EXPECT_EQ(e->richEdit->markedLine(), -1);
+  EXPECT_TRUE(e->richEdit->marks().empty());
+}
+
 TEST_F(EditorWindowTest, ResultsWindowsReachTheEditorThroughItsKind) {
   const app::ChildKind opener = program_.kinds.fileOpener();
   EXPECT_STREQ(opener.className, app::kEditorClass);

@@ -27,24 +27,41 @@ check() {
   fi
 }
 
-check "--threads -J -b -d -i -j -l -m -r -w -x" lyrgrep -
-check "and or xor" lyrgrep -l ""
-check "xor" lyrgrep -i -l x
-check "and or xor" lyrgrep -ril ""      # the last of grouped options takes the value
-check "" lyrgrep -xl ""                 # -x took "l" as its value: a word comes now
+check "--binary --color --count --dir --exclude --files-with-matches --format --help --ignore-case --joker --link --mask --null --recurse --threads --version --word --word2 -0 -J -W -b -c -d -h -i -j -l -m -r -w -x" lyrgrep -
+check "--word --word2" lyrgrep --wo
+check "and or xor" lyrgrep --link ""
+check "xor" lyrgrep -i --link x
+check "and or xor" lyrgrep --link = ""   # readline splits --link=x at '='
+check "or" lyrgrep --link = o
+check "and or xor" lyrgrep --link=      # as one word
+check "print" lyrgrep --format=p
+check "auto" lyrgrep --color = au       # --color takes its value only after '='
+check "" lyrgrep --color ""             # ... so the next word is the word to search for
 check ".hidden src sub dir" lyrgrep -d ""
 check "src sub dir" lyrgrep -rd s
+check ".hidden src sub dir" lyrgrep --dir ""
 check "" lyrgrep -m ""                  # masks are free text
+check "" lyrgrep -W ""                  # so is word 2
 check "" lyrgrep -- -                   # after -- nothing is an option
-check "" lyrgrep wo
-check "--follow-links --threads -J -M -h -i -k -m -r -s -t -w -x" lyrreplace -
+check "" lyrgrep wo                     # the first operand is the word
+check "script.txt src sub dir" lyrgrep word s   # the next ones are paths: files or directories
+check "script.txt src sub dir" lyrgrep -i -W w --link or -d src -x ';' word s
+check "script.txt src sub dir" lyrgrep -rdsrc word s   # the value in the group
+check "script.txt src sub dir" lyrgrep -xl word s      # -x took "l" as its value
+check "script.txt src sub dir" lyrgrep --color = never word s
+check "" lyrgrep -rd src ""             # -d took src: this is the word
+check "--exclude --follow-links --help --ignore-case --keep-backup --mask --mode --recurse --script --separator --threads --version --word" lyrreplace --
+check "--exclude --follow-links --help --ignore-case --keep-backup --mask --mode --recurse --script --separator --threads --version --word -J -M -h -i -k -m -r -s -t -w -x" lyrreplace -
 check "--follow-links" lyrreplace --f
 check "remove replace" lyrreplace -M re
 check "after offset remove replace" lyrreplace -i -M ""
+check "remove replace" lyrreplace --mode = re
 check "script.txt src sub dir" lyrreplace -M replace -s s
+check "script.txt src sub dir" lyrreplace -M replace --script s
 check "src sub dir" lyrreplace -M replace -s script.txt s   # the operand is a directory
 check "" lyrreplace -t ""
-check "--help -h" lyrsettings -
+check "" lyrreplace --separator ""
+check "--help --version -h" lyrsettings -
 check "--help" lyrsettings --h
 check "" lyrsettings x
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """The manual pages as built: each renders without a warning, and the options of each tool's
-usage text, its manual page, its README section and its shell completion are the same ones.
+usage text, its manual page, its README section and its shell completion are the same ones;
+an option that takes a value in the help's table (made from the tool's option table) takes one
+in the completion too.
 Usage: man_check.py BUILD_DIR SOURCE_DIR"""
 import os
 import re
@@ -65,6 +67,45 @@ def completion_options(source, tool):
     return set(run.stdout.split())
 
 
+def help_kinds(build, tool):
+    """Each option of the help's table and whether it takes the next word as its value: the rows
+    "  -d, --dir=DIR", "      --color[=WHEN]" (a value only after '='), "  -b"."""
+    run = subprocess.run([os.path.join(build, tool), "--help"], capture_output=True, text=True)
+    kinds = {}
+    for line in run.stdout.split("\n"):
+        if not re.match(r"^(  -\w|      --\w)", line):
+            continue
+        tag = re.split(r"\s{2,}", line.strip())[0]
+        names, valued = [], False
+        for part in tag.split(", "):
+            if part.startswith("--"):
+                names.append(re.split(r"[=\[]", part)[0])
+                valued = valued or ("=" in part and "[=" not in part)
+            else:
+                names.append(part.split(" ")[0])
+                valued = valued or " " in part
+        for name in names:
+            kinds[name] = valued
+    return kinds
+
+
+def completion_kinds(source, tool):
+    """The flags and the options with a value that the completion of the tool names."""
+    script = (f'source "{source}/completions/lyrtools.bash"; '
+              f'_lyr_complete() {{ printf "%s\\n" $1; printf "=%s\\n" $2; }}; _{tool}')
+    run = subprocess.run(["bash", "-c", script], capture_output=True, text=True)
+    kinds = {}
+    for word in run.stdout.split():
+        if word == "=":
+            continue
+        if word.startswith("="):
+            name, kind = word[1:].split("=", 1)
+            kinds[name] = not kind.startswith("=")  # "=KIND": a value only after '='
+        else:
+            kinds[word] = False
+    return kinds
+
+
 def main():
     build, source = sys.argv[1], sys.argv[2]
     for page in PAGES:
@@ -99,6 +140,12 @@ def main():
             fail(f"{tool}: {tool}(1) documents {option}, which the usage text does not name")
         for option in sorted(offered - usage - IMPLIED):
             fail(f"{tool}: the completion offers {option}, which the usage text does not name")
+        # An option that takes the next word as its value must be completed as one.
+        helped, completed = help_kinds(build, tool), completion_kinds(source, tool)
+        for option in sorted(set(helped) & set(completed)):
+            if helped[option] != completed[option]:
+                fail(f"{tool}: {option} " + ("takes" if helped[option] else "takes no") +
+                     " value in the help, the completion says otherwise")
     if failures:
         return 1
     print("man pages: passed")

@@ -98,8 +98,34 @@ check "nothing beside the program" "Lyrgrep.ini lyrsettings" \
 
 # Usage, a bad argument, a closed pipe.
 "$tmp/bin/lyrsettings" --help >/dev/null || { echo "FAIL: --help"; fail=1; }
-status=0; "$tmp/bin/lyrsettings" --bogus 2>/dev/null || status=$?
+status=0; "$tmp/bin/lyrsettings" --bogus 2>"$tmp/err" || status=$?
 check "bad argument" 2 "$status"
+check "bad argument: what was wrong, the usage, a hint" "lyrsettings: unknown option --bogus
+usage: lyrsettings [OPTION]
+Try 'lyrsettings --help' for more information." "$(cat "$tmp/err")"
+status=0; "$tmp/bin/lyrsettings" extra 2>/dev/null || status=$?
+check "an operand" 2 "$status"
+check "--version" "lyrsettings (Lyrshell)" "$("$tmp/bin/lyrsettings" --version | cut -d' ' -f1,2)"
+# A settings file that is there but can't be read: named, status 2, the rest still printed. As
+# root the rights are no obstacle: that part runs as nobody where setpriv can drop root.
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+  if command -v setpriv >/dev/null && setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null; then
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    chmod 755 "$tmp" "$tmp/bin" "$tmp/work"
+  else
+    echo "SKIP unreadable settings file: running as root without setpriv"
+  fi
+fi
+if [ "$(id -u)" != 0 ] || [ "${#as_user[@]}" -gt 0 ]; then
+  chmod 000 "$tmp/bin/Lyrgrep.ini"
+  status=0; "${as_user[@]}" "$tmp/bin/lyrsettings" >"$tmp/out" 2>"$tmp/err" || status=$?
+  check "unreadable settings file: status" 2 "$status"
+  check "unreadable settings file: named" "lyrsettings: $tmp/bin/Lyrgrep.ini: Permission denied" \
+    "$(cat "$tmp/err")"
+  check "unreadable settings file: the defaults printed" "editor=xdg-open" "$(grep '^editor=' "$tmp/out")"
+  chmod 644 "$tmp/bin/Lyrgrep.ini"
+fi
 set +o pipefail
 "$tmp/bin/lyrsettings" | head -c 1 >/dev/null
 check "closed pipe" 0 "${PIPESTATUS[0]}"

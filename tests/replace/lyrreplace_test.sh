@@ -56,14 +56,14 @@ two Foo
 fresh
 printf 'foo>bar\nbad\n\n' > "$work/s.txt"
 err="$("$bin" -M replace -s "$work/s.txt" "$work/t" 2>&1 >/dev/null)"; rc=$?
-check "syntax error: message and status" "2 syntaxe error in line 2" "$rc $err"
+check "syntax error: message and status" "2 lyrreplace: $work/s.txt: syntaxe error in line 2" "$rc $err"
 check "syntax error: nothing changed" "one foo
 two Foo" "$(cat "$work/t/a.txt")"
 
 fresh
 mkfifo "$work/t/pipe"
 out="$("$bin" -M replace -s "$work/s.txt" -m 'pipe' "$work/t" 2> "$work/err")"; rc=$?
-check "a file that can't be processed: log" "1 replace in $work/t/pipe
+check "a file that can't be processed: log" "2 replace in $work/t/pipe
    unable to process
    $work/t/pipe: Operation not supported
 End of replace. 0 word(s) processed in 1 file(s). 1 file(s) not processed." "$rc $out"
@@ -76,7 +76,7 @@ mkdir -p "$work/away" && printf 'foo\n' > "$work/away/o.txt"
 ln -s "$work/away/o.txt" "$work/t/l.txt"
 err="$("$bin" -M replace -s "$work/s.txt" -m 'l.txt' "$work/t" 2>&1 >/dev/null)"; rc=$?
 check "a link out of the directory: status and message" \
-  "1 lyrreplace: $work/t/l.txt: a link to a file outside the directory (not followed)" "$rc $err"
+  "2 lyrreplace: $work/t/l.txt: a link to a file outside the directory (not followed)" "$rc $err"
 check "a link out of the directory: left" "foo" "$(cat "$work/away/o.txt")"
 "$bin" -M replace -s "$work/s.txt" -m 'l.txt' --follow-links "$work/t" > /dev/null; rc=$?
 check "--follow-links: the file rewritten, the link kept" "0 bar link" \
@@ -84,31 +84,35 @@ check "--follow-links: the file rewritten, the link kept" "0 bar link" \
 
 printf 'foo\n' > "$work/s.txt"
 out="$("$bin" -M remove -s "$work/s.txt" "$work/missing" 2> "$work/err")"; rc=$?
-check "missing directory" "3 replace in $work/missing/
+check "missing directory" "2 replace in $work/missing/
 End of replace. ERROR !2!, pas forcement grave!" "$rc $out"
 check "missing directory: named on stderr" \
   "lyrreplace: $work/missing/: No such file or directory" "$(cat "$work/err")"
 
+# A bad argument: what was wrong, the usage line and a hint, status 2.
+hint="Try 'lyrreplace --help' for more information."
 err="$("$bin" -M replace -s "$work/s.txt" -t '' "$work/t" 2>&1)"; rc=$?
-check "empty separator" "2 lyrreplace: the word separator is empty: give one character with -t" \
-  "$rc $err"
+check "empty separator" "2 lyrreplace: the word separator is empty: give one character with -t
+$hint" "$rc $(sed 2d <<<"$err")"
 fresh
 long="$(printf '*.x%d;' $(seq 100 240))a.txt"  # 992 characters, the last mask selects a.txt
 "$bin" -M replace -s "$work/s.txt" -m "$long" "$work/t" > /dev/null; rc=$?
 check "file mask of 992 characters" "0 one bar" "$rc $(head -1 "$work/t/a.txt")"
 err="$("$bin" -M replace -s "$work/s.txt" -m "$(printf 'm%.0s' {1..1024})" "$work/t" 2>&1)"; rc=$?
 check "file mask over 1023 characters" \
-  "2 lyrreplace: the file mask (-m) is longer than 1023 characters" "$rc $err"
-"$bin" -M sideways -s "$work/s.txt" "$work/t" 2>/dev/null; rc=$?
-check "unknown mode" 2 "$rc"
+  "2 lyrreplace: the file mask (-m) is longer than 1023 characters" "$rc $(head -1 <<<"$err")"
+err="$("$bin" -M sideways -s "$work/s.txt" "$work/t" 2>&1)"; rc=$?
+check "unknown mode" "2 lyrreplace: the mode is replace, remove, after or offset, not sideways
+usage: lyrreplace -M replace|remove|after|offset -s SCRIPT [OPTION]... DIR
+$hint" "$rc $err"
 err="$("$bin" -Q -M replace -s "$work/s.txt" "$work/t" 2>&1 | head -1)"
 check "unknown option: named by the tool" "lyrreplace: unknown option -Q" "$err"
 err="$("$bin" -M replace -s "$work/s.txt" --sideways "$work/t" 2>&1 | head -1)"
 check "unknown long option" "lyrreplace: unknown option --sideways" "$err"
 err="$("$bin" -M replace "$work/t" -s 2>&1 | head -1)"
-check "option without its argument" "lyrreplace: missing the argument of -s" "$err"
-"$bin" -M replace -s "$work/none.txt" "$work/t" 2>/dev/null; rc=$?
-check "missing script" 2 "$rc"
+check "option without its argument" "lyrreplace: option -s needs a value" "$err"
+err="$("$bin" -M replace -s "$work/none.txt" "$work/t" 2>&1)"; rc=$?
+check "missing script" "2 lyrreplace: $work/none.txt: No such file or directory" "$rc $err"
 
 # Lines of any length, zero bytes and carriage returns: every byte comes back, nothing is cut,
 # no backup is left. line W: a line of 2,000,000 bytes and more with W in it, then two short ones.

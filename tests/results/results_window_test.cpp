@@ -3,8 +3,10 @@
 #include "results/results_window.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "app/services.h"
@@ -81,6 +83,23 @@ TEST_F(ResultsTest, OneThreadOrEightFillTheSameTree) {
   EXPECT_EQ(printed[0], lyrgrepText(request("foo")));
 }
 
+TEST_F(ResultsTest, LineItemsMarkTheWordsFound) {
+  write("a.c", "int needle; /* NEEDLE */\n");
+  write("b.bin", std::string("x\0needle", 9));
+  ui::Window* w = open(request("needle", search::kRecurse | search::kIgnoreCase));
+  wait(w);
+  headless::HeadlessTree* tree = treeOf(w);
+  const ui::TreeItem file = fileItem(w, path("a.c"));
+  const ui::TreeItem line = tree->firstChild(file);
+  ASSERT_EQ(tree->itemText(line), "ligne    1: int needle; /* NEEDLE */");
+  EXPECT_EQ(tree->marks(line), (std::vector<ui::TextSpan>{{16, 6}, {27, 6}}));
+  EXPECT_TRUE(tree->marks(file).empty());  // a file item's path is not marked
+  // A binary search marks nothing.
+  ui::Window* binary = open(request("needle", search::kRecurse | search::kBinary));
+  wait(binary);
+  EXPECT_FALSE(treeOf(binary)->marker());
+}
+
 TEST_F(ResultsTest, LayoutFollowsTheClientArea) {
   struct Case {
     ui::Size client;
@@ -121,9 +140,7 @@ intptr_t HeldResultsProc(ui::Window* window, uint32_t message, uintptr_t wParam,
   return MdiChildProc(window, message, wParam, lParam);
 }
 
-ResultsFeed* FeedOfWindow(ui::Window* window) {
-  return RecordOf(window)->feed;
-}
+ResultsFeed* FeedOfWindow(ui::Window* window) { return RecordOf(window)->feed; }
 
 TEST_F(ResultsTest, ClosingWhileRunningEndsTheWorkerWithoutEndText) {
   std::string text;
@@ -206,46 +223,236 @@ TEST_F(ResultsTest, AFileItemDeletedDuringItsSearchTakesNoMoreItems) {
   r->feed = own;
 }
 
-TEST_F(ResultsTest, ClosingWithUnwrittenEditsWarnsOnce) {
-  write("a.txt", "word\n");
+// Corrects the first line item of a file's item through the modify dialog.
+void CorrectFirstLine(headless::HeadlessAdapter& adapter, headless::HeadlessTree* tree,
+                      ui::TreeItem file, const std::string& line) {
+  adapter.onModal("dlgModify", [line](TemplateDialog& d) {
+    d.type(102, line);
+    d.pressEnter();
+  });
+  tree->doubleClick(tree->firstChild(file));
+}
+
+// Regression: closing with corrected lines not written showed a box with OK alone, and the
+// corrections were gone.
+TEST_F(ResultsTest, ClosingWithCorrectionsAsksWriteDiscardOrCancel) {
+  struct Case {
+    const char* name;
+    int answer;
+    bool removeFile;  // the file goes before the question: it cannot be written
+    bool staysOpen;
+    const char* file;  // a.txt afterwards
+    size_t boxes;
+  };
+  const Case cases[] = {
+      {"yes writes, then closes", ui::IDYES, false, false, "new word\nword two\n", 1},
+      {"no closes without writing", ui::IDNO, false, false, "word one\nword two\n", 1},
+      {"cancel keeps the window and its corrections", ui::IDCANCEL, false, true,
+       "word one\nword two\n", 1},
+      {"yes with a file that cannot be written says so and stays", ui::IDYES, true, true, "", 2},
+  };
+  for (const Case& c : cases) {
+    write("a.txt", "word one\nword two\n");
+    ui::Window* w = open(request("word"));
+    wait(w);
+    headless::HeadlessTree* tree = treeOf(w);
+    const ui::TreeItem file = fileItem(w, path("a.txt"));
+    CorrectFirstLine(adapter_, tree, file, "new word");
+    ASSERT_EQ(RecordOf(w)->modifiedCount, 1) << c.name;
+    if (c.removeFile) std::filesystem::remove(path("a.txt"));
+    const size_t before = adapter_.messageBoxes().size();
+    adapter_.answerMessageBox(c.answer);
+    w->close();
+    ASSERT_EQ(adapter_.messageBoxes().size(), before + c.boxes) << c.name;
+    const headless::MessageBoxRecord box = adapter_.messageBoxes()[before];
+    EXPECT_EQ(box.text,
+              "1 corrected line(s) not written into their files yet.\n\nWrite them now, before "
+              "the window closes?")
+        << c.name;
+    EXPECT_EQ(box.caption, kUnsavedCaption) << c.name;
+    EXPECT_EQ(box.flags, ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION) << c.name;
+    if (c.boxes > 1) {
+      EXPECT_EQ(adapter_.messageBoxes().back().text, kNotWrittenText) << c.name;
+    }
+    EXPECT_EQ(read("a.txt"), c.file) << c.name;
+    ASSERT_EQ(mdi_->children().size(), c.staysOpen ? 1u : 0u) << c.name;
+    if (!c.staysOpen) continue;
+    // What stays open keeps its correction; closing again without writing lets it go.
+    EXPECT_EQ(RecordOf(w)->modifiedCount, 1) << c.name;
+    EXPECT_TRUE(tree->isBold(tree->firstChild(file))) << c.name;
+    EXPECT_TRUE(frame_->isButtonEnabled(12)) << c.name;
+    adapter_.answerMessageBox(ui::IDNO);
+    w->close();
+    EXPECT_TRUE(mdi_->children().empty()) << c.name;
+  }
+  // Without corrections the window closes without a question.
   ui::Window* w = open(request("word"));
   wait(w);
+  const size_t before = adapter_.messageBoxes().size();
   w->close();
-  EXPECT_TRUE(adapter_.messageBoxes().empty());
-
-  ui::Window* edited = open(request("word"));
-  wait(edited);
-  RecordOf(edited)->modifiedCount = 2;
-  edited->close();
-  ASSERT_EQ(adapter_.messageBoxes().size(), 1u);
-  EXPECT_EQ(adapter_.messageBoxes()[0].text, kUnsavedText);
-  EXPECT_EQ(adapter_.messageBoxes()[0].caption, kUnsavedCaption);
-  EXPECT_EQ(adapter_.messageBoxes()[0].flags, ui::MB_OK | ui::MB_ICONINFORMATION);
+  EXPECT_EQ(adapter_.messageBoxes().size(), before);
   EXPECT_TRUE(mdi_->children().empty());
 }
 
-TEST_F(ResultsTest, DeleteMarksTheResultsAlteredOnce) {
+// Yes while the run still searches the corrected file: the run ends, then the file is written.
+TEST_F(ResultsTest, YesWhileTheFileIsStillSearchedWritesItOnceTheRunEnded) {
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "needle " + std::to_string(i) + "\n";
+  write("f", text);
+  adapter_.unregisterClass("MdiGrep");
+  ASSERT_TRUE(adapter_.registerClass({"MdiGrep", HeldResultsProc<5>, ""}));
+  ui::Window* w = open(request("needle"));
+  ASSERT_NE(w, nullptr);
+  FeedOfWindow(w)->waitUntilHeld();
+  headless::HeadlessTree* tree = treeOf(w);
+  while (tree->count() < 2) std::this_thread::yield();  // the file item and its first line
+  const ui::TreeItem file = tree->root();
+  ASSERT_FALSE(IsFileSearched(RecordOf(w), file));
+  CorrectFirstLine(adapter_, tree, file, "written");
+  adapter_.answerMessageBox(ui::IDYES);
+  w->close();
+  EXPECT_TRUE(mdi_->children().empty());
+  EXPECT_EQ(read("f").substr(0, 16), "written\nneedle 1");
+}
+
+// A window destroyed without its WM_CLOSE (the frame going at the end of a session) ends its run
+// and releases its record.
+TEST_F(ResultsTest, AWindowDestroyedWithoutClosingEndsItsRun) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "needle\n";
+  write("f", text);
+  adapter_.unregisterClass("MdiGrep");
+  ASSERT_TRUE(adapter_.registerClass({"MdiGrep", HeldResultsProc<3>, ""}));
+  ui::Window* w = open(request("needle"));
+  ASSERT_NE(w, nullptr);
+  FeedOfWindow(w)->waitUntilHeld();
+  RecordOf(w)->modifiedCount = 1;
+  const size_t before = adapter_.messageBoxes().size();
+  mdi_->destroyChild(w);
+  EXPECT_TRUE(mdi_->children().empty());
+  EXPECT_EQ(adapter_.messageBoxes().size(), before);
+}
+
+// Regression: the note came after the end text's period ("file(s)., results altered.") and a
+// line item's deletion left its file item's count as it was.
+TEST_F(ResultsTest, DeleteMarksTheResultsAlteredOnceAndCountsWhatIsLeft) {
   write("a.txt", "word\nword\n");
   write("b.txt", "word\n");
   ui::Window* w = open(request("word"));
   wait(w);
   headless::HeadlessTree* tree = treeOf(w);
-  const std::string end = statusOf(w);
+  EXPECT_EQ(statusOf(w), "End of search, 3 line(s) matching in 2 \\ 2 file(s).");
   RecordOf(w)->modifiedCount = 1;
-  tree->select(tree->firstChild(fileItem(w, path("a.txt"))));
+  const ui::TreeItem a = fileItem(w, path("a.txt"));
+  tree->select(tree->firstChild(a));
   tree->pressKey(ui::VK_DELETE);
-  EXPECT_EQ(statusOf(w), end + ", results altered.");
+  const std::string altered =
+      "End of search, 3 line(s) matching in 2 \\ 2 file(s), results altered.";
+  EXPECT_EQ(statusOf(w), altered);
   EXPECT_STREQ(RecordOf(w)->alteredNote.load(), ", results altered");
+  EXPECT_EQ(tree->itemText(a), path("a.txt") + ", 1 ligne(s).");
+  EXPECT_EQ(GetItemFileName(RecordOf(w), a), path("a.txt"));
+  tree->select(tree->firstChild(a));
+  tree->pressKey(ui::VK_DELETE);
+  EXPECT_EQ(tree->itemText(a), path("a.txt") + ", 0 ligne(s).");
   // A file item goes with its line items; the status text changes no more.
   tree->select(fileItem(w, path("b.txt")));
   tree->pressKey(ui::VK_DELETE);
-  EXPECT_EQ(statusOf(w), end + ", results altered.");
-  EXPECT_EQ(tree->count(), 2);
+  EXPECT_EQ(statusOf(w), altered);
+  EXPECT_EQ(tree->count(), 1);
   EXPECT_EQ(RecordOf(w)->modifiedCount, 1);
   // Nothing selected: nothing happens.
   tree->select(ui::kNoItem);
   tree->pressKey(ui::VK_DELETE);
-  EXPECT_EQ(tree->count(), 2);
+  EXPECT_EQ(tree->count(), 1);
+}
+
+// A deletion while the run goes on: the "Processing" texts carry the note before their period and
+// the counts so far after it; the file being searched gets the count of what is left at its end;
+// the end text is the run's, with the note before its period.
+TEST_F(ResultsTest, DeletionDuringTheRunAndTheLiveCount) {
+  std::string text;
+  for (int i = 0; i < 10; ++i) text += "needle\n";
+  write("f1", text);
+  write("f2", "needle\n");
+  adapter_.unregisterClass("MdiGrep");
+  ASSERT_TRUE(adapter_.registerClass({"MdiGrep", HeldResultsProc<4>, ""}));
+  ui::Window* w = open(request("needle"));
+  ASSERT_NE(w, nullptr);
+  FeedOfWindow(w)->waitUntilHeld();
+  headless::HeadlessTree* tree = treeOf(w);
+  while (tree->count() < 3) std::this_thread::yield();  // f1 and two of its lines
+  const std::string blanks(36, ' ');
+  EXPECT_EQ(statusOf(w),
+            "Processing: " + path("f1") + ". 2 line(s) matching in 1 file(s) so far" + blanks);
+  const ui::TreeItem f1 = tree->root();
+  tree->select(tree->firstChild(f1));
+  tree->pressKey(ui::VK_DELETE);
+  EXPECT_EQ(statusOf(w), "Processing: " + path("f1") +
+                             ", results altered. 2 line(s) matching in 1 file(s) so far" + blanks);
+  EXPECT_EQ(tree->itemText(f1), path("f1"));  // still searched: no count yet
+  FeedOfWindow(w)->release();
+  wait(w);
+  EXPECT_EQ(tree->itemText(f1), path("f1") + ", 9 ligne(s).");
+  EXPECT_EQ(statusOf(w), "End of search, 11 line(s) matching in 2 \\ 2 file(s), results altered.");
+}
+
+// Regression: Cancel in "Can't open file" ended with "End of search", as if the tree had been
+// searched, and a tree of many unreadable files asked once a file.
+TEST_F(ResultsTest, UnopenableFilesSkipSkipAllOrCancel) {
+  // Links to nothing are listed as files and cannot be opened, whoever runs the test.
+  for (const char* name : {"a1", "a2", "a3"})
+    ASSERT_EQ(::symlink("/nonexistent-lyr-target", path(name).c_str()), 0);
+  write("b.txt", "word\n");
+  struct Case {
+    const char* name;
+    std::vector<int> answers;
+    size_t boxes;
+    const char* status;
+    bool full;  // the progress bar at the end
+  };
+  const Case cases[] = {
+      {"ok to each",
+       {ui::IDOK, ui::IDOK, ui::IDOK},
+       3,
+       "End of search, 1 line(s) matching in 1 \\ 4 file(s).",
+       true},
+      {"skip all asks once",
+       {ui::IDSKIPALL},
+       1,
+       "End of search, 1 line(s) matching in 1 \\ 4 file(s).",
+       true},
+      {"ok then skip all",
+       {ui::IDOK, ui::IDSKIPALL},
+       2,
+       "End of search, 1 line(s) matching in 1 \\ 4 file(s).",
+       true},
+      {"cancel halts",
+       {ui::IDCANCEL},
+       1,
+       "Search halted by user, 0 line(s) matching in 0 \\ 4 file(s).",
+       false},
+  };
+  for (int threads : {1, 4}) {
+    program_.settings.general.searchThreads = threads;
+    for (const Case& c : cases) {
+      for (int answer : c.answers) adapter_.answerMessageBox(answer);
+      const size_t before = adapter_.messageBoxes().size();
+      ui::Window* w = open(request("word"));
+      wait(w);
+      const std::vector<headless::MessageBoxRecord> boxes = adapter_.messageBoxes();
+      ASSERT_EQ(boxes.size(), before + c.boxes) << c.name << threads;
+      EXPECT_EQ(boxes[before].text,
+                "Can't open file ''" + path("a1") + "'' !!!\n\n          SKIP ?");
+      EXPECT_EQ(boxes[before].caption, "Lyrgrep Error");
+      EXPECT_EQ(boxes[before].flags, ui::MB_OKSKIPALLCANCEL | ui::MB_ICONERROR);
+      EXPECT_EQ(statusOf(w), c.status) << c.name << threads;
+      ui::ProgressBar* progress = ProgressOf(RecordOf(w));
+      EXPECT_EQ(progress->rangeHigh(), 4);
+      EXPECT_EQ(progress->position() == 4, c.full) << c.name << threads;
+      w->close();
+    }
+  }
 }
 
 TEST_F(ResultsTest, ModifyDialogEditsALineItemOnce) {

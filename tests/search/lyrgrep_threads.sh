@@ -59,9 +59,9 @@ run() {  # run NAME ARGS...: -J1 and -J8 into files, -J8 through a pipe; all thr
 for opts in "-r" "-r -i" "-r -w" "-r -i -w" "-r -j" "-r -j -i" "-r -b" "-r -b -i" "" "-i"; do
   run one $opts -x ';' cat
   run joker $opts -x ';' 'c?t'
-  run and $opts -x ';' cat dog
-  run or $opts -l or -x ';' cat zebra
-  run xor $opts -l xor -x ';' cat dog
+  run and $opts -x ';' -W dog cat
+  run or $opts --link or -x ';' -W zebra cat
+  run xor $opts --link xor -x ';' -W dog cat
 done
 run masks -r -m '*.c;*.h' cat
 run exclude -r -x '*.txt f1*' -i cat
@@ -70,6 +70,6 @@ run none -r -x ';' nowhere
 run empty-binary -r -b -x ';' ''
 "$lyrgrep" -r -x ';' -d "$tree" cat >"$work/one" 2>"$work/one.err"
 grep -q "many.txt, 80000 ligne(s)." "$work/one" || { echo "the file of many matches is missing"; fail=1; }
-grep -q "^lyrgrep: Can't open file ''.*gone.txt'' !!! (skipped)$" "$work/one.err" ||
+grep -q "^lyrgrep: .*gone.txt: No such file or directory$" "$work/one.err" ||
   { echo "the dangling link was not reported"; fail=1; }
 exit $fail

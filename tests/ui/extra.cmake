@@ -45,3 +45,16 @@ if(TARGET lyrshell)
                          ENVIRONMENT "LYR_SCENARIO_WM=openbox")
   endif()
 endif()
+# The results window: Skip all and Cancel in the question about unreadable files, the found words
+# marked, the context menu, closing with a corrected line (label gui); once more under openbox.
+if(TARGET lyrshell)
+  add_test(NAME ui.results COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/results_scenario.sh
+                                   $<TARGET_FILE:lyrshell>)
+  set_tests_properties(ui.results PROPERTIES LABELS gui TIMEOUT 120)
+  if(LYR_OPENBOX)
+    add_test(NAME ui.results_openbox COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/results_scenario.sh
+                                             $<TARGET_FILE:lyrshell>)
+    set_tests_properties(ui.results_openbox PROPERTIES LABELS gui TIMEOUT 120
+                         ENVIRONMENT "LYR_SCENARIO_WM=openbox")
+  endif()
+endif()

@@ -118,6 +118,9 @@ run_installed() {
   cd "$HOME"
   printf 'one needle here\nnone\n' >"$work/tree/a.txt"
   printf 'needle again\n' >"$work/tree/sub/b.txt"
+  for tool in lyrgrep lyrreplace lyrsettings; do
+    "$bin/$tool" --version | grep -q "^$tool (Lyrshell) [0-9]" || fail "$what $tool --version"
+  done
   out="$("$bin/lyrgrep" -r -d "$work/tree" needle)" || fail "$what lyrgrep failed"
   grep -q '^End of search, 2 line(s) matching in 2 \\ 2 file(s)\.$' <<<"$out" ||
     fail "$what lyrgrep: $out"

@@ -43,8 +43,14 @@ void ResultsTest::SetUp() {
 }
 
 void ResultsTest::TearDown() {
+  // Corrections left by a test are let go; a window that stays all the same is destroyed.
   if (mdi_)
-    for (ui::Window* child : mdi_->children()) child->close();
+    for (ui::Window* child : mdi_->children()) {
+      adapter_.answerMessageBox(ui::IDNO);
+      child->close();
+    }
+  if (mdi_)
+    for (ui::Window* child : mdi_->children()) mdi_->destroyChild(child);
   std::filesystem::remove_all(dir_);
 }
 

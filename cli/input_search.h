@@ -1,0 +1,17 @@
+// The search of one input given by itself: a file named on the command line, or standard input.
+#pragma once
+
+#include "search/search_run.h"
+
+namespace lyr::cli {
+
+// Searches the input open for reading at descriptor `fd` (a file of any kind, read to its end)
+// as RunSearch searches a listed file, under the name `path`, and reports to `sink` what RunSearch
+// reports for a tree of that one file: the header (naming `path` as the place searched), the
+// file's results, the end text (one file), focusTree(). The masks do not apply. Honours `stop` as
+// RunSearch does. When the buffers cannot be allocated, the status text says so and nothing is
+// read.
+search::SearchCounts SearchInput(const search::SearchQuery& query, int fd, const char* path,
+                                 search::SearchSink& sink, search::StopToken& stop);
+
+}  // namespace lyr::cli
