@@ -348,7 +348,7 @@ std::error_code SyncDirectory(const std::string& directory) {
       ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Reason(errno);
   std::error_code result = SyncFile(fd);
-  if (result == std::errc::invalid_argument) result.clear();  // a file system without it
+  if (result.value() == EINVAL) result.clear();  // a file system without it
   ::close(fd);
   return result;
 }
