@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/child_kinds.h"
@@ -34,6 +35,8 @@ struct Program {
   ChildKinds kinds;
   // Bit 0: master mode, set by the command line at start-up and never changed afterwards.
   uint32_t masterMode = 0;
+  // Where the run journals are kept; empty: the user's state directory (platform::StateDirectory).
+  std::string journalRuns;
   // The parts of higher layers, in the order they were first asked for (see PartOf).
   std::vector<std::unique_ptr<ProgramPart>> parts;
 };

@@ -54,6 +54,7 @@ Settings::Settings()
           {"ExMask", kText, general.exMask, Text(kDefaultExMask), kSettingTextSize},
           {"SearchThreads", kWord, &general.searchThreads, 0, 0},
           {"EditorArgs", kText, general.editorArguments, Text(""), kSettingTextSize},
+          {"JournalLimit", kWord, &general.journalLimit, 1024, 0},
           {nullptr, 0, nullptr, 0, 0},
       },
       sections_{
@@ -68,6 +69,10 @@ int SearchThreadCount(int32_t setting) {
   if (setting > 0) return setting < 1024 ? setting : 1024;
   const unsigned cores = std::thread::hardware_concurrency();
   return cores == 0 ? 1 : static_cast<int>(std::min(cores, 1024u));
+}
+
+uint64_t JournalLimitBytes(int32_t setting) {
+  return static_cast<uint64_t>(setting > 0 ? setting : 1024) << 20;
 }
 
 uint32_t FixGeneralOptions(uint32_t word) {

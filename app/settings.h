@@ -53,7 +53,11 @@ struct GeneralSettings {
                                     //   less): one per core
   // "EditorArgs": the external editor's arguments with %f (file) and %l (line); empty: the file.
   char editorArguments[kSettingTextSize];
+  int32_t journalLimit;  // "JournalLimit": MiB the run journals may take (0 or less: 1024)
 };
+
+// The bytes the run journals may take by the "JournalLimit" setting (in MiB; 0 or less: 1 GiB).
+uint64_t JournalLimitBytes(int32_t setting);
 
 // The worker threads a search run of the results window uses: `setting` when positive (at most
 // 1024), else one per core.
@@ -117,7 +121,7 @@ class Settings {
   std::array<SettingsEntry, 7> lastSearchEntries_;
   std::array<SettingsEntry, 7> defaultSearchEntries_;
   SettingsEntry lastReplaceEntries_[6];
-  SettingsEntry generalEntries_[11];
+  SettingsEntry generalEntries_[12];
   SettingsSection sections_[5];
 };
 

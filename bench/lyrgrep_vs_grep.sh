@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Times lyrgrep on one thread (-J1) and on every core (its default) beside LC_ALL=C grep -rnF,
-# rg -nF -uuu -j1 and rg -nF -uuu on a corpus of real text files (at least 200 MB), with
-# hyperfine, and prints the ratios measured in this run: one thread against grep and rg -j1,
-# every core against rg.
+# rg -nF -uuu -j1, rg -nF -uuu and (where it is installed and has the query) ugrep on a corpus of
+# real text files (at least 200 MB), with hyperfine, and prints the median times and the ratios
+# measured in this run: one thread against grep and rg -j1, every core against rg and ugrep.
 # Usage: bench/lyrgrep_vs_grep.sh [LYRGREP]   (default: build/lyrgrep)
 # Environment: LYR_CORPUS (default /tmp/lyr-corpus), LYR_BENCH_RUNS (default 5).
 # Every command writes its output to a file: GNU grep stops at the first match when its output
@@ -40,38 +40,45 @@ echo "corpus: $(du -sm "$corpus/tree" | cut -f1) MB in $(find "$corpus/tree" -ty
 tree="$corpus/tree"
 single="$corpus/single"
 
-# name # lyrgrep arguments # grep arguments # rg arguments (on $tree unless stated)
+# name # lyrgrep arguments # grep arguments # rg arguments # ugrep arguments (on $tree unless
+# stated; no ugrep arguments: ugrep has no such query)
 queries=(
-  "rare word#-r -x \\; -d $tree SIOCGIFFLAGS#-rnF SIOCGIFFLAGS $tree#-nF -uuu SIOCGIFFLAGS $tree"
-  "common word#-r -x \\; -d $tree return#-rnF return $tree#-nF -uuu return $tree"
-  "ignore case#-r -i -x \\; -d $tree xdrproc#-rnFi xdrproc $tree#-nF -uuu -i xdrproc $tree"
-  "whole word#-r -w -x \\; -d $tree size#-rnFw size $tree#-nF -uuu -w size $tree"
-  "and of two words#-r -x \\; -d $tree --link and -W unsigned const#-rnF const $tree | grep -F unsigned#-nF -uuu const $tree | rg -F unsigned -"
-  "xor of two words#-r -x \\; -d $tree --link xor -W unsigned const#-rnP '^(?=.*const)(?!.*unsigned)|^(?=.*unsigned)(?!.*const)' $tree#-nP -uuu '^(?=.*const)(?!.*unsigned)|^(?=.*unsigned)(?!.*const)' $tree"
-  "binary mode#-r -b -x \\; -d $tree deprecated#-rboaF deprecated $tree#-boa -F -uuu deprecated $tree"
-  "one large file#-x \\; -d $single deprecated#-nF deprecated $single/all.txt#-nF -uuu deprecated $single/all.txt"
+  "rare word#-r -x \\; -d $tree SIOCGIFFLAGS#-rnF SIOCGIFFLAGS $tree#-nF -uuu SIOCGIFFLAGS $tree#-rnF SIOCGIFFLAGS $tree"
+  "common word#-r -x \\; -d $tree return#-rnF return $tree#-nF -uuu return $tree#-rnF return $tree"
+  "ignore case#-r -i -x \\; -d $tree xdrproc#-rnFi xdrproc $tree#-nF -uuu -i xdrproc $tree#-rnFi xdrproc $tree"
+  "whole word#-r -w -x \\; -d $tree size#-rnFw size $tree#-nF -uuu -w size $tree#-rnFw size $tree"
+  "and of two words#-r -x \\; -d $tree --link and -W unsigned const#-rnF const $tree | grep -F unsigned#-nF -uuu const $tree | rg -F unsigned -#-rnF -e const --and -e unsigned $tree"
+  "xor of two words#-r -x \\; -d $tree --link xor -W unsigned const#-rnP '^(?=.*const)(?!.*unsigned)|^(?=.*unsigned)(?!.*const)' $tree#-nP -uuu '^(?=.*const)(?!.*unsigned)|^(?=.*unsigned)(?!.*const)' $tree#-rn --bool '(const -unsigned)|(unsigned -const)' $tree"
+  "binary mode#-r -b -x \\; -d $tree deprecated#-rboaF deprecated $tree#-boa -F -uuu deprecated $tree#"
+  "one large file#-x \\; -d $single deprecated#-nF deprecated $single/all.txt#-nF -uuu deprecated $single/all.txt#-nF deprecated $single/all.txt"
 )
 
-printf '\n%-18s %9s %9s %9s %9s %9s   %s\n' query lyrgrep-J1 lyrgrep grep rg-j1 rg \
-  "J1/grep J1/rg-j1 lyrgrep/rg"
+have_ugrep=$(command -v ugrep >/dev/null && echo 1 || echo 0)
+printf '\n%-18s %9s %9s %9s %9s %9s %9s   %s\n' query lyrgrep-J1 lyrgrep grep rg-j1 rg ugrep \
+  "J1/grep J1/rg-j1 lyrgrep/rg lyrgrep/ugrep"
 for q in "${queries[@]}"; do
-  IFS='#' read -r name ours theirs rgargs <<<"$q"
+  IFS='#' read -r name ours theirs rgargs ugargs <<<"$q"
   json="$out/$(echo "$name" | tr ' ' _).json"
   rgj1="rg -j1 ${rgargs/| rg/| rg -j1}"
+  ugrep=()
+  [ "$have_ugrep" = 1 ] && [ -n "$ugargs" ] && ugrep=("ugrep $ugargs >$out/ugrep.txt")
   hyperfine --style none --warmup 1 --runs "$runs" --export-json "$json" -i \
     "$lyrgrep -J1 $ours >$out/lyrgrep1.txt" "$lyrgrep $ours >$out/lyrgrep.txt" \
     "LC_ALL=C grep $theirs >$out/grep.txt" "$rgj1 >$out/rgj1.txt" "rg $rgargs >$out/rg.txt" \
-    >/dev/null
+    "${ugrep[@]}" >/dev/null
   cmp -s "$out/lyrgrep1.txt" "$out/lyrgrep.txt" || echo "lyrgrep -J1 and lyrgrep differ on: $name"
   # Lines reported: lyrgrep's line or offset items beside grep's output lines.
   ours_lines=$(grep -c '^   ' "$out/lyrgrep.txt" || true)
   grep_lines=$(wc -l <"$out/grep.txt")
   python3 - "$json" "$name" "$ours_lines" "$grep_lines" <<'PY'
 import json, sys
-r = [x["mean"] for x in json.load(open(sys.argv[1]))["results"]]
-print("%-18s %9.3fs %8.3fs %8.3fs %8.3fs %8.3fs   %7.2f %10.2f %10.2f   (lines %s / %s)" %
-      (sys.argv[2], r[0], r[1], r[2], r[3], r[4], r[0] / r[2], r[0] / r[3], r[1] / r[4],
-       sys.argv[3], sys.argv[4]))
+r = [x["median"] for x in json.load(open(sys.argv[1]))["results"]]
+ug = "%8.3fs" % r[5] if len(r) > 5 else "%9s" % "-"
+ratio = "%13.2f" % (r[1] / r[5]) if len(r) > 5 else "%13s" % "-"
+print("%-18s %9.3fs %8.3fs %8.3fs %8.3fs %8.3fs %s   %7.2f %10.2f %10.2f %s   (lines %s / %s)" %
+      (sys.argv[2], r[0], r[1], r[2], r[3], r[4], ug, r[0] / r[2], r[0] / r[3], r[1] / r[4],
+       ratio, sys.argv[3], sys.argv[4]))
 PY
 done
-echo "(ratios below 1 mean lyrgrep is faster; lyrgrep runs on $(nproc) cores by default)"
+echo "(median times; ratios below 1 mean lyrgrep is faster; lyrgrep runs on $(nproc) cores by" \
+  "default)"

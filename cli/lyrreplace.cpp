@@ -22,8 +22,10 @@
 #include "replace/replace_request.h"
 #include "replace/replace_run.h"
 #include "replace/replace_sink.h"
+#include "replace/run_journal.h"
 #include "replace/script.h"
 #include "replace/script_file.h"
+#include "replace/undo.h"
 
 namespace {
 
@@ -49,6 +51,8 @@ enum OptionId {  // the rows of the option table
   OptSeparator,
   OptFollowLinks,
   OptThreads,
+  OptRuns,
+  OptUndo,
   OptHelp = lyr::cli::kHelpOption,
   OptVersion = lyr::cli::kVersionOption,
 };
@@ -73,6 +77,11 @@ constexpr lyr::cli::Option kOptions[] = {
     {OptFollowLinks, 0, "follow-links", "",
      "rewrite the files that links point to outside DIR (the links\nstay)"},
     {OptThreads, 'J', "threads", "N", "rewrite on N threads, 1 to 1024 (default: one per core)"},
+    {OptRuns, 0, "runs", "", "list the journaled runs, the last one last"},
+    {OptUndo, 0, "undo", "",
+     "put back the files that the run RUN (an operand; default: the\nlast one) changed, but those "
+     "changed "
+     "since"},
     {OptHelp, 'h', "help", "", "print this help and exit"},
     {OptVersion, 0, "version", "", "print the version and exit"},
 };
@@ -84,7 +93,9 @@ constexpr lyr::cli::Tool kTool = {
     kOptions,
     "exit status: 0 every selected file processed, 2 bad arguments or script (nothing\n"
     "changed) or a file or directory that could not be processed (each named on stderr),\n"
-    "130 interrupted by Ctrl+C (143 by SIGTERM) after the current file.\n",
+    "130 interrupted by Ctrl+C (143 by SIGTERM) after the current file. --undo: 0 every\n"
+    "file put back, 1 some left alone as they changed after the run (each named on stderr),\n"
+    "2 no such run or a file that could not be put back.\n",
 };
 
 // A user's interrupt (or SIGTERM) stops the run after the current file, like the Stop command;
@@ -135,6 +146,37 @@ class PrintingSink : public ReplaceSink {
 
 int Fail(const std::string& text) { return lyr::cli::UsageError(kTool, text); }
 
+// --runs and --undo: the journals of the runs in the state directory.
+int ListJournaledRuns() {
+  for (const RunRecord& run : ListRuns(DefaultJournalPlace().runs))
+    if (!run.files.empty()) std::printf("%s\n", DescribeRun(run).c_str());
+  return kExitOk;
+}
+
+int UndoJournaledRun(const std::string& id) {
+  const JournalPlace place = DefaultJournalPlace();
+  std::error_code error;
+  auto journal = RunJournal::Begin(place, "", "", error);  // before the run is read: it tidies
+  RunRecord run;
+  if (!FindRun(place.runs, id, run, journal ? journal->id() : std::string())) {
+    lyr::cli::Complain(kTool, id.empty() ? "no journaled run to undo" : "no journaled run " + id);
+    return kExitBadInput;
+  }
+  journal.reset();
+  journal = RunJournal::Begin(place, run.directory, "undo of " + run.id, error);
+  if (!journal) lyr::cli::Complain(kTool, "the undo is not journaled: " + error.message());
+  auto request = CreateReplaceRequest(0, 0);
+  if (!request) return kExitBadInput;
+  PrintingSink sink;
+  request->sink = &sink;
+  const UndoOutcome outcome = UndoRun(*request, run, journal.get());
+  sink.print(request->lineBuffer);
+  for (const std::string& path : outcome.leftAlone)
+    lyr::cli::Complain(kTool, path, "left alone: it changed after the run");
+  if (outcome.failed > 0) return kExitNotAll;
+  return outcome.leftAlone.empty() ? kExitOk : 1;
+}
+
 bool ModeFromName(std::string_view name, uint32_t& mode) {
   if (name == "replace")
     mode = ReplaceWords;
@@ -160,6 +202,7 @@ int main(int argc, char** argv) {
   bool followLinks = false;
   long threads = 0;  // -J, --threads: 0 for one per core
   char* end = nullptr;
+  bool runs = false, undo = false;
   const lyr::cli::ParsedArguments parsed = lyr::cli::ParseArguments(kTool, argc, argv);
   if (!parsed.error.empty()) return Fail(parsed.error);
   for (const lyr::cli::GivenOption& o : parsed.options) {
@@ -177,6 +220,12 @@ int main(int argc, char** argv) {
         threads = std::strtol(o.value.c_str(), &end, 10);
         if (end == o.value.c_str() || *end != '\0' || threads < 1 || threads > kMaxThreads)
           return Fail("the number of threads is 1 to 1024, not " + o.value);
+        break;
+      case OptRuns:
+        runs = true;
+        break;
+      case OptUndo:
+        undo = true;
         break;
       case OptMode:
         if (!ModeFromName(o.value, mode))
@@ -209,6 +258,10 @@ int main(int argc, char** argv) {
         break;
     }
   }
+  if (runs && !undo && parsed.operands.empty() && !haveMode) return ListJournaledRuns();
+  if (undo && !runs && parsed.operands.size() <= 1 && !haveMode)
+    return UndoJournaledRun(parsed.operands.empty() ? std::string() : parsed.operands[0]);
+  if (runs || undo) return Fail("--runs and --undo [RUN] go alone");
   if (!haveMode) return Fail("the mode is needed (-M replace|remove|after|offset)");
   if (script.empty()) return Fail("the script file is needed (-s SCRIPT)");
   if (parsed.operands.size() != 1)
@@ -248,6 +301,22 @@ int main(int argc, char** argv) {
   request->keepBackup = [keep] { return keep; };
   request->followLinks = followLinks;
   request->threads = threads > 0 ? static_cast<int>(threads) : ThreadsOnEveryCore();
+  // The run's journal, unless the files it may change take more than the journals may hold.
+  const JournalPlace place = DefaultJournalPlace();
+  std::unique_ptr<RunJournal> journal;
+  std::error_code journalError;
+  if (EstimateRunBytes(*request, place.limit) > place.limit) {
+    if (!keep)
+      return Fail(
+          "the files of this run take more than the journal limit of " +
+          std::to_string(place.limit >> 20) +
+          " MiB, so it could not be undone: run it with -k to keep FILE.bak copies instead");
+  } else if (!(journal =
+                   RunJournal::Begin(place, dir, DescribeReplaceScript(*request), journalError))) {
+    lyr::cli::Complain(kTool,
+                       "the run is not journaled and can't be undone: " + journalError.message());
+  }
+  request->journal = journal.get();
 
   ::signal(SIGPIPE, SIG_IGN);
   g_status = &request->status;
@@ -261,6 +330,7 @@ int main(int argc, char** argv) {
   }
 
   const ReplaceStatus result = RunReplace(*request);
+  if (journal) journal->finish();
   sink.print(request->lineBuffer);
   std::fflush(stdout);
   g_status = nullptr;

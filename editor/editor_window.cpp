@@ -19,6 +19,7 @@
 #include "platform/file_output.h"
 #include "platform/ui/adapter.h"
 #include "platform/ui/message_box.h"
+#include "replace/run_journal.h"
 
 namespace lyr::editor {
 
@@ -226,6 +227,13 @@ bool SaveEditorWindow(EditorWindow* e) {
     ShowSaveText(e, kBackupFailedText);
     return false;
   }
+  std::error_code journalError;  // the save is journaled like a run (none: it goes on without)
+  auto journal = replace::RunJournal::Begin(
+      replace::DefaultJournalPlace(
+          app::JournalLimitBytes(app::SettingsOf(e->window).general.journalLimit),
+          app::ProgramOf(e->window).journalRuns),
+      std::filesystem::path(target).parent_path().string(), "save in the editor", journalError);
+  out.journal(journal.get());
   const bool committed = out.commit();
   if (old >= 0) ::close(old);
   if (!committed) {

@@ -9,6 +9,7 @@
 #include "frame/about_dialog.h"
 #include "frame/editor_arguments.h"
 #include "frame/general_options_dialog.h"
+#include "frame/undo_last_run.h"
 #include "platform/paths.h"
 #include "resources/registry.h"
 #include "results/search_dialog.h"
@@ -217,6 +218,9 @@ bool FrameCommandValue(app::Program& p, uintptr_t value) {
       return true;
     case kCmdPrint:
       PrintCommand(p);
+      return true;
+    case kCmdUndoLastRun:
+      UndoLastRun(p);
       return true;
     case kCmdStop:
       StopCommand(p);

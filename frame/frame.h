@@ -49,6 +49,7 @@ enum FrameCommand : int {
   kCmdEdit = 13,
   kCmdPrint = 14,
   kCmdNewReplace = 15,
+  kCmdUndoLastRun = 16,
   kCmdExit = 19,
   kCmdTile = 21,
   kCmdCascade = 22,

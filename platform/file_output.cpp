@@ -401,10 +401,15 @@ bool FileOutput::commit(CommitSync sync) {
     }
   }
   if (!failed_ && unnamed_) nameTemporary();
+  // The journal's record is durable before the move; a commit that fails drops it.
+  if (!failed_ && journal_ && (recorded_ || recordInJournal()))
+    if (const std::error_code e = journal_->syncRecords()) fail(e);
   // Checked again just before the move: a file that changed since stays as it is now.
   if (!failed_ && expecting_ && !stillExpected()) fail(MakeError(RewriteError::Changed));
   if (!failed_ && Fault(CommitStep::Move) != 0) fail(Fault(CommitStep::Move));
   if (!failed_ && ::rename(temp_, target_) != 0) fail(errno);
+  if (recorded_) journal_->committed(journalEntry_, !failed_);
+  recorded_ = false;
   if (failed_) {
     if (exchanged) {
       ::renameat2(AT_FDCWD, stage_, AT_FDCWD, backup_, RENAME_EXCHANGE);  // the older one back
@@ -426,7 +431,23 @@ bool FileOutput::commit(CommitSync sync) {
   return moved;
 }
 
+bool FileOutput::recordInJournal() {
+  if (!journal_ || recorded_ || !ok() || failed_) return recorded_;
+  if (file_ && (std::fflush(file_) != 0 || std::ferror(file_))) {
+    fail(errno);
+    return false;
+  }
+  if (const std::error_code e = journal_->recordCommit(target_, fd_, journalEntry_)) {
+    fail(e);
+    return false;
+  }
+  recorded_ = true;
+  return true;
+}
+
 void FileOutput::discard() {
+  if (recorded_) journal_->committed(journalEntry_, false);
+  recorded_ = false;
   if (done_) return;
   if (fd_ >= 0) {
     if (named_) ::unlink(temp_);

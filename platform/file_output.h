@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -58,6 +59,23 @@ std::error_code SyncFile(int fd);
 // Makes the entries of `directory` durable (names moved into it, removed from it).
 std::error_code SyncDirectory(const std::string& directory);
 
+// Hears every commit of the outputs it is given to before the move and once it is over: a record
+// of what a run replaced (see replace/run_journal.h). Outputs on several threads may share one:
+// its calls come on the committing threads.
+class CommitJournal {
+ public:
+  virtual ~CommitJournal() = default;
+  // `target` (still under its name with its present content, if it exists) is to be replaced by
+  // the whole content of the open file `content`. The record need not be durable yet (see
+  // syncRecords). An error fails the commit (nothing is moved). `entry` names the record.
+  virtual std::error_code recordCommit(const char* target, int content, uint64_t& entry) = 0;
+  // Makes every record made so far durable; records of several outputs share one sync.
+  virtual std::error_code syncRecords() = 0;
+  // The commit recorded as `entry` moved the content into place (`moved`), or did not (the
+  // record is dropped).
+  virtual void committed(uint64_t entry, bool moved) = 0;
+};
+
 // Allocates nothing unless a stream is asked for: a replace run makes one for every file.
 // The temporary has no name where the file system allows it (a kill leaves nothing behind); it
 // gets one only for the moment of the move. Elsewhere it is named TARGET.lyrtmpXXXXXX and locked
@@ -109,6 +127,13 @@ class FileOutput {
   bool commit(CommitSync sync = CommitSync::Own);
   // Removes the temporary now; the target is untouched.
   void discard();
+  // The commit is recorded in `journal` before the move, durably (null: nowhere). Not owned.
+  void journal(CommitJournal* journal) { journal_ = journal; }
+  // Records the commit in the journal now, after flush(): a caller that syncs a batch of outputs
+  // together records each, then calls the journal's syncRecords() once, so that each commit
+  // waits for no sync of its own. A discarded output drops its record. False when the record
+  // failed (error() says why) or there is no journal.
+  bool recordInJournal();
   const char* target() const { return target_; }
 
  private:
@@ -129,6 +154,9 @@ class FileOutput {
   bool unnamed_ = false;  // the temporary has no name (yet)
   bool named_ = false;    // temp_ names the temporary
   bool expecting_ = false;
+  CommitJournal* journal_ = nullptr;
+  bool recorded_ = false;  // journalEntry_ names this output's record
+  uint64_t journalEntry_ = 0;
   FileIdentity expected_;
   std::error_code error_;
 };

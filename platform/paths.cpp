@@ -49,6 +49,14 @@ std::string ConfigDirectory() {
   return WithSeparator(home) + ".config/lyrshell/";
 }
 
+std::string StateDirectory() {
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == kSeparator)
+    return WithSeparator(xdg) + "lyrshell/";
+  const std::string home = HomeDirectory();
+  if (home.empty()) return {};
+  return WithSeparator(home) + ".local/state/lyrshell/";
+}
+
 std::error_code MakeDirectories(const std::string& directory) {
   std::string path;
   size_t pos = 0;

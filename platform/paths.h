@@ -25,6 +25,10 @@ std::string DataDirectoryFor(const std::string& programDirectory);
 // $XDG_CONFIG_HOME/lyrshell/ when that variable holds an absolute path, else
 // HOME/.config/lyrshell/; empty when neither can be told.
 std::string ConfigDirectory();
+// The user's state directory of the program (where run journals are kept), ending with the
+// separator: $XDG_STATE_HOME/lyrshell/ when that variable holds an absolute path, else
+// HOME/.local/state/lyrshell/; empty when neither can be told. Nothing is made.
+std::string StateDirectory();
 // Makes `directory` and every missing directory above it (mode 0700 for those it makes); an
 // empty error when the directory exists afterwards.
 std::error_code MakeDirectories(const std::string& directory);

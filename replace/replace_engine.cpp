@@ -480,6 +480,7 @@ std::unique_ptr<PendingRewrite> RewriteFile(const ReplaceRequest& request, FileW
   // the file's own name until the new one replaces it.
   platform::CopyExtendedAttributes(fd, target.descriptor());
   target.expect(platform::FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim});
+  target.journal(request.journal);  // the commit is recorded before the move
   const bool keep = request.keepBackup && request.keepBackup();
   if (keep && MakeBackup(target, backup, &report.failure) == BackupResult::Report)
     return nullptr;  // the pending rewrite goes: temporary removed, input closed

@@ -268,7 +268,9 @@ void ReplacePool::work() {
       item->report.path = item->directory + item->name;
       item->report.failure = std::error_code(ENOMEM, std::generic_category());
     }
-    if (pending && !pending->output().flush()) {
+    // Recorded in the run's journal now; the batch's records are made durable with one sync.
+    if (pending && (!pending->output().flush() ||
+                    (request_.journal && !pending->output().recordInJournal()))) {
       item->report.failure = pending->output().error();
       item->report.changes = 0;
       pending.reset();
@@ -321,6 +323,11 @@ void ReplacePool::syncLoop() {
     written.swap(written_);
     moved.swap(moved_);
     if (moved.empty()) {
+      if (request_.journal) {
+        lock.unlock();
+        request_.journal->syncRecords();  // a failure fails the commits, each at its move
+        lock.lock();
+      }
       for (Item* item : written) {
         item->state = State::kSyncing;
         toSync_.push_back(item);
@@ -331,6 +338,8 @@ void ReplacePool::syncLoop() {
     }
     lock.unlock();
 
+    // The journal's records of the batch, durable before any of its files is moved.
+    if (request_.journal && !written.empty()) request_.journal->syncRecords();
     // The names moved since the last round: their directories made durable, each once.
     directories.clear();
     for (Item* item : moved) {

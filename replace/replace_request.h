@@ -11,6 +11,10 @@
 #include "replace/file_work.h"
 #include "replace/script.h"
 
+namespace lyr::platform {
+class CommitJournal;
+}
+
 namespace lyr::replace {
 
 class ReplaceSink;
@@ -70,6 +74,11 @@ struct ReplaceRequest {
   // thread, each made durable on its own; more rewrite them on a pool of that many workers
   // (replace_pool.h), made durable together. The log and the end are the same either way.
   int threads = 1;
+  // Hears every commit of the run before its move (see replace/run_journal.h); null: nobody.
+  // Not owned; must outlive the run.
+  platform::CommitJournal* journal = nullptr;
+  // What a window's worker runs in place of RunReplace (an undo); empty: RunReplace.
+  std::function<void(ReplaceRequest&)> body;
 
   std::atomic<ReplaceStatus> status{ReplaceStatus::NotStarted};
   std::atomic<uint32_t> fileCount{0};          // files selected by the masks so far

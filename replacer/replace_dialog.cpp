@@ -17,6 +17,7 @@
 #include "replace/replace_sink.h"
 #include "replace/script.h"
 #include "replace/script_file.h"
+#include "replace/undo.h"
 
 namespace lyr::replace {
 
@@ -199,6 +200,23 @@ bool StartReplaceRun(ui::Dialog* dialog) {
   request->keepBackup = [&options = app::SettingsOf(dialog).generalOptions] {
     return (options.load(std::memory_order_relaxed) & app::kKeepBackup) != 0;
   };
+
+  // The run is journaled unless its files take more than the journals may hold: then it runs
+  // with .bak copies instead, when the user agrees.
+  const JournalPlace place =
+      DefaultJournalPlace(app::JournalLimitBytes(app::SettingsOf(dialog).general.journalLimit),
+                          app::ProgramOf(dialog).journalRuns);
+  if (EstimateRunBytes(*request, place.limit) <= place.limit) {
+    request->body = JournaledReplace(place);
+  } else {
+    const std::string text = "The files of this run take more than the run journals may hold (" +
+                             std::to_string(place.limit >> 20) +
+                             " MiB): it could not be undone.\n\nKeep a .bak copy of every "
+                             "changed file instead?";
+    if (adapter.messageBox(dialog, text, "Replace", ui::MB_YESNO | ui::MB_ICONWARNING) != ui::IDYES)
+      return false;
+    request->keepBackup = [] { return true; };
+  }
 
   ui::MdiClient* client = app::MdiClient(dialog);
   if (!client) return false;

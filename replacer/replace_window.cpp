@@ -106,7 +106,10 @@ void CreateReplaceWindow(ui::Window* window, ReplaceRequest* request) {
   request->threads = app::SearchThreadCount(app::SettingsOf(window).general.searchThreads);
   try {
     record->thread = std::thread([request, &sink] {
-      RunReplace(*request);
+      if (request->body)
+        request->body(*request);  // a journaled run, or an undo
+      else
+        RunReplace(*request);
       sink.finish();
     });
   } catch (const std::system_error&) {

@@ -14,6 +14,7 @@ constexpr MenuItem kControlMenu[] = {
     {12, "&Update               CTL+U", ui::MF_GRAYED},
     {13, "E&dit                       CTL+E"},
     {14, "Print &to file           CTL+S"},
+    {16, "Undo &last run"},
     {0, nullptr, ui::MF_SEPARATOR},
     {19, "&Exit                       ALT+X"},
 };

@@ -30,7 +30,8 @@ struct InputFile {
 std::string BackupName(const std::string& path) { return path + ".bak"; }
 
 LineUpdateResult RewriteFileLines(const std::string& path, const std::vector<LineEdit>& edits,
-                                  bool keepBackup, std::size_t* applied) {
+                                  bool keepBackup, std::size_t* applied,
+                                  platform::CommitJournal* journal) {
   if (applied) *applied = 0;
   InputFile in(path);
   struct stat st;
@@ -46,6 +47,7 @@ LineUpdateResult RewriteFileLines(const std::string& path, const std::vector<Lin
     return kLineUpdateCantBackup;
   platform::FileOutput out(path);
   if (!out.ok()) return kLineUpdateCantWrite;
+  out.journal(journal);
   // The new file takes the old one's owner (where allowed), permission bits and extended
   // attributes; it is moved in only while the file is still the one read, and with a backup the
   // old file stays as "path.bak" (a hard link to it) without ever leaving its own name.

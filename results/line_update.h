@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace lyr::platform {
+class CommitJournal;
+}
+
 namespace lyr::results {
 
 // One edited line: its number (1-based, counted the way the search and `grep -n` count lines: a
@@ -30,9 +34,11 @@ enum LineUpdateResult : int {
 // With `keepBackup` the former content is left in "path.bak" (replacing an older one); without,
 // no "path.bak" remains after a successful rewrite. The file is never left half-written, and on
 // failure it keeps its former content under its own name.
-// `applied` (may be null) receives the number of leading edits that were written.
+// `applied` (may be null) receives the number of leading edits that were written. The commit is
+// recorded in `journal` when not null (see replace/run_journal.h).
 LineUpdateResult RewriteFileLines(const std::string& path, const std::vector<LineEdit>& edits,
-                                  bool keepBackup, std::size_t* applied);
+                                  bool keepBackup, std::size_t* applied,
+                                  platform::CommitJournal* journal = nullptr);
 
 // The ".bak" name of a file.
 std::string BackupName(const std::string& path);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test; then builds the engines and their tests
-# again under AddressSanitizer and UndefinedBehaviorSanitizer and runs those too.
+# again under AddressSanitizer and UndefinedBehaviorSanitizer and runs those too, and the tests of
+# the runs on several threads under ThreadSanitizer.
 # Exits non-zero when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,4 +13,17 @@ if [ "${LYR_SKIP_SANITIZERS:-0}" != 1 ]; then
     -DLYR_SANITIZE=address,undefined -DLYR_BUILD_GUI=OFF
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
     ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -LE gui
+  # ThreadSanitizer on the runs that use several threads (tests labelled `threads`): only the
+  # programs and tests those need are built.
+  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLYR_SANITIZE=thread \
+    -DLYR_BUILD_GUI=OFF >/dev/null
+  tsan_targets=(test_search lyrgrep)
+  tsan_known="$(cmake --build build-tsan --target help)"
+  for target in test_replace lyrreplace; do
+    if grep -qx "\.\.\. $target" <<<"$tsan_known"; then tsan_targets+=("$target"); fi
+  done
+  cmake --build build-tsan -j"$(nproc)" --target "${tsan_targets[@]}" 2>&1 |
+    sed -u -E '/^\[ *[0-9]+%\] Built target /d'
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    ctest --test-dir build-tsan --output-on-failure -j"$(nproc)" -L threads
 fi

@@ -4,6 +4,7 @@
 #include "lyrkit/lyrkit.h"
 #include "platform/dir_walk.h"
 #include "search/search_sink.h"
+#include "search/tree_walk.h"
 
 namespace lyr::search {
 
@@ -18,13 +19,14 @@ class QuietSink : public SearchSink {
 // which files are listed.
 class ListVisitor : public platform::WalkVisitor {
  public:
-  ListVisitor(SearchState* state, SearchSink& sink) : state_(state), sink_(sink) {}
+  ListVisitor(SearchState* state, SearchSink& sink, ListedPathSink* to)
+      : state_(state), sink_(sink), to_(to) {}
 
   platform::WalkStep visit(const platform::WalkEntry& entry) override {
     // The user's Stop waits for the list; a window that closes does not.
     if (state_->abandoned()) return platform::WalkStep::Quit;
     if (entry.isDirectory) {
-      sink_.stepProgress(1);
+      if (!to_) sink_.stepProgress(1);
       if (!(state_->query.flags & kRecurse) || entry.name[0] == '.')
         return platform::WalkStep::Skip;
       if (entry.directory.size() + entry.name.size() >= kPathSize - 1) {
@@ -36,9 +38,12 @@ class ListVisitor : public platform::WalkVisitor {
     const char* name = entry.name.data();
     if (DoesStrMatchMask(name, state_->query.fileMask, 1) != 0 &&
         DoesStrMatchMask(name, state_->query.excludeMask, 1) == 0) {
+      ++count_;
+      if (to_)
+        return to_->listed(entry.directory, entry.name) ? platform::WalkStep::Continue
+                                                        : platform::WalkStep::Quit;
       std::fwrite(entry.directory.data(), 1, entry.directory.size(), state_->listFile);
       std::fwrite(name, 1, entry.name.size() + 1, state_->listFile);  // with its NUL
-      ++count_;
     }
     return platform::WalkStep::Continue;
   }
@@ -53,6 +58,7 @@ class ListVisitor : public platform::WalkVisitor {
  private:
   SearchState* state_;
   SearchSink& sink_;
+  ListedPathSink* to_;  // null: the list file
   int32_t count_ = 0;
 };
 
@@ -61,8 +67,20 @@ class ListVisitor : public platform::WalkVisitor {
 int32_t BuildFileList(SearchState* state, const char* directory) {
   if (!state->listFile) return 0;
   QuietSink quiet;
-  ListVisitor visitor(state, state->sink ? *state->sink : quiet);
+  ListVisitor visitor(state, state->sink ? *state->sink : quiet, nullptr);
   platform::WalkDirectory(directory, visitor);
+  return visitor.count();
+}
+
+int32_t BuildFileList(SearchState* state, const char* directory, ListedPathSink& to, int listers) {
+  QuietSink quiet;
+  ListVisitor visitor(state, state->sink ? *state->sink : quiet, &to);
+  // The directories the visitor enters, as far as a name tells.
+  const bool recurse = (state->query.flags & kRecurse) != 0;
+  const EnterGuess guess = [recurse](std::string_view dir, std::string_view name) {
+    return recurse && name[0] != '.' && dir.size() + name.size() < kPathSize - 1;
+  };
+  WalkListedAhead(directory, visitor, guess, listers);
   return visitor.count();
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "search/search_state.h"
 
@@ -22,6 +23,19 @@ constexpr size_t kListedPathSize = kPathSize + 256;
 // characters is skipped with the "file name too long" box. A directory that cannot be listed
 // adds nothing. Returns the number of paths written.
 int32_t BuildFileList(SearchState* state, const char* directory);
+
+// Receives the listed paths of a walk as it goes, in place of the list file.
+class ListedPathSink {
+ public:
+  virtual ~ListedPathSink() = default;
+  // A listed file: its directory (ending with '/') and its name. False ends the walk.
+  virtual bool listed(std::string_view directory, std::string_view name) = 0;
+};
+
+// The same walk, each listed path given to `to` as it is found, without the progress steps (the
+// search that reads the list as it grows shows its own progress); with `listers` helper threads
+// that list the directories ahead of it (tree_walk.h). Returns the number of paths.
+int32_t BuildFileList(SearchState* state, const char* directory, ListedPathSink& to, int listers);
 
 // Reads the next entry of a list file into `buffer` (kListedPathSize bytes). False at the end.
 bool ReadListedPath(std::FILE* list, char* buffer, size_t size);

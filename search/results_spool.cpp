@@ -1,6 +1,8 @@
 // lyrgrep's results text through a temporary file, and the order of its file items.
 #include "search/results_spool.h"
 
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +32,20 @@ bool BreaksTheOrder(std::string_view first, std::string_view second) {
 
 }  // namespace
 
+SpoolSink::SpoolSink(std::FILE* out, std::FILE* spool, bool captionAtOnce)
+    : out_(out), spool_(spool), spoolAt_(std::ftell(spool)), captionAtOnce_(captionAtOnce) {
+  struct stat st;
+  pipeOut_ = ::fstat(::fileno(out), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
+bool SpoolSink::readerGone() {
+  constexpr uint32_t kFilesBetweenLooks = 32;
+  if (!pipeOut_ || ++ended_ % kFilesBetweenLooks != 0) return false;
+  // A pipe whose read end is closed polls as an error for its writer.
+  struct pollfd p = {::fileno(out_), 0, 0};
+  return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLERR | POLLHUP)) != 0;
+}
+
 void SpoolSink::setCaption(std::string_view text) {
   if (captionWritten_) return;
   caption_.assign(text);
@@ -44,7 +60,7 @@ bool SpoolSink::fileFound(std::string_view path) {
   e.pathAt = e.textAt = texts_.size();
   e.pathLength = e.textLength = static_cast<uint32_t>(path.size());
   texts_.append(ItemTexts::file(path));
-  e.itemsAt = std::ftell(spool_);
+  e.itemsAt = spoolAt_;
   if (e.itemsAt < 0) return fail();
   files_.push_back(e);
   return true;
@@ -52,11 +68,22 @@ bool SpoolSink::fileFound(std::string_view path) {
 
 bool SpoolSink::item(std::string_view text) {
   if (failed_ || files_.empty() || !WriteItemLine(spool_, text, true)) return fail();
+  // What WriteItemLine wrote: three blanks, the text up to a NUL and the limit, a line feed.
+  const size_t nul = text.find('\0');
+  spoolAt_ += static_cast<long>(
+      3 + std::min(nul == std::string_view::npos ? text.size() : nul, kItemTextLimit) + 1);
   return true;
 }
 
 bool SpoolSink::lineMatched(int32_t number, std::string_view text) {
   return item(itemTexts_.line(number, text));
+}
+
+bool SpoolSink::printedLines(std::string_view text, int32_t) {
+  if (failed_ || files_.empty() || std::fwrite(text.data(), 1, text.size(), spool_) != text.size())
+    return fail();
+  spoolAt_ += static_cast<long>(text.size());
+  return true;
 }
 
 bool SpoolSink::offsetMatched(uint64_t offset) { return item(itemTexts_.offset(offset)); }
@@ -68,8 +95,11 @@ bool SpoolSink::fileEnded(std::string_view path, int32_t count, MatchUnit unit) 
   e.textAt = texts_.size();
   e.textLength = static_cast<uint32_t>(end.size());
   texts_.append(end);
-  e.itemsEnd = std::ftell(spool_);
-  if (e.itemsEnd < 0) return fail();
+  e.itemsEnd = spoolAt_;
+  if (readerGone()) {
+    errno = EPIPE;
+    return fail();
+  }
   return true;
 }
 
@@ -120,7 +150,7 @@ bool SpoolSink::finish() {
   }
   if (!WriteStatusLine(out_, status_)) return false;
   // The file being reported when the run ended at once has the items it got so far.
-  if (!files_.empty() && files_.back().itemsEnd < 0) files_.back().itemsEnd = std::ftell(spool_);
+  if (!files_.empty() && files_.back().itemsEnd < 0) files_.back().itemsEnd = spoolAt_;
   if (std::fflush(spool_) != 0) return false;
   constexpr size_t kCopySize = 1 << 20;
   std::unique_ptr<char[]> buffer(new char[kCopySize]);

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -17,7 +18,9 @@
 
 #include "search/binary_search.h"
 #include "search/file_list.h"
+#include "search/printer.h"
 #include "search/search_run.h"
+#include "search/search_sink.h"
 
 namespace lyr::search {
 
@@ -26,11 +29,18 @@ namespace {
 constexpr size_t kChunkSize = 64 * 1024;  // a hand-over buffer of one file's results
 constexpr uint32_t kChunksPerFile = 4;    // buffers a file may fill ahead of the sink
 constexpr int kFilesPerThread = 16;       // the reorder window, in files per worker
+constexpr int kListers = 8;               // at most so many threads list directories ahead
+// A large file is searched in parts by threads of its own.
+constexpr uint64_t kSplitSize = uint64_t{16} << 20;  // from this size on
+constexpr uint64_t kPartSize = uint64_t{4} << 20;    // at least so much per part
+constexpr int kMaxParts = 16;
+constexpr size_t kPartHeld = size_t{1} << 20;  // the results a part holds ahead of the merge
 // How long the caller's thread waits before it looks at the stop token again.
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
 
 // The records of a hand-over buffer: a kind byte, an 8-byte value, a 4-byte length, the bytes.
-enum Record : uint8_t { kFound, kLine, kOffset, kEnded };
+// A kPrinted record holds matching lines as the results text prints them (its value: how many).
+enum Record : uint8_t { kFound, kLine, kOffset, kEnded, kPrinted };
 constexpr size_t kRecordHead = 1 + 8 + 4;
 
 struct Chunk {
@@ -60,34 +70,72 @@ struct Slot {
 class Pool {
  public:
   Pool(SearchState* state, int threads)
-      : state_(state),
+      : threads_(threads),
+        state_(state),
         prepared_(*state),
         window_(threads * kFilesPerThread),
         slots_(new Slot[window_]) {}
 
-  bool run(int threads);
+  bool run(int threads, const char* directory);
 
  private:
   class WorkerSink;
+  class ListFeed;
+  // What report() did: the file is reported, the run's search of the list ends there, or (when
+  // not waiting) the file has nothing more for the sink yet.
+  enum class Step : uint8_t { kNext, kEnd, kPending };
   void work();
-  void searchFile(Slot& slot, int fd, bool regular, SearchState& state, WorkerSink& sink,
-                  TextSearch& text, char* binaryBlock, const WordFinder& binaryFinder);
+  // Searches the text file of `size` bytes at `fd` in parts; false when the pool quits.
+  bool searchParts(Slot& slot, int fd, uint64_t size, WorkerSink& sink);
+  void searchFile(Slot& slot, int fd, bool regular, uint64_t size, SearchState& state,
+                  WorkerSink& sink, TextSearch& text, char* binaryBlock,
+                  const WordFinder& binaryFinder);
   // Waits until list index `index` is inside the window; false when the pool quits.
   bool awaitWindow(int32_t index);
-  // The caller's side: reports the file at list index `index`; false when the search of the
-  // list ends there (`abandon` set when the run must end at once).
-  bool report(int32_t index, int& position, bool& abandon);
+  // Claims the next listed file, waiting for the walk to list it: its list index, or -1 when the
+  // list has ended or the pool quits.
+  int32_t claim();
+  // The caller's side: reports what the file at list index `index` has for the sink (`abandon`
+  // set when the run must end at once). Waits for the file's end when `wait`, else comes back
+  // pending as soon as it has nothing more.
+  Step report(int32_t index, int& position, bool& abandon, bool wait);
+  // During the walk: reports the files that are ready, in list order, without waiting. False
+  // when the walk must end at once.
+  bool reportReady();
   bool deliver(const Chunk& chunk, const char* path);
   void quit();
 
+  const int threads_;
   SearchState* state_;          // the run's: counts and sink, used on the caller's thread only
   const SearchState prepared_;  // what each worker copies: the query and its prepared tables
+  const bool printed_ = state_->sink->takesPrintedLines();
   const int window_;
   std::unique_ptr<Slot[]> slots_;
-  // The listed paths, read once before the workers start: each NUL-terminated in paths_.
-  std::string paths_;
-  std::vector<size_t> starts_;
-  StopToken quit_;  // what the workers' searches honour
+  // The listed paths, added by the walk while the workers search, in segments that never move:
+  // a worker reads path i without a lock once listedCount_ says it is there. Workers claim the
+  // listed files in list order (next_).
+  void addPath(std::string_view directory, std::string_view name);
+  const std::string& listedPath(int32_t index) const {
+    return segments_[index >> kSegmentBits][index & (kSegmentSize - 1)];
+  }
+  static constexpr int kSegmentBits = 16;
+  static constexpr int32_t kSegmentSize = int32_t{1} << kSegmentBits;
+  std::unique_ptr<std::unique_ptr<std::string[]>[]> segments_ {
+    new std::unique_ptr<std::string[]>[ (size_t{1} << 31) / kSegmentSize ]
+  };
+  std::atomic<int32_t> listedCount_{0};
+  std::atomic<bool> listDone_{false};
+  std::mutex listMutex_;
+  std::condition_variable listChanged_;  // paths listed, the list's end, the pool quits
+  std::atomic<int> listWaiters_{0};
+  // The caller's thread only.
+  int32_t reported_ = 0;     // the next list index to report
+  int32_t rangeShown_ = -1;  // the progress range last set
+  bool headShown_ = false;   // the file at `head` has had its "Processing" status
+  bool ended_ = false;       // the search of the list has ended (Cancel, a sink that said stop)
+  bool abandon_ = false;     // the run must end at once
+  int position_ = 0;         // the progress position
+  StopToken quit_;           // what the workers' searches honour
   std::atomic<bool> quitting_{false};
   std::atomic<int32_t> next_{0};  // the next list index to claim
   std::atomic<int32_t> head_{0};  // the list index being reported
@@ -99,13 +147,15 @@ class Pool {
 // A worker's sink: the events of its file as records in the slot's hand-over buffers.
 class Pool::WorkerSink : public SearchSink {
  public:
-  explicit WorkerSink(Pool& pool) : pool_(pool) {}
+  WorkerSink(Pool& pool, bool printed) : pool_(pool), printed_(printed) {}
   void start(Slot& slot) {
     slot_ = &slot;
     slot.chunks[0].used = 0;
+    open_ = nullptr;
   }
   bool fileFound(std::string_view) override { return put(kFound, 0, {}); }
   bool lineMatched(int32_t number, std::string_view text) override {
+    if (printed_) return print(number, text);
     return put(kLine, static_cast<uint64_t>(number), text);
   }
   bool offsetMatched(uint64_t offset) override { return put(kOffset, offset, {}); }
@@ -129,7 +179,43 @@ class Pool::WorkerSink : public SearchSink {
     return true;
   }
 
+  // Adds the line as the results text prints it ("   ", its item text, '\n') to the open kPrinted
+  // record of the buffer, or to a new one.
+  bool print(int32_t number, std::string_view text) {
+    std::string_view item = texts_.line(number, text);
+    if (item.size() > kItemTextLimit) item = item.substr(0, kItemTextLimit);
+    const size_t size = 3 + item.size() + 1;
+    Chunk* c = &slot_->chunks[slot_->published % kChunksPerFile];
+    if (!open_ || c->capacity - c->used < size) {
+      if (!put(kPrinted, 0, {})) return false;
+      c = &slot_->chunks[slot_->published % kChunksPerFile];
+      open_ = c->data.get() + c->used - kRecordHead;
+      if (c->capacity - c->used < size) {
+        open_ = nullptr;  // a line larger than what is left of a buffer: a record of its own
+        std::string line(3, ' ');
+        line.append(item).push_back('\n');
+        if (!put(kPrinted, 1, line)) return false;
+        return true;
+      }
+    }
+    char* at = c->data.get() + c->used;
+    std::memcpy(at, "   ", 3);
+    std::memcpy(at + 3, item.data(), item.size());
+    at[3 + item.size()] = '\n';
+    c->used += size;
+    uint64_t count;
+    uint32_t length;
+    std::memcpy(&count, open_ + 1, 8);
+    std::memcpy(&length, open_ + 9, 4);
+    ++count;
+    length += static_cast<uint32_t>(size);
+    std::memcpy(open_ + 1, &count, 8);
+    std::memcpy(open_ + 9, &length, 4);
+    return true;
+  }
+
   bool put(Record kind, uint64_t value, std::string_view text) {
+    open_ = nullptr;
     const size_t size = kRecordHead + text.size();
     Chunk* c = &slot_->chunks[slot_->published % kChunksPerFile];
     if (c->capacity - c->used < size) {
@@ -156,6 +242,9 @@ class Pool::WorkerSink : public SearchSink {
   }
 
   Pool& pool_;
+  const bool printed_;    // the sink takes lines as printed text
+  char* open_ = nullptr;  // the kPrinted record lines are added to, in the current buffer
+  ItemTexts texts_;
   Slot* slot_ = nullptr;
 };
 
@@ -165,6 +254,10 @@ void Pool::quit() {
   {
     std::lock_guard<std::mutex> lock(windowMutex_);
     windowChanged_.notify_all();
+  }
+  {
+    std::lock_guard<std::mutex> lock(listMutex_);
+    listChanged_.notify_all();
   }
   for (int i = 0; i < window_; ++i) {
     std::lock_guard<std::mutex> lock(slots_[i].mutex);
@@ -183,12 +276,185 @@ bool Pool::awaitWindow(int32_t index) {
   return !quitting_.load();
 }
 
-void Pool::searchFile(Slot& slot, int fd, bool regular, SearchState& state, WorkerSink& sink,
-                      TextSearch& text, char* binaryBlock, const WordFinder& binaryFinder) {
+// Paths are announced to waiting workers in batches, so that the walk seldom wakes a thread.
+constexpr int32_t kListBatch = 16;
+
+void Pool::addPath(std::string_view directory, std::string_view name) {
+  const int32_t n = listedCount_.load(std::memory_order_relaxed);
+  std::unique_ptr<std::string[]>& segment = segments_[n >> kSegmentBits];
+  if (!segment) segment.reset(new std::string[kSegmentSize]);
+  std::string& path = segment[n & (kSegmentSize - 1)];
+  path.reserve(directory.size() + name.size());
+  path.append(directory).append(name);
+  listedCount_.store(n + 1, std::memory_order_release);
+  // A waiter counts itself under the lock before it looks at the count (see claim).
+  if ((n + 1) % kListBatch == 0 && listWaiters_.load() > 0) {
+    std::lock_guard<std::mutex> lock(listMutex_);
+    listChanged_.notify_one();
+  }
+}
+
+int32_t Pool::claim() {
+  for (;;) {
+    int32_t index = next_.load();
+    const int32_t listed = listedCount_.load(std::memory_order_acquire);
+    if (index < listed) {
+      if (!next_.compare_exchange_weak(index, index + 1)) continue;
+      // Files are announced a batch at a time: a worker that is woken wakes the next one while
+      // files are left, so the walk wakes one thread per batch.
+      if (index + 1 < listed && listWaiters_.load() > 0) {
+        std::lock_guard<std::mutex> lock(listMutex_);
+        listChanged_.notify_one();
+      }
+      return index;
+    }
+    if (quitting_.load()) return -1;
+    if (listDone_.load()) {
+      if (index >= listedCount_.load()) return -1;
+      continue;
+    }
+    std::unique_lock<std::mutex> lock(listMutex_);
+    ++listWaiters_;
+    listChanged_.wait(lock, [&] {
+      return quitting_.load() || listDone_.load() ||
+             next_.load() < listedCount_.load(std::memory_order_acquire);
+    });
+    --listWaiters_;
+  }
+}
+
+// The matching lines of one part of a large file (number within the part, text), held for the
+// worker that merges the parts: at most kPartHeld bytes of them ahead of the merge.
+class PartSink : public SearchSink {
+ public:
+  bool lineMatched(int32_t number, std::string_view text) override {
+    const uint32_t length = static_cast<uint32_t>(text.size());
+    local_.append(reinterpret_cast<const char*>(&number), 4);
+    local_.append(reinterpret_cast<const char*>(&length), 4);
+    local_.append(text);
+    return local_.size() < kChunkSize || flush();
+  }
+  // The part has been searched (`whole`: to its end), with `lines` lines.
+  void end(bool whole, int32_t lines) {
+    flush();
+    std::lock_guard<std::mutex> lock(mutex_);
+    whole_ = whole;
+    lines_ = lines;
+    done_ = true;
+    changed_.notify_all();
+  }
+  // The merge's side: waits for results or the part's end; false once the part has ended and
+  // every result has been taken. What comes is swapped into `into`.
+  bool take(std::string& into) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return done_ || !held_.empty(); });
+    into.clear();
+    into.swap(held_);
+    changed_.notify_all();
+    return !into.empty() || !done_;
+  }
+  void cancel() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cancelled_ = true;
+    changed_.notify_all();
+  }
+  bool whole() const { return whole_; }  // after take() returned false
+  int32_t lines() const { return lines_; }
+
+ private:
+  bool flush() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return cancelled_ || held_.size() < kPartHeld; });
+    if (cancelled_) return false;
+    held_.append(local_);
+    local_.clear();
+    changed_.notify_all();
+    return true;
+  }
+
+  std::string local_;  // the part's thread only
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string held_;  // guarded by mutex_, as the rest
+  bool done_ = false, whole_ = false, cancelled_ = false;
+  int32_t lines_ = 0;
+};
+
+// Where the line after byte `at` of the file begins (`size` when no line feed follows).
+uint64_t NextLineStart(int fd, uint64_t at, uint64_t size) {
+  char buffer[4096];
+  while (at < size) {
+    const ssize_t got = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return size;
+    const void* lf = std::memchr(buffer, '\n', static_cast<size_t>(got));
+    if (lf) return at + static_cast<uint64_t>(static_cast<const char*>(lf) - buffer) + 1;
+    at += static_cast<uint64_t>(got);
+  }
+  return size;
+}
+
+bool Pool::searchParts(Slot& slot, int fd, uint64_t size, WorkerSink& sink) {
+  const int parts = static_cast<int>(
+      std::min<uint64_t>({static_cast<uint64_t>(threads_), size / kPartSize, kMaxParts}));
+  std::vector<uint64_t> bounds(static_cast<size_t>(parts) + 1, size);
+  bounds[0] = 0;
+  for (int k = 1; k < parts; ++k)
+    bounds[k] = std::max(bounds[k - 1], NextLineStart(fd, size / parts * k, size));
+  std::vector<PartSink> sinks(static_cast<size_t>(parts));
+  std::vector<std::thread> searchers;
+  searchers.reserve(static_cast<size_t>(parts));
+  for (int k = 0; k < parts; ++k) {
+    searchers.emplace_back([&, k] {
+      SearchState state = prepared_;
+      state.sink = &sinks[k];
+      state.stop = &quit_;
+      state.listFile = nullptr;
+      TextSearch text;
+      int32_t lines = 0;
+      const bool whole =
+          text.prepare(&state) && SearchTextPart(&state, fd, bounds[k], bounds[k + 1],
+                                                 k == parts - 1, slot.path, text, lines);
+      sinks[k].end(whole, lines);
+    });
+  }
+  // The parts' lines in file order, numbered in the whole file, as one search of it reports them.
+  int32_t before = 0;  // the lines of the parts before
+  int32_t count = 0;
+  bool go = true;
+  std::string held;
+  for (int k = 0; k < parts && go; ++k) {
+    while (go && sinks[k].take(held)) {
+      for (size_t at = 0; go && at < held.size();) {
+        int32_t number;
+        uint32_t length;
+        std::memcpy(&number, held.data() + at, 4);
+        std::memcpy(&length, held.data() + at + 4, 4);
+        const std::string_view text(held.data() + at + 8, length);
+        at += 8 + length;
+        if (count++ == 0) go = sink.fileFound(slot.path);
+        go = go && sink.lineMatched(before + number, text);
+      }
+    }
+    // A part that ended early (a read error) ends the file there.
+    if (!sinks[k].whole()) break;
+    before += sinks[k].lines();
+  }
+  for (PartSink& part : sinks) part.cancel();
+  for (std::thread& searcher : searchers) searcher.join();
+  if (!go) return false;
+  return count == 0 || sink.fileEnded(slot.path, count, MatchUnit::kLines);
+}
+
+void Pool::searchFile(Slot& slot, int fd, bool regular, uint64_t size, SearchState& state,
+                      WorkerSink& sink, TextSearch& text, char* binaryBlock,
+                      const WordFinder& binaryFinder) {
   sink.start(slot);
   // A search that ends early (the pool quits) leaves what it found; nothing reports it.
   if (regular && (state.query.flags & kBinary) != 0)
     SearchBinaryFile(&state, fd, slot.path, binaryBlock, &binaryFinder);
+  else if (regular && threads_ > 1 && size >= kSplitSize)
+    searchParts(slot, fd, size, sink);
   else if (regular)
     SearchTextFile(&state, fd, slot.path, text);
 }
@@ -196,7 +462,7 @@ void Pool::searchFile(Slot& slot, int fd, bool regular, SearchState& state, Work
 void Pool::work() {
   // The worker's own copy of the prepared state; its results go to its sink.
   SearchState state = prepared_;
-  WorkerSink sink(*this);
+  WorkerSink sink(*this, printed_);
   state.sink = &sink;
   state.stop = &quit_;
   state.listFile = nullptr;
@@ -212,23 +478,24 @@ void Pool::work() {
   } else {
     ready = text.prepare(&state);
   }
-  const int32_t count = static_cast<int32_t>(starts_.size());
   for (;;) {
-    const int32_t index = next_.fetch_add(1);
-    if (index >= count || !awaitWindow(index)) return;
+    const int32_t index = claim();
+    if (index < 0 || !awaitWindow(index)) return;
+    const char* path = listedPath(index).c_str();
     Slot& slot = slots_[index % window_];
     {
       std::lock_guard<std::mutex> lock(slot.mutex);
       slot.index = index;
       slot.phase = Phase::kClaimed;
       slot.published = slot.consumed = 0;
-      slot.path = paths_.data() + starts_[static_cast<size_t>(index)];
+      slot.path = path;
     }
     bool regular = false;
-    const int fd = ready ? OpenListed(slot.path, regular) : -1;
+    uint64_t size = 0;
+    const int fd = ready ? OpenListed(slot.path, regular, &size) : -1;
     const int error = ready ? errno : ENOMEM;
     if (fd >= 0) {
-      searchFile(slot, fd, regular, state, sink, text, binaryBlock.get(), binaryFinder);
+      searchFile(slot, fd, regular, size, state, sink, text, binaryBlock.get(), binaryFinder);
       ::close(fd);
     }
     std::lock_guard<std::mutex> lock(slot.mutex);
@@ -270,6 +537,10 @@ bool Pool::deliver(const Chunk& chunk, const char* path) {
         ++state_->matchCount;
         go = sink.offsetMatched(value);
         break;
+      case kPrinted:
+        state_->matchCount += static_cast<int32_t>(value);
+        go = sink.printedLines(text, static_cast<int32_t>(value));
+        break;
       case kEnded:
         go = sink.fileEnded(path, static_cast<int32_t>(static_cast<uint32_t>(value)),
                             (value >> 32) != 0 ? MatchUnit::kOccurrences : MatchUnit::kLines);
@@ -280,41 +551,38 @@ bool Pool::deliver(const Chunk& chunk, const char* path) {
   return true;
 }
 
-bool Pool::report(int32_t index, int& position, bool& abandon) {
+Pool::Step Pool::report(int32_t index, int& position, bool& abandon, bool wait) {
   const StopToken* stop = state_->stop;
   Slot& slot = slots_[index % window_];
   std::unique_lock<std::mutex> lock(slot.mutex);
   // Waits until the file has a buffer for the sink or an end, looking at the stop token now and
-  // then; false when abandoned.
+  // then: kNext when it has, kPending when not waiting and it has not, kEnd when abandoned.
   const auto await = [&] {
     while (!(slot.index == index && (slot.consumed < slot.published || slot.phase == Phase::kDone ||
                                      slot.phase == Phase::kFailed))) {
-      if (stop && stop->abandoned()) return false;
+      if (!wait) return Step::kPending;
+      if (stop && stop->abandoned()) {
+        abandon = true;
+        return Step::kEnd;
+      }
       slot.changed.wait_for(lock, kPollInterval);
     }
-    return true;
+    return Step::kNext;
   };
-  if (!await()) {
-    abandon = true;
-    return false;
-  }
+  if (const Step step = await(); step != Step::kNext) return step;
   if (slot.phase == Phase::kFailed) {
     const int error = slot.error;
     lock.unlock();
-    if (!SkipUnopened(*state_->sink, slot.path, error)) return false;
+    if (!SkipUnopened(*state_->sink, slot.path, error)) return Step::kEnd;
     lock.lock();
   } else {
-    bool shown = false;
     for (;;) {
-      if (!await()) {
-        abandon = true;
-        return false;
-      }
+      if (const Step step = await(); step != Step::kNext) return step;
       const bool last = slot.consumed == slot.published;  // done, every buffer had
       const Chunk* chunk = last ? nullptr : &slot.chunks[slot.consumed % kChunksPerFile];
       lock.unlock();
-      if (!shown) ShowProcessing(*state_->sink, slot.path, ++position);
-      shown = true;
+      if (!headShown_) ShowProcessing(*state_->sink, slot.path, ++position);
+      headShown_ = true;
       const bool go = !chunk || deliver(*chunk, slot.path);
       lock.lock();
       if (last) break;
@@ -322,10 +590,11 @@ bool Pool::report(int32_t index, int& position, bool& abandon) {
       slot.changed.notify_one();
       if (!go) {
         abandon = true;
-        return false;
+        return Step::kEnd;
       }
     }
   }
+  headShown_ = false;
   slot.phase = Phase::kFree;
   lock.unlock();
   head_.store(index + 1);
@@ -335,40 +604,83 @@ bool Pool::report(int32_t index, int& position, bool& abandon) {
   }
   if (stop && stop->value() == kAbandon) {
     abandon = true;
-    return false;
+    return Step::kEnd;
   }
-  return true;
+  return Step::kNext;
 }
 
-bool Pool::run(int threads) {
-  // The list is read whole, so that a worker takes its next file without a lock.
-  char path[kListedPathSize];
-  starts_.reserve(static_cast<size_t>(state_->fileCount));
-  while (static_cast<int32_t>(starts_.size()) < state_->fileCount &&
-         ReadListedPath(state_->listFile, path, sizeof path)) {
-    starts_.push_back(paths_.size());
-    paths_.append(path, std::strlen(path) + 1);
+// The walk's side of the pool: each listed path goes to the workers, and what is ready is
+// reported on the way.
+class Pool::ListFeed : public ListedPathSink {
+ public:
+  explicit ListFeed(Pool& pool) : pool_(pool) {}
+  bool listed(std::string_view directory, std::string_view name) override {
+    pool_.addPath(directory, name);
+    // What is ready is reported once per batch.
+    return ++listed_ % kListBatch != 0 || pool_.reportReady();
   }
+  int32_t count() const { return listed_; }
+
+ private:
+  Pool& pool_;
+  int32_t listed_ = 0;
+};
+
+bool Pool::reportReady() {
+  const StopToken* stop = state_->stop;
+  while (!ended_ && !(stop && stop->value() != kGoOn)) {
+    const int32_t size = listedCount_.load(std::memory_order_relaxed);  // the caller adds them
+    if (reported_ >= size) break;
+    // The progress range grows with the list.
+    if (!headShown_ && rangeShown_ != size) {
+      rangeShown_ = size;
+      state_->sink->setProgressRange(0, size);
+    }
+    const Step step = report(reported_, position_, abandon_, false);
+    if (step == Step::kPending) break;
+    if (step == Step::kEnd) {
+      // Cancel: the walk goes on, so that the end text counts the whole list.
+      ended_ = true;
+      quit();
+      break;
+    }
+    ++reported_;
+  }
+  return !abandon_;
+}
+
+bool Pool::run(int threads, const char* directory) {
   std::vector<std::thread> workers;
   workers.reserve(static_cast<size_t>(threads));
   for (int i = 0; i < threads; ++i) workers.emplace_back([this] { work(); });
-  bool abandon = false;
-  int position = 0;
-  for (int32_t index = 0; index < static_cast<int32_t>(starts_.size()); ++index) {
-    if (state_->stop && state_->stop->value() != kGoOn) break;
-    if (!report(index, position, abandon)) break;
+  ListFeed feed(*this);
+  // The listings are read ahead by helpers of their own: the workers wait for paths meanwhile.
+  BuildFileList(state_, directory, feed, std::min(threads, kListers));
+  state_->fileCount = feed.count();
+  {
+    std::lock_guard<std::mutex> lock(listMutex_);
+    listDone_.store(true);
+    listChanged_.notify_all();
   }
+  if (!abandon_) state_->sink->setProgressRange(0, state_->fileCount);
+  const StopToken* stop = state_->stop;
+  if (stop && stop->abandoned()) abandon_ = true;
+  for (; !ended_ && !abandon_ && reported_ < state_->fileCount; ++reported_) {
+    if (stop && stop->value() != kGoOn) break;
+    if (report(reported_, position_, abandon_, true) != Step::kNext) break;
+  }
+  if (stop && stop->abandoned()) abandon_ = true;
   // Cancel means signal, then join.
   quit();
   for (std::thread& worker : workers) worker.join();
-  return !abandon;
+  return !abandon_;
 }
 
 }  // namespace
 
-bool SearchListInPool(SearchState* state, int threads) {
+bool SearchTreeInPool(SearchState* state, const char* directory, int threads) {
   Pool pool(state, threads);
-  return pool.run(threads);
+  return pool.run(threads, directory);
 }
 
 }  // namespace lyr::search

@@ -110,17 +110,23 @@ bool SearchLines(const WordFinder& finder, FileMatches& matches, const char* beg
 
 }  // namespace
 
-bool SearchTextFile(SearchState* state, int fd, const char* path, TextSearch& search) {
+namespace {
+
+// The blocks of a file read by `read` (which fills up to `size` bytes at `to` and returns how
+// many, 0 at the end); `atEnd` for the last line of what is read: true where it ends the file.
+// Leaves in `lines` the number of lines counted (all of them when not `lastIsFileEnd`).
+template <class Read>
+bool SearchBlocks(SearchState* state, const char* path, TextSearch& search, Read read,
+                  bool lastIsFileEnd, int32_t& number) {
   FileMatches matches(state, path);
   size_t have = 0;
-  int32_t number = 0;
   bool atEnd = false;
   while (!atEnd) {
     if (state->abandoned()) return false;
     char* block = search.block();
     const size_t capacity = search.blockSize();
     while (have < capacity) {
-      const ssize_t got = ::read(fd, block + have, capacity - have);
+      const ssize_t got = read(block + have, capacity - have);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) {
         atEnd = true;
@@ -136,11 +142,38 @@ bool SearchTextFile(SearchState* state, int fd, const char* path, TextSearch& se
       have = 0;
       break;
     }
-    if (!SearchLines(search.finder(), matches, block, block + whole, atEnd, number)) return false;
+    if (!SearchLines(search.finder(), matches, block, block + whole, atEnd && lastIsFileEnd,
+                     number))
+      return false;
     std::memmove(block, block + whole, have - whole);
     have -= whole;
   }
   return matches.finish();
+}
+
+}  // namespace
+
+bool SearchTextFile(SearchState* state, int fd, const char* path, TextSearch& search) {
+  int32_t number = 0;
+  return SearchBlocks(
+      state, path, search, [fd](char* to, size_t size) { return ::read(fd, to, size); }, true,
+      number);
+}
+
+bool SearchTextPart(SearchState* state, int fd, uint64_t begin, uint64_t end, bool last,
+                    const char* path, TextSearch& search, int32_t& lines) {
+  uint64_t at = begin;
+  lines = 0;
+  return SearchBlocks(
+      state, path, search,
+      [&](char* to, size_t size) -> ssize_t {
+        if (at >= end) return 0;
+        if (size > end - at) size = static_cast<size_t>(end - at);
+        const ssize_t got = ::pread(fd, to, size, static_cast<off_t>(at));
+        if (got > 0) at += static_cast<uint64_t>(got);
+        return got;
+      },
+      last, lines);
 }
 
 bool SearchTextBuffer(SearchState* state, const char* data, size_t size, const char* path,
@@ -151,11 +184,12 @@ bool SearchTextBuffer(SearchState* state, const char* data, size_t size, const c
   return matches.finish();
 }
 
-int OpenListed(const char* path, bool& regular) {
+int OpenListed(const char* path, bool& regular, uint64_t* size) {
   const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return -1;
   struct stat st;
   regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (size) *size = regular ? static_cast<uint64_t>(st.st_size) : 0;
   return fd;
 }
 
@@ -177,6 +211,29 @@ void ShowProcessing(SearchSink& sink, const char* path, int position) {
   sink.setStatusText(text);
   sink.setProgressPosition(position);
 }
+
+namespace {
+
+// The end of a run: the end text (unless abandoned) and the focus; the run's counts.
+SearchCounts EndRun(SearchState& state, SearchSink& sink, bool abandoned, char* text, size_t size) {
+  const StopToken& stop = *state.stop;
+  const SearchQuery& q = state.query;
+  const bool binary = (q.flags & kBinary) != 0;
+  if (stop.value() == kAbandon) abandoned = true;
+  if (!abandoned) {
+    const bool halted = stop.value() != kGoOn;
+    int n = std::snprintf(text, size, "%s, %i line(s) matching in %i \\ %i file(s)%s.",
+                          halted ? "Search halted by user" : "End of search", state.matchCount,
+                          state.matchFileCount, state.fileCount, sink.statusNote());
+    if (binary && q.word1[0] == '\0' && n > 0 && static_cast<size_t>(n) < size)
+      std::snprintf(text + n, size - n, " The word is empty: no occurrence in binary mode.");
+    sink.setStatusText(text);
+  }
+  if (!abandoned) sink.focusTree();
+  return {state.fileCount, state.matchFileCount, state.matchCount};
+}
+
+}  // namespace
 
 SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& stop, int threads) {
   // A Stop given before the run started is forgotten; a window closing is not.
@@ -207,6 +264,11 @@ SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& st
   sink.setCaption(FormatSearchHeader(q, text, sizeof text));
   sink.setProgressRange(0, 5000);
   sink.setStatusText("Building matching files list");
+  if (threads > 1) {
+    // The pool searches while the walk lists, and keeps the list in memory.
+    const bool ended = !SearchTreeInPool(&state, q.baseDir, threads);
+    return EndRun(state, sink, ended, text, sizeof text);
+  }
   state.listFile = platform::OpenTempFile();
   if (!state.listFile) {
     sink.setStatusText("Can't create the temporary list of matching files: nothing searched.");
@@ -217,10 +279,7 @@ SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& st
   sink.setProgressRange(0, state.fileCount);
 
   bool abandoned = false;
-  if (state.fileCount > 1 && threads > 1) {
-    std::rewind(state.listFile);
-    abandoned = !SearchListInPool(&state, threads);
-  } else if (state.fileCount > 0) {
+  if (state.fileCount > 0) {
     std::rewind(state.listFile);
     char path[kListedPathSize];
     int index = 0;
@@ -245,20 +304,9 @@ SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& st
       }
     }
   }
-  if (stop.value() == kAbandon) abandoned = true;
-  if (!abandoned) {
-    const bool halted = stop.value() != kGoOn;
-    int n = std::snprintf(text, sizeof text, "%s, %i line(s) matching in %i \\ %i file(s)%s.",
-                          halted ? "Search halted by user" : "End of search", state.matchCount,
-                          state.matchFileCount, state.fileCount, sink.statusNote());
-    if (binary && q.word1[0] == '\0' && n > 0 && static_cast<size_t>(n) < sizeof text)
-      std::snprintf(text + n, sizeof text - n, " The word is empty: no occurrence in binary mode.");
-    sink.setStatusText(text);
-  }
   std::fclose(state.listFile);
   state.listFile = nullptr;
-  if (!abandoned) sink.focusTree();
-  return {state.fileCount, state.matchFileCount, state.matchCount};
+  return EndRun(state, sink, abandoned, text, sizeof text);
 }
 
 }  // namespace lyr::search

@@ -21,16 +21,17 @@ struct SearchCounts {
 };
 
 // The whole run of `query`: the list of files is built on the caller's thread, then the files
-// are searched on it (`threads` 1) or by a pool of `threads` worker threads (search_pool.h); the
-// sink sees the same events in the same order either way, always on the caller's thread. Reports
+// are searched on it (`threads` 1), or a pool of `threads` worker threads searches while the walk
+// lists (search_pool.h); the sink sees the same results in the same order either way, always on
+// the caller's thread (only the progress range differs: the pool's grows with the list). Reports
 // only to `sink`: caption (the header), status texts, progress, the results of every file, "Can't
 // open file" boxes (OK skips the file, Cancel ends the run), and at the end the end text and
 // focusTree(). Honours `stop` before each file (kStop: the end text "Search halted by user ...")
 // and between blocks (kAbandon, or a sink that said stop: the run ends at once without end text). A
 // binary search ignores the whole-word bits. Nothing is allocated per line or per file (a pool
 // allocates its hand-over buffers once per run); the list of files lives in a temporary file (a
-// pool reads its paths into memory once). When that file cannot be created, nothing is searched and
-// the status text says so.
+// pool keeps its paths in memory). When that file cannot be created, nothing is searched and the
+// status text says so.
 SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& stop,
                        int threads = 1);
 
@@ -66,6 +67,13 @@ class TextSearch {
 // matchCount. A read error, or a line longer than any buffer that can be allocated, ends the file
 // as if it ended there. Returns false when the run must stop at once.
 bool SearchTextFile(SearchState* state, int fd, const char* path, TextSearch& search);
+
+// The same search of the part [begin, end) of that file (read at its offsets, so that several
+// threads may search parts of one descriptor), where `begin` follows a line feed or starts the
+// file and `end` follows a line feed unless the part is the `last`. Its lines are numbered from 1
+// within the part; `lines` comes back as the part's number of lines (when not the last part).
+bool SearchTextPart(SearchState* state, int fd, uint64_t begin, uint64_t end, bool last,
+                    const char* path, TextSearch& search, int32_t& lines);
 
 // The same search of `size` bytes in memory, as if they were a file.
 bool SearchTextBuffer(SearchState* state, const char* data, size_t size, const char* path,

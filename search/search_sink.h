@@ -35,6 +35,12 @@ class SearchSink {
   // A matching line of that file: its number (from 1, as `grep -n` counts lines) and its whole
   // text, of any length, without its trailing bytes below 32 (zero bytes inside it stay).
   virtual bool lineMatched(int32_t number, std::string_view text) = 0;
+  // Whether this sink takes matching lines already printed (printedLines) in place of
+  // lineMatched(); a run may give it either. Asked once per run.
+  virtual bool takesPrintedLines() const { return false; }
+  // `count` matching lines of the current file, in file order, as the results text prints them
+  // (printer.h): each line item text after three blanks, cut as WriteItemLine cuts it, and '\n'.
+  virtual bool printedLines(std::string_view /*text*/, int32_t /*count*/) { return true; }
   // An occurrence of word 1 in a binary search, at byte `offset` of the file.
   virtual bool offsetMatched(uint64_t /*offset*/) { return true; }
   // The file's last match has been reported: `count` lines or occurrences in all.

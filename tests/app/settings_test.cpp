@@ -39,7 +39,7 @@ TEST(Settings, FirstRunHasEveryDefaultAndSavingWritesEveryKey) {
             "[last replace]\nmask=\ndir=\noption=0\nmode=0\nWordSeparator=>\n\n"
             "[general options]\ngow=-2147483646\neditor=xdg-open\nLastX=10\nLastCx=620\n"
             "LastY=10\nLastCy=460\nGrepFont=,0,0\nExMask=*.exe *.dll *.com *.tmp *.dat\n"
-            "SearchThreads=0\nEditorArgs=\n");
+            "SearchThreads=0\nEditorArgs=\nJournalLimit=1024\n");
   EXPECT_FALSE(LoadSettings(s, path.c_str()));  // ",0,0" loads no font
 }
 

@@ -51,6 +51,7 @@ GrepFont=
 ExMask=*.exe *.dll *.com *.tmp *.dat
 SearchThreads=0
 EditorArgs=
+JournalLimit=1024
 
 [Dir history]
 

@@ -7,5 +7,6 @@ if(TARGET lyrqt)
   lyr_link_existing(test_qt ${LYR_PROGRAM_LIBS})
   target_link_libraries(test_qt PRIVATE lyrqt GTest::gtest GTest::gmock)
   gtest_discover_tests(test_qt WORKING_DIRECTORY ${PROJECT_BINARY_DIR} DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS gui ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60)
+    PROPERTIES LABELS gui ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60
+    ENVIRONMENT_MODIFICATION "XDG_STATE_HOME=set:${PROJECT_BINARY_DIR}/test-state")
 endif()

@@ -22,3 +22,16 @@ if(TARGET lyrreplace_cli)
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/threads_test.sh $<TARGET_FILE:lyrreplace_cli>)
   set_tests_properties(replace.threads PROPERTIES LABELS threads TIMEOUT 300)
 endif()
+# lyrreplace and its undo killed midway: an undo afterwards gives the original tree back.
+if(TARGET lyrreplace_cli)
+  add_test(NAME replace.undo_crash
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/undo_crash_test.sh $<TARGET_FILE:lyrreplace_cli>)
+  set_tests_properties(replace.undo_crash PROPERTIES TIMEOUT 120)
+endif()
+# The command-line tests keep the journals of their runs in the build tree.
+foreach(test replace.lyrreplace_command replace.crash replace.crash_threads replace.threads)
+  if(TEST ${test})
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+                 "XDG_STATE_HOME=${PROJECT_BINARY_DIR}/test-state")
+  endif()
+endforeach()

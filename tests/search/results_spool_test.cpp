@@ -2,6 +2,10 @@
 #include "search/results_spool.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <random>
 #include <string>
@@ -120,6 +124,39 @@ TEST(SpoolSink, WholeRunPrintsWhatTheModelPrints) {
     EXPECT_EQ(spool, model) << "awkward " << awkward;
     EXPECT_NE(spool.find(tree.path() + "d/e, 2 ligne(s)."), std::string::npos);
   }
+}
+
+// Output into a pipe whose reader has gone: a file's end says stop within a few files, and
+// finish() fails with EPIPE (lyrgrep then ends quietly); while the reader is there, nothing stops.
+TEST(SpoolSink, PipeWithoutReaderStopsTheRun) {
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);  // as lyrgrep runs
+  for (bool readerGone : {false, true}) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::FILE* out = ::fdopen(fds[1], "w");
+    std::FILE* spool = platform::OpenTempFile();
+    ASSERT_TRUE(out && spool);
+    if (readerGone) ::close(fds[0]);
+    SpoolSink sink(out, spool, false);
+    int ended = 0;
+    for (; ended < 100; ++ended) {
+      const std::string path = "f" + std::to_string(ended);
+      if (!sink.fileFound(path) || !sink.lineMatched(1, "cat") ||
+          !sink.fileEnded(path, 1, MatchUnit::kLines))
+        break;
+    }
+    SCOPED_TRACE(readerGone ? "reader gone" : "reader there");
+    EXPECT_EQ(ended, readerGone ? 31 : 100);
+    if (readerGone) {
+      EXPECT_FALSE(sink.finish());
+      EXPECT_EQ(errno, EPIPE);
+    } else {
+      ::close(fds[0]);  // its results are not read: the pipe's buffer would fill
+    }
+    std::fclose(out);
+    std::fclose(spool);
+  }
+  std::signal(SIGPIPE, previous);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The pool of a search run: with 8 threads the sink sees what it sees with one, event for event.
+// The pool of a search run: with 8 threads the sink sees what it sees with one, event for event
+// (but for the progress range, which grows with the list).
 #include "search/search_pool.h"
 
 #include <gtest/gtest.h>
@@ -56,12 +57,38 @@ SearchQuery Query(const TempDir& tree, const char* word1, const char* word2, uin
   return q;
 }
 
+// The events of a run without its progress ranges, which a pool sets as its list grows: the
+// ranges must only grow, and the last one (the number of listed files, unless the run was
+// abandoned) is put at the end.
+std::string WithoutRanges(const std::string& text) {
+  std::string kept, last;
+  int high = -1;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find('\n', at) + 1;
+    const std::string line = text.substr(at, end - at);
+    at = end;
+    if (line.rfind("range 0..", 0) != 0) {
+      kept += line;
+      continue;
+    }
+    // The walk's range comes first; the list's ranges after it only grow.
+    const int value = std::stoi(line.substr(9));
+    if (high >= 0 && line != "range 0..5000\n") {
+      EXPECT_GE(value, high) << line;
+    }
+    if (line != "range 0..5000\n") high = value;
+    last = line;
+  }
+  return kept + "last " + last;
+}
+
 std::string RunWith(const SearchQuery& q, int threads, int answer = kIdOk) {
   RecordingSink sink;
   sink.answer = answer;
   StopToken stop;
   const SearchCounts counts = RunSearch(q, sink, stop, threads);
-  return sink.text() + "counts " + std::to_string(counts.fileCount) + " " +
+  return WithoutRanges(sink.text()) + "counts " + std::to_string(counts.fileCount) + " " +
          std::to_string(counts.matchFileCount) + " " + std::to_string(counts.matchCount) + "\n";
 }
 
@@ -99,10 +126,54 @@ TEST(SearchPool, EightThreadsReportWhatOneReports) {
     const std::string one = RunWith(q, 1);
     EXPECT_NE(one.find("End of search"), std::string::npos);
     // The tree is really searched: its files are listed (and "cat" found all over it).
-    EXPECT_EQ(one.find("range 0..0\n"), std::string::npos);
+    EXPECT_EQ(one.find("last range 0..0\n"), std::string::npos);
     if (std::string_view(c.word1) == "cat") {
       EXPECT_NE(one.find("add 2 <1> "), std::string::npos);
     }
+    EXPECT_EQ(RunWith(q, 8), one);
+    EXPECT_EQ(RunWith(q, 3), one);
+  }
+}
+
+// Files large enough to be searched in parts: the lines found near and across the places where
+// the parts meet, long lines, zero bytes, line ends with CR, and a last line without a line feed.
+TEST(SearchPool, LargeFileInPartsReportsWhatOneThreadReports) {
+  TempDir tree;
+  std::mt19937 random(16);
+  std::string text;
+  text.reserve(40u << 20);
+  while (text.size() < (34u << 20)) {
+    const unsigned r = random() % 1000;
+    if (r == 0)
+      text += std::string(300000 + random() % 300000, 'y') + " cat";
+    else if (r < 40)
+      text += "a cat and a dog";
+    else if (r < 45)
+      text += std::string("cat\0dog");
+    else if (r < 60)
+      text += "dog only";
+    else
+      text += "nothing here to see " + std::to_string(r);
+    text += r % 9 == 0 ? "\r\n" : "\n";
+  }
+  tree.write("large.txt", text + "last cat");
+  tree.write("sub/large.txt", std::string(17u << 20, 'z') + "\ncat\n");
+  tree.write("small.txt", "cat\n");
+  const struct {
+    const char* word1;
+    const char* word2;
+    uint32_t flags;
+    uint8_t link;
+  } cases[] = {
+      {"cat", "", kRecurse, 0},
+      {"cat", "dog", kRecurse | kWholeWord, kLinkXor},
+      {"CAT", "", kRecurse | kIgnoreCase, 0},
+      {"nowhere", "", kRecurse, 0},
+  };
+  for (const auto& c : cases) {
+    const SearchQuery q = Query(tree, c.word1, c.word2, c.flags, c.link);
+    SCOPED_TRACE(std::string(c.word1) + " " + c.word2);
+    const std::string one = RunWith(q, 1);
     EXPECT_EQ(RunWith(q, 8), one);
     EXPECT_EQ(RunWith(q, 3), one);
   }
@@ -142,7 +213,9 @@ TEST(SearchPool, StopAndRefusalEndWhereOneThreadEnds) {
       if (variant < 2) sink.after = variant == 0 ? 1 : 20;
       if (variant >= 2) sink.refuseAfter = variant == 2 ? 2 : 5000;
       RunSearch(q, sink, sink.stop, threads);
-      logs[threads == 8] = sink.text();
+      logs[threads == 8] = WithoutRanges(sink.text());
+      // A run that is abandoned during the walk never learns the length of the list.
+      if (variant >= 2) logs[threads == 8].erase(logs[threads == 8].rfind("last "));
     }
     SCOPED_TRACE("variant " + std::to_string(variant));
     EXPECT_EQ(logs[1], logs[0]);

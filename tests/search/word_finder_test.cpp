@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -67,7 +68,44 @@ TEST(WordFinder, SameOccurrencesAsMatchBlock) {
   }
 }
 
-TEST(WordFinder, OffWhereALineMayMatchWithoutWordOne) {
+// With two words linked by or / xor, the first occurrence of either word, in one pass.
+TEST(WordFinder, EitherWordFindsTheFirstOfBoth) {
+  const struct {
+    const char* word1;
+    const char* word2;
+    uint32_t flags;
+  } pairs[] = {{"ab", "c", 0},       {"abc", "CA", kIgnoreCase}, {"a?c", "b*", kJoker},
+               {"b", "bb", 0},       {"zzzz", "ab", 0},          {"aB", "\xff", kIgnoreCase},
+               {"c?", "?a", kJoker}, {"ab\nc", "\n", 0}};
+  const char alphabet[] = "abcABC*?\n \0\xff";
+  std::mt19937 random(2);
+  for (int round = 0; round < 200; ++round) {
+    std::string data(random() % 300, ' ');
+    for (char& c : data) c = alphabet[random() % (sizeof alphabet - 1)];
+    for (const auto& w : pairs) {
+      for (uint8_t link : {kLinkOr, kLinkXor}) {
+        auto both = Request(w.word1, w.word2, link, w.flags);
+        auto one = Request(w.word1, "", 0, w.flags);
+        auto two = Request(w.word2, "", 0, w.flags);
+        WordFinder either, first, second;
+        either.prepare(both.get());
+        first.prepare(one.get());
+        second.prepare(two.get());
+        ASSERT_TRUE(either.enabled() && first.enabled() && second.enabled()) << w.word1;
+        for (size_t from = 0; from <= data.size(); from += 1 + random() % 40) {
+          const char* end = data.data() + data.size();
+          const char* a = first.find(data.data() + from, end);
+          const char* b = second.find(data.data() + from, end);
+          const char* expected = !a ? b : !b ? a : std::min(a, b);
+          ASSERT_EQ(either.find(data.data() + from, end), expected)
+              << w.word1 << " " << w.word2 << " round " << round << " from " << from;
+        }
+      }
+    }
+  }
+}
+
+TEST(WordFinder, OffWhereALineMayMatchWithoutAFixedByte) {
   const struct {
     const char* word1;
     const char* word2;
@@ -78,8 +116,10 @@ TEST(WordFinder, OffWhereALineMayMatchWithoutWordOne) {
       {"cat", "", 0, 0, true},
       {"cat", "dog", kLinkAnd, 0, true},
       {"cat", "dog", 0, 0, true},
-      {"cat", "dog", kLinkOr, 0, false},
-      {"cat", "dog", kLinkXor, 0, false},
+      {"cat", "dog", kLinkOr, 0, true},  // looks for either word
+      {"cat", "dog", kLinkXor, 0, true},
+      {"cat", "***", kLinkOr, kJoker, false},
+      {"?*", "dog", kLinkXor, kJoker, false},
       {"", "", 0, 0, false},
       {"***", "", 0, kJoker, false},
       {"???", "", 0, kJoker, false},

@@ -45,6 +45,12 @@ if(TARGET lyrshell)
                          ENVIRONMENT "LYR_SCENARIO_WM=openbox")
   endif()
 endif()
+# A desktop replace run, then Control > Undo last run: the tree is as before the run (label gui).
+if(TARGET lyrshell)
+  add_test(NAME ui.undo COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/undo_scenario.sh
+                                $<TARGET_FILE:lyrshell>)
+  set_tests_properties(ui.undo PROPERTIES LABELS gui TIMEOUT 120)
+endif()
 # The results window: Skip all and Cancel in the question about unreadable files, the found words
 # marked, the context menu, closing with a corrected line (label gui); once more under openbox.
 if(TARGET lyrshell)

@@ -1,0 +1,148 @@
+// Run journals: what every run that rewrites files replaced, kept so that the run can be undone.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "platform/file_output.h"
+
+namespace lyr::replace {
+
+// The space the journals of all runs may take together, unless a setting says otherwise.
+constexpr uint64_t kDefaultJournalLimit = uint64_t{1} << 30;
+
+// A 64-bit hash of bytes (not cryptographic): tells the content a run wrote from one written
+// since. The same bytes give the same value however they are split into update() calls.
+class ContentHash {
+ public:
+  void update(std::string_view bytes);
+  uint64_t value() const;
+
+ private:
+  void block(const unsigned char* p);
+  uint64_t lanes_[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull,
+                        0x082EFA98EC4E6C89ull};
+  unsigned char tail_[32] = {};
+  size_t tailSize_ = 0;
+  uint64_t total_ = 0;
+};
+// The hash and size of the whole content of the open file `fd` (read from its start, the
+// offset left alone); false when it can't be read.
+bool HashOpenFile(int fd, uint64_t& hash, uint64_t& size);
+
+// One changed file of a run as its journal holds it.
+struct JournalEntry {
+  uint64_t number = 0;  // its old content is the file FOLDER/NUMBER
+  std::string path;     // the file the run replaced (a link's target, never the link)
+  uint64_t hash = 0;    // of the content the run wrote
+  uint64_t size = 0;
+  mode_t mode = 0;  // the old file's permission bits, owner and group
+  uid_t owner = 0;
+  gid_t group = 0;
+};
+
+// A run as its journal tells it.
+struct RunRecord {
+  std::string id;                   // the name of its folder; ids sort in the order the runs began
+  std::string folder;               // the folder's path, ending with the separator
+  int64_t time = 0;                 // when it began, seconds since the epoch
+  std::string directory;            // the directory the run worked in
+  std::string script;               // what made the change (a replace script, "Update", a save)
+  std::vector<JournalEntry> files;  // in the order they were recorded; dropped ones left out
+  bool finished = false;            // the run ended (it was not killed)
+  uint64_t bytes = 0;               // space its old contents take
+  std::string oldContent(const JournalEntry& entry) const;  // the path of its old content
+};
+
+// Where the journals are and how much space they may take.
+struct JournalPlace {
+  std::string runs;  // the folder of the journals, ending with the separator
+  uint64_t limit = kDefaultJournalLimit;
+};
+// `runs` with the given limit; for an empty `runs`, StateDirectory()/runs/ (still empty when no
+// state directory is known).
+JournalPlace DefaultJournalPlace(uint64_t limit = kDefaultJournalLimit, std::string runs = {});
+
+// The journal of one run, told of each commit by the outputs that rewrite files (see
+// platform::CommitJournal; thread-safe). Format of FOLDER/journal, one record a line, texts with
+// the bytes '%', 0x00-0x20 and 0x7F written as %XX:
+//   lyrshell run journal 1
+//   time SECONDS
+//   directory TEXT
+//   script TEXT
+//   file NUMBER HASH(16 hex digits) SIZE MODE(octal) OWNER GROUP PATH   (before the move)
+//   drop NUMBER                                             (the commit failed: nothing moved)
+//   end                                                     (the run ended)
+// A record is durable (the journal and the folder synced) before the move it tells of; records
+// of commits on several threads at once, or of a batch recorded ahead, share one sync. The old
+// content FOLDER/NUMBER is a hard link to the replaced file where the file system allows, else a
+// synced copy. A journal being written is locked; one left unlocked without "end" belongs to a run
+// that was killed.
+class RunJournal : public platform::CommitJournal {
+ public:
+  // Begins the journal of a run in `place` (its folders made with mode 0700). First tidies the
+  // journals of killed runs (a record whose move never happened is dropped, so the file is not
+  // left with an extra link). Null and `error` when it can't be made.
+  static std::unique_ptr<RunJournal> Begin(const JournalPlace& place, std::string_view directory,
+                                           std::string_view script, std::error_code& error);
+  ~RunJournal() override;  // finishes the journal unless finish() was called
+  RunJournal(const RunJournal&) = delete;
+  RunJournal& operator=(const RunJournal&) = delete;
+
+  std::error_code recordCommit(const char* target, int content, uint64_t& entry) override;
+  // One sync of the journal and its folder for every record appended before the call; a call
+  // whose records another call's sync covered returns at once.
+  std::error_code syncRecords() override;
+  void committed(uint64_t entry, bool moved) override;
+  // Writes "end", then keeps the journals within the place's limit: the oldest runs go first,
+  // never this one. A run that changed nothing leaves no journal. Called once no commit that
+  // uses the journal is going on; later commits are not recorded.
+  void finish();
+
+  const std::string& id() const { return id_; }
+  const std::string& folder() const { return folder_; }
+  uint32_t fileCount() const;  // files whose commit moved
+
+ private:
+  RunJournal() = default;
+  std::error_code append(const std::string& line, uint64_t* sequence);
+  std::error_code sync(uint64_t sequence);
+
+  JournalPlace place_;
+  std::string id_;
+  std::string folder_;
+  int fd_ = -1;     // the journal file, locked
+  int dirFd_ = -1;  // the folder, for its syncs
+  bool finished_ = false;
+  mutable std::mutex mutex_;  // guards the members below and the journal file's appends
+  uint64_t next_ = 1;
+  uint64_t appended_ = 0;
+  uint32_t moved_ = 0;
+  std::error_code broken_;  // the journal could not be written: every later commit fails
+  std::mutex syncMutex_;    // one sync at a time; guards synced_
+  uint64_t synced_ = 0;
+};
+
+// The runs of `runs` (a JournalPlace's folder), oldest first; unreadable folders left out.
+std::vector<RunRecord> ListRuns(const std::string& runs);
+// The run `id` of `runs` (empty: the last one that holds a file, `skip` left out); false when
+// there is none.
+bool FindRun(const std::string& runs, std::string_view id, RunRecord& run,
+             std::string_view skip = {});
+// Removes the oldest runs of `runs` until all of them take at most `limit` bytes; `keep` and
+// runs still being written stay.
+void KeepRunsWithin(const std::string& runs, uint64_t limit, std::string_view keep);
+
+// The bytes of `text` as a journal writes them (%XX for '%', 0x00-0x20, 0x7F), and back.
+std::string EscapeJournalText(std::string_view text);
+std::string UnescapeJournalText(std::string_view text);
+
+}  // namespace lyr::replace

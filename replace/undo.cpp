@@ -1,0 +1,262 @@
+// Undo of a run: each file of the journal checked against what the run wrote, then put back.
+#include "replace/undo.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <string_view>
+#include <system_error>
+
+#include "lyrkit/lyrkit.h"
+#include "platform/dir_walk.h"
+#include "platform/file_output.h"
+#include "replace/replace_run.h"
+#include "replace/replace_sink.h"
+
+namespace lyr::replace {
+
+namespace {
+
+enum class FileUndo { PutBack, AlreadyOld, Changed, Failed };
+
+std::error_code Reason(int error) {
+  return std::error_code(error != 0 ? error : EIO, std::generic_category());
+}
+
+void Log(ReplaceRequest& request, std::string_view line) {
+  if (request.sink && !request.sink->logLine(line)) StopReplace(request);
+}
+
+// Copies the whole open file `in` into `out`; false when a read or a write failed.
+bool CopyContent(int in, platform::FileOutput& out) {
+  char buffer[1 << 16];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(in, buffer, sizeof buffer, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!out.write(std::string_view(buffer, static_cast<size_t>(n)))) return false;
+    at += n;
+  }
+}
+
+FileUndo UndoFile(const RunRecord& run, const JournalEntry& entry, RunJournal* journal,
+                  std::error_code& reason) {
+  const int old = ::open(run.oldContent(entry).c_str(), O_RDONLY | O_CLOEXEC);
+  if (old < 0) {
+    reason = Reason(errno);
+    return FileUndo::Failed;
+  }
+  const int now = ::open(entry.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (now < 0 && errno == ENOENT) {  // removed after the run: nothing of it is put back
+    ::close(old);
+    return FileUndo::Changed;
+  }
+  struct stat st, oldSt;
+  // Locked against other rewrites of ours until it is replaced, like any rewrite.
+  if (now < 0 || ::flock(now, LOCK_EX) != 0 || ::fstat(now, &st) != 0 || !S_ISREG(st.st_mode) ||
+      ::fstat(old, &oldSt) != 0) {
+    reason = now >= 0 && !S_ISREG(st.st_mode) ? Reason(ENOTSUP) : Reason(errno);
+    if (now >= 0) ::close(now);
+    ::close(old);
+    return FileUndo::Failed;
+  }
+  FileUndo result = FileUndo::Failed;
+  uint64_t hash = 0, size = 0;
+  if (st.st_dev == oldSt.st_dev && st.st_ino == oldSt.st_ino) {
+    result = FileUndo::AlreadyOld;  // the run was killed before it moved this file
+  } else if (!HashOpenFile(now, hash, size)) {
+    reason = Reason(errno);
+  } else if (hash != entry.hash || size != entry.size) {
+    uint64_t oldHash = 0, oldSize = 1;
+    result = HashOpenFile(old, oldHash, oldSize) && oldSize == size && oldHash == hash
+                 ? FileUndo::AlreadyOld
+                 : FileUndo::Changed;
+  } else {
+    platform::FileOutput out(entry.path);
+    out.journal(journal);
+    if (out.ok()) {
+      [[maybe_unused]] const int owned = ::fchown(out.descriptor(), entry.owner, entry.group);
+      ::fchmod(out.descriptor(), entry.mode & 07777);
+      platform::CopyExtendedAttributes(old, out.descriptor());
+      out.expect(platform::FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim});
+    }
+    if (out.ok() && CopyContent(old, out) && out.commit()) {
+      result = FileUndo::PutBack;
+    } else {
+      reason = out.error() ? out.error() : Reason(errno);
+      out.discard();
+    }
+  }
+  ::close(now);
+  ::close(old);
+  return result;
+}
+
+}  // namespace
+
+UndoOutcome UndoRun(ReplaceRequest& request, const RunRecord& run, RunJournal* journal) {
+  UndoOutcome outcome;
+  ReplaceSink* sink = request.sink;
+  std::snprintf(request.messageBuffer, sizeof request.messageBuffer, "undo of the run in %s",
+                run.directory.c_str());
+  if (sink && !sink->setTitle(request.messageBuffer)) StopReplace(request);
+  if (sink && !sink->setStatusText("Undo in process")) StopReplace(request);
+  ReplaceStatus before = request.status.load();
+  while (before != ReplaceStatus::UserStop &&
+         !request.status.compare_exchange_weak(before, ReplaceStatus::Running)) {
+  }
+  // The last file first: a file a run rewrote twice gets its first old content back.
+  for (auto it = run.files.rbegin(); it != run.files.rend(); ++it) {
+    if (request.status.load() == ReplaceStatus::UserStop) break;
+    const JournalEntry& entry = *it;
+    if (sink && !sink->setStatusText("processing " + entry.path)) StopReplace(request);
+    std::error_code reason;
+    switch (UndoFile(run, entry, journal, reason)) {
+      case FileUndo::PutBack:
+        outcome.putBack.push_back(entry.path);
+        Log(request, entry.path);
+        Log(request, "   put back");
+        break;
+      case FileUndo::AlreadyOld:
+        ++outcome.alreadyOld;
+        break;
+      case FileUndo::Changed:
+        outcome.leftAlone.push_back(entry.path);
+        Log(request, entry.path);
+        Log(request, "   left alone: it changed after the run");
+        break;
+      case FileUndo::Failed:
+        ++outcome.failed;
+        ReportFailure(request, entry.path, reason);
+        break;
+    }
+  }
+  const bool stopped = request.status.load() == ReplaceStatus::UserStop;
+  int length =
+      std::snprintf(request.lineBuffer, sizeof request.lineBuffer,
+                    "End of undo%s. %zu file(s) put back, %zu file(s) left alone.",
+                    stopped ? ", user stop" : "", outcome.putBack.size(), outcome.leftAlone.size());
+  if (outcome.failed > 0 && length > 0 && static_cast<size_t>(length) < sizeof request.lineBuffer)
+    std::snprintf(request.lineBuffer + length, sizeof request.lineBuffer - length,
+                  " %u file(s) not processed.", outcome.failed);
+  if (sink) sink->setStatusText(request.lineBuffer);
+  return outcome;
+}
+
+std::function<void(ReplaceRequest&)> JournaledReplace(JournalPlace place) {
+  return [place](ReplaceRequest& request) {
+    std::error_code error;
+    auto journal = RunJournal::Begin(place, request.baseDir, DescribeReplaceScript(request), error);
+    if (!journal) Log(request, "   this run is not journaled: " + error.message());
+    request.journal = journal.get();
+    RunReplace(request);
+    request.journal = nullptr;
+  };
+}
+
+std::function<void(ReplaceRequest&)> JournaledUndo(JournalPlace place, std::string id) {
+  return [place, id](ReplaceRequest& request) {
+    std::error_code error;
+    auto journal = RunJournal::Begin(place, {}, {}, error);
+    RunRecord run;
+    const bool found = FindRun(place.runs, id, run);
+    if (journal) journal.reset();  // held nothing: it only tidied
+    if (found) journal = RunJournal::Begin(place, run.directory, "undo of " + run.id, error);
+    if (found && !journal) Log(request, "   this undo is not journaled: " + error.message());
+    if (found) {
+      UndoRun(request, run, journal.get());
+      return;
+    }
+    std::snprintf(request.lineBuffer, sizeof request.lineBuffer, "no journaled run %s", id.c_str());
+    if (request.sink) request.sink->setStatusText(request.lineBuffer);
+  };
+}
+
+std::string DescribeReplaceScript(const ReplaceRequest& request) {
+  std::string text;
+  switch (request.mode) {
+    case ReplaceWords:
+      text = "replace:";
+      break;
+    case RemoveLine:
+      text = "remove:";
+      break;
+    case AddLineAfter:
+      text = "after:";
+      break;
+    case AddAtOffset:
+      text = "offset:";
+      break;
+    default:
+      text = "?:";
+      break;
+  }
+  for (uint32_t i = 0; request.rules && i < request.ruleCount; ++i) {
+    const ReplaceRule& rule = request.rules[i];
+    text += i == 0 ? " " : "; ";
+    if (request.mode == AddAtOffset)
+      text += std::to_string(static_cast<uint32_t>(rule.offset));
+    else
+      text.append(rule.word1, rule.length1);
+    if (request.mode == ReplaceWords) text.append(">").append(rule.word2, rule.length2);
+    if (request.mode == AddLineAfter || request.mode == AddAtOffset)
+      text.append(">").append(rule.insertText ? rule.insertText : "");
+  }
+  return text;
+}
+
+std::string DescribeRun(const RunRecord& run) {
+  char when[32] = "?";
+  const time_t t = static_cast<time_t>(run.time);
+  tm local;
+  if (::localtime_r(&t, &local)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
+  std::string script = run.script;
+  for (char& c : script)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  if (script.size() > 60) script = script.substr(0, 57) + "...";
+  return run.id + "  " + when + "  " + std::to_string(run.files.size()) + " file(s)  " +
+         run.directory + "  " + script;
+}
+
+namespace {
+
+class SizeVisitor : public platform::WalkVisitor {
+ public:
+  SizeVisitor(const ReplaceRequest& request, uint64_t stopAt) : rq_(request), stopAt_(stopAt) {}
+  platform::WalkStep visit(const platform::WalkEntry& entry) override {
+    if (entry.isDirectory)
+      return (rq_.options & kReplaceRecurse) && entry.name[0] != '.' ? platform::WalkStep::Continue
+                                                                     : platform::WalkStep::Skip;
+    if (DoesStrMatchMask(entry.name.data(), rq_.fileMask, 1) == 0 ||
+        DoesStrMatchMask(entry.name.data(), rq_.excludeMask, 1) != 0)
+      return platform::WalkStep::Continue;
+    path_.assign(entry.directory).append(entry.name);
+    struct stat st;
+    if (::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      total += static_cast<uint64_t>(st.st_size);
+    return total > stopAt_ ? platform::WalkStep::Quit : platform::WalkStep::Continue;
+  }
+  uint64_t total = 0;
+
+ private:
+  const ReplaceRequest& rq_;
+  uint64_t stopAt_;
+  std::string path_;
+};
+
+}  // namespace
+
+uint64_t EstimateRunBytes(const ReplaceRequest& request, uint64_t stopAt) {
+  SizeVisitor visitor(request, stopAt);
+  platform::DirWalker walker;
+  walker.walk(request.baseDir, visitor);
+  return visitor.total;
+}
+
+}  // namespace lyr::replace

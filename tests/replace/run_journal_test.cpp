@@ -1,0 +1,390 @@
+// Run journals and undo: what a run records before each move, undo byte for byte with mode and
+// owner, files changed after the run, undo of an undo, killed runs and the space limit.
+#include "replace/run_journal.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/file_output.h"
+#include "replace/replace_run.h"
+#include "replace/support/replace_fixture.h"
+#include "replace/undo.h"
+
+namespace lyr::replace {
+namespace {
+
+using testing::ListDir;
+using testing::MakeDir;
+using testing::MakeRequest;
+using testing::ReadFile;
+using testing::RecordingSink;
+using testing::TempDir;
+using testing::WriteFile;
+
+uint64_t Hash(std::string_view bytes) {
+  ContentHash h;
+  h.update(bytes);
+  return h.value();
+}
+
+TEST(ContentHash, DoesNotDependOnHowTheBytesAreSplit) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += static_cast<char>(i * 7 + 3);
+  const uint64_t whole = Hash(text);
+  for (size_t step : {1u, 3u, 8u, 31u, 32u, 33u, 100u}) {
+    ContentHash h;
+    for (size_t at = 0; at < text.size(); at += step) h.update(text.substr(at, step));
+    EXPECT_EQ(h.value(), whole) << "step " << step;
+  }
+  // Texts that differ by one byte, by their length or only in their tail differ.
+  std::string other = text;
+  other[150] ^= 1;
+  EXPECT_NE(Hash(other), whole);
+  EXPECT_NE(Hash(text.substr(0, 299)), whole);
+  EXPECT_NE(Hash(std::string(40, '\0')), Hash(std::string(41, '\0')));
+  EXPECT_NE(Hash("ab"), Hash("ba"));
+}
+
+TEST(JournalText, EscapesBlanksControlsAndPercentAndReadsThemBack) {
+  const struct {
+    std::string text, escaped;
+  } cases[] = {
+      {"/a b/c", "/a%20b/c"},  {"100%", "100%25"}, {std::string("x\ny\0z", 5), "x%0Ay%00z"},
+      {"\x7f\xe9", "%7F\xe9"}, {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EscapeJournalText(c.text), c.escaped);
+    EXPECT_EQ(UnescapeJournalText(c.escaped), c.text);
+  }
+}
+
+// A tree of files, the journals in a folder of their own, and runs over them.
+class JournalTest : public ::testing::Test {
+ protected:
+  JournalTest() : place{state.path() + "runs/", kDefaultJournalLimit} {}
+
+  // A journaled replace run of `rules` over the tree; returns the run's journal id.
+  std::string Run(const std::vector<std::string>& rules, uint32_t mode = ReplaceWords) {
+    auto request = MakeRequest(mode, kReplaceRecurse, rules);
+    std::snprintf(request->baseDir, sizeof request->baseDir, "%s", tree.path().c_str());
+    std::snprintf(request->excludeMask, sizeof request->excludeMask, "*.exe");
+    std::error_code error;
+    auto journal = RunJournal::Begin(place, tree.path(), DescribeReplaceScript(*request), error);
+    EXPECT_TRUE(journal) << error.message();
+    if (!journal) return {};
+    request->journal = journal.get();
+    RunReplace(*request);
+    journal->finish();
+    return journal->id();
+  }
+  // Undoes the run `id` (empty: the last one), journaled; the outcome and the sink's log.
+  UndoOutcome Undo(std::string_view id = {}, RecordingSink* into = nullptr) {
+    RunRecord run;
+    EXPECT_TRUE(FindRun(place.runs, id, run));
+    std::error_code error;
+    auto journal = RunJournal::Begin(place, run.directory, "undo of " + run.id, error);
+    auto request = CreateReplaceRequest(0, 0);
+    RecordingSink sink;
+    request->sink = into ? into : &sink;
+    UndoOutcome outcome = UndoRun(*request, run, journal.get());
+    return outcome;
+  }
+  std::vector<std::string> Ids() {
+    std::vector<std::string> ids;
+    for (const RunRecord& run : ListRuns(place.runs)) ids.push_back(run.id);
+    return ids;
+  }
+
+  TempDir tree, state;
+  JournalPlace place;
+};
+
+struct FileCase {
+  const char* name;
+  std::string bytes;
+  mode_t mode;
+};
+const std::vector<FileCase>& Files() {
+  static const std::vector<FileCase> files = {
+      {"plain.txt", "foo one\nno word\nfoo foo\n", 0644},
+      {"crlf.txt", "a foo\r\nb\r\nfoo", 0600},
+      {"nul.bin", std::string("\0foo\0\nfoo\xff", 10), 0755},
+      {"sub/deep.c", "int foo;\n", 0640},
+      {"sub/untouched.c", "int bar;\n", 0644},
+  };
+  return files;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST_F(JournalTest, UndoPutsBackEveryFileByteForByteWithItsMode) {
+  MakeDir(tree / "sub");
+  for (const FileCase& f : Files()) {
+    WriteFile(tree / f.name, f.bytes);
+    ::chmod((tree / f.name).c_str(), f.mode);
+  }
+  const std::string id = Run({"foo>quux"});
+  EXPECT_EQ(ReadFile(tree / "plain.txt"), "quux one\nno word\nquux quux\n");
+  RunRecord run;
+  ASSERT_TRUE(FindRun(place.runs, "", run));
+  EXPECT_EQ(run.id, id);
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(run.directory, tree.path());
+  EXPECT_EQ(run.script, "replace: foo>quux");
+  EXPECT_EQ(run.files.size(), 4u);  // the file without the word is not recorded
+  for (const JournalEntry& e : run.files) {
+    EXPECT_EQ(e.hash, Hash(ReadFile(e.path))) << e.path;
+    EXPECT_EQ(e.size, ReadFile(e.path).size());
+  }
+
+  RecordingSink sink;
+  const UndoOutcome outcome = Undo({}, &sink);
+  EXPECT_EQ(outcome.putBack.size(), 4u);
+  EXPECT_TRUE(outcome.leftAlone.empty());
+  EXPECT_EQ(outcome.failed, 0u);
+  for (const FileCase& f : Files()) {
+    EXPECT_EQ(ReadFile(tree / f.name), f.bytes) << f.name;
+    EXPECT_EQ(ModeOf(tree / f.name), f.mode) << f.name;
+  }
+  EXPECT_NE(sink.all().find("title: undo of the run in " + tree.path()), std::string::npos);
+  EXPECT_NE(sink.logs().find("log: " + (tree / "plain.txt") + "\nlog:    put back\n"),
+            std::string::npos)
+      << sink.all();
+  // No backup, no temporary left beside the files.
+  EXPECT_EQ(ListDir(tree.path()),
+            (std::vector<std::string>{"crlf.txt", "nul.bin", "plain.txt", "sub"}));
+}
+
+TEST_F(JournalTest, UndoPutsTheOwnerBack) {
+  if (::geteuid() != 0) GTEST_SKIP() << "changing a file's owner needs root";
+  WriteFile(tree / "owned", "foo\n");
+  ASSERT_EQ(::chown((tree / "owned").c_str(), 4321, 4322), 0);
+  Run({"foo>bar"});
+  ASSERT_EQ(::chown((tree / "owned").c_str(), 0, 0), 0);  // as an editor that saved it might
+  // The content is what the run wrote, so undo puts back the old content with the old owner.
+  EXPECT_EQ(Undo().putBack.size(), 1u);
+  struct stat st;
+  ASSERT_EQ(::stat((tree / "owned").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, 4322u);
+  EXPECT_EQ(ReadFile(tree / "owned"), "foo\n");
+}
+
+TEST_F(JournalTest, AFileChangedAfterTheRunIsLeftAloneAndNamed) {
+  WriteFile(tree / "kept", "foo\n");
+  WriteFile(tree / "edited", "foo\n");
+  WriteFile(tree / "same size", "foo\n");
+  WriteFile(tree / "removed", "foo\n");
+  Run({"foo>bar"});
+  ASSERT_EQ(::unlink((tree / "removed").c_str()), 0);
+  WriteFile(tree / "edited", "bar\nmore\n");
+  WriteFile(tree / "same size", "baz\n");  // same size, other bytes
+  RecordingSink sink;
+  const UndoOutcome outcome = Undo({}, &sink);
+  EXPECT_EQ(outcome.putBack, (std::vector<std::string>{tree / "kept"}));
+  std::vector<std::string> left = outcome.leftAlone;
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left,
+            (std::vector<std::string>{tree / "edited", tree / "removed", tree / "same size"}));
+  EXPECT_EQ(outcome.failed, 0u);
+  EXPECT_FALSE(testing::Exists(tree / "removed"));
+  EXPECT_EQ(ReadFile(tree / "kept"), "foo\n");
+  EXPECT_EQ(ReadFile(tree / "edited"), "bar\nmore\n");
+  EXPECT_EQ(ReadFile(tree / "same size"), "baz\n");
+  EXPECT_NE(sink.logs().find("log: " + (tree / "edited") +
+                             "\nlog:    left alone: it changed after the run\n"),
+            std::string::npos)
+      << sink.all();
+}
+
+TEST_F(JournalTest, AnUndoIsJournaledAndCanBeUndone) {
+  WriteFile(tree / "a", "foo\n");
+  WriteFile(tree / "b", "x foo y\n");
+  const std::string first = Run({"foo>bar"});
+  Undo();
+  EXPECT_EQ(ReadFile(tree / "a"), "foo\n");
+  RunRecord undo;
+  ASSERT_TRUE(FindRun(place.runs, "", undo));
+  EXPECT_NE(undo.id, first);
+  EXPECT_EQ(undo.script, "undo of " + first);
+  EXPECT_EQ(undo.files.size(), 2u);
+  EXPECT_EQ(Undo().putBack.size(), 2u);  // the undo of the undo: the run's content again
+  EXPECT_EQ(ReadFile(tree / "a"), "bar\n");
+  EXPECT_EQ(ReadFile(tree / "b"), "x bar y\n");
+  EXPECT_EQ(Undo(first).putBack.size(), 2u);  // and the first run once more, by its id
+  EXPECT_EQ(ReadFile(tree / "b"), "x foo y\n");
+  EXPECT_EQ(Ids().size(), 4u);
+}
+
+TEST_F(JournalTest, ARunThatChangesNothingLeavesNoJournal) {
+  WriteFile(tree / "a", "nothing\n");
+  Run({"foo>bar"});
+  EXPECT_TRUE(Ids().empty());
+  EXPECT_EQ(ModeOf(place.runs), 0700u);
+}
+
+TEST_F(JournalTest, ACommitThatFailsDropsItsRecord) {
+  WriteFile(tree / "a", "foo\n");
+  WriteFile(tree / "b", "foo\n");
+  platform::SetCommitFault(platform::CommitStep::Move, EIO);
+  std::error_code error;
+  auto journal = RunJournal::Begin(place, tree.path(), "test", error);
+  ASSERT_TRUE(journal);
+  {
+    platform::FileOutput out(tree / "a");
+    out.journal(journal.get());
+    ASSERT_TRUE(out.write("new\n"));
+    EXPECT_FALSE(out.commit());
+  }
+  platform::SetCommitFault(platform::CommitStep::Move, 0);
+  {
+    platform::FileOutput out(tree / "b");
+    out.journal(journal.get());
+    ASSERT_TRUE(out.write("new\n"));
+    EXPECT_TRUE(out.commit());
+  }
+  {
+    WriteFile(tree / "c", "foo\n");  // recorded ahead for a batch, then discarded
+    platform::FileOutput out(tree / "c");
+    out.journal(journal.get());
+    ASSERT_TRUE(out.write("new\n"));
+    ASSERT_TRUE(out.recordInJournal());
+    struct stat st;
+    ASSERT_EQ(::stat((tree / "c").c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 2u);
+  }
+  journal->finish();
+  RunRecord run;
+  ASSERT_TRUE(FindRun(place.runs, "", run));
+  ASSERT_EQ(run.files.size(), 1u);
+  EXPECT_EQ(run.files[0].path, tree / "b");
+  EXPECT_EQ(ReadFile(tree / "c"), "foo\n");
+  EXPECT_EQ(ListDir(run.folder), (std::vector<std::string>{"2", "journal"}));
+  struct stat st;
+  ASSERT_EQ(::stat((tree / "a").c_str(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 1u);  // no link of the journal is left on the file that stayed
+}
+
+// A run killed between the record and the move: the file still has its old content (and a link
+// in the journal). The next journal drops the record and any link no record names, so no file
+// keeps an extra link; the files the run did move are undone.
+TEST_F(JournalTest, ARunKilledBeforeAMoveIsTidiedAndUndone) {
+  WriteFile(tree / "moved", "foo\n");
+  WriteFile(tree / "stayed", "foo\n");
+  std::string killedId;
+  {
+    std::error_code error;
+    auto journal = RunJournal::Begin(place, tree.path(), "killed", error);
+    ASSERT_TRUE(journal);
+    killedId = journal->id();
+    platform::FileOutput out(tree / "moved");
+    out.journal(journal.get());
+    ASSERT_TRUE(out.write("bar\n"));
+    ASSERT_TRUE(out.commit());
+    platform::FileOutput second(tree / "stayed");
+    ASSERT_TRUE(second.write("bar\n"));
+    uint64_t entry = 0;
+    ASSERT_FALSE(journal->recordCommit((tree / "stayed").c_str(), second.descriptor(), entry));
+    // What a kill leaves: no "end", no move, the lock gone with the process. Here the journal
+    // is made to look so by cutting its end off after it was written.
+    journal->finish();
+    const std::string file = place.runs + killedId + "/journal";
+    std::string text = ReadFile(file);
+    ASSERT_EQ(text.substr(text.size() - 4), "end\n");
+    WriteFile(file, text.substr(0, text.size() - 4));
+    // Killed between the link of an old content and its record: a link that nothing names.
+    WriteFile(tree / "linked", "foo\n");
+    ASSERT_EQ(::link((tree / "linked").c_str(), (place.runs + killedId + "/99").c_str()), 0);
+  }
+  struct stat st;
+  ASSERT_EQ(::stat((tree / "stayed").c_str(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 2u);
+  {
+    std::error_code error;
+    auto next = RunJournal::Begin(place, tree.path(), "next", error);  // tidies
+  }
+  ASSERT_EQ(::stat((tree / "stayed").c_str(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 1u);
+  ASSERT_EQ(::stat((tree / "linked").c_str(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 1u);
+  RunRecord run;
+  ASSERT_TRUE(FindRun(place.runs, killedId, run));
+  ASSERT_EQ(run.files.size(), 1u);
+  EXPECT_EQ(Undo(killedId).putBack, (std::vector<std::string>{tree / "moved"}));
+  EXPECT_EQ(ReadFile(tree / "moved"), "foo\n");
+  EXPECT_EQ(ReadFile(tree / "stayed"), "foo\n");
+}
+
+TEST_F(JournalTest, CommitsOnManyThreadsAreAllRecorded) {
+  constexpr int kThreads = 8, kFiles = 25;
+  for (int i = 0; i < kThreads * kFiles; ++i) WriteFile(tree / ("f" + std::to_string(i)), "old");
+  std::error_code error;
+  auto journal = RunJournal::Begin(place, tree.path(), "threads", error);
+  ASSERT_TRUE(journal);
+  std::vector<std::thread> threads;
+  // Half the threads commit file by file, half record a batch ahead and sync it once.
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      std::vector<std::unique_ptr<platform::FileOutput>> batch;
+      for (int i = t * kFiles; i < (t + 1) * kFiles; ++i) {
+        batch.push_back(std::make_unique<platform::FileOutput>(tree / ("f" + std::to_string(i))));
+        batch.back()->journal(journal.get());
+        batch.back()->write("new " + std::to_string(i));
+        if (t % 2 == 0) batch.back()->commit();
+        if (t % 2 == 1) batch.back()->recordInJournal();
+      }
+      if (t % 2 == 1 && !journal->syncRecords())
+        for (auto& out : batch) out->commit();
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(journal->fileCount(), static_cast<uint32_t>(kThreads * kFiles));
+  journal->finish();
+  EXPECT_EQ(Undo().putBack.size(), static_cast<size_t>(kThreads * kFiles));
+  for (int i = 0; i < kThreads * kFiles; ++i)
+    ASSERT_EQ(ReadFile(tree / ("f" + std::to_string(i))), "old");
+}
+
+TEST_F(JournalTest, TheOldestRunsGoFirstWhenTheJournalsPassTheLimit) {
+  WriteFile(tree / "big", std::string(4000, 'x') + "foo\n");
+  const std::string a = Run({"foo>bar"});
+  const std::string b = Run({"bar>baz"});
+  const std::string c = Run({"baz>qux"});
+  EXPECT_EQ(Ids(), (std::vector<std::string>{a, b, c}));
+  KeepRunsWithin(place.runs, 9000, c);  // each run holds 4004 bytes
+  EXPECT_EQ(Ids(), (std::vector<std::string>{b, c}));
+  KeepRunsWithin(place.runs, 10, c);  // the run to keep stays, even over the limit
+  EXPECT_EQ(Ids(), (std::vector<std::string>{c}));
+  place.limit = 5000;
+  const std::string d = Run({"qux>foo"});  // a finished run keeps the journals within the limit
+  EXPECT_EQ(Ids(), (std::vector<std::string>{d}));
+}
+
+TEST_F(JournalTest, TheEstimateOfARunCountsTheSelectedFiles) {
+  MakeDir(tree / "sub");
+  MakeDir(tree / ".hidden");
+  WriteFile(tree / "a.txt", std::string(100, 'a'));
+  WriteFile(tree / "b.dat", std::string(1000, 'b'));  // excluded
+  WriteFile(tree / "sub/c.txt", std::string(10, 'c'));
+  WriteFile(tree / ".hidden/d.txt", std::string(10000, 'd'));
+  auto request = MakeRequest(ReplaceWords, kReplaceRecurse, {"a>b"});
+  std::snprintf(request->baseDir, sizeof request->baseDir, "%s", tree.path().c_str());
+  std::snprintf(request->excludeMask, sizeof request->excludeMask, "*.dat");
+  EXPECT_EQ(EstimateRunBytes(*request, UINT64_MAX), 110u);
+  EXPECT_GT(EstimateRunBytes(*request, 50), 50u);
+  request->options = 0;
+  EXPECT_EQ(EstimateRunBytes(*request, UINT64_MAX), 100u);
+}
+
+}  // namespace
+}  // namespace lyr::replace
