@@ -28,6 +28,8 @@ jobs=()
 work="${LYR_BENCH_DIR:-/tmp/lyr-replace-bench}"
 mkdir -p "$work"
 export LC_ALL=C  # \b and \w of sed and perl are then the ASCII word characters, as ours
+# lyrreplace journals its runs as it does for a user, but in the bench's own state directory.
+export XDG_STATE_HOME="$work/state"
 
 # make_corpus NAME: the tree of a case, made once.
 make_corpus() {
