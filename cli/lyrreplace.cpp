@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "lyrkit/masks.h"
 #include "platform/fixed_text.h"
 #include "platform/paths.h"
+#include "replace/replace_pool.h"
 #include "replace/replace_request.h"
 #include "replace/replace_run.h"
 #include "replace/replace_sink.h"
@@ -51,6 +53,7 @@ enum OptionId {  // the rows of the option table
   OptSeparator,
   OptFollowLinks,
   OptPreview,
+  OptThreads,
   OptRuns,
   OptUndo,
   OptHelp = lyr::cli::kHelpOption,
@@ -79,6 +82,7 @@ constexpr lyr::cli::Option kOptions[] = {
     {OptPreview, 'n', "preview", "",
      "write nothing: print the unified diff of every file the run would\nchange, then its final "
      "message"},
+    {OptThreads, 'J', "threads", "N", "rewrite on N threads, 1 to 1024 (default: one per core)"},
     {OptRuns, 0, "runs", "", "list the journaled runs, the last one last"},
     {OptUndo, 0, "undo", "",
      "put back the files that the run RUN (an operand; default: the\nlast one) changed, but those "
@@ -212,6 +216,8 @@ int main(int argc, char** argv) {
   bool haveMode = false;
   bool followLinks = false;
   bool preview = false;
+  long threads = 0;  // -J, --threads: 0 for one per core
+  char* end = nullptr;
   bool runs = false, undo = false;
   const lyr::cli::ParsedArguments parsed = lyr::cli::ParseArguments(kTool, argc, argv);
   if (!parsed.error.empty()) return Fail(parsed.error);
@@ -228,6 +234,11 @@ int main(int argc, char** argv) {
         break;
       case OptPreview:
         preview = true;
+        break;
+      case OptThreads:
+        threads = std::strtol(o.value.c_str(), &end, 10);
+        if (end == o.value.c_str() || *end != '\0' || threads < 1 || threads > kMaxThreads)
+          return Fail("the number of threads is 1 to 1024, not " + o.value);
         break;
       case OptRuns:
         runs = true;
@@ -311,6 +322,7 @@ int main(int argc, char** argv) {
   request->followLinks = followLinks;
   if (preview) request->previewMode = PreviewMode::Preview;
   sink.preview = preview;
+  request->threads = threads > 0 ? static_cast<int>(threads) : ThreadsOnEveryCore();
   // The run's journal (a preview writes nothing: it has none), unless the files it may change
   // take more than the journals may hold.
   const JournalPlace place = DefaultJournalPlace();

@@ -112,7 +112,7 @@ _lyrgrep() {
 _lyrreplace() {
   _lyr_complete "-i --ignore-case -r --recurse -w --word -k --keep-backup --follow-links -n
     --preview --runs --undo -h --help --version" "-M=replace|remove|after|offset --mode=replace|remove|after|offset
-    -s=file --script=file -m=none --mask=none -x=none --exclude=none -t=none --separator=none" dir
+    -s=file --script=file -m=none --mask=none -x=none --exclude=none -t=none --separator=none -J=none --threads=none" dir
 }
 
 _lyrsettings() {

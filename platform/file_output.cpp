@@ -323,13 +323,43 @@ bool FileOutput::stillExpected() {
          st.st_size == expected_.size && SameTime(st.st_mtim, expected_.modified);
 }
 
-bool FileOutput::commit() {
+bool FileOutput::flush() {
+  if (!ok()) return false;
+  if (file_ && !failed_ && (std::fflush(file_) != 0 || std::ferror(file_))) fail(errno);
+  return !failed_;
+}
+
+void StartWriteBack(int fd) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd;
+#endif
+}
+
+std::error_code SyncFile(int fd) {
+  while (::fsync(fd) != 0)
+    if (errno != EINTR) return Reason(errno);
+  return {};
+}
+
+std::error_code SyncDirectory(const std::string& directory) {
+  const int fd =
+      ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Reason(errno);
+  std::error_code result = SyncFile(fd);
+  if (result.value() == EINVAL) result.clear();  // a file system without it
+  ::close(fd);
+  return result;
+}
+
+bool FileOutput::commit(CommitSync sync) {
   if (!ok()) {
     if (!error_) error_ = Reason(EBADF);
     return false;
   }
-  if (file_ && !failed_ && (std::fflush(file_) != 0 || std::ferror(file_))) fail(errno);
-  if (!failed_ && ::fsync(fd_) != 0) fail(errno);
+  flush();
+  if (!failed_ && sync == CommitSync::Own && ::fsync(fd_) != 0) fail(errno);
   if (!failed_ && expecting_ && !stillExpected()) fail(MakeError(RewriteError::Changed));
 
   // The backup: the target's content under BACKUP.lyrtmp (a link, or a copy), then swapped with

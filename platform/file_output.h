@@ -44,6 +44,21 @@ enum class CommitStep {
 // it. For tests of the windows and runs over a file system fault.
 void SetCommitFault(CommitStep step, int error);
 
+// How a commit makes the new content durable before it moves it into place.
+enum class CommitSync {
+  Own,     // the commit syncs the temporary itself: one wait for every file
+  Synced,  // the caller made it durable already, with others (flush(), then SyncFile)
+};
+
+// Making many files durable together, without waiting for each in turn: StartWriteBack on every
+// one first (the system begins to write them all), then SyncFile on each (the first waits for the
+// journal commit that serves them all; the others find their data written and their metadata
+// committed). Each is empty on success, else why not (an errno value).
+void StartWriteBack(int fd);
+std::error_code SyncFile(int fd);
+// Makes the entries of `directory` durable (names moved into it, removed from it).
+std::error_code SyncDirectory(const std::string& directory);
+
 // Hears every commit of the outputs it is given to before the move and once it is over: a record
 // of what a run replaced (see replace/run_journal.h). Outputs on several threads may share one:
 // its calls come on the committing threads.
@@ -101,11 +116,15 @@ class FileOutput {
   // The commit replaces the target only while it is still the file `read` describes (same file,
   // size and modification time); otherwise it fails with Changed and touches nothing.
   void expect(const FileIdentity& read);
-  // Flushes, syncs and moves the temporary over the target. The new file keeps the permission
+  // Hands the stream's buffered bytes to the system (the temporary holds all that was written);
+  // false when a write failed. Called before the caller syncs a batch of outputs together.
+  bool flush();
+  // Flushes, syncs (unless `sync` says the caller did, after flush()) and moves the temporary
+  // over the target. The new file keeps the permission
   // bits it was given unless the caller changed them. False (and the target untouched) when
   // any write, the backup or the move failed, the target changed, or the output was never
   // opened; error() says why.
-  bool commit();
+  bool commit(CommitSync sync = CommitSync::Own);
   // Removes the temporary now; the target is untouched.
   void discard();
   // The commit is recorded in `journal` before the move, durably (null: nowhere). Not owned.

@@ -116,7 +116,7 @@ std::unique_ptr<ReplaceRequest> MakeApplyRequest(const ReplaceRequest& preview) 
   return apply;
 }
 
-PreviewResult PreviewFile(ReplaceRequest& request, const char* path, int fd,
+PreviewResult PreviewFile(const ReplaceRequest& request, FileWork& work, const char* path, int fd,
                           const struct stat& st) {
   PreviewResult result;
   if (request.previewMode == PreviewMode::Off) return result;
@@ -131,7 +131,7 @@ PreviewResult PreviewFile(ReplaceRequest& request, const char* path, int fd,
       result.failure = Reason(error);
       return result;
     }
-    result.changes = RewriteTextIfChanged(request, result.oldText(), result.newText);
+    result.changes = RewriteTextIfChanged(request, work, result.oldText(), result.newText);
   } catch (const std::bad_alloc&) {
     result.failure = Reason(ENOMEM);
     return result;
@@ -159,12 +159,6 @@ void ReportPreview(ReplaceRequest& request, std::string_view path, const Preview
   if (request.sink &&
       !request.sink->filePreview(path, result.oldText(), result.newText, result.changes))
     request.status.store(ReplaceStatus::UserStop);
-}
-
-bool PreviewHook(ReplaceRequest& request, const char* path, int fd, const struct stat& st) {
-  const PreviewResult result = PreviewFile(request, path, fd, st);
-  if (result.handled) ReportPreview(request, path, result);
-  return result.handled;
 }
 
 }  // namespace lyr::replace

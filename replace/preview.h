@@ -13,6 +13,7 @@
 
 namespace lyr::replace {
 
+struct FileWork;
 struct ReplaceRequest;
 
 // What a run does with the files it reaches (ReplaceRequest::previewMode).
@@ -68,22 +69,19 @@ struct PreviewResult {
   std::string_view oldText() const { return {oldBytes.get(), oldSize}; }
 };
 
-// The per-file step of preview and apply runs, called once the regular file `path` is open as
-// `fd` (status `st`) and locked; it never calls the sink nor changes a counter. Off: not handled
-// (the file is rewritten as usual). Preview: reads the file whole, rewrites it in memory exactly
-// as the run would, notes it in previewRecord (when there is one); nothing is written, not even
-// the access time where the file is ours. Apply: not handled for a file the preview saw as it
-// still is; any other file is rewritten in memory only and, when it would change, is left alone
-// with ChangedSincePreview.
-PreviewResult PreviewFile(ReplaceRequest& request, const char* path, int fd, const struct stat& st);
+// The per-file step of preview and apply runs (RewriteFile's, on any thread, with `work`), called
+// once the regular file `path` is open as `fd` (status `st`) and locked; it never calls the sink
+// nor changes a counter. Off: not handled (the file is rewritten as usual). Preview: reads the
+// file whole, rewrites it in memory exactly as the run would, notes it in previewRecord (when
+// there is one); nothing is written, not even the access time where the file is ours. Apply: not
+// handled for a file the preview saw as it still is; any other file is rewritten in memory only
+// and, when it would change, is left alone with ChangedSincePreview.
+PreviewResult PreviewFile(const ReplaceRequest& request, FileWork& work, const char* path, int fd,
+                          const struct stat& st);
 
 // Reports what PreviewFile made of the file `path`, on the thread that owns the sink: a failure
 // as the run reports one (ReportFailure); changes add to wordCount and go to the sink
 // (filePreview, with the old and new content); a sink that declines stops the run.
 void ReportPreview(ReplaceRequest& request, std::string_view path, const PreviewResult& result);
-
-// PreviewFile then ReportPreview: ReplaceInFile's hook; true when handled (the caller closes `fd`
-// and is done with the file).
-bool PreviewHook(ReplaceRequest& request, const char* path, int fd, const struct stat& st);
 
 }  // namespace lyr::replace

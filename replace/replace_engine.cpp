@@ -22,27 +22,44 @@ namespace lyr::replace {
 
 namespace {
 
-// The new file of ReplaceInFile, made when the first bytes are written to it.
+// The new file of RewriteFile, made when the first bytes are written to it: the pending rewrite
+// that holds the temporary (and, from then on, the input and its lock).
 class NewFile {
  public:
-  NewFile(const char* path, const struct stat& old) : path_(path), old_(old) {}
-  bool write(std::string_view bytes) { return made() && out_.write(bytes); }
+  NewFile(const char* path, int input, const struct stat& old)
+      : path_(path), input_(input), old_(old) {}
+  bool write(std::string_view bytes) { return made() && pending_->output().write(bytes); }
   // Makes the new file (once); false when it can't be made.
   bool made() {
-    if (tried_) return out_.ok();
+    if (tried_) return pending_ && pending_->output().ok();
     tried_ = true;
-    if (!out_.open(path_)) return false;
+    pending_.reset(new (std::nothrow) PendingRewrite(path_, old_));
+    if (!pending_) {
+      error_ = std::error_code(ENOMEM, std::generic_category());
+      return false;
+    }
+    platform::FileOutput& out = pending_->output();
+    if (!out.open(path_)) return false;
     // The new file takes the old one's owner (where allowed) and permission bits.
-    [[maybe_unused]] const int owned = ::fchown(out_.descriptor(), old_.st_uid, old_.st_gid);
-    ::fchmod(out_.descriptor(), old_.st_mode & 07777);
+    [[maybe_unused]] const int owned = ::fchown(out.descriptor(), old_.st_uid, old_.st_gid);
+    ::fchmod(out.descriptor(), old_.st_mode & 07777);
     return true;
   }
-  platform::FileOutput& output() { return out_; }
+  // Why the new file failed: its output's reason, or no memory for it.
+  std::error_code error() const { return pending_ ? pending_->output().error() : error_; }
+  // The rewrite, once made; the input and its lock go with it. Null when none was made.
+  std::unique_ptr<PendingRewrite> take() {
+    if (pending_) pending_->holdInput(input_);
+    return std::move(pending_);
+  }
+  void discard() { pending_.reset(); }
 
  private:
   const char* path_;
+  int input_;
   const struct stat& old_;
-  platform::FileOutput out_;
+  std::unique_ptr<PendingRewrite> pending_;
+  std::error_code error_;
   bool tried_ = false;
 };
 
@@ -116,7 +133,7 @@ class Output {
 
  private:
   void put(std::string_view bytes) {
-    if (!failed_ && !file_->write(bytes)) fail(file_->output().error());
+    if (!failed_ && !file_->write(bytes)) fail(file_->error());
   }
 
   std::string* text_ = nullptr;
@@ -135,8 +152,8 @@ class Output {
 // The lines of one input through the request's rules: one object per text or file, on the stack.
 class Rewriter {
  public:
-  Rewriter(ReplaceRequest& request, LineReader& reader, Output& out)
-      : rq_(request), reader_(reader), out_(out) {}
+  Rewriter(const ReplaceRequest& request, FileWork& work, LineReader& reader, Output& out)
+      : rq_(request), work_(work), reader_(reader), out_(out) {}
 
   // Runs the request's mode over every line; returns the number of changes.
   uint32_t run() {
@@ -179,12 +196,12 @@ class Rewriter {
   // can't be had: outOfMemory_ then tells).
   const char* fold(std::string_view line) {
     if (!ignoreCase()) return nullptr;
-    if (!rq_.foldArea.reserve(line.size(), 0)) {
+    if (!work_.foldArea.reserve(line.size(), 0)) {
       outOfMemory_ = true;
       return nullptr;
     }
-    platform::AsciiLowerCopy(line, rq_.foldArea.data());
-    return rq_.foldArea.data();
+    platform::AsciiLowerCopy(line, work_.foldArea.data());
+    return work_.foldArea.data();
   }
   bool foundIn(std::string_view line, const char* folded, const ReplaceRule& rule) {
     return find(line, folded, 0, rule) >= 0;
@@ -219,7 +236,7 @@ class Rewriter {
         const ReplaceRule& rule = rq_.rules[r];
         int64_t pos = find(cur, folded, 0, rule);
         if (pos < 0) continue;
-        WorkBuffer& to = rq_.lineAreas[area];
+        WorkBuffer& to = work_.lineAreas[area];
         area ^= 1;
         size_t built = 0;
         auto append = [&](std::string_view bytes) {
@@ -287,7 +304,8 @@ class Rewriter {
     while (k < rq_.ruleCount) writeAdded(rq_.rules[k++].insertText);
   }
 
-  ReplaceRequest& rq_;
+  const ReplaceRequest& rq_;
+  FileWork& work_;
   LineReader& reader_;
   Output& out_;
   std::string_view eol_;  // the input's line end, looked for when a text is first added
@@ -306,11 +324,6 @@ void Log(ReplaceRequest& request, std::string_view line) {
 
 std::error_code Reason(int error) { return std::error_code(error, std::generic_category()); }
 
-// A file that can't be processed: the sink hears its path and why, the log gets its line.
-void Unable(ReplaceRequest& request, std::string_view path, std::error_code reason) {
-  ReportFailure(request, path, reason);
-}
-
 // Writes `a` then `b` into `to` (NUL-terminated); false when they don't fit.
 bool Join(char* to, size_t size, std::string_view a, std::string_view b) {
   if (a.size() + b.size() >= size) return false;
@@ -320,7 +333,71 @@ bool Join(char* to, size_t size, std::string_view a, std::string_view b) {
   return true;
 }
 
+// Whether the rules can change anything in the open file `fd`: false only when no rule's word
+// occurs anywhere in its bytes (as found, case folded when ignoring case), so that no line holds
+// one, or the mode changes nothing. Reads with pread (the file position stays) by blocks into
+// `work`'s read area, the last bytes of a block kept before the next so that a word across two
+// blocks is seen. True on a read error or when memory is short: the rewrite then says why.
+bool MayChange(const ReplaceRequest& request, FileWork& work, int fd) {
+  if (!request.rules || request.ruleCount == 0) return false;
+  if (request.mode == AddAtOffset) return true;  // every rule adds its line
+  if (request.mode != ReplaceWords && request.mode != RemoveLine && request.mode != AddLineAfter)
+    return false;
+  const bool ignoreCase = (request.options & kReplaceIgnoreCase) != 0;
+  size_t longest = 0;
+  for (uint32_t r = 0; r < request.ruleCount; ++r)
+    longest = std::max<size_t>(longest, request.rules[r].length1);
+  if (longest == 0) return false;  // an empty word is never found
+  const size_t keep = longest - 1;
+  const size_t block = kReadBufferSize;
+  if (!work.readArea.reserve(keep + block, 0) ||
+      (ignoreCase && !work.foldArea.reserve(keep + block, 0)))
+    return true;
+  char* data = work.readArea.data();
+  size_t held = 0;  // bytes of the block before kept at the start
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fd, data + held, block, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return true;
+    if (n == 0) return false;
+    at += n;
+    const size_t size = held + static_cast<size_t>(n);
+    const char* text = data;
+    if (ignoreCase) {
+      platform::AsciiLowerCopy(std::string_view(data, size), work.foldArea.data());
+      text = work.foldArea.data();
+    }
+    for (uint32_t r = 0; r < request.ruleCount; ++r) {
+      const ReplaceRule& rule = request.rules[r];
+      if (rule.length1 > 0 &&
+          ::memmem(text, size, ignoreCase ? rule.folded1 : rule.word1, rule.length1) != nullptr)
+        return true;
+    }
+    held = std::min(keep, size);
+    std::memmove(data, data + size - held, held);
+  }
+}
+
 }  // namespace
+
+PendingRewrite::PendingRewrite(const char* path, const struct stat& old)
+    : path_(path), device_(old.st_dev) {}
+
+PendingRewrite::~PendingRewrite() {
+  output_.discard();
+  if (input_ >= 0) ::close(input_);
+}
+
+bool PendingRewrite::commit(platform::CommitSync sync, FileReport& report) {
+  const bool committed = output_.commit(sync);
+  ::close(input_);  // ends the lock that kept other rewrites of ours away
+  input_ = -1;
+  if (!committed) {
+    report.failure = output_.error();
+    report.changes = 0;
+  }
+  return committed;
+}
 
 BackupResult MakeBackup(platform::FileOutput& output, const char* backupPath,
                         std::error_code* reason) {
@@ -334,108 +411,138 @@ BackupResult MakeBackup(platform::FileOutput& output, const char* backupPath,
   return refused ? BackupResult::Report : BackupResult::GoOn;
 }
 
-uint32_t RewriteTextIfChanged(ReplaceRequest& request, std::string_view input,
-                              std::string& output) {
+uint32_t RewriteTextIfChanged(const ReplaceRequest& request, FileWork& work,
+                              std::string_view input, std::string& output) {
   output.clear();
   LineReader reader(input);
   Output out(output, input);
-  Rewriter rewriter(request, reader, out);
+  Rewriter rewriter(request, work, reader, out);
   const uint32_t changes = rewriter.run();
   if (rewriter.outOfMemory()) throw std::bad_alloc();
   return changes;
 }
 
 uint32_t ReplaceInText(ReplaceRequest& request, std::string_view input, std::string& output) {
-  const uint32_t changes = RewriteTextIfChanged(request, input, output);
+  const uint32_t changes = RewriteTextIfChanged(request, request.work, input, output);
   if (changes == 0) output.assign(input);  // every byte written was the input's own
   return changes;
 }
 
-void ReplaceInFile(ReplaceRequest& request, const char* directory, const char* name) {
+std::unique_ptr<PendingRewrite> RewriteFile(const ReplaceRequest& request, FileWork& work,
+                                            const char* directory, const char* name,
+                                            FileReport& report) {
   const std::string_view dir(directory);
   const std::string_view file(name);
-  std::snprintf(request.messageBuffer, sizeof request.messageBuffer, "processing %s%s", directory,
-                name);
-  if (request.sink) Tell(request, request.sink->setStatusText(request.messageBuffer));
+  report.path.assign(dir).append(file);
+  report.changes = 0;
+  report.failure.clear();
+  report.afterCommit.clear();
 
-  char* path = request.path;
-  char* backup = request.backupPath;
-  if (!Join(path, sizeof request.path, dir, file) ||
-      !Join(backup, sizeof request.backupPath, path, ".bak")) {
-    Unable(request, std::string(dir).append(file), Reason(ENAMETOOLONG));
-    return;
+  char* path = work.path;
+  char* backup = work.backupPath;
+  if (!Join(path, sizeof work.path, dir, file) ||
+      !Join(backup, sizeof work.backupPath, path, ".bak")) {
+    report.failure = Reason(ENAMETOOLONG);
+    return nullptr;
   }
   // O_NONBLOCK: opening a FIFO must not wait for a writer; such files are not rewritten.
   int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat st;
-  std::error_code refused;
   if (fd < 0 || ::fstat(fd, &st) != 0)
-    refused = Reason(errno);
+    report.failure = Reason(errno);
   else if (!S_ISREG(st.st_mode))
-    refused = Reason(S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP);  // a FIFO, a device, a socket
-  if (refused) {
+    report.failure = Reason(S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP);  // a FIFO, a device, a socket
+  if (report.failure) {
     if (fd >= 0) ::close(fd);
-    Unable(request, path, refused);
-    return;
+    return nullptr;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (const std::error_code busy = LockForRewrite(request, path, fd, st)) {
     if (fd >= 0) ::close(fd);
-    Unable(request, path, busy);
-    return;
+    report.failure = busy;
+    return nullptr;
   }
-  if (PreviewHook(request, path, fd, st)) {
-    ::close(fd);
-    return;
+  if (request.previewMode != PreviewMode::Off) {
+    PreviewResult preview = PreviewFile(request, work, path, fd, st);
+    if (preview.handled) {
+      ::close(fd);
+      report.preview = std::make_shared<PreviewResult>(std::move(preview));
+      return nullptr;
+    }
   }
 
-  NewFile newFile(path, st);
-  LineReader reader(fd, request.readArea, kReadBufferSize);
-  Output out(newFile, fd, request.writeBuffer, sizeof request.writeBuffer);
-  Rewriter rewriter(request, reader, out);
+  if (!MayChange(request, work, fd)) {
+    ::close(fd);  // no rule's word in it: nothing to change, nothing to read again
+    return nullptr;
+  }
+  NewFile newFile(path, fd, st);
+  LineReader reader(fd, work.readArea, kReadBufferSize);
+  Output out(newFile, fd, work.writeBuffer, sizeof work.writeBuffer);
+  Rewriter rewriter(request, work, reader, out);
   const uint32_t changes = rewriter.run();
   if (rewriter.outOfMemory()) out.fail(std::error_code(ENOMEM, std::generic_category()));
   bool written = !out.error();
   if (changes > 0) written = out.flush() && newFile.made();  // made even when it ends up empty
-  platform::FileOutput& target = newFile.output();
   if (reader.failed() || !written) {
-    std::error_code reason = out.error() ? out.error() : target.error();
+    std::error_code reason = out.error() ? out.error() : newFile.error();
     if (reader.failed()) reason = Reason(reader.error() != 0 ? reader.error() : EIO);
-    target.discard();
+    newFile.discard();
     ::close(fd);
-    Unable(request, path, reason);
-    return;
+    report.failure = reason ? reason : Reason(EIO);
+    return nullptr;
   }
   if (changes == 0) {
-    target.discard();  // the file was never touched
+    newFile.discard();  // the file was never touched
     ::close(fd);
-    return;
+    return nullptr;
   }
+  std::unique_ptr<PendingRewrite> pending = newFile.take();  // the input and its lock go with it
+  platform::FileOutput& target = pending->output();
   // The new file takes the old one's extended attributes (its ACLs among them); then the commit
   // moves it in only while the file is still the one that was read; the old content stays under
   // the file's own name until the new one replaces it.
   platform::CopyExtendedAttributes(fd, target.descriptor());
   target.expect(platform::FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim});
+  target.journal(request.journal);  // the commit is recorded before the move
   const bool keep = request.keepBackup && request.keepBackup();
-  std::error_code reason;
-  if (keep && MakeBackup(target, backup, &reason) == BackupResult::Report) {
-    target.discard();
-    ::close(fd);
-    Unable(request, path, reason);
+  if (keep && MakeBackup(target, backup, &report.failure) == BackupResult::Report)
+    return nullptr;  // the pending rewrite goes: temporary removed, input closed
+  report.changes = changes;
+  return pending;
+}
+
+void ReportStart(ReplaceRequest& request, std::string_view directory, std::string_view name) {
+  std::snprintf(request.messageBuffer, sizeof request.messageBuffer, "processing %.*s%.*s",
+                static_cast<int>(directory.size()), directory.data(), static_cast<int>(name.size()),
+                name.data());
+  if (request.sink) Tell(request, request.sink->setStatusText(request.messageBuffer));
+}
+
+void ReportFile(ReplaceRequest& request, const FileReport& report) {
+  if (report.preview) {
+    ReportPreview(request, report.path, *report.preview);
     return;
   }
-  target.journal(request.journal);
-  const bool committed = target.commit();
-  ::close(fd);  // ends the lock that kept other rewrites of ours away
-  if (!committed) {
-    Unable(request, path, target.error());
+  if (report.failure) {
+    ReportFailure(request, report.path, report.failure);
     return;
   }
-  request.wordCount.fetch_add(changes);
-  Log(request, path);
+  if (report.changes == 0) return;
+  request.wordCount.fetch_add(report.changes);
+  Log(request, report.path);
   std::snprintf(request.messageBuffer, sizeof request.messageBuffer, "   %u word(s) replaced",
-                changes);
+                report.changes);
   Log(request, request.messageBuffer);
+  if (report.afterCommit) ReportFailure(request, report.path, report.afterCommit);
+}
+
+void ReplaceInFile(ReplaceRequest& request, const char* directory, const char* name) {
+  ReportStart(request, directory, name);
+  FileReport report;
+  if (std::unique_ptr<PendingRewrite> pending =
+          RewriteFile(request, request.work, directory, name, report))
+    pending->commit(platform::CommitSync::Own, report);
+  ReportFile(request, report);
 }
 
 }  // namespace lyr::replace

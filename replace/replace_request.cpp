@@ -8,11 +8,7 @@ namespace lyr::replace {
 std::unique_ptr<ReplaceRequest> CreateReplaceRequest(uint32_t options, uint32_t ruleCount) {
   std::unique_ptr<ReplaceRequest> request(new (std::nothrow) ReplaceRequest());
   if (!request) return nullptr;
-  if (!request->readArea.reserve(kReadBufferSize, 0) ||
-      !request->lineAreas[0].reserve(kLineAreaSize, 0) ||
-      !request->lineAreas[1].reserve(kLineAreaSize, 0) ||
-      !request->foldArea.reserve(kLineAreaSize, 0))
-    return nullptr;
+  if (!request->work.reserve()) return nullptr;
   request->options = options;
   request->ruleCount = ruleCount;
   request->rules.reset(new (std::nothrow) ReplaceRule[ruleCount > 0 ? ruleCount : 1]());

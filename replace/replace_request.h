@@ -8,9 +8,9 @@
 #include <memory>
 #include <utility>
 
+#include "replace/file_work.h"
 #include "replace/preview.h"
 #include "replace/script.h"
-#include "replace/work_buffer.h"
 
 namespace lyr::platform {
 class CommitJournal;
@@ -44,11 +44,8 @@ constexpr size_t kBufferSize = 1024;  // lineBuffer, messageBuffer, baseDir
 constexpr size_t kFileMaskSize =
     1024;  // at most 1023 characters (what the settings hold) and the NUL
 constexpr size_t kMaxFileMask = kFileMaskSize - 1;
-constexpr size_t kExcludeMaskSize = 1024;    // room for the whole exclusion mask of the settings
-constexpr size_t kPathBufferSize = 4096;     // a file's path and its backup path
-constexpr size_t kReadBufferSize = 1 << 16;  // the read block, and the read area's first size
-constexpr size_t kWriteBufferSize = 1 << 16;
-constexpr size_t kLineAreaSize = 1 << 12;  // the first size of the areas that hold one line
+constexpr size_t kExcludeMaskSize = 1024;  // room for the whole exclusion mask of the settings
+constexpr int kMaxThreads = 1024;          // the most worker threads a run uses
 
 // Texts are NUL-terminated byte strings. The dialog (or the command line) fills the fields above
 // `status`; the run owns the rest. The request is large (its working buffers live inside it, so
@@ -78,6 +75,10 @@ struct ReplaceRequest {
   // a preview, rewriting only files still as previewRecord saw them (replace/preview.h).
   PreviewMode previewMode = PreviewMode::Off;
   std::shared_ptr<PreviewRecord> previewRecord;  // null: none kept (Apply then rewrites nothing)
+  // The threads that rewrite files: 1 rewrites them one after the other on the run's own
+  // thread, each made durable on its own; more rewrite them on a pool of that many workers
+  // (replace_pool.h), made durable together. The log and the end are the same either way.
+  int threads = 1;
   // Hears every commit of the run before its move (see replace/run_journal.h); null: nobody.
   // Not owned; must outlive the run.
   platform::CommitJournal* journal = nullptr;
@@ -90,13 +91,8 @@ struct ReplaceRequest {
   std::atomic<uint32_t> failedFiles{0};        // selected files not processed, with a reason
   std::atomic<uint32_t> failedDirectories{0};  // directories that could not be listed
 
-  // The run's working storage.
-  char path[kPathBufferSize] = {};
-  char backupPath[kPathBufferSize] = {};
-  WorkBuffer readArea;      // the current line of the file and the block read after it
-  WorkBuffer lineAreas[2];  // a line rewritten by one rule, then by the next
-  WorkBuffer foldArea;      // a line with letters lower-cased
-  char writeBuffer[kWriteBufferSize] = {};
+  // The working storage of the run's own thread (a pool's workers have their own).
+  FileWork work;
 };
 
 // StopReplace may be called from a signal handler: the stop value is a lock-free atomic.

@@ -19,6 +19,7 @@
 #include "platform/file_output.h"
 #include "platform/paths.h"
 #include "replace/replace_engine.h"
+#include "replace/replace_pool.h"
 #include "replace/replace_sink.h"
 
 namespace lyr::replace {
@@ -80,7 +81,8 @@ bool Inside(std::string_view base, std::string_view real) {
 // skipped or reported, and the base directory that ends the run because it can't be listed.
 class ReplaceVisitor : public platform::WalkVisitor {
  public:
-  ReplaceVisitor(ReplaceRequest& request, std::string_view directory) : request_(request) {
+  ReplaceVisitor(ReplaceRequest& request, std::string_view directory, RunSteps& steps)
+      : request_(request), steps_(steps) {
     std::string base(directory);
     if (base.empty() || base.back() != '/') base += '/';
     haveRealBase_ = RealPath(base, realBase_);
@@ -101,8 +103,7 @@ class ReplaceVisitor : public platform::WalkVisitor {
     }
     if (!IsSelected(request_, entry.name.data())) return platform::WalkStep::Continue;
     if (isBackup(entry.name)) {
-      Log(request_, path_);
-      Log(request_, kSkippedBackup);
+      steps_.skippedBackup(path_);
       return platform::WalkStep::Continue;
     }
     processFile(entry);
@@ -111,7 +112,7 @@ class ReplaceVisitor : public platform::WalkVisitor {
 
   platform::WalkStep unlistable(std::string_view directory, std::error_code reason) override {
     if (listed_) {  // a subdirectory: named, and the walk goes on
-      ReportFailure(request_, directory, reason);
+      steps_.failed(directory, reason);
       return platform::WalkStep::Continue;
     }
     failure_ = ListingFailure(reason);
@@ -160,12 +161,11 @@ class ReplaceVisitor : public platform::WalkVisitor {
       processLink(entry);
       return;
     }
-    request_.fileCount.fetch_add(1);
     if (S_ISREG(st.st_mode) && HasOtherLinks(path_, st)) {
-      ReportFailure(request_, path_, platform::MakeError(platform::RewriteError::HardLinked));
+      steps_.failed(path_, platform::MakeError(platform::RewriteError::HardLinked));
       return;
     }
-    ReplaceInFile(request_, entry.directory.data(), entry.name.data());
+    steps_.rewrite(entry.directory, entry.name);
   }
 
   // A link to a file: the file it points to is rewritten (once), the link stays.
@@ -173,26 +173,23 @@ class ReplaceVisitor : public platform::WalkVisitor {
     std::string real;
     struct stat st;
     if (!RealPath(path_, real) || ::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-      request_.fileCount.fetch_add(1);
-      ReplaceInFile(request_, entry.directory.data(), entry.name.data());  // says why not
+      steps_.rewrite(entry.directory, entry.name);  // says why not
       return;
     }
     const bool inside = haveRealBase_ && Inside(realBase_, real);
     if (inside && walkReaches(real)) return;        // rewritten where the walk finds it
     if (!linkTargets_.insert(real).second) return;  // rewritten through another link
-    request_.fileCount.fetch_add(1);
     if (!inside && !request_.followLinks) {
-      ReportFailure(request_, path_, platform::MakeError(platform::RewriteError::LinkLeavesTree));
+      steps_.failed(path_, platform::MakeError(platform::RewriteError::LinkLeavesTree));
       return;
     }
     if (HasOtherLinks(real, st)) {
-      ReportFailure(request_, real, platform::MakeError(platform::RewriteError::HardLinked));
+      steps_.failed(real, platform::MakeError(platform::RewriteError::HardLinked));
       return;
     }
     const size_t slash = real.rfind('/');
-    const std::string directory = real.substr(0, slash + 1);
-    const std::string name = real.substr(slash + 1);
-    ReplaceInFile(request_, directory.c_str(), name.c_str());
+    steps_.rewrite(std::string_view(real).substr(0, slash + 1),
+                   std::string_view(real).substr(slash + 1));
   }
 
   // Whether the walk comes to the file at the real path `real` (inside the base) by itself.
@@ -211,6 +208,7 @@ class ReplaceVisitor : public platform::WalkVisitor {
   }
 
   ReplaceRequest& request_;
+  RunSteps& steps_;
   const bool recurse_ = (request_.options & kReplaceRecurse) != 0;
   const bool tidy_ = request_.previewMode != PreviewMode::Preview;  // a preview removes nothing
   ReplaceStatus failure_ = ReplaceStatus::Running;
@@ -222,7 +220,40 @@ class ReplaceVisitor : public platform::WalkVisitor {
   std::set<std::string> linkTargets_;  // files rewritten through links
 };
 
+// The steps of a run on its own thread: each file rewritten and reported at once.
+class InlineSteps : public RunSteps {
+ public:
+  explicit InlineSteps(ReplaceRequest& request) : request_(request) {}
+  void rewrite(std::string_view directory, std::string_view name) override {
+    request_.fileCount.fetch_add(1);
+    const std::string dir(directory), file(name);
+    ReplaceInFile(request_, dir.c_str(), file.c_str());
+  }
+  void skippedBackup(std::string_view path) override { ReportSkippedBackup(request_, path); }
+  void failed(std::string_view path, std::error_code reason) override {
+    if (path.empty() || path.back() != platform::kSeparator) request_.fileCount.fetch_add(1);
+    ReportFailure(request_, path, reason);
+  }
+
+ private:
+  ReplaceRequest& request_;
+};
+
 }  // namespace
+
+void ReportSkippedBackup(ReplaceRequest& request, std::string_view path) {
+  Log(request, path);
+  Log(request, kSkippedBackup);
+}
+
+ReplaceStatus WalkForReplace(ReplaceRequest& request, std::string_view directory, RunSteps& steps) {
+  ReplaceStatus unstarted = ReplaceStatus::NotStarted;  // a walk called on its own is running
+  request.status.compare_exchange_strong(unstarted, ReplaceStatus::Running);
+  ReplaceVisitor visitor(request, directory, steps);
+  platform::WalkDirectory(directory, visitor);
+  if (visitor.failure() != ReplaceStatus::Running) StoreResult(request, visitor.failure());
+  return request.status.load();
+}
 
 void ReportFailure(ReplaceRequest& request, std::string_view path, std::error_code reason) {
   const bool directory = !path.empty() && path.back() == platform::kSeparator;
@@ -236,7 +267,7 @@ void ReportFailure(ReplaceRequest& request, std::string_view path, std::error_co
   Log(request, line);
 }
 
-std::error_code LockForRewrite(ReplaceRequest& request, const char* path, int& fd,
+std::error_code LockForRewrite(const ReplaceRequest& request, const char* path, int& fd,
                                struct stat& st) {
   for (int attempt = 0;; ++attempt) {
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -259,12 +290,8 @@ std::error_code LockForRewrite(ReplaceRequest& request, const char* path, int& f
 }
 
 ReplaceStatus ReplaceInDirectory(ReplaceRequest& request, std::string_view directory) {
-  ReplaceStatus unstarted = ReplaceStatus::NotStarted;  // a walk called on its own is running
-  request.status.compare_exchange_strong(unstarted, ReplaceStatus::Running);
-  ReplaceVisitor visitor(request, directory);
-  platform::WalkDirectory(directory, visitor);
-  if (visitor.failure() != ReplaceStatus::Running) StoreResult(request, visitor.failure());
-  return request.status.load();
+  InlineSteps steps(request);
+  return WalkForReplace(request, directory, steps);
 }
 
 void StopReplace(ReplaceRequest& request) { request.status.store(ReplaceStatus::UserStop); }
@@ -295,7 +322,13 @@ ReplaceStatus RunReplace(ReplaceRequest& request) {
 
   ReplaceStatus result = ReplaceStatus::UserStop;
   if (request.status.load() != ReplaceStatus::UserStop) {
-    result = ReplaceInDirectory(request, request.baseDir);
+    if (request.threads > 1) {
+      ReplacePool pool(request, request.threads);
+      result = WalkForReplace(request, request.baseDir, pool);
+      pool.finish();
+    } else {
+      result = ReplaceInDirectory(request, request.baseDir);
+    }
     StoreResult(request, result);
     result = request.status.load();
   }

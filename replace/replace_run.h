@@ -11,10 +11,12 @@
 namespace lyr::replace {
 
 // The body of the run's thread: sets the title "replace in DIR MASK" and the status text
-// "Replace in process", walks request.baseDir, then puts the final message into lineBuffer and
-// the status text. Returns the final status (Running for a run that went to its end, even when
-// some files or directories could not be processed: failedFiles and failedDirectories count
-// them, and the final message adds " N file(s) not processed." and " N directory(ies) not
+// "Replace in process", walks request.baseDir (with request.threads above 1 its files are
+// rewritten by a ReplacePool, which reports exactly what the run on its own thread would, in the
+// same order; a stop then ends the run after the files in flight), then puts the final message into
+// lineBuffer and the status text. Returns the final status (Running for a run that went to its end,
+// even when some files or directories could not be processed: failedFiles and failedDirectories
+// count them, and the final message adds " N file(s) not processed." and " N directory(ies) not
 // listed." when they are not 0).
 ReplaceStatus RunReplace(ReplaceRequest& request);
 
@@ -33,6 +35,27 @@ ReplaceStatus RunReplace(ReplaceRequest& request);
 // is reported (ReportFailure) and the walk goes on. Returns the status it ended with.
 ReplaceStatus ReplaceInDirectory(ReplaceRequest& request, std::string_view directory);
 
+// Where a walk's decisions go, in walk order: the files to rewrite and what is reported without
+// rewriting. Each file the masks select comes as exactly one rewrite() or failed() of its path.
+class RunSteps {
+ public:
+  virtual ~RunSteps() = default;
+  // A selected file to rewrite (ReplaceInFile's step); counts a file.
+  virtual void rewrite(std::string_view directory, std::string_view name) = 0;
+  // A backup file the run leaves alone (ReportSkippedBackup).
+  virtual void skippedBackup(std::string_view path) = 0;
+  // A selected file (counted) or a subdirectory (its path ends with the separator; not counted)
+  // that the run could not process, and why (ReportFailure).
+  virtual void failed(std::string_view path, std::error_code reason) = 0;
+};
+
+// The walk of ReplaceInDirectory with its steps going to `steps`; the base directory that can't
+// be listed is told to the sink at once (nothing is rewritten then).
+ReplaceStatus WalkForReplace(ReplaceRequest& request, std::string_view directory, RunSteps& steps);
+
+// The log lines "PATH" and "   skipped: a backup file".
+void ReportSkippedBackup(ReplaceRequest& request, std::string_view path);
+
 // Asks the run to stop after the file it is processing. Safe from any thread, at any time.
 void StopReplace(ReplaceRequest& request);
 
@@ -45,7 +68,8 @@ void ReportFailure(ReplaceRequest& request, std::string_view path, std::error_co
 // waiting while one holds it (advisory lock). When that rewrite replaced the file meanwhile, the
 // new file is opened instead (`fd` and `st` change). Empty once locked (or on a file system
 // without locks), else why not; `fd` is then still the caller's to close (or -1). Called by
-// ReplaceInFile.
-std::error_code LockForRewrite(ReplaceRequest& request, const char* path, int& fd, struct stat& st);
+// RewriteFile.
+std::error_code LockForRewrite(const ReplaceRequest& request, const char* path, int& fd,
+                               struct stat& st);
 
 }  // namespace lyr::replace

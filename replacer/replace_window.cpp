@@ -5,7 +5,9 @@
 #include <system_error>
 
 #include "app/child_kinds.h"
+#include "app/program.h"
 #include "app/services.h"
+#include "app/settings.h"
 #include "platform/ui/controls.h"
 #include "replace/replace_run.h"
 
@@ -101,6 +103,8 @@ void CreateReplaceWindow(ui::Window* window, ReplaceRequest* request) {
   }
   if (StartPreviewWindow(window, *record)) return;
   request->sink = &sink;
+  // The files are rewritten on as many threads as a search uses (setting "SearchThreads").
+  request->threads = app::SearchThreadCount(app::SettingsOf(window).general.searchThreads);
   try {
     record->thread = std::thread([request, &sink] {
       if (request->body)

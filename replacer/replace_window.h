@@ -120,7 +120,8 @@ ReplaceWindow* ReplaceWindowOf(ui::Window* window);
 
 // The procedure of class "MdiReplace". WM_CREATE takes the ReplaceRequest* of the creation data
 // (the window owns it from then on), makes the two controls with the replace windows' font and
-// starts RunReplace on a worker thread, or shows "not Enough memory" when the request has no rule
+// starts RunReplace on a worker thread (its files rewritten on the threads the setting
+// "SearchThreads" gives, as for a search), or shows "not Enough memory" when the request has no rule
 // array. WM_SIZE lays the controls out again. WM_CLOSE asks a running run to stop, abandons the
 // window so that the worker no longer waits for it, joins the worker (which finishes the file it
 // is rewriting, so no file is left half-written), then releases the request and destroys the

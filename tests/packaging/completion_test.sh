@@ -50,8 +50,8 @@ check "script.txt src sub dir" lyrgrep -rdsrc word s   # the value in the group
 check "script.txt src sub dir" lyrgrep -xl word s      # -x took "l" as its value
 check "script.txt src sub dir" lyrgrep --color = never word s
 check "" lyrgrep -rd src ""             # -d took src: this is the word
-check "--exclude --follow-links --help --ignore-case --keep-backup --mask --mode --preview --recurse --runs --script --separator --undo --version --word" lyrreplace --
-check "--exclude --follow-links --help --ignore-case --keep-backup --mask --mode --preview --recurse --runs --script --separator --undo --version --word -M -h -i -k -m -n -r -s -t -w -x" lyrreplace -
+check "--exclude --follow-links --help --ignore-case --keep-backup --mask --mode --preview --recurse --runs --script --separator --threads --undo --version --word" lyrreplace --
+check "--exclude --follow-links --help --ignore-case --keep-backup --mask --mode --preview --recurse --runs --script --separator --threads --undo --version --word -J -M -h -i -k -m -n -r -s -t -w -x" lyrreplace -
 check "--follow-links" lyrreplace --f
 check "remove replace" lyrreplace -M re
 check "after offset remove replace" lyrreplace -i -M ""

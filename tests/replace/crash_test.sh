@@ -4,10 +4,12 @@
 # with -k every new file has NAME.bak holding its old content (and an old one's NAME.bak, if any,
 # holds it too), nothing else lies in the tree but temporaries with a recognisable name, and a
 # run to the end afterwards finishes the work and leaves no temporary behind.
-# Usage: crash_test.sh PATH/TO/lyrreplace [KILLS]  (KILLS per mode, default 30)
+# Usage: crash_test.sh PATH/TO/lyrreplace [KILLS [THREADS]]  (KILLS per mode, default 30;
+# THREADS, the -J of the runs, default 1)
 set -u
 bin="$(realpath "$1")"
 kills="${2:-30}"
+threads="${3:-1}"
 work="$(mktemp -d)"
 trap 'kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 pid=
@@ -74,14 +76,14 @@ check() {
 fresh() { rm -rf "$work/t" && cp -a "$work/orig" "$work/t"; }
 fresh
 start=$(date +%s%N)
-"$bin" -M replace -s "$work/s.txt" -r -k "$work/t" > /dev/null
+"$bin" -M replace -s "$work/s.txt" -J "$threads" -r -k "$work/t" > /dev/null
 span=$((($(date +%s%N) - start) / 1000000))
 [ "$span" -gt 20 ] || span=20
 check "a run to its end" 1 final
 
 total_temps=0
 for keep in 1 0; do
-  flags=(-r)
+  flags=(-r -J "$threads")
   [ "$keep" = 1 ] && flags+=(-k)
   fresh
   for round in $(seq 1 "$kills"); do
@@ -100,6 +102,6 @@ for keep in 1 0; do
   check "keep=$keep the run after the kills" "$keep" final
 done
 
-echo "$((2 * kills)) kills over a run of ${span} ms; temporaries seen after kills: $total_temps"
+echo "$((2 * kills)) kills over a run of ${span} ms on $threads thread(s); temporaries seen after kills: $total_temps"
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
 echo "crash test passed"

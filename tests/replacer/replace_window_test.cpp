@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,6 +92,8 @@ struct ReplaceWindowTest : ::testing::Test {
   static void WaitForEnd(HeadlessChild* child) {
     WaitFor([&] { return Status(child).rfind("End of replace", 0) == 0; });
   }
+
+  void CloseInTheMiddle(int threads);
 
   TempDir dir;
   app::Program program;  // outlives the adapter
@@ -212,20 +215,30 @@ TEST_F(ReplaceWindowTest, CloseWhileTheRunWaitsEndsIt) {
   EXPECT_FALSE(Exists(dir / "a.txt.bak"));
 }
 
-// A window closed while its run rewrites a long file: the close waits for that file, the run ends
-// there, and every file of the tree is whole, under its own name, either as it was (no backup) or
-// rewritten (its backup holding the old content).
+// A window closed while its run rewrites a long file: the close waits for the files in flight,
+// the run ends there, and every file of the tree is whole, under its own name, either as it was
+// (no backup) or rewritten (its backup holding the old content). On one thread the run goes no
+// further than the long file; on eight the files in flight are finished too.
 TEST_F(ReplaceWindowTest, CloseInTheMiddleOfARunLeavesEveryFileWhole) {
+  for (const int threads : {1, 8}) {
+    SCOPED_TRACE(threads);
+    program.settings.general.searchThreads = threads;
+    for (const std::string& name : ListDir(dir.path())) std::filesystem::remove_all(dir / name);
+    CloseInTheMiddle(threads);
+  }
+}
+
+void ReplaceWindowTest::CloseInTheMiddle(int threads) {
   std::string big;
   for (int i = 0; i < 150000; ++i) big += "some foo text, foo again\n";
   const std::string small = "foo\n";
   MakeDir(dir / "d");
-  // Two long files: the close comes while the run rewrites the first it reaches, so the other
-  // one is never begun.
+  // Two long files: the close comes while the run rewrites the first it reaches, so on one
+  // thread the other one is never begun.
   const std::vector<std::string> bigs = {"d/big1.txt", "d/big2.txt"};
   std::vector<std::string> names = bigs;
   for (const std::string& name : bigs) WriteFile(dir / name, big);
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 400; ++i) {
     const std::string name = (i % 2 ? "d/s" : "s") + std::to_string(i) + ".txt";
     WriteFile(dir / name, small);
     names.push_back(name);
@@ -240,11 +253,11 @@ TEST_F(ReplaceWindowTest, CloseInTheMiddleOfARunLeavesEveryFileWhole) {
     const std::string status = Status(child);
     for (const std::string& name : bigs)
       if (status == "processing " + dir.path() + name) processing = name;
-    return !processing.empty();
+    return !processing.empty() || (threads > 1 && status.rfind("processing", 0) == 0) ||
+           status.rfind("End of replace", 0) == 0;
   });
   child->close();
   EXPECT_TRUE(child->isDestroyed());
-
   auto replaced = [](const std::string& text) {
     std::string out;
     size_t from = 0;
@@ -269,8 +282,11 @@ TEST_F(ReplaceWindowTest, CloseInTheMiddleOfARunLeavesEveryFileWhole) {
   size_t files = ListDir(dir.path()).size() - 1 + ListDir(dir / "d").size();
   EXPECT_EQ(files, names.size() + backups);
   // The file being rewritten at the close was finished, and the run went no further.
-  for (const std::string& name : bigs)
-    EXPECT_EQ(Exists(dir / (name + ".bak")), name == processing) << name;
+  if (threads == 1) {
+    ASSERT_FALSE(processing.empty());
+    for (const std::string& name : bigs)
+      EXPECT_EQ(Exists(dir / (name + ".bak")), name == processing) << name;
+  }
 }
 
 // The window shows what lyrreplace prints for the same run: its title, log lines and final

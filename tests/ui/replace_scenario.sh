@@ -21,8 +21,9 @@ printf 'nothing here\n' >"$tree/b.txt"
 printf 'x foo\n' >"$tree/sub/c.txt"  # recurse is off: not entered
 printf 'foo\n' >"$tree/d.log"        # the mask leaves it out
 cp -a "$tree" "$copy"
-# "&keep .bak file" and the start-up action "none".
-printf '[general options]\ngow=-2147483647\n' >"$work/Lyrgrep.ini"
+# "&keep .bak file" and the start-up action "none"; one thread, so that a close leaves the files
+# after the one being rewritten.
+printf '[general options]\ngow=-2147483647\nSearchThreads=1\n' >"$work/Lyrgrep.ini"
 
 cd "$work"
 "$lyrshell" >"$work/lyrshell.out" 2>&1 &

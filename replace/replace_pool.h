@@ -1,0 +1,112 @@
+// The rewrite of a walk's files by a pool of worker threads, made durable together and reported in
+// walk order.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "replace/replace_engine.h"
+#include "replace/replace_run.h"
+
+namespace lyr::replace {
+
+// One thread per core (at most kMaxThreads): the threads of a run unless told otherwise.
+int ThreadsOnEveryCore();
+
+// The steps of a walk (WalkForReplace) carried out by `threads` workers, each with its own
+// FileWork, running the per-file step RewriteFile. The sink is called on the thread that calls
+// the steps and finish() (the run's thread) only, and hears exactly what the run on its own
+// thread would say, in the same order: per file its status text and then its log lines, or its
+// failure; backups skipped and directories not listed where the walk met them. At most a window
+// of files is taken ahead of the file being reported (the walk waits while it is full).
+//
+// Durability: a rewritten file's temporary is written whole (its write-back started at once) and
+// then synced together with those of the other files written meanwhile: a syncing thread releases
+// them as a batch and the workers sync them all at once, so that one journal commit serves the
+// batch. Only a synced temporary is moved into place, and the file is reported once its directory
+// has been synced after the move, so that its new name is durable as well. At
+// every instant each file is its old or its new content under its name, as with a commit of its
+// own. When finish() returns, every file reported as rewritten is durable.
+//
+// A stop (status UserStop: StopReplace, a sink that declines, a closed window) ends the run after
+// the files in flight: no file is taken any more, those taken are finished (committed, or left
+// untouched when they failed) and reported, and the walk is told no more.
+class ReplacePool : public RunSteps {
+ public:
+  ReplacePool(ReplaceRequest& request, int threads);
+  ~ReplacePool() override;  // finish() when not called yet
+  ReplacePool(const ReplacePool&) = delete;
+  ReplacePool& operator=(const ReplacePool&) = delete;
+
+  void rewrite(std::string_view directory, std::string_view name) override;
+  void skippedBackup(std::string_view path) override;
+  void failed(std::string_view path, std::error_code reason) override;
+
+  // Waits for every file taken, reports what is left, and joins the threads.
+  void finish();
+
+ private:
+  enum class Kind : uint8_t { kFile, kSkippedBackup, kFailed };
+  // kQueued → kWorking → (kDone, or kWritten → kSyncing → kSynced → kMoved → kDone).
+  enum class State : uint8_t { kQueued, kWorking, kWritten, kSyncing, kSynced, kMoved, kDone };
+  struct Item {
+    Kind kind = Kind::kFile;
+    State state = State::kQueued;             // guarded by mutex_
+    std::string directory;                    // a file's directory, or the path of a note
+    std::string name;                         // a file's name
+    std::error_code reason;                   // of a note kFailed
+    FileReport report;                        // a file's outcome, read once it is kDone
+    std::unique_ptr<PendingRewrite> pending;  // from kWritten until committed
+    bool started = false;                     // the run's thread only: its status text was shown
+    std::error_code synced;                   // the syncing thread's: why its last sync failed
+  };
+
+  void push(Item item);
+  void flush();  // hands the walk's batch to the window
+  // Reports the items at the head of the window that are done; with `wait`, waits until the
+  // head is done (or can never be). False when the head can never be done (a stop).
+  bool reportHead(std::unique_lock<std::mutex>& lock, bool wait);
+  void report(Item& item);
+  bool stopped() const;
+  void work();
+  void syncLoop();
+  // Whether the syncing thread should sync now: enough to sync, or nothing else can go on.
+  bool syncDue() const;
+
+  ReplaceRequest& request_;
+  const size_t window_;
+  std::vector<std::thread> workers_;
+  std::thread syncer_;
+  bool finished_ = false;
+  std::vector<Item> batch_;     // the run's thread only: items not yet in the window
+  std::vector<Item> reported_;  // the run's thread only: items being reported
+
+  std::mutex mutex_;
+  std::condition_variable workChanged_;  // something to take, or quitting
+  std::condition_variable syncChanged_;  // something to sync, or quitting
+  std::condition_variable headChanged_;  // an item done
+  // Guarded by mutex_.
+  std::deque<Item> items_;  // the window: items_[i] is walk item base_ + i
+  uint64_t base_ = 0;
+  uint64_t nextFile_ = 0;       // the first item no worker has looked at
+  std::vector<Item*> written_;  // temporaries to sync
+  std::vector<Item*> toSync_;   // released by the syncing thread, to be synced by a worker
+  std::vector<Item*> synced_;   // synced, to be moved into place by a worker
+  std::vector<Item*> moved_;    // moved, their names to be synced
+  int busy_ = 0;                // workers rewriting or committing
+  size_t queued_ = 0;           // files in the window that no worker has taken yet
+  bool waiting_ = false;        // the run's thread waits for the head of the window
+  int idle_ = 0;                // workers waiting for something to take
+  bool quitting_ = false;
+};
+
+}  // namespace lyr::replace

@@ -1,0 +1,133 @@
+// The replace pool: what it reports against the run on one thread, and a stop in the middle.
+#include "replace/replace_pool.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "replace/replace_run.h"
+#include "replace/support/replace_fixture.h"
+
+namespace lyr::replace {
+namespace {
+
+using testing::MakeDir;
+using testing::MakeRequest;
+using testing::ReadFile;
+using testing::RecordingSink;
+using testing::TempDir;
+using testing::WriteFile;
+
+// A tree of 600 files in nested directories: changed, unchanged, old backups, a pipe, a link to
+// a file outside. Made the same way each time, so that its directories list in the same order.
+void MakeTree(const std::string& root, const std::string& outside) {
+  std::filesystem::remove_all(root);
+  MakeDir(root);
+  for (int d = 0; d < 6; ++d) {
+    MakeDir(root + "/d" + std::to_string(d));
+    MakeDir(root + "/d" + std::to_string(d) + "/e");
+  }
+  for (int i = 0; i < 600; ++i) {
+    const std::string dir = root + "/d" + std::to_string(i % 6) + (i % 4 == 0 ? "/e" : "");
+    const std::string name = dir + "/f" + std::to_string(i) + ".txt";
+    WriteFile(name, i % 3 == 0 ? "nothing here\n" : "a foo " + std::to_string(i) + "\nfoo\n");
+    if (i % 50 == 0) WriteFile(name + ".bak", "old\n");
+  }
+  ::mkfifo((root + "/d1/pipe.txt").c_str(), 0644);
+  WriteFile(outside, "foo outside\n");
+  ::symlink(outside.c_str(), (root + "/d2/out.txt").c_str());
+}
+
+struct OneRun {
+  OneRun(const std::string& root, int threads, bool keep) {
+    request = MakeRequest(ReplaceWords, kReplaceRecurse, {"foo>bar"});
+    std::strcpy(request->baseDir, root.c_str());
+    std::strcpy(request->excludeMask, "*.exe");
+    request->keepBackup = [keep] { return keep; };
+    request->threads = threads;
+    request->sink = &sink;
+    status = RunReplace(*request);
+  }
+  std::unique_ptr<ReplaceRequest> request;
+  RecordingSink sink;
+  ReplaceStatus status = ReplaceStatus::NotStarted;
+};
+
+TEST(ReplacePool, ReportsWhatOneThreadReportsInTheSameOrder) {
+  TempDir dir;
+  const std::string root = dir / "t";
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep);
+    MakeTree(root, dir / "outside.txt");
+    const OneRun one(root, 1, keep);
+    const std::string files = ReadFile(root + "/d3/f3.txt") + ReadFile(root + "/d4/e/f4.txt");
+    MakeTree(root, dir / "outside.txt");
+    const OneRun eight(root, 8, keep);
+    EXPECT_EQ(eight.status, one.status);
+    EXPECT_EQ(eight.sink.all(), one.sink.all());
+    EXPECT_EQ(ReadFile(root + "/d3/f3.txt") + ReadFile(root + "/d4/e/f4.txt"), files);
+    EXPECT_NE(one.sink.logs().find("word(s) replaced"), std::string::npos);
+    EXPECT_NE(one.sink.failures(), "");
+  }
+}
+
+// Blocks the run's thread in its first log line until the test has asked the run to stop.
+class StoppingSink : public RecordingSink {
+ public:
+  bool logLine(std::string_view line) override {
+    if (!reached.exchange(true))
+      while (!stopped.load()) std::this_thread::yield();
+    return RecordingSink::logLine(line);
+  }
+  std::atomic<bool> reached{false};
+  std::atomic<bool> stopped{false};
+};
+
+TEST(ReplacePool, AStopEndsTheRunAfterTheFilesInFlightEachWholeAndReported) {
+  TempDir dir;
+  for (int i = 0; i < 2000; ++i) WriteFile(dir / ("f" + std::to_string(i)), "foo\n");
+  auto request = MakeRequest(ReplaceWords, 0, {"foo>bar"});
+  std::strcpy(request->baseDir, dir.path().c_str());
+  std::strcpy(request->excludeMask, "*.exe");
+  request->threads = 8;
+  StoppingSink sink;
+  request->sink = &sink;
+  ReplaceStatus result = ReplaceStatus::NotStarted;
+  std::thread run([&] { result = RunReplace(*request); });
+  while (!sink.reached.load()) std::this_thread::yield();
+  StopReplace(*request);
+  sink.stopped.store(true);
+  run.join();
+  EXPECT_EQ(result, ReplaceStatus::UserStop);
+  // Every file is whole, and exactly the files reported as rewritten were rewritten.
+  size_t changed = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string path = dir / ("f" + std::to_string(i));
+    const std::string now = ReadFile(path);
+    ASSERT_TRUE(now == "foo\n" || now == "bar\n") << path;
+    if (now == "bar\n") {
+      ++changed;
+      EXPECT_NE(sink.logs().find("log: " + path + "\n"), std::string::npos) << path;
+    }
+  }
+  EXPECT_LT(changed, 2000u);
+  EXPECT_EQ(sink.events.back(), "status: End of replace, user stop. " + std::to_string(changed) +
+                                    " word(s) processed in " + std::to_string(changed) +
+                                    " file(s).");
+  EXPECT_EQ(
+      std::filesystem::directory_iterator(dir.path()) == std::filesystem::directory_iterator(),
+      false);
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 2000u);  // no temporary left
+}
+
+}  // namespace
+}  // namespace lyr::replace
