@@ -22,6 +22,9 @@ namespace lyr::replace {
 namespace {
 
 constexpr const char* kJournalFile = "journal";
+// RUNS/.open/ID stands while the journal ID is being written: a run that begins needs to read
+// only these to find the journals of killed runs, however many runs are kept.
+constexpr const char* kOpenFolder = ".open/";
 constexpr const char* kMagic = "lyrshell run journal 1";
 
 std::error_code Reason(int error) {
@@ -218,6 +221,28 @@ void TidyKilledRun(const RunRecord& run) {
   ::close(fd);
 }
 
+// Tidies the journals of `runs` whose open mark stands and that no run writes any more; the mark
+// of a journal that is finished (or gone) goes.
+void TidyKilledRuns(const std::string& runs) {
+  const std::string open = runs + kOpenFolder;
+  std::vector<std::string> ids;
+  if (DIR* d = ::opendir(open.c_str())) {
+    while (const dirent* e = ::readdir(d))
+      if (e->d_name[0] != '.') ids.emplace_back(e->d_name);
+    ::closedir(d);
+  }
+  for (const std::string& id : ids) {
+    RunRecord run;
+    run.id = id;
+    if (ReadJournal(platform::WithSeparator(runs + id), run) && !run.finished) {
+      TidyKilledRun(run);
+      RunRecord now;
+      if (!ReadJournal(run.folder, now) || !now.finished) continue;  // still being written
+    }
+    ::unlink((open + id).c_str());
+  }
+}
+
 // Whether the journal of `run` is being written by a run that goes on.
 bool InProgress(const RunRecord& run) {
   if (run.finished) return false;
@@ -327,9 +352,9 @@ std::unique_ptr<RunJournal> RunJournal::Begin(const JournalPlace& place, std::st
     error = Reason(ENOENT);
     return nullptr;
   }
-  if ((error = platform::MakeDirectories(place.runs))) return nullptr;
-  for (const RunRecord& run : ListRuns(place.runs))
-    if (!run.finished) TidyKilledRun(run);
+  const std::string open = place.runs + kOpenFolder;
+  if ((error = platform::MakeDirectories(open))) return nullptr;
+  TidyKilledRuns(place.runs);
 
   std::unique_ptr<RunJournal> journal(new RunJournal);
   journal->place_ = place;
@@ -351,11 +376,18 @@ std::unique_ptr<RunJournal> RunJournal::Begin(const JournalPlace& place, std::st
       return nullptr;
     }
   }
+  journal->openMark_ = open + journal->id_;
+  const int mark = ::open(journal->openMark_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (mark >= 0) ::close(mark);
+  journal->openFd_ = ::open(open.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   journal->fd_ = ::open((journal->folder_ + kJournalFile).c_str(),
                         O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   journal->dirFd_ = ::open(journal->folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (journal->fd_ < 0 || journal->dirFd_ < 0) {
+  if (mark < 0 || journal->openFd_ < 0 || journal->fd_ < 0 || journal->dirFd_ < 0) {
     error = Reason(errno);
+    ::unlink(journal->openMark_.c_str());
+    if (journal->openFd_ >= 0) ::close(journal->openFd_);
+    journal->openFd_ = -1;
     journal->finished_ = true;
     if (journal->fd_ >= 0) ::close(journal->fd_);
     if (journal->dirFd_ >= 0) ::close(journal->dirFd_);
@@ -401,7 +433,8 @@ std::error_code RunJournal::sync(uint64_t sequence) {
     std::lock_guard<std::mutex> guard(mutex_);
     upTo = appended_;
   }
-  if (::fdatasync(fd_) != 0 || ::fsync(dirFd_) != 0) {
+  // The first sync makes the journal's open mark durable too, before any move it covers.
+  if (::fdatasync(fd_) != 0 || ::fsync(dirFd_) != 0 || (synced_ == 0 && ::fsync(openFd_) != 0)) {
     std::lock_guard<std::mutex> guard(mutex_);
     if (!broken_) broken_ = Reason(errno);
     return broken_;
@@ -483,7 +516,10 @@ void RunJournal::finish() {
   ::close(dirFd_);
   fd_ = dirFd_ = -1;
   if (empty) RemoveFolder(folder_);
-  KeepRunsWithin(place_.runs, place_.limit, empty ? std::string_view() : std::string_view(id_));
+  ::unlink(openMark_.c_str());
+  ::close(openFd_);
+  openFd_ = -1;
+  if (!empty) KeepRunsWithin(place_.runs, place_.limit, id_);
 }
 
 std::vector<RunRecord> ListRuns(const std::string& runs) {

@@ -84,12 +84,12 @@ JournalPlace DefaultJournalPlace(uint64_t limit = kDefaultJournalLimit, std::str
 // A record is durable (the journal and the folder synced) before the move it tells of; records
 // of commits on several threads at once, or of a batch recorded ahead, share one sync. The old
 // content FOLDER/NUMBER is a hard link to the replaced file where the file system allows, else a
-// synced copy. A journal being written is locked; one left unlocked without "end" belongs to a run
-// that was killed.
+// synced copy. A journal being written is locked and marked by the file RUNS/.open/ID; one left
+// unlocked without "end" belongs to a run that was killed, and its mark still stands.
 class RunJournal : public platform::CommitJournal {
  public:
   // Begins the journal of a run in `place` (its folders made with mode 0700). First tidies the
-  // journals of killed runs (a record whose move never happened is dropped, so the file is not
+  // journals of killed runs (those whose open mark stands) (a record whose move never happened is dropped, so the file is not
   // left with an extra link). Null and `error` when it can't be made.
   static std::unique_ptr<RunJournal> Begin(const JournalPlace& place, std::string_view directory,
                                            std::string_view script, std::error_code& error);
@@ -121,6 +121,8 @@ class RunJournal : public platform::CommitJournal {
   std::string folder_;
   int fd_ = -1;     // the journal file, locked
   int dirFd_ = -1;  // the folder, for its syncs
+  std::string openMark_;  // RUNS/.open/ID, while the journal is written
+  int openFd_ = -1;       // RUNS/.open/, for the first sync
   bool finished_ = false;
   mutable std::mutex mutex_;  // guards the members below and the journal file's appends
   uint64_t next_ = 1;

@@ -303,6 +303,7 @@ TEST_F(JournalTest, ARunKilledBeforeAMoveIsTidiedAndUndone) {
     std::string text = ReadFile(file);
     ASSERT_EQ(text.substr(text.size() - 4), "end\n");
     WriteFile(file, text.substr(0, text.size() - 4));
+    WriteFile(place.runs + ".open/" + killedId, "");  // its open mark, which finish() took away
     // Killed between the link of an old content and its record: a link that nothing names.
     WriteFile(tree / "linked", "foo\n");
     ASSERT_EQ(::link((tree / "linked").c_str(), (place.runs + killedId + "/99").c_str()), 0);
