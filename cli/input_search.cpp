@@ -1,10 +1,7 @@
 // The search of one input given by itself: a file named on the command line, or standard input.
 #include "cli/input_search.h"
 
-#include <memory>
-#include <new>
-
-#include "search/binary_search.h"
+#include "search/search_run.h"
 #include "search/search_state.h"
 
 namespace lyr::cli {
@@ -14,26 +11,10 @@ using namespace lyr::search;
 SearchCounts SearchInput(const SearchQuery& query, int fd, const char* path, SearchSink& sink,
                          StopToken& stop) {
   stop.forgetStop();
-  SearchState state;
-  state.query = query;
-  state.sink = &sink;
-  state.stop = &stop;
-  SearchQuery& q = state.query;
-  const bool binary = (q.flags & kBinary) != 0;
-  std::unique_ptr<char[]> binaryBlock;
-  WordFinder binaryFinder;
-  TextSearch text;
-  if (binary) {
-    q.flags &= ~uint32_t{kWholeWord};
-    binaryBlock.reset(new (std::nothrow) char[kBinaryBlockSize]);
-  }
-  PrepareMatching(&state);
-  if (binary) binaryFinder.prepareBytes(&state);
-  if (binary ? !binaryBlock : !text.prepare(&state)) {
-    sink.setStatusText("NOT_ENOUGH MEMORY");
-    sink.focusTree();
-    return {};
-  }
+  PreparedSearch run;
+  if (!run.prepare(query, sink, stop)) return {};
+  SearchState& state = run.state;
+  const SearchQuery& q = state.query;
 
   // The header names the input where a tree's names its base directory.
   SearchQuery shown = q;
@@ -43,8 +24,7 @@ SearchCounts SearchInput(const SearchQuery& query, int fd, const char* path, Sea
   state.fileCount = 1;
   sink.setProgressRange(0, 1);
   if (stop.value() == kGoOn) {
-    const bool go = binary ? SearchBinaryFile(&state, fd, path, binaryBlock.get(), &binaryFinder)
-                           : SearchTextFile(&state, fd, path, text);
+    const bool go = run.searchFile(fd, path);
     if (!go || stop.value() == kAbandon) return {1, state.matchFileCount, state.matchCount};
   }
   if (stop.value() == kAbandon) return {1, state.matchFileCount, state.matchCount};

@@ -235,31 +235,38 @@ SearchCounts EndRun(SearchState& state, SearchSink& sink, bool abandoned, char* 
 
 }  // namespace
 
-SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& stop, int threads) {
-  // A Stop given before the run started is forgotten; a window closing is not.
-  stop.forgetStop();
-  SearchState state;
+bool PreparedSearch::prepare(const SearchQuery& query, SearchSink& sink, StopToken& stop) {
   state.query = query;
   state.sink = &sink;
   state.stop = &stop;
-  SearchQuery& q = state.query;
-  char text[kTextBufferSize];  // the header and the status texts
-
-  const bool binary = (q.flags & kBinary) != 0;
-  std::unique_ptr<char[]> binaryBlock;
-  WordFinder binaryFinder;
-  TextSearch search;
-  if (binary) {
-    q.flags &= ~uint32_t{kWholeWord};
-    binaryBlock.reset(new (std::nothrow) char[kBinaryBlockSize]);
+  binary_ = (query.flags & kBinary) != 0;
+  if (binary_) {
+    state.query.flags &= ~uint32_t{kWholeWord};
+    binaryBlock_.reset(new (std::nothrow) char[kBinaryBlockSize]);
   }
   PrepareMatching(&state);
-  if (binary) binaryFinder.prepareBytes(&state);
-  if (binary ? !binaryBlock : !search.prepare(&state)) {
+  if (binary_) binaryFinder_.prepareBytes(&state);
+  if (binary_ ? !binaryBlock_ : !text_.prepare(&state)) {
     sink.setStatusText("NOT_ENOUGH MEMORY");
     sink.focusTree();
-    return {};
+    return false;
   }
+  return true;
+}
+
+bool PreparedSearch::searchFile(int fd, const char* path) {
+  return binary_ ? SearchBinaryFile(&state, fd, path, binaryBlock_.get(), &binaryFinder_)
+                 : SearchTextFile(&state, fd, path, text_);
+}
+
+SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& stop, int threads) {
+  // A Stop given before the run started is forgotten; a window closing is not.
+  stop.forgetStop();
+  PreparedSearch run;
+  if (!run.prepare(query, sink, stop)) return {};
+  SearchState& state = run.state;
+  SearchQuery& q = state.query;
+  char text[kTextBufferSize];  // the header and the status texts
 
   sink.setCaption(FormatSearchHeader(q, text, sizeof text));
   sink.setProgressRange(0, 5000);
@@ -293,10 +300,7 @@ SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& st
       }
       ShowProcessing(sink, path, ++index);
       bool go = true;
-      if (regular) {
-        go = binary ? SearchBinaryFile(&state, fd, path, binaryBlock.get(), &binaryFinder)
-                    : SearchTextFile(&state, fd, path, search);
-      }
+      if (regular) go = run.searchFile(fd, path);
       ::close(fd);
       if (!go || stop.value() == kAbandon) {
         abandoned = true;

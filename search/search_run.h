@@ -59,6 +59,28 @@ class TextSearch {
   WordFinder finder_;
 };
 
+// A run's state with its matchers made ready: what a run does before its first file, shared by
+// the tree run and the search of one open input.
+class PreparedSearch {
+ public:
+  // Copies `query` into the state and prepares its words for `sink` and `stop` (a binary search
+  // drops the whole-word bits). False when memory is short: the status text "NOT_ENOUGH MEMORY"
+  // and focusTree() have then told the sink.
+  bool prepare(const SearchQuery& query, SearchSink& sink, StopToken& stop);
+  // Searches the open file `fd` named `path` as text or for offsets, as the query says; false
+  // when the run must stop at once.
+  bool searchFile(int fd, const char* path);
+  bool binary() const { return binary_; }
+
+  SearchState state;
+
+ private:
+  bool binary_ = false;
+  std::unique_ptr<char[]> binaryBlock_;
+  WordFinder binaryFinder_;
+  TextSearch text_;
+};
+
 // The text search of one file open for reading at descriptor `fd`, read in large blocks. Its
 // lines are those of text_line.h: every byte up to a line feed, of any length, numbered as
 // `grep -n` numbers them; a line's text (LineTextLength) is what the words are looked for in and
