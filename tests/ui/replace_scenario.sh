@@ -30,18 +30,7 @@ cd "$work"
 app=$!
 frame=$(window Lyrshell) || fail "no frame window"
 xdotool windowfocus --sync "$frame"
-xdotool key ctrl+r
-dialog=$(window "replace configuration") || fail "Ctrl+R opened no replace configuration dialog"
-xdotool windowfocus --sync "$dialog"
-# Without a window manager the dialog stands where the template puts it (8, 52 dialog units
-# from the frame's client area), so its controls are at known places.
-xdotool mousemove 235 250 click 1
-xdotool type 'foo>bar'
-xdotool mousemove 540 133 click 1
-xdotool type "$tree"
-xdotool mousemove 540 184 click 1
-xdotool type '*.txt'
-xdotool mousemove 477 313 click 1  # Re&place
+fill_replace "$frame" 'foo>bar' "$tree" '*.txt'
 sleep 0.3
 xdotool mousemove 384 414 click 1
 for _ in $(seq 100); do

@@ -103,6 +103,25 @@ fill_search() {
   xdotool type "$4"
 }
 
+# fill_replace FRAME RULE DIR MASK: focuses the frame window FRAME, opens the replace dialog with
+# Ctrl+R and types the rule, the directory and the mask; then ticks Re&place (the caller starts
+# the run). Without a window manager the dialog stands where the template puts it (8, 52 dialog
+# units from the frame's client area), so its controls are at known places.
+fill_replace() {
+  local dialog
+  xdotool windowfocus --sync "$1"
+  xdotool key ctrl+r
+  dialog=$(window "replace configuration") || fail "Ctrl+R opened no replace configuration dialog"
+  xdotool windowfocus --sync "$dialog"
+  xdotool mousemove 235 250 click 1
+  xdotool type "$2"
+  xdotool mousemove 540 133 click 1
+  xdotool type "$3"
+  xdotool mousemove 540 184 click 1
+  xdotool type "$4"
+  xdotool mousemove 477 313 click 1  # Re&place
+}
+
 # faster TIME BEST: whether TIME (seconds) beats BEST, an empty BEST being beaten by any time.
 faster() { [ -z "$2" ] || [ "$(echo "$1 < $2" | bc)" = 1 ]; }
 
