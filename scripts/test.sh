@@ -7,7 +7,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
-ctest --test-dir "${LYR_BUILD_DIR:-build}" --output-on-failure -j"$(nproc)"
+build_dir=${LYR_BUILD_DIR:-build}
+ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" -LE gui
+# The desktop tests drive the program with timed keystrokes; on a loaded machine one may miss its
+# moment. One that failed runs once more, alone, and must pass then (both runs are shown).
+if ! ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" -L gui; then
+  echo "test.sh: the failed desktop tests once more, one at a time"
+  ctest --test-dir "$build_dir" --output-on-failure --rerun-failed
+fi
 if [ "${LYR_SKIP_SANITIZERS:-0}" != 1 ]; then
   LYR_BUILD_DIR=build-asan LYR_BUILD_TYPE=Debug bash scripts/build.sh \
     -DLYR_SANITIZE=address,undefined -DLYR_BUILD_GUI=OFF

@@ -19,10 +19,12 @@ xvfb_begin() {
   display=:$(head -n 1 "$work/display")
   [ "$display" != ":" ] || { echo "$scenario_name: Xvfb did not start" >&2; exit 1; }
   export DISPLAY=$display
-  for _ in $(seq 50); do
+  for _ in $(seq 200); do
     xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
     sleep 0.1
   done
+  echo "$scenario_name: no client could connect to Xvfb on $display" >&2
+  exit 1
 }
 
 xvfb_end() {
@@ -44,6 +46,11 @@ fresh_program() {
 fail() {
   [ -n "${LYR_SCENARIO_DEBUG:-}" ] && import -window root "$LYR_SCENARIO_DEBUG" || true
   echo "$scenario_name: $*" >&2
+  # What the program said, when it said anything (a start that failed says why there).
+  if [ -s "$work/lyrshell.out" ]; then
+    echo "--- the program's output:" >&2
+    tail -n 20 "$work/lyrshell.out" >&2
+  fi
   exit 1
 }
 
