@@ -11,13 +11,7 @@ shots=${2:-}
 . "$(dirname "$0")/xvfb_lib.sh"
 xvfb_begin "expectations scenario"
 lyrshell=$(fresh_program "$lyrshell")
-if [ "${LYR_SCENARIO_WM:-}" = openbox ]; then
-  command -v openbox >/dev/null || fail "openbox is not installed"
-  openbox >/dev/null 2>&1 &
-  wm=$!
-  trap 'kill $wm 2>/dev/null || true; xvfb_end' EXIT
-  sleep 1
-fi
+start_window_manager
 
 tree="$work/src"
 mkdir -p "$tree"

@@ -11,13 +11,7 @@ shots=${2:-}
 . "$(dirname "$0")/xvfb_lib.sh"
 xvfb_begin "manners scenario"
 lyrshell=$(fresh_program "$lyrshell")
-if [ "${LYR_SCENARIO_WM:-}" = openbox ]; then
-  command -v openbox >/dev/null || { echo "manners scenario: openbox is not installed" >&2; exit 1; }
-  openbox >/dev/null 2>&1 &
-  wm=$!
-  trap 'kill $wm 2>/dev/null || true; xvfb_end' EXIT
-  sleep 1
-fi
+start_window_manager
 shot() { [ -z "$shots" ] || import -window root "$shots-$1.png"; }
 
 tree="$work/src"
@@ -51,20 +45,6 @@ export HOME="$work"
 app=$!
 frame=$(window "Lyrshell, Welcome Master") || fail "no frame window in master mode"
 
-# print_results FILE: Ctrl+S on the active results window, saved as FILE.
-print_results() {
-  xdotool key ctrl+s
-  local save
-  save=$(window Save) || fail "Ctrl+S opened no save dialog"
-  xdotool windowfocus --sync "$save"
-  xdotool type "$1"
-  xdotool key Return
-  for _ in $(seq 50); do
-    [ -s "$1" ] && break
-    sleep 0.1
-  done
-  [ -s "$1" ] || fail "nothing saved into $1"
-}
 
 # ---- The keyboard after a dialog: Escape closes the search dialog, Ctrl+F opens it again ----
 xdotool windowfocus --sync "$frame"

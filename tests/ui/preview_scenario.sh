@@ -17,13 +17,7 @@ applied_shot=${4:-}
 xvfb_begin "preview scenario"
 lyrshell=$(fresh_program "$lyrshell")
 export XDG_STATE_HOME="$work/state"
-if [ "${LYR_SCENARIO_WM:-}" = openbox ]; then
-  command -v openbox >/dev/null || { echo "preview scenario: openbox is not installed" >&2; exit 1; }
-  openbox >/dev/null 2>&1 &
-  wm=$!
-  trap 'kill $wm 2>/dev/null || true; xvfb_end' EXIT
-  sleep 1
-fi
+start_window_manager
 # click_in WINDOW X Y: a click at X, Y of the window's area (wherever the window stands).
 click_in() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 

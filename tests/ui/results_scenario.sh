@@ -14,13 +14,7 @@ shots=${2:-}
 . "$(dirname "$0")/xvfb_lib.sh"
 xvfb_begin "results scenario"
 lyrshell=$(fresh_program "$lyrshell")
-if [ "${LYR_SCENARIO_WM:-}" = openbox ]; then
-  command -v openbox >/dev/null || fail "openbox is not installed"
-  openbox >/dev/null 2>&1 &
-  wm=$!
-  trap 'kill $wm 2>/dev/null || true; xvfb_end' EXIT
-  sleep 1
-fi
+start_window_manager
 suffix=${LYR_SCENARIO_WM:+-$LYR_SCENARIO_WM}${LYRSHELL_PALETTE:+-$LYRSHELL_PALETTE}
 shot() { [ -z "$shots" ] || import -window root "$shots/$1$suffix.png"; }
 # count_colour FILE RGB: how many pixels of the image have that colour, or one near it (glyphs'
@@ -48,21 +42,6 @@ export HOME="$work"
 app=$!
 frame=$(window "Lyrshell") || fail "no frame window"
 
-# print_results FILE: Ctrl+S on the active results window, saved as FILE.
-print_results() {
-  rm -f "$1"
-  xdotool key ctrl+s
-  local save
-  save=$(window Save) || fail "Ctrl+S opened no save dialog"
-  xdotool windowfocus --sync "$save"
-  xdotool type "$1"
-  xdotool key Return
-  for _ in $(seq 50); do
-    [ -s "$1" ] && break
-    sleep 0.1
-  done
-  [ -s "$1" ] || fail "nothing saved into $1"
-}
 # start_search: Search in the filled dialog (Tab first: the focus leaves the history's offers).
 start_search() {
   sleep 0.3

@@ -33,6 +33,33 @@ xvfb_end() {
   rm -rf "$work"
 }
 
+# start_window_manager: with LYR_SCENARIO_WM=openbox, starts openbox on the display (ended at exit
+# with the display); without it, nothing.
+start_window_manager() {
+  [ "${LYR_SCENARIO_WM:-}" = openbox ] || return 0
+  command -v openbox >/dev/null || fail "openbox is not installed"
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  trap 'kill $wm 2>/dev/null || true; xvfb_end' EXIT
+  sleep 1
+}
+
+# print_results FILE: Ctrl+S on the active results window, saved as FILE (made anew).
+print_results() {
+  rm -f "$1"
+  xdotool key ctrl+s
+  local save
+  save=$(window Save) || fail "Ctrl+S opened no save dialog"
+  xdotool windowfocus --sync "$save"
+  xdotool type "$1"
+  xdotool key Return
+  for _ in $(seq 50); do
+    [ -s "$1" ] && break
+    sleep 0.1
+  done
+  [ -s "$1" ] || fail "nothing saved into $1"
+}
+
 # fresh_program PATH: copies the program into the work directory and prints the copy's path.
 # The program reads settings and histories from its own directory first: the copy starts from
 # the work directory's files, not from those a user's run left beside the build.
