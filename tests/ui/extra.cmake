@@ -16,64 +16,36 @@ if(TARGET lyrshell)
   add_test(NAME ui.install COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/install.sh ${PROJECT_BINARY_DIR})
   set_tests_properties(ui.install PROPERTIES LABELS gui TIMEOUT 120)
 endif()
-# What users expect of the windows: typed paths kept, the link shown is the link searched, the
-# keyboard after a dialog, an edited editor window asks before it closes (label gui); once more
-# under openbox where it is installed (title bars, focus and cascade as a window manager does them).
-if(TARGET lyrshell)
-  add_test(NAME ui.manners COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/manners_scenario.sh
-                                   $<TARGET_FILE:lyrshell>)
-  set_tests_properties(ui.manners PROPERTIES LABELS gui TIMEOUT 120)
-  find_program(LYR_OPENBOX openbox)
-  if(LYR_OPENBOX)
-    add_test(NAME ui.manners_openbox COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/manners_scenario.sh
-                                             $<TARGET_FILE:lyrshell>)
-    set_tests_properties(ui.manners_openbox PROPERTIES LABELS gui TIMEOUT 120
+# lyr_scenario(NAME SCRIPT OPENBOX ARG...): the desktop scenario SCRIPT with ARGs as the test
+# ui.NAME (label gui); with OPENBOX on, once more as ui.NAME_openbox under openbox where it is
+# installed (title bars, focus and cascade as a window manager does them).
+find_program(LYR_OPENBOX openbox)
+function(lyr_scenario name script openbox)
+  add_test(NAME ui.${name} COMMAND bash ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${script} ${ARGN})
+  set_tests_properties(ui.${name} PROPERTIES LABELS gui TIMEOUT 120)
+  if(openbox AND LYR_OPENBOX)
+    add_test(NAME ui.${name}_openbox
+             COMMAND bash ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${script} ${ARGN})
+    set_tests_properties(ui.${name}_openbox PROPERTIES LABELS gui TIMEOUT 120
                          ENVIRONMENT "LYR_SCENARIO_WM=openbox")
   endif()
-endif()
-# With no settings file and a dark palette: the editor opens highlighted at the found line with the
-# caret there, keywords readable on the dark background; General Options keeps the editor
-# arguments (label gui); once more under openbox where it is installed.
+endfunction()
 if(TARGET lyrshell)
-  add_test(NAME ui.expectations COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/expectations_scenario.sh
-                                        $<TARGET_FILE:lyrshell>)
-  set_tests_properties(ui.expectations PROPERTIES LABELS gui TIMEOUT 120)
-  if(LYR_OPENBOX)
-    add_test(NAME ui.expectations_openbox
-             COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/expectations_scenario.sh $<TARGET_FILE:lyrshell>)
-    set_tests_properties(ui.expectations_openbox PROPERTIES LABELS gui TIMEOUT 120
-                         ENVIRONMENT "LYR_SCENARIO_WM=openbox")
-  endif()
+  # What users expect of the windows: typed paths kept, the link shown is the link searched, the
+  # keyboard after a dialog, an edited editor window asks before it closes.
+  lyr_scenario(manners manners_scenario.sh ON $<TARGET_FILE:lyrshell>)
+  # With no settings file and a dark palette: the editor opens highlighted at the found line with
+  # the caret there, keywords readable on the dark background; General Options keeps the editor
+  # arguments.
+  lyr_scenario(expectations expectations_scenario.sh ON $<TARGET_FILE:lyrshell>)
+  # A desktop replace run, then Control > Undo last run: the tree is as before the run.
+  lyr_scenario(undo undo_scenario.sh OFF $<TARGET_FILE:lyrshell>)
+  # The results window: Skip all and Cancel in the question about unreadable files, the found
+  # words marked, the context menu, closing with a corrected line.
+  lyr_scenario(results results_scenario.sh ON $<TARGET_FILE:lyrshell>)
 endif()
-# A desktop replace run, then Control > Undo last run: the tree is as before the run (label gui).
-if(TARGET lyrshell)
-  add_test(NAME ui.undo COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/undo_scenario.sh
-                                $<TARGET_FILE:lyrshell>)
-  set_tests_properties(ui.undo PROPERTIES LABELS gui TIMEOUT 120)
-endif()
-# The results window: Skip all and Cancel in the question about unreadable files, the found words
-# marked, the context menu, closing with a corrected line (label gui); once more under openbox.
-if(TARGET lyrshell)
-  add_test(NAME ui.results COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/results_scenario.sh
-                                   $<TARGET_FILE:lyrshell>)
-  set_tests_properties(ui.results PROPERTIES LABELS gui TIMEOUT 120)
-  if(LYR_OPENBOX)
-    add_test(NAME ui.results_openbox COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/results_scenario.sh
-                                             $<TARGET_FILE:lyrshell>)
-    set_tests_properties(ui.results_openbox PROPERTIES LABELS gui TIMEOUT 120
-                         ENVIRONMENT "LYR_SCENARIO_WM=openbox")
-  endif()
-endif()
-# Preview from the replace dialog: the files and the coloured diff, nothing written, then Apply
-# makes the run (label gui).
 if(TARGET lyrshell AND TARGET lyrreplace_cli)
-  add_test(NAME ui.preview COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/preview_scenario.sh
-                                   $<TARGET_FILE:lyrshell> $<TARGET_FILE:lyrreplace_cli>)
-  set_tests_properties(ui.preview PROPERTIES LABELS gui TIMEOUT 120)
-  if(LYR_OPENBOX)
-    add_test(NAME ui.preview_openbox COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/preview_scenario.sh
-                                             $<TARGET_FILE:lyrshell> $<TARGET_FILE:lyrreplace_cli>)
-    set_tests_properties(ui.preview_openbox PROPERTIES LABELS gui TIMEOUT 120
-                         ENVIRONMENT "LYR_SCENARIO_WM=openbox")
-  endif()
+  # Preview from the replace dialog: the files and the coloured diff, nothing written, then Apply
+  # makes the run.
+  lyr_scenario(preview preview_scenario.sh ON $<TARGET_FILE:lyrshell> $<TARGET_FILE:lyrreplace_cli>)
 endif()
