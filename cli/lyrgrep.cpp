@@ -340,6 +340,8 @@ Outcome PrintResults(const Input& in, search::SearchQuery& query, int threads) {
   bool written;
   if (std::FILE* spool = platform::OpenTempFile()) {
     // The usual way: the results go through a temporary file, never all in memory.
+    static char spoolBuffer[1 << 18];
+    std::setvbuf(spool, spoolBuffer, _IOFBF, sizeof spoolBuffer);
     // The header goes out at once, unless the output is a file the run may be reading.
     struct stat st;
     const bool regular = ::fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode);

@@ -2,6 +2,7 @@
 #include "search/results_spool.h"
 
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,13 +153,31 @@ bool SpoolSink::finish() {
   // The file being reported when the run ended at once has the items it got so far.
   if (!files_.empty() && files_.back().itemsEnd < 0) files_.back().itemsEnd = spoolAt_;
   if (std::fflush(spool_) != 0) return false;
+  // The spool is this run's own unnamed file: mapped, its items are copied out without a read
+  // per file. Where it cannot be mapped, they are read.
+  const size_t spoolSize = spoolAt_ > 0 ? static_cast<size_t>(spoolAt_) : 0;
+  void* map = spoolSize > 0 ? ::mmap(nullptr, spoolSize, PROT_READ, MAP_SHARED, ::fileno(spool_), 0)
+                            : MAP_FAILED;
   constexpr size_t kCopySize = 1 << 20;
-  std::unique_ptr<char[]> buffer(new char[kCopySize]);
+  std::unique_ptr<char[]> buffer(map == MAP_FAILED ? new char[kCopySize] : nullptr);
+  bool written = true;
   for (const uint32_t i : treeOrder()) {
-    if (!WriteItemLine(out_, text(files_[i]), false)) return false;
-    if (!copyItems(files_[i], buffer.get(), kCopySize)) return false;
+    const FileEntry& e = files_[i];
+    written = WriteItemLine(out_, text(e), false);
+    if (written && map != MAP_FAILED) {
+      const size_t size = static_cast<size_t>((e.itemsEnd >= 0 ? e.itemsEnd : e.itemsAt) - e.itemsAt);
+      written = std::fwrite(static_cast<const char*>(map) + e.itemsAt, 1, size, out_) == size;
+    } else if (written) {
+      written = copyItems(e, buffer.get(), kCopySize);
+    }
+    if (!written) break;
   }
-  return true;
+  if (map != MAP_FAILED) {
+    const int error = errno;
+    ::munmap(map, spoolSize);
+    errno = error;
+  }
+  return written;
 }
 
 }  // namespace lyr::search

@@ -27,8 +27,12 @@ namespace lyr::search {
 namespace {
 
 constexpr size_t kChunkSize = 64 * 1024;  // a hand-over buffer of one file's results
+constexpr size_t kFirstChunkSize = 8 * 1024;  // the first one of a file
 constexpr uint32_t kChunksPerFile = 4;    // buffers a file may fill ahead of the sink
-constexpr int kFilesPerThread = 16;       // the reorder window, in files per worker
+// The reorder window, in files per worker: wide, so that a large file at its head does not hold
+// up the workers behind it. What the files ahead of the head hold is bounded by kHeldBudget.
+constexpr int kFilesPerThread = 256;
+constexpr size_t kHeldBudget = size_t{24} << 20;  // bytes of hand-over buffers in all
 constexpr int kListers = 8;               // at most so many threads list directories ahead
 // A large file is searched in parts by threads of its own.
 constexpr uint64_t kSplitSize = uint64_t{16} << 20;  // from this size on
@@ -81,9 +85,10 @@ class Pool {
  private:
   class WorkerSink;
   class ListFeed;
-  // What report() did: the file is reported, the run's search of the list ends there, or (when
-  // not waiting) the file has nothing more for the sink yet.
-  enum class Step : uint8_t { kNext, kEnd, kPending };
+  class WalkMessages;
+  // What report() did: the file is reported, the run's search of the list ends there, or the
+  // list has ended before that file.
+  enum class Step : uint8_t { kNext, kEnd, kListEnd };
   void work();
   // Searches the text file of `size` bytes at `fd` in parts; false when the pool quits.
   bool searchParts(Slot& slot, int fd, uint64_t size, WorkerSink& sink);
@@ -95,14 +100,17 @@ class Pool {
   // Claims the next listed file, waiting for the walk to list it: its list index, or -1 when the
   // list has ended or the pool quits.
   int32_t claim();
-  // The caller's side: reports what the file at list index `index` has for the sink (`abandon`
-  // set when the run must end at once). Waits for the file's end when `wait`, else comes back
-  // pending as soon as it has nothing more.
-  Step report(int32_t index, int& position, bool& abandon, bool wait);
-  // During the walk: reports the files that are ready, in list order, without waiting. False
-  // when the walk must end at once.
-  bool reportReady();
+  // The caller's side: reports what the file at list index `index` has for the sink, waiting
+  // for it (abandon_ set when the run must end at once).
+  Step report(int32_t index);
   bool deliver(const Chunk& chunk, const char* path);
+  // A worker's: gives `chunk` a buffer of at least `size` bytes for the file at list index
+  // `index` (`first`: its first buffer), waiting while the buffers in all are at kHeldBudget
+  // unless that file is being reported; false when the pool quits or memory is short.
+  bool acquire(Chunk& chunk, size_t size, int32_t index, bool first);
+  // Takes back the buffer of a chunk (one the sink has had, on the caller's thread).
+  void release(Chunk& chunk);
+  void keep(Chunk& chunk);  // the same, under bufferMutex_
   void quit();
 
   const int threads_;
@@ -129,12 +137,10 @@ class Pool {
   std::condition_variable listChanged_;  // paths listed, the list's end, the pool quits
   std::atomic<int> listWaiters_{0};
   // The caller's thread only.
-  int32_t reported_ = 0;     // the next list index to report
   int32_t rangeShown_ = -1;  // the progress range last set
   bool headShown_ = false;   // the file at `head` has had its "Processing" status
-  bool ended_ = false;       // the search of the list has ended (Cancel, a sink that said stop)
-  bool abandon_ = false;     // the run must end at once
   int position_ = 0;         // the progress position
+  std::atomic<bool> abandon_{false};  // the run must end at once (the walk reads it)
   StopToken quit_;           // what the workers' searches honour
   std::atomic<bool> quitting_{false};
   std::atomic<int32_t> next_{0};  // the next list index to claim
@@ -142,6 +148,13 @@ class Pool {
   std::mutex windowMutex_;
   std::condition_variable windowChanged_;  // head_ moved on
   std::atomic<int> windowWaiters_{0};      // workers waiting for it
+  std::mutex bufferMutex_;
+  std::condition_variable bufferChanged_;  // a buffer taken back, head_ moved on, the pool quits
+  std::atomic<int> bufferWaiters_{0};      // workers waiting for a buffer
+  // Guarded by bufferMutex_: buffers for another file, and the bytes of every buffer that exists
+  // (the spare ones included).
+  std::vector<std::unique_ptr<char[]>> spareFirst_, spare_;
+  size_t held_ = 0;
 };
 
 // A worker's sink: the events of its file as records in the slot's hand-over buffers.
@@ -223,13 +236,8 @@ class Pool::WorkerSink : public SearchSink {
         if (!next()) return false;
         c = &slot_->chunks[slot_->published % kChunksPerFile];
       }
-      if (c->capacity < size) {
-        // A line larger than a buffer gets a buffer of its own size.
-        const size_t capacity = size > kChunkSize ? size : kChunkSize;
-        c->data.reset(new (std::nothrow) char[capacity]);
-        c->capacity = c->data ? capacity : 0;
-        if (!c->data) return false;
-      }
+      if (c->capacity < size && !pool_.acquire(*c, size, slot_->index, slot_->published == 0))
+        return false;
     }
     char* at = c->data.get() + c->used;
     const uint32_t length = static_cast<uint32_t>(text.size());
@@ -256,6 +264,10 @@ void Pool::quit() {
     windowChanged_.notify_all();
   }
   {
+    std::lock_guard<std::mutex> lock(bufferMutex_);
+    bufferChanged_.notify_all();
+  }
+  {
     std::lock_guard<std::mutex> lock(listMutex_);
     listChanged_.notify_all();
   }
@@ -263,6 +275,62 @@ void Pool::quit() {
     std::lock_guard<std::mutex> lock(slots_[i].mutex);
     slots_[i].changed.notify_all();
   }
+}
+
+bool Pool::acquire(Chunk& chunk, size_t size, int32_t index, bool first) {
+  // Most files have few results: their first buffer is small. A line larger than a buffer gets
+  // a buffer of its own size.
+  const size_t capacity = std::max(size, first ? kFirstChunkSize : kChunkSize);
+  std::unique_lock<std::mutex> lock(bufferMutex_);
+  if (chunk.data) keep(chunk);  // too small for the line
+  std::vector<std::unique_ptr<char[]>>* spare =
+      capacity == kFirstChunkSize ? &spareFirst_ : capacity == kChunkSize ? &spare_ : nullptr;
+  // Counted before the test, as in awaitWindow: the caller's thread moves head_, then looks.
+  ++bufferWaiters_;
+  bufferChanged_.wait(lock, [&] {
+    if (quitting_.load() || (spare && !spare->empty())) return true;
+    // Spare buffers of the other size make room first.
+    for (auto* other : {&spareFirst_, &spare_}) {
+      const size_t size = other == &spare_ ? kChunkSize : kFirstChunkSize;
+      while (held_ + capacity > kHeldBudget && other != spare && !other->empty()) {
+        other->pop_back();
+        held_ -= size;
+      }
+    }
+    return held_ + capacity <= kHeldBudget || index == head_.load();
+  });
+  --bufferWaiters_;
+  if (quitting_.load()) return false;
+  if (spare && !spare->empty()) {
+    chunk.data = std::move(spare->back());
+    spare->pop_back();
+  } else {
+    chunk.data.reset(new (std::nothrow) char[capacity]);
+    if (!chunk.data) return false;
+    held_ += capacity;
+  }
+  chunk.capacity = capacity;
+  chunk.used = 0;
+  return true;
+}
+
+void Pool::keep(Chunk& chunk) {
+  if (chunk.capacity == kChunkSize) {
+    spare_.push_back(std::move(chunk.data));
+  } else if (chunk.capacity == kFirstChunkSize) {
+    spareFirst_.push_back(std::move(chunk.data));
+  } else {
+    held_ -= chunk.capacity;
+    chunk.data.reset();
+  }
+  chunk.capacity = 0;
+  chunk.used = 0;
+}
+
+void Pool::release(Chunk& chunk) {
+  std::lock_guard<std::mutex> lock(bufferMutex_);
+  keep(chunk);
+  if (bufferWaiters_.load() > 0) bufferChanged_.notify_all();
 }
 
 bool Pool::awaitWindow(int32_t index) {
@@ -551,18 +619,18 @@ bool Pool::deliver(const Chunk& chunk, const char* path) {
   return true;
 }
 
-Pool::Step Pool::report(int32_t index, int& position, bool& abandon, bool wait) {
+Pool::Step Pool::report(int32_t index) {
   const StopToken* stop = state_->stop;
   Slot& slot = slots_[index % window_];
   std::unique_lock<std::mutex> lock(slot.mutex);
   // Waits until the file has a buffer for the sink or an end, looking at the stop token now and
-  // then: kNext when it has, kPending when not waiting and it has not, kEnd when abandoned.
+  // then: kNext when it has, kEnd when abandoned, kListEnd when the list ended before it.
   const auto await = [&] {
     while (!(slot.index == index && (slot.consumed < slot.published || slot.phase == Phase::kDone ||
                                      slot.phase == Phase::kFailed))) {
-      if (!wait) return Step::kPending;
+      if (listDone_.load() && index >= listedCount_.load()) return Step::kListEnd;
       if (stop && stop->abandoned()) {
-        abandon = true;
+        abandon_ = true;
         return Step::kEnd;
       }
       slot.changed.wait_for(lock, kPollInterval);
@@ -581,15 +649,17 @@ Pool::Step Pool::report(int32_t index, int& position, bool& abandon, bool wait) 
       const bool last = slot.consumed == slot.published;  // done, every buffer had
       const Chunk* chunk = last ? nullptr : &slot.chunks[slot.consumed % kChunksPerFile];
       lock.unlock();
-      if (!headShown_) ShowProcessing(*state_->sink, slot.path, ++position);
+      if (!headShown_) ShowProcessing(*state_->sink, slot.path, ++position_);
       headShown_ = true;
       const bool go = !chunk || deliver(*chunk, slot.path);
+      // The worker does not touch a buffer handed over until it sees it had.
+      if (chunk) release(slot.chunks[slot.consumed % kChunksPerFile]);
       lock.lock();
       if (last) break;
       ++slot.consumed;
       slot.changed.notify_one();
       if (!go) {
-        abandon = true;
+        abandon_ = true;
         return Step::kEnd;
       }
     }
@@ -602,22 +672,25 @@ Pool::Step Pool::report(int32_t index, int& position, bool& abandon, bool wait) 
     std::lock_guard<std::mutex> window(windowMutex_);
     windowChanged_.notify_all();
   }
+  if (bufferWaiters_.load() > 0) {
+    std::lock_guard<std::mutex> buffers(bufferMutex_);
+    bufferChanged_.notify_all();
+  }
   if (stop && stop->value() == kAbandon) {
-    abandon = true;
+    abandon_ = true;
     return Step::kEnd;
   }
   return Step::kNext;
 }
 
-// The walk's side of the pool: each listed path goes to the workers, and what is ready is
-// reported on the way.
+// The walk's side of the pool: each listed path goes to the workers.
 class Pool::ListFeed : public ListedPathSink {
  public:
   explicit ListFeed(Pool& pool) : pool_(pool) {}
   bool listed(std::string_view directory, std::string_view name) override {
     pool_.addPath(directory, name);
-    // What is ready is reported once per batch.
-    return ++listed_ % kListBatch != 0 || pool_.reportReady();
+    ++listed_;
+    return !pool_.abandon_.load();
   }
   int32_t count() const { return listed_; }
 
@@ -626,54 +699,94 @@ class Pool::ListFeed : public ListedPathSink {
   int32_t listed_ = 0;
 };
 
-bool Pool::reportReady() {
-  const StopToken* stop = state_->stop;
-  while (!ended_ && !(stop && stop->value() != kGoOn)) {
-    const int32_t size = listedCount_.load(std::memory_order_relaxed);  // the caller adds them
-    if (reported_ >= size) break;
-    // The progress range grows with the list.
-    if (!headShown_ && rangeShown_ != size) {
-      rangeShown_ = size;
-      state_->sink->setProgressRange(0, size);
-    }
-    const Step step = report(reported_, position_, abandon_, false);
-    if (step == Step::kPending) break;
-    if (step == Step::kEnd) {
-      // Cancel: the walk goes on, so that the end text counts the whole list.
-      ended_ = true;
-      quit();
-      break;
-    }
-    ++reported_;
+// What the walk, on a thread of its own, has to say to the run's sink: kept until the caller's
+// thread passes it on.
+class Pool::WalkMessages : public SearchSink {
+ public:
+  bool lineMatched(int32_t, std::string_view) override { return true; }
+  void directoryFailed(std::string_view path, std::error_code reason) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_.push_back({std::string(path), {}, reason, 0});
+    waiting_.store(true);
   }
-  return !abandon_;
-}
+  int messageBox(std::string_view text, std::string_view caption, uint32_t style) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_.push_back({std::string(text), std::string(caption), {}, style});
+    waiting_.store(true);
+    return kIdOk;
+  }
+  // On the caller's thread.
+  void passOn(SearchSink& sink) {
+    if (!waiting_.load()) return;
+    std::vector<Message> messages;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      messages.swap(held_);
+      waiting_.store(false);
+    }
+    for (const Message& m : messages) {
+      if (m.style == 0)
+        sink.directoryFailed(m.text, m.reason);
+      else
+        sink.messageBox(m.text, m.caption, m.style);
+    }
+  }
+
+ private:
+  struct Message {
+    std::string text, caption;  // a failed directory's path, or a message box's texts
+    std::error_code reason;
+    uint32_t style;  // 0 for a failed directory
+  };
+  std::mutex mutex_;
+  std::vector<Message> held_;
+  std::atomic<bool> waiting_{false};
+};
 
 bool Pool::run(int threads, const char* directory) {
   std::vector<std::thread> workers;
   workers.reserve(static_cast<size_t>(threads));
   for (int i = 0; i < threads; ++i) workers.emplace_back([this] { work(); });
+  // The walk lists on a thread of its own (its listings read ahead by helpers), so that this
+  // thread only reports: the workers claim the paths as they come.
   ListFeed feed(*this);
-  // The listings are read ahead by helpers of their own: the workers wait for paths meanwhile.
-  BuildFileList(state_, directory, feed, std::min(threads, kListers));
-  state_->fileCount = feed.count();
-  {
+  WalkMessages messages;
+  SearchState walkState = prepared_;
+  walkState.sink = &messages;
+  std::thread walker([&] {
+    BuildFileList(&walkState, directory, feed, std::min(threads, kListers));
     std::lock_guard<std::mutex> lock(listMutex_);
     listDone_.store(true);
     listChanged_.notify_all();
-  }
-  if (!abandon_) state_->sink->setProgressRange(0, state_->fileCount);
+    // The caller's thread may wait at the place of the file after the last.
+    Slot& next = slots_[listedCount_.load() % window_];
+    std::lock_guard<std::mutex> slot(next.mutex);
+    next.changed.notify_all();
+  });
+  SearchSink& sink = *state_->sink;
   const StopToken* stop = state_->stop;
-  if (stop && stop->abandoned()) abandon_ = true;
-  for (; !ended_ && !abandon_ && reported_ < state_->fileCount; ++reported_) {
-    if (stop && stop->value() != kGoOn) break;
-    if (report(reported_, position_, abandon_, true) != Step::kNext) break;
+  for (int32_t index = 0;; ++index) {
+    messages.passOn(sink);
+    if (abandon_.load() || (stop && stop->value() != kGoOn)) break;
+    // The progress range grows with the list.
+    const int32_t listed = listedCount_.load();
+    if (listed > index && listed != rangeShown_ &&
+        (listed - rangeShown_ >= kListBatch || listDone_.load())) {
+      rangeShown_ = listed;
+      sink.setProgressRange(0, listed);
+    }
+    if (report(index) != Step::kNext) break;
   }
-  if (stop && stop->abandoned()) abandon_ = true;
-  // Cancel means signal, then join.
+  // The user's Stop and Cancel wait for the list, so that the end text counts all of it; a
+  // window that closes does not. The workers are not needed any more.
   quit();
+  walker.join();
+  messages.passOn(sink);
+  state_->fileCount = feed.count();
+  if (stop && stop->abandoned()) abandon_ = true;
+  if (!abandon_.load()) sink.setProgressRange(0, state_->fileCount);
   for (std::thread& worker : workers) worker.join();
-  return !abandon_;
+  return !abandon_.load();
 }
 
 }  // namespace

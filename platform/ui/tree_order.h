@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/ascii.h"
@@ -14,6 +16,15 @@ namespace lyr::ui {
 inline int CompareItemTexts(std::string_view a, std::string_view b) {
   const size_t n = a.size() < b.size() ? a.size() : b.size();
   for (size_t i = 0; i < n; ++i) {
+    // Equal bytes are passed eight at a time (texts sorted together share long beginnings).
+    while (n - i >= 8) {
+      uint64_t x, y;
+      std::memcpy(&x, a.data() + i, 8);
+      std::memcpy(&y, b.data() + i, 8);
+      if (x != y) break;
+      i += 8;
+    }
+    if (i == n) break;
     const int x = platform::AsciiLower(static_cast<unsigned char>(a[i]));
     const int y = platform::AsciiLower(static_cast<unsigned char>(b[i]));
     if (x != y) return x - y;
