@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/mapped_file.h"
 #include "search/binary_search.h"
 #include "search/file_list.h"
 #include "search/printer.h"
@@ -465,10 +466,21 @@ uint64_t NextLineStart(int fd, uint64_t at, uint64_t size) {
 bool Pool::searchParts(Slot& slot, int fd, uint64_t size, WorkerSink& sink) {
   const int parts = static_cast<int>(
       std::min<uint64_t>({static_cast<uint64_t>(threads_), size / kPartSize, kMaxParts}));
+  // Read through memory where it can be mapped, else at the parts' offsets.
+  platform::MappedFile mapped;
+  const bool inMemory = size <= SIZE_MAX && mapped.map(fd, static_cast<size_t>(size));
   std::vector<uint64_t> bounds(static_cast<size_t>(parts) + 1, size);
   bounds[0] = 0;
-  for (int k = 1; k < parts; ++k)
-    bounds[k] = std::max(bounds[k - 1], NextLineStart(fd, size / parts * k, size));
+  for (int k = 1; k < parts; ++k) {
+    uint64_t start = size / parts * k;
+    if (inMemory) {
+      const void* lf = std::memchr(mapped.data() + start, '\n', static_cast<size_t>(size - start));
+      start = lf ? static_cast<uint64_t>(static_cast<const char*>(lf) - mapped.data()) + 1 : size;
+    } else {
+      start = NextLineStart(fd, start, size);
+    }
+    bounds[k] = std::max(bounds[k - 1], start);
+  }
   std::vector<PartSink> sinks(static_cast<size_t>(parts));
   std::vector<std::thread> searchers;
   searchers.reserve(static_cast<size_t>(parts));
@@ -480,9 +492,13 @@ bool Pool::searchParts(Slot& slot, int fd, uint64_t size, WorkerSink& sink) {
       state.listFile = nullptr;
       TextSearch text;
       int32_t lines = 0;
+      const bool last = k == parts - 1;
       const bool whole =
-          text.prepare(&state) && SearchTextPart(&state, fd, bounds[k], bounds[k + 1],
-                                                 k == parts - 1, slot.path, text, lines);
+          text.prepare(&state) &&
+          (inMemory ? SearchTextBufferPart(&state, mapped.data(), bounds[k], bounds[k + 1], last,
+                                           slot.path, text, lines)
+                    : SearchTextPart(&state, fd, bounds[k], bounds[k + 1], last, slot.path, text,
+                                     lines));
       sinks[k].end(whole, lines);
     });
   }
@@ -524,7 +540,7 @@ void Pool::searchFile(Slot& slot, int fd, bool regular, uint64_t size, SearchSta
   else if (regular && threads_ > 1 && size >= kSplitSize)
     searchParts(slot, fd, size, sink);
   else if (regular)
-    SearchTextFile(&state, fd, slot.path, text);
+    SearchTextFile(&state, fd, slot.path, text, size);
 }
 
 void Pool::work() {
