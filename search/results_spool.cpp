@@ -161,12 +161,19 @@ bool SpoolSink::finish() {
   constexpr size_t kCopySize = 1 << 20;
   std::unique_ptr<char[]> buffer(map == MAP_FAILED ? new char[kCopySize] : nullptr);
   bool written = true;
+  size_t copied = 0;
   for (const uint32_t i : treeOrder()) {
     const FileEntry& e = files_[i];
     written = WriteItemLine(out_, text(e), false);
     if (written && map != MAP_FAILED) {
       const size_t size = static_cast<size_t>((e.itemsEnd >= 0 ? e.itemsEnd : e.itemsAt) - e.itemsAt);
       written = std::fwrite(static_cast<const char*>(map) + e.itemsAt, 1, size, out_) == size;
+      // The pages copied stay in the cache but leave this process's memory now and then.
+      copied += size;
+      if (copied >= kCopySize * 8) {
+        ::madvise(map, spoolSize, MADV_DONTNEED);
+        copied = 0;
+      }
     } else if (written) {
       written = copyItems(e, buffer.get(), kCopySize);
     }
