@@ -225,7 +225,7 @@ template <class Batch>
 void WindowBatcher<Batch>::flush() {
   {
     std::lock_guard lock(mutex_);
-    if (gone() || waiting_.empty()) return;
+    if (gone() || (waiting_.empty() && handed_.empty())) return;
     now_ = true;
     if (!courierRuns_) startCourier();
   }
@@ -236,7 +236,7 @@ template <class Batch>
 void WindowBatcher<Batch>::drain() {
   std::unique_lock lock(mutex_);
   if (gone() || settled()) return;
-  if (!waiting_.empty()) now_ = true;
+  if (!waiting_.empty() || !handed_.empty()) now_ = true;
   if (!courierRuns_) startCourier();
   wake_.notify_all();
   waitFor(lock, [&] { return settled(); });
