@@ -80,6 +80,26 @@ bool SpoolSink::lineMatched(int32_t number, std::string_view text) {
   return item(itemTexts_.line(number, text));
 }
 
+namespace {
+
+class ItemLines : public LinePrinter {
+ public:
+  void print(std::string_view, int32_t number, std::string_view text, std::string& out) override {
+    std::string_view item = texts_.line(number, text);
+    if (item.size() > kItemTextLimit) item = item.substr(0, kItemTextLimit);
+    out.append("   ").append(item).push_back('\n');
+  }
+
+ private:
+  ItemTexts texts_;
+};
+
+}  // namespace
+
+std::unique_ptr<LinePrinter> SpoolSink::linePrinter() const {
+  return std::make_unique<ItemLines>();
+}
+
 bool SpoolSink::printedLines(std::string_view text, int32_t) {
   if (failed_ || files_.empty() || std::fwrite(text.data(), 1, text.size(), spool_) != text.size())
     return fail();

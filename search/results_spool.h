@@ -29,7 +29,8 @@ class SpoolSink : public SearchSink {
   SpoolSink(std::FILE* out, std::FILE* spool, bool captionAtOnce);
   bool fileFound(std::string_view path) override;
   bool lineMatched(int32_t number, std::string_view text) override;
-  bool takesPrintedLines() const override { return true; }
+  // Each line item after three blanks, cut as WriteItemLine cuts it, and '\n'.
+  std::unique_ptr<LinePrinter> linePrinter() const override;
   bool printedLines(std::string_view text, int32_t count) override;
   bool offsetMatched(uint64_t offset) override;
   bool fileEnded(std::string_view path, int32_t count, MatchUnit unit) override;
