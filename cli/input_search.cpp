@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include "search/search_pool.h"
 #include "search/search_run.h"
 #include "search/search_state.h"
 
@@ -11,7 +12,7 @@ namespace lyr::cli {
 using namespace lyr::search;
 
 SearchCounts SearchInput(const SearchQuery& query, int fd, const char* path, SearchSink& sink,
-                         StopToken& stop) {
+                         StopToken& stop, int threads) {
   stop.forgetStop();
   PreparedSearch run;
   if (!run.prepare(query, sink, stop)) return {};
@@ -29,7 +30,10 @@ SearchCounts SearchInput(const SearchQuery& query, int fd, const char* path, Sea
     // A regular file is known by its size (a large one is read through memory).
     struct stat st;
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    const bool go = run.searchFile(fd, path, regular ? static_cast<uint64_t>(st.st_size) : 0);
+    const uint64_t size = regular ? static_cast<uint64_t>(st.st_size) : 0;
+    const bool go = threads > 1 && size >= kSplitFrom && !run.binary()
+                        ? SearchTextFileInParts(&state, fd, path, size, threads, &stop)
+                        : run.searchFile(fd, path, size);
     if (!go || stop.value() == kAbandon) return {1, state.matchFileCount, state.matchCount};
   }
   if (stop.value() == kAbandon) return {1, state.matchFileCount, state.matchCount};
