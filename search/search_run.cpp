@@ -122,21 +122,28 @@ bool SearchBlocks(SearchState* state, const char* path, TextSearch& search, Read
   FileMatches matches(state, path);
   size_t have = 0;
   bool atEnd = false;
+  bool more = true;  // the last read filled what it was given: much may follow
   while (!atEnd) {
-    if (state->abandoned()) return false;
+    // A run that must end stops between full blocks; after a short read, which comes at the end
+    // of a file, the file is read to its end.
+    if (more && state->abandoned()) return false;
     char* block = search.block();
     const size_t capacity = search.blockSize();
-    while (have < capacity) {
+    // One read at a time: the lines a pipe gives are searched as they come, not once a block
+    // is full.
+    for (;;) {
       const ssize_t got = read(block + have, capacity - have);
       if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) {
+      more = got > 0 && static_cast<size_t>(got) == capacity - have;
+      if (got <= 0)
         atEnd = true;
-        break;
-      }
-      have += static_cast<size_t>(got);
+      else
+        have += static_cast<size_t>(got);
+      break;
     }
     const size_t whole = atEnd ? have : CompleteLinesSize(block, have);
     if (whole == 0 && !atEnd) {
+      if (have < capacity) continue;  // the line goes on in what comes next
       // One line fills the whole block: a larger block holds more of it.
       if (search.grow(have)) continue;
       atEnd = true;  // no memory for it: the file ends here

@@ -53,8 +53,11 @@ run() {  # run NAME ARGS...: -J1 and -J8 into files, -J8 through a pipe; all thr
     fail=1
   fi
   cmp -s "$work/one" "$work/piped" || { echo "DIFFERENT through a pipe: lyrgrep $*"; fail=1; }
-  [ "$(sed -n 2p "$work/one" | cut -c1-13)" = "End of search" ] || {
-    echo "no end text: lyrgrep $*"; head -2 "$work/one"; fail=1; }
+  case " $* " in
+    *" --format=grep "*) [ -s "$work/one" ] || { echo "nothing printed: lyrgrep $*"; fail=1; } ;;
+    *) [ "$(sed -n 2p "$work/one" | cut -c1-13)" = "End of search" ] || {
+         echo "no end text: lyrgrep $*"; head -2 "$work/one"; fail=1; } ;;
+  esac
 }
 for opts in "-r" "-r -i" "-r -w" "-r -i -w" "-r -j" "-r -j -i" "-r -b" "-r -b -i" "" "-i"; do
   run one $opts -x ';' cat
@@ -68,6 +71,20 @@ run exclude -r -x '*.txt f1*' -i cat
 run default-exclude -r cat
 run none -r -x ';' nowhere
 run empty-binary -r -b -x ';' ''
+# The grep format, whose lines the threads print themselves.
+for opts in "" "--color=always" "-0" "-c" "-l" "-b"; do
+  run grep --format=grep $opts -r -i -x ';' --link xor -W dog cat
+done
+# One large file named as a PATH: searched in parts on eight threads, the same as on one.
+perl -e 'for (1 .. 420000) { print "line $_ ", ($_ % 97 ? "dog" : "cat"), " " x 30, "\n" }' \
+  >"$work/large.txt"
+for opts in "" "--format=grep" "-w -i"; do
+  "$lyrgrep" -J1 $opts cat "$work/large.txt" >"$work/one"
+  "$lyrgrep" -J8 $opts cat "$work/large.txt" >"$work/eight"
+  if ! cmp -s "$work/one" "$work/eight" || [ "$(grep -c cat "$work/one")" -lt 4000 ]; then
+    echo "DIFFERENT with 8 threads (one large file): lyrgrep $opts"; fail=1
+  fi
+done
 "$lyrgrep" -r -x ';' -d "$tree" cat >"$work/one" 2>"$work/one.err"
 grep -q "many.txt, 80000 ligne(s)." "$work/one" || { echo "the file of many matches is missing"; fail=1; }
 grep -q "^lyrgrep: .*gone.txt: No such file or directory$" "$work/one.err" ||

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
 #include <random>
 #include <string>
 #include <utility>
@@ -262,6 +266,39 @@ TEST(TextSearch, AllWaysAgree) {
       }
     }
   }
+}
+
+// Lines that come through a pipe are searched as they come, not once a block is full.
+TEST(TextSearch, LinesOfAPipeAsTheyCome) {
+  struct FirstLine : SearchSink {
+    bool lineMatched(int32_t, std::string_view) override {
+      if (!seen.exchange(true)) found.set_value();
+      return true;
+    }
+    std::atomic<bool> seen{false};
+    std::promise<void> found;
+  } sink;
+  SearchState state;
+  CopyText(state.query.word1, sizeof state.query.word1, "needle");
+  state.sink = &sink;
+  PrepareMatching(&state);
+  TextSearch text;
+  ASSERT_TRUE(text.prepare(&state));
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  std::future<void> found = sink.found.get_future();
+  bool inTime = false;
+  std::thread writer([&] {
+    EXPECT_EQ(::write(pipe[1], "a needle\nmore", 14), 14);
+    // The pipe stays open until the line has been found, or for 10 s.
+    inTime = found.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    ::close(pipe[1]);
+  });
+  EXPECT_TRUE(SearchTextFile(&state, pipe[0], "(standard input)", text));
+  writer.join();
+  ::close(pipe[0]);
+  EXPECT_TRUE(inTime);
+  EXPECT_EQ(state.matchCount, 1);
 }
 
 // A large file is searched through memory: the same items as when it is read by blocks, also
