@@ -22,9 +22,27 @@ std::string_view ItemTexts::fileEnd(std::string_view path, int32_t count, MatchU
 }
 
 std::string_view ItemTexts::line(int32_t number, std::string_view text) {
-  const int n = std::snprintf(text_, kLineItemSize, "ligne %4i: ", number);
-  if (n < 0) return {};
-  size_t length = static_cast<size_t>(n);
+  // "ligne %4i: ", written without a format (it is made for every matching line).
+  size_t length = 0;
+  if (number >= 0) {
+    char digits[12];
+    char* const end = digits + sizeof digits;
+    char* at = end;
+    for (auto n = static_cast<uint32_t>(number); at == end || n > 0; n /= 10)
+      *--at = static_cast<char>('0' + n % 10);
+    const auto count = static_cast<size_t>(end - at);
+    std::memcpy(text_, "ligne ", 6);
+    length = 6;
+    for (size_t pad = count; pad < 4; ++pad) text_[length++] = ' ';
+    std::memcpy(text_ + length, at, count);
+    length += count;
+    text_[length++] = ':';
+    text_[length++] = ' ';
+  } else {
+    const int n = std::snprintf(text_, kLineItemSize, "ligne %4i: ", number);
+    if (n < 0) return {};
+    length = static_cast<size_t>(n);
+  }
   const size_t limit = kLineItemSize - 1;
   while (!text.empty() && length < limit) {
     const size_t room = limit - length;

@@ -17,6 +17,11 @@ TEST(ItemTexts, FileLineAndOffsetTexts) {
       {7, "ligne    7: int x;"},
       {12345, "ligne 12345: int x;"},
       {70000, "ligne 70000: int x;"},
+      {0, "ligne    0: int x;"},
+      {999, "ligne  999: int x;"},
+      {1000, "ligne 1000: int x;"},
+      {2147483647, "ligne 2147483647: int x;"},
+      {-5, "ligne   -5: int x;"},
   };
   for (const auto& [number, text] : lines) EXPECT_EQ(t.line(number, "int x;"), text);
   EXPECT_EQ(t.line(1, ""), "ligne    1: ");
