@@ -16,11 +16,10 @@ namespace lyr::replace {
 
 namespace {
 
-// The window, in files per worker: wide, so that the files in flight lie in several directories
-// and their moves seldom wait for the same directory.
-constexpr size_t kFilesPerThread = 256;
+// The window, in files per worker. A stop still finishes every file taken, so it stays narrow.
+constexpr size_t kFilesPerThread = 64;
 constexpr size_t kMinWindow = 256;
-constexpr size_t kMaxWindow = 4096;
+constexpr size_t kMaxWindow = 2048;
 constexpr size_t kMoveLookAhead = 256;  // synced files looked at for one in a quiet directory
 constexpr size_t kPushBatch = 32;       // the walk hands its items over this many at a time
 // How long the run's thread waits before it looks at the stop value again (a stop may come from
