@@ -82,3 +82,36 @@ PY
 done
 echo "(median times; ratios below 1 mean lyrgrep is faster; lyrgrep runs on $(nproc) cores by" \
   "default)"
+
+# When the first byte of results comes (the grep format streams them; the default format's end
+# text comes before its items, so its first byte is the header), and the peak memory of a query
+# that prints millions of lines. Medians of the runs, output read through a pipe into a file.
+python3 - "$runs" "$out" "$lyrgrep" "$tree" <<'PY'
+import os, statistics, subprocess, sys, time
+runs, out, lyrgrep, tree = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
+def run(cmd):
+    with open(os.path.join(out, "first.txt"), "wb") as f:
+        start = time.perf_counter()
+        p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        first = p.stdout.read(1)
+        at = time.perf_counter() - start
+        f.write(first)
+        while True:
+            block = p.stdout.read(1 << 16)
+            if not block:
+                break
+            f.write(block)
+    _, _, usage = os.wait4(p.pid, 0)
+    return at * 1000, usage.ru_maxrss / 1024
+def median(cmd, i):
+    return statistics.median(run(cmd)[i] for _ in range(max(runs, 3)))
+common = ["-r", "-x", ";", "-d", tree, "return"]
+print("first result byte, common word: lyrgrep --format=grep %.1f ms, rg %.1f ms; "
+      "lyrgrep's header %.1f ms" % (median([lyrgrep, "--format=grep"] + common, 0),
+                                   median(["rg", "-nF", "-uuu", "return", tree], 0),
+                                   median([lyrgrep] + common, 0)))
+lines = ["-r", "-x", ";", "-d", tree, "e"]
+print("peak memory, every line with an e: lyrgrep %.0f MB, lyrgrep -J1 %.0f MB, rg %.0f MB" %
+      (median([lyrgrep] + lines, 1), median([lyrgrep, "-J1"] + lines, 1),
+       median(["rg", "-nF", "-uuu", "e", tree], 1)))
+PY

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
+#include <memory>
 
 #include "search/search_sink.h"
 #include "search/search_state.h"
@@ -24,11 +26,40 @@ struct GrepStyle {
   size_t dropPrefix = 0;  // bytes dropped from the front of every path ("./" of the current one)
 };
 
+// The grep format's texts, appended to a string: one object per thread that prints.
+class GrepFormat : public search::LinePrinter {
+ public:
+  // `query` is the run's query (its words prepared); it is only read during the call.
+  GrepFormat(const search::SearchQuery& query, GrepStyle style);
+  // PATH:LINE:TEXT and a line feed.
+  void print(std::string_view path, int32_t number, std::string_view text,
+             std::string& out) override;
+  // The path and what follows it: ':' (or a zero byte), or the line end with Show::kFiles.
+  void path(std::string_view path, std::string& out) const;
+  // A decimal number, with the ':' after it when `separator`.
+  void number(uint64_t n, bool separator, std::string& out) const;
+  // A line's text, its matches marked with colour.
+  void text(std::string_view text, std::string& out);
+
+ private:
+  struct Span {
+    size_t begin, end;
+  };
+  void colored(std::string_view color, std::string_view text, std::string& out) const;
+
+  GrepStyle style_;
+  search::SearchState matching_;  // the words prepared for marking their matches
+  size_t length1_ = 0, length2_ = 0;
+  bool mark1_ = false, mark2_ = false;
+  std::vector<Span> spans_;  // the matches of the line being marked
+};
+
 // A search sink that writes each result to `out` as it comes, in the run's order, without
 // header or end text. A line's text is the run's (without its trailing bytes below 32; zero bytes
 // inside it are written as they are); an offset is decimal. With colour, the matches of each word
 // in a line are marked, except those of a joker word holding a '*' (a match of unknown length).
 // When a write fails the next result event says stop; failed() and error() tell it afterwards.
+// Matching lines may come printed by the run's threads (linePrinter()).
 class GrepPrinter : public search::SearchSink {
  public:
   // `query` is the run's query (its words prepared); it is only read during the call.
@@ -36,6 +67,8 @@ class GrepPrinter : public search::SearchSink {
 
   bool fileFound(std::string_view path) override;
   bool lineMatched(int32_t number, std::string_view text) override;
+  std::unique_ptr<search::LinePrinter> linePrinter() const override;
+  bool printedLines(std::string_view text, int32_t count) override;
   bool offsetMatched(uint64_t offset) override;
   bool fileEnded(std::string_view path, int32_t count, search::MatchUnit unit) override;
 
@@ -43,19 +76,14 @@ class GrepPrinter : public search::SearchSink {
   int error() const { return error_; }
 
  private:
-  bool put(std::string_view text);
-  bool putColored(std::string_view color, std::string_view text);
-  bool putPath();
-  bool putNumber(uint64_t n, bool separator);
-  bool putText(std::string_view text);
-  bool end(bool ok);
+  // Writes out what text_ holds; false when the write failed (then and ever after).
+  bool write();
 
   std::FILE* out_;
-  GrepStyle style_;
-  search::SearchState matching_;  // the words prepared for marking their matches
-  size_t length1_ = 0, length2_ = 0;
-  bool mark1_ = false, mark2_ = false;
+  const GrepStyle style_;
+  GrepFormat format_;
   std::string path_;  // the path of the file being reported
+  std::string text_;  // what is written next
   bool failed_ = false;
   int error_ = 0;
 };

@@ -39,9 +39,14 @@ SpoolSink::SpoolSink(std::FILE* out, std::FILE* spool, bool captionAtOnce)
   pipeOut_ = ::fstat(::fileno(out), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
-bool SpoolSink::readerGone() {
+bool SpoolSink::readerGone(bool fileEnd) {
+  // Looked at every few files, and every few megabytes in a large file.
   constexpr uint32_t kFilesBetweenLooks = 32;
-  if (!pipeOut_ || ++ended_ % kFilesBetweenLooks != 0) return false;
+  constexpr long kBytesBetweenLooks = long{4} << 20;
+  if (!pipeOut_) return false;
+  if (fileEnd ? ++ended_ % kFilesBetweenLooks != 0 : spoolAt_ - lookedAt_ < kBytesBetweenLooks)
+    return false;
+  lookedAt_ = spoolAt_;
   // A pipe whose read end is closed polls as an error for its writer.
   struct pollfd p = {::fileno(out_), 0, 0};
   return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLERR | POLLHUP)) != 0;
@@ -73,6 +78,10 @@ bool SpoolSink::item(std::string_view text) {
   const size_t nul = text.find('\0');
   spoolAt_ += static_cast<long>(
       3 + std::min(nul == std::string_view::npos ? text.size() : nul, kItemTextLimit) + 1);
+  if (readerGone(false)) {
+    errno = EPIPE;
+    return fail();
+  }
   return true;
 }
 
@@ -80,10 +89,34 @@ bool SpoolSink::lineMatched(int32_t number, std::string_view text) {
   return item(itemTexts_.line(number, text));
 }
 
+namespace {
+
+class ItemLines : public LinePrinter {
+ public:
+  void print(std::string_view, int32_t number, std::string_view text, std::string& out) override {
+    std::string_view item = texts_.line(number, text);
+    if (item.size() > kItemTextLimit) item = item.substr(0, kItemTextLimit);
+    out.append("   ").append(item).push_back('\n');
+  }
+
+ private:
+  ItemTexts texts_;
+};
+
+}  // namespace
+
+std::unique_ptr<LinePrinter> SpoolSink::linePrinter() const {
+  return std::make_unique<ItemLines>();
+}
+
 bool SpoolSink::printedLines(std::string_view text, int32_t) {
   if (failed_ || files_.empty() || std::fwrite(text.data(), 1, text.size(), spool_) != text.size())
     return fail();
   spoolAt_ += static_cast<long>(text.size());
+  if (readerGone(false)) {
+    errno = EPIPE;
+    return fail();
+  }
   return true;
 }
 
@@ -97,7 +130,7 @@ bool SpoolSink::fileEnded(std::string_view path, int32_t count, MatchUnit unit) 
   e.textLength = static_cast<uint32_t>(end.size());
   texts_.append(end);
   e.itemsEnd = spoolAt_;
-  if (readerGone()) {
+  if (readerGone(true)) {
     errno = EPIPE;
     return fail();
   }
@@ -161,12 +194,19 @@ bool SpoolSink::finish() {
   constexpr size_t kCopySize = 1 << 20;
   std::unique_ptr<char[]> buffer(map == MAP_FAILED ? new char[kCopySize] : nullptr);
   bool written = true;
+  size_t copied = 0;
   for (const uint32_t i : treeOrder()) {
     const FileEntry& e = files_[i];
     written = WriteItemLine(out_, text(e), false);
     if (written && map != MAP_FAILED) {
       const size_t size = static_cast<size_t>((e.itemsEnd >= 0 ? e.itemsEnd : e.itemsAt) - e.itemsAt);
       written = std::fwrite(static_cast<const char*>(map) + e.itemsAt, 1, size, out_) == size;
+      // The pages copied stay in the cache but leave this process's memory now and then.
+      copied += size;
+      if (copied >= kCopySize * 8) {
+        ::madvise(map, spoolSize, MADV_DONTNEED);
+        copied = 0;
+      }
     } else if (written) {
       written = copyItems(e, buffer.get(), kCopySize);
     }

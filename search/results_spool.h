@@ -23,13 +23,15 @@ namespace lyr::search {
 // file open for update) as they come and are copied out at the end: memory holds one entry per
 // matching file (its path and item text), never its lines. When a write to `out` fails, the
 // next result event says stop (a closed pipe ends the run at once); when `out` is a pipe or a
-// socket whose reader has gone, a file's end says stop within a few files (errno EPIPE).
+// socket whose reader has gone, a file's end says stop within a few files, and a file's lines
+// within a few megabytes of them (errno EPIPE).
 class SpoolSink : public SearchSink {
  public:
   SpoolSink(std::FILE* out, std::FILE* spool, bool captionAtOnce);
   bool fileFound(std::string_view path) override;
   bool lineMatched(int32_t number, std::string_view text) override;
-  bool takesPrintedLines() const override { return true; }
+  // Each line item after three blanks, cut as WriteItemLine cuts it, and '\n'.
+  std::unique_ptr<LinePrinter> linePrinter() const override;
   bool printedLines(std::string_view text, int32_t count) override;
   bool offsetMatched(uint64_t offset) override;
   bool fileEnded(std::string_view path, int32_t count, MatchUnit unit) override;
@@ -66,14 +68,16 @@ class SpoolSink : public SearchSink {
   std::vector<uint32_t> treeOrder() const;
   bool copyItems(const FileEntry& e, char* buffer, size_t size);
 
-  // Whether out_ is a pipe or socket nobody reads any more (looked at every few files).
-  bool readerGone();
+  // Whether out_ is a pipe or socket nobody reads any more (looked at every few files, at a
+  // file's end, or every few megabytes of a file's lines).
+  bool readerGone(bool fileEnd);
 
   std::FILE* out_;
   std::FILE* spool_;
   long spoolAt_;          // where the next item goes in spool_ (-1: unknown)
   bool pipeOut_ = false;  // out_ is a pipe or a socket
   uint32_t ended_ = 0;    // files ended
+  long lookedAt_ = 0;     // spoolAt_ when the reader was last looked for
   const bool captionAtOnce_;
   bool captionWritten_ = false;
   std::string caption_;  // until it is written

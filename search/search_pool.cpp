@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/mapped_file.h"
 #include "search/binary_search.h"
 #include "search/file_list.h"
 #include "search/printer.h"
@@ -78,7 +79,13 @@ class Pool {
         state_(state),
         prepared_(*state),
         window_(threads * kFilesPerThread),
-        slots_(new Slot[window_]) {}
+        slots_(new Slot[window_]) {
+    for (int i = 0; i < threads; ++i) {
+      std::unique_ptr<LinePrinter> printer = state->sink->linePrinter();
+      if (!printer) break;
+      printers_.push_back(std::move(printer));
+    }
+  }
 
   bool run(int threads, const char* directory);
 
@@ -89,7 +96,7 @@ class Pool {
   // What report() did: the file is reported, the run's search of the list ends there, or the
   // list has ended before that file.
   enum class Step : uint8_t { kNext, kEnd, kListEnd };
-  void work();
+  void work(std::unique_ptr<LinePrinter> printer);  // a worker, printing lines with `printer`
   // Searches the text file of `size` bytes at `fd` in parts; false when the pool quits.
   bool searchParts(Slot& slot, int fd, uint64_t size, WorkerSink& sink);
   void searchFile(Slot& slot, int fd, bool regular, uint64_t size, SearchState& state,
@@ -116,7 +123,7 @@ class Pool {
   const int threads_;
   SearchState* state_;          // the run's: counts and sink, used on the caller's thread only
   const SearchState prepared_;  // what each worker copies: the query and its prepared tables
-  const bool printed_ = state_->sink->takesPrintedLines();
+  std::vector<std::unique_ptr<LinePrinter>> printers_;  // one per worker, or none
   const int window_;
   std::unique_ptr<Slot[]> slots_;
   // The listed paths, added by the walk while the workers search, in segments that never move:
@@ -160,7 +167,9 @@ class Pool {
 // A worker's sink: the events of its file as records in the slot's hand-over buffers.
 class Pool::WorkerSink : public SearchSink {
  public:
-  WorkerSink(Pool& pool, bool printed) : pool_(pool), printed_(printed) {}
+  // `printer`: how the sink prints lines, or null when it takes them unprinted.
+  WorkerSink(Pool& pool, std::unique_ptr<LinePrinter> printer)
+      : pool_(pool), printer_(std::move(printer)) {}
   void start(Slot& slot) {
     slot_ = &slot;
     slot.chunks[0].used = 0;
@@ -168,7 +177,7 @@ class Pool::WorkerSink : public SearchSink {
   }
   bool fileFound(std::string_view) override { return put(kFound, 0, {}); }
   bool lineMatched(int32_t number, std::string_view text) override {
-    if (printed_) return print(number, text);
+    if (printer_) return print(number, text);
     return put(kLine, static_cast<uint64_t>(number), text);
   }
   bool offsetMatched(uint64_t offset) override { return put(kOffset, offset, {}); }
@@ -192,12 +201,12 @@ class Pool::WorkerSink : public SearchSink {
     return true;
   }
 
-  // Adds the line as the results text prints it ("   ", its item text, '\n') to the open kPrinted
-  // record of the buffer, or to a new one.
+  // Adds the line as the sink prints it to the open kPrinted record of the buffer, or to a new
+  // one.
   bool print(int32_t number, std::string_view text) {
-    std::string_view item = texts_.line(number, text);
-    if (item.size() > kItemTextLimit) item = item.substr(0, kItemTextLimit);
-    const size_t size = 3 + item.size() + 1;
+    line_.clear();
+    printer_->print(slot_->path, number, text, line_);
+    const size_t size = line_.size();
     Chunk* c = &slot_->chunks[slot_->published % kChunksPerFile];
     if (!open_ || c->capacity - c->used < size) {
       if (!put(kPrinted, 0, {})) return false;
@@ -205,16 +214,10 @@ class Pool::WorkerSink : public SearchSink {
       open_ = c->data.get() + c->used - kRecordHead;
       if (c->capacity - c->used < size) {
         open_ = nullptr;  // a line larger than what is left of a buffer: a record of its own
-        std::string line(3, ' ');
-        line.append(item).push_back('\n');
-        if (!put(kPrinted, 1, line)) return false;
-        return true;
+        return put(kPrinted, 1, line_);
       }
     }
-    char* at = c->data.get() + c->used;
-    std::memcpy(at, "   ", 3);
-    std::memcpy(at + 3, item.data(), item.size());
-    at[3 + item.size()] = '\n';
+    std::memcpy(c->data.get() + c->used, line_.data(), size);
     c->used += size;
     uint64_t count;
     uint32_t length;
@@ -250,9 +253,9 @@ class Pool::WorkerSink : public SearchSink {
   }
 
   Pool& pool_;
-  const bool printed_;    // the sink takes lines as printed text
+  const std::unique_ptr<LinePrinter> printer_;
+  std::string line_;      // a printed line
   char* open_ = nullptr;  // the kPrinted record lines are added to, in the current buffer
-  ItemTexts texts_;
   Slot* slot_ = nullptr;
 };
 
@@ -465,10 +468,21 @@ uint64_t NextLineStart(int fd, uint64_t at, uint64_t size) {
 bool Pool::searchParts(Slot& slot, int fd, uint64_t size, WorkerSink& sink) {
   const int parts = static_cast<int>(
       std::min<uint64_t>({static_cast<uint64_t>(threads_), size / kPartSize, kMaxParts}));
+  // Read through memory where it can be mapped, else at the parts' offsets.
+  platform::MappedFile mapped;
+  const bool inMemory = size <= SIZE_MAX && mapped.map(fd, static_cast<size_t>(size));
   std::vector<uint64_t> bounds(static_cast<size_t>(parts) + 1, size);
   bounds[0] = 0;
-  for (int k = 1; k < parts; ++k)
-    bounds[k] = std::max(bounds[k - 1], NextLineStart(fd, size / parts * k, size));
+  for (int k = 1; k < parts; ++k) {
+    uint64_t start = size / parts * k;
+    if (inMemory) {
+      const void* lf = std::memchr(mapped.data() + start, '\n', static_cast<size_t>(size - start));
+      start = lf ? static_cast<uint64_t>(static_cast<const char*>(lf) - mapped.data()) + 1 : size;
+    } else {
+      start = NextLineStart(fd, start, size);
+    }
+    bounds[k] = std::max(bounds[k - 1], start);
+  }
   std::vector<PartSink> sinks(static_cast<size_t>(parts));
   std::vector<std::thread> searchers;
   searchers.reserve(static_cast<size_t>(parts));
@@ -480,9 +494,13 @@ bool Pool::searchParts(Slot& slot, int fd, uint64_t size, WorkerSink& sink) {
       state.listFile = nullptr;
       TextSearch text;
       int32_t lines = 0;
+      const bool last = k == parts - 1;
       const bool whole =
-          text.prepare(&state) && SearchTextPart(&state, fd, bounds[k], bounds[k + 1],
-                                                 k == parts - 1, slot.path, text, lines);
+          text.prepare(&state) &&
+          (inMemory ? SearchTextBufferPart(&state, mapped.data(), bounds[k], bounds[k + 1], last,
+                                           slot.path, text, lines)
+                    : SearchTextPart(&state, fd, bounds[k], bounds[k + 1], last, slot.path, text,
+                                     lines));
       sinks[k].end(whole, lines);
     });
   }
@@ -524,13 +542,13 @@ void Pool::searchFile(Slot& slot, int fd, bool regular, uint64_t size, SearchSta
   else if (regular && threads_ > 1 && size >= kSplitSize)
     searchParts(slot, fd, size, sink);
   else if (regular)
-    SearchTextFile(&state, fd, slot.path, text);
+    SearchTextFile(&state, fd, slot.path, text, size);
 }
 
-void Pool::work() {
+void Pool::work(std::unique_ptr<LinePrinter> printer) {
   // The worker's own copy of the prepared state; its results go to its sink.
   SearchState state = prepared_;
-  WorkerSink sink(*this, printed_);
+  WorkerSink sink(*this, std::move(printer));
   state.sink = &sink;
   state.stop = &quit_;
   state.listFile = nullptr;
@@ -746,7 +764,12 @@ class Pool::WalkMessages : public SearchSink {
 bool Pool::run(int threads, const char* directory) {
   std::vector<std::thread> workers;
   workers.reserve(static_cast<size_t>(threads));
-  for (int i = 0; i < threads; ++i) workers.emplace_back([this] { work(); });
+  for (int i = 0; i < threads; ++i) {
+    std::unique_ptr<LinePrinter> printer =
+        static_cast<size_t>(i) < printers_.size() ? std::move(printers_[static_cast<size_t>(i)])
+                                                  : nullptr;
+    workers.emplace_back([this, p = std::move(printer)]() mutable { work(std::move(p)); });
+  }
   // The walk lists on a thread of its own (its listings read ahead by helpers), so that this
   // thread only reports: the workers claim the paths as they come.
   ListFeed feed(*this);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/mapped_file.h"
 #include "platform/temp_file.h"
 #include "search/binary_search.h"
 #include "search/file_items.h"
@@ -121,21 +122,28 @@ bool SearchBlocks(SearchState* state, const char* path, TextSearch& search, Read
   FileMatches matches(state, path);
   size_t have = 0;
   bool atEnd = false;
+  bool more = true;  // the last read filled what it was given: much may follow
   while (!atEnd) {
-    if (state->abandoned()) return false;
+    // A run that must end stops between full blocks; after a short read, which comes at the end
+    // of a file, the file is read to its end.
+    if (more && state->abandoned()) return false;
     char* block = search.block();
     const size_t capacity = search.blockSize();
-    while (have < capacity) {
+    // One read at a time: the lines a pipe gives are searched as they come, not once a block
+    // is full.
+    for (;;) {
       const ssize_t got = read(block + have, capacity - have);
       if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) {
+      more = got > 0 && static_cast<size_t>(got) == capacity - have;
+      if (got <= 0)
         atEnd = true;
-        break;
-      }
-      have += static_cast<size_t>(got);
+      else
+        have += static_cast<size_t>(got);
+      break;
     }
     const size_t whole = atEnd ? have : CompleteLinesSize(block, have);
     if (whole == 0 && !atEnd) {
+      if (have < capacity) continue;  // the line goes on in what comes next
       // One line fills the whole block: a larger block holds more of it.
       if (search.grow(have)) continue;
       atEnd = true;  // no memory for it: the file ends here
@@ -153,7 +161,18 @@ bool SearchBlocks(SearchState* state, const char* path, TextSearch& search, Read
 
 }  // namespace
 
-bool SearchTextFile(SearchState* state, int fd, const char* path, TextSearch& search) {
+bool SearchTextFile(SearchState* state, int fd, const char* path, TextSearch& search,
+                    uint64_t size) {
+  if (size >= kMapFrom && size <= SIZE_MAX) {
+    // Read through memory, without copying it (a file shortened meanwhile reads as zero bytes
+    // past its new end).
+    platform::MappedFile mapped;
+    if (mapped.map(fd, static_cast<size_t>(size))) {
+      int32_t lines = 0;
+      return SearchTextBufferPart(state, mapped.data(), 0, mapped.size(), true, path, search,
+                                  lines);
+    }
+  }
   int32_t number = 0;
   return SearchBlocks(
       state, path, search, [fd](char* to, size_t size) { return ::read(fd, to, size); }, true,
@@ -181,6 +200,28 @@ bool SearchTextBuffer(SearchState* state, const char* data, size_t size, const c
   FileMatches matches(state, path);
   int32_t number = 0;
   if (!SearchLines(search.finder(), matches, data, data + size, true, number)) return false;
+  return matches.finish();
+}
+
+bool SearchTextBufferPart(SearchState* state, const char* data, size_t begin, size_t end,
+                          bool last, const char* path, const TextSearch& search, int32_t& lines) {
+  // In spans of whole lines, so that a Stop is seen between them.
+  constexpr size_t kSpan = size_t{4} << 20;
+  FileMatches matches(state, path);
+  lines = 0;
+  const char* at = data + begin;
+  const char* const stop = data + end;
+  while (at < stop) {
+    if (state->abandoned()) return false;
+    const char* next = stop;
+    if (static_cast<size_t>(stop - at) > kSpan) {
+      const void* lf = ::memrchr(at, '\n', kSpan);
+      next = lf ? static_cast<const char*>(lf) + 1 : LineEnd(at + kSpan, stop);
+    }
+    if (!SearchLines(search.finder(), matches, at, next, next == stop && last, lines))
+      return false;
+    at = next;
+  }
   return matches.finish();
 }
 
@@ -254,9 +295,9 @@ bool PreparedSearch::prepare(const SearchQuery& query, SearchSink& sink, StopTok
   return true;
 }
 
-bool PreparedSearch::searchFile(int fd, const char* path) {
+bool PreparedSearch::searchFile(int fd, const char* path, uint64_t size) {
   return binary_ ? SearchBinaryFile(&state, fd, path, binaryBlock_.get(), &binaryFinder_)
-                 : SearchTextFile(&state, fd, path, text_);
+                 : SearchTextFile(&state, fd, path, text_, size);
 }
 
 SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& stop, int threads) {
@@ -293,14 +334,15 @@ SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& st
     while (stop.value() == kGoOn) {
       if (!ReadListedPath(state.listFile, path, sizeof path)) break;
       bool regular = false;
-      const int fd = OpenListed(path, regular);
+      uint64_t size = 0;
+      const int fd = OpenListed(path, regular, &size);
       if (fd < 0) {
         if (!SkipUnopened(sink, path, errno)) break;
         continue;
       }
       ShowProcessing(sink, path, ++index);
       bool go = true;
-      if (regular) go = run.searchFile(fd, path);
+      if (regular) go = run.searchFile(fd, path, size);
       ::close(fd);
       if (!go || stop.value() == kAbandon) {
         abandoned = true;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -20,6 +22,17 @@ using platform::kMbOkCancel;
 // What a file's count counts: its matching lines (text mode) or its occurrences (binary mode).
 enum class MatchUnit : uint8_t { kLines, kOccurrences };
 
+// Prints matching lines as a sink would print them, on a thread of its own: each thread that
+// prints has its own printer.
+class LinePrinter {
+ public:
+  virtual ~LinePrinter() = default;
+  // Appends to `out` the printed text of the matching line `number` (as lineMatched() has it)
+  // of the file at `path`.
+  virtual void print(std::string_view path, int32_t number, std::string_view text,
+                     std::string& out) = 0;
+};
+
 // Receives every event of one run, on the run's thread, in this order per file with matches:
 // fileFound, then its lines (or offsets) in file order, then fileEnded. Only lineMatched() must
 // be written; the other operations default to doing nothing (result events go on, messageBox
@@ -35,11 +48,12 @@ class SearchSink {
   // A matching line of that file: its number (from 1, as `grep -n` counts lines) and its whole
   // text, of any length, without its trailing bytes below 32 (zero bytes inside it stay).
   virtual bool lineMatched(int32_t number, std::string_view text) = 0;
-  // Whether this sink takes matching lines already printed (printedLines) in place of
-  // lineMatched(); a run may give it either. Asked once per run.
-  virtual bool takesPrintedLines() const { return false; }
-  // `count` matching lines of the current file, in file order, as the results text prints them
-  // (printer.h): each line item text after three blanks, cut as WriteItemLine cuts it, and '\n'.
+  // A printer of matching lines as this sink prints them, for a thread of the run that is not
+  // the run's own; null (the default) when the sink prints none. Given one, a run may give the
+  // sink printedLines() in place of lineMatched(). Asked on the run's thread, once for each
+  // thread that prints.
+  virtual std::unique_ptr<LinePrinter> linePrinter() const { return nullptr; }
+  // `count` matching lines of the current file, in file order, as its linePrinter() prints them.
   virtual bool printedLines(std::string_view /*text*/, int32_t /*count*/) { return true; }
   // An occurrence of word 1 in a binary search, at byte `offset` of the file.
   virtual bool offsetMatched(uint64_t /*offset*/) { return true; }

@@ -9,6 +9,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+#include "search/vector_width.h"
 
 namespace lyr::search {
 
@@ -134,6 +139,44 @@ struct Lanes {
 };
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The positions of the 32 from `q` at which both rare bytes of `n` are found.
+template <class N>
+__attribute__((target("avx2"))) inline uint32_t Candidates32(const N& n, const unsigned char* q,
+                                                             __m256i b1, __m256i b2, __m256i o1,
+                                                             __m256i o2) {
+  const __m256i v1 =
+      _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + n.offset1)), o1);
+  const __m256i v2 =
+      _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + n.offset2)), o2);
+  return static_cast<uint32_t>(_mm256_movemask_epi8(
+      _mm256_and_si256(_mm256_cmpeq_epi8(v1, b1), _mm256_cmpeq_epi8(v2, b2))));
+}
+
+// The first position from `p` on at which `match` holds among the candidates of `n`, 64
+// positions at a time while every byte looked at lies at or before `last` + n.length; `p`
+// comes back where the scan stopped when none is found.
+template <class N, class Match>
+__attribute__((target("avx2"))) const unsigned char* Scan64(const N& n, const unsigned char*& p,
+                                                            const unsigned char* last,
+                                                            Match match) {
+  const __m256i b1 = _mm256_set1_epi8(static_cast<char>(n.byte1));
+  const __m256i b2 = _mm256_set1_epi8(static_cast<char>(n.byte2));
+  const __m256i o1 = _mm256_set1_epi8(static_cast<char>(n.or1));
+  const __m256i o2 = _mm256_set1_epi8(static_cast<char>(n.or2));
+  while (last - p >= 63) {
+    uint64_t mask = Candidates32(n, p, b1, b2, o1, o2) |
+                    uint64_t{Candidates32(n, p + 32, b1, b2, o1, o2)} << 32;
+    for (; mask; mask &= mask - 1) {
+      const unsigned char* at = p + __builtin_ctzll(mask);
+      if (match(at)) return at;
+    }
+    p += 64;
+  }
+  return nullptr;
+}
+#endif
+
 template <class N>
 bool RareBytesAt(const N& n, const unsigned char* p) {
   return static_cast<unsigned char>(p[n.offset1] | n.or1) == n.byte1 &&
@@ -148,6 +191,12 @@ const char* WordFinder::findOne(const char* from, const char* end) const {
   const auto* p = reinterpret_cast<const unsigned char*>(from);
   // The last position at which an occurrence still fits.
   const auto* last = reinterpret_cast<const unsigned char*>(end) - n.length;
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (WideVectors()) {
+    const auto match = [&](const unsigned char* at) { return matchesAt(n, at); };
+    if (const unsigned char* at = Scan64(n, p, last, match)) return reinterpret_cast<const char*>(at);
+  }
+#endif
 #if defined(__SSE2__)
   // Thirty-two positions at a time while every byte looked at lies before `end`.
   const Lanes lanes(n);

@@ -53,8 +53,11 @@ run() {  # run NAME ARGS...: -J1 and -J8 into files, -J8 through a pipe; all thr
     fail=1
   fi
   cmp -s "$work/one" "$work/piped" || { echo "DIFFERENT through a pipe: lyrgrep $*"; fail=1; }
-  [ "$(sed -n 2p "$work/one" | cut -c1-13)" = "End of search" ] || {
-    echo "no end text: lyrgrep $*"; head -2 "$work/one"; fail=1; }
+  case " $* " in
+    *" --format=grep "*) [ -s "$work/one" ] || { echo "nothing printed: lyrgrep $*"; fail=1; } ;;
+    *) [ "$(sed -n 2p "$work/one" | cut -c1-13)" = "End of search" ] || {
+         echo "no end text: lyrgrep $*"; head -2 "$work/one"; fail=1; } ;;
+  esac
 }
 for opts in "-r" "-r -i" "-r -w" "-r -i -w" "-r -j" "-r -j -i" "-r -b" "-r -b -i" "" "-i"; do
   run one $opts -x ';' cat
@@ -68,6 +71,10 @@ run exclude -r -x '*.txt f1*' -i cat
 run default-exclude -r cat
 run none -r -x ';' nowhere
 run empty-binary -r -b -x ';' ''
+# The grep format, whose lines the threads print themselves.
+for opts in "" "--color=always" "-0" "-c" "-l" "-b"; do
+  run grep --format=grep $opts -r -i -x ';' --link xor -W dog cat
+done
 "$lyrgrep" -r -x ';' -d "$tree" cat >"$work/one" 2>"$work/one.err"
 grep -q "many.txt, 80000 ligne(s)." "$work/one" || { echo "the file of many matches is missing"; fail=1; }
 grep -q "^lyrgrep: .*gone.txt: No such file or directory$" "$work/one.err" ||

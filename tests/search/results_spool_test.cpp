@@ -147,6 +147,15 @@ TEST(SpoolSink, PipeWithoutReaderStopsTheRun) {
     }
     SCOPED_TRACE(readerGone ? "reader gone" : "reader there");
     EXPECT_EQ(ended, readerGone ? 31 : 100);
+    // Within one large file, the lines say stop within a few megabytes of them.
+    SpoolSink large(out, spool, false);
+    const std::string line(1000, 'x');
+    ASSERT_TRUE(large.fileFound("large"));
+    int lines = 0;
+    for (; lines < 20000; ++lines) {
+      if (!(lines % 2 ? large.lineMatched(lines, line) : large.printedLines(line, 1))) break;
+    }
+    EXPECT_EQ(lines < 20000, readerGone) << lines;
     if (readerGone) {
       EXPECT_FALSE(sink.finish());
       EXPECT_EQ(errno, EPIPE);

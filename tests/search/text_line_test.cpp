@@ -1,5 +1,6 @@
 // ReadTextLine, and the lines of a block of bytes.
 #include "search/text_line.h"
+#include "search/vector_width.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,8 @@ TEST(Lines, EveryByteUpToTheLineFeed) {
       {"x\ry\rz\r", {"x\ry\rz"}},      // carriage returns alone do not end lines
       {std::string(5000, 'L') + "\nnext", {std::string(5000, 'L'), "next"}},
       {"", {}},
+      // More line feeds than a byte counts, as the vector scans count them lane by lane.
+      {std::string(70000, '\n'), std::vector<std::string>(70000)},
   };
   for (const auto& [bytes, expected] : cases) {
     EXPECT_EQ(LinesInMemory(bytes), expected);
@@ -114,6 +117,9 @@ TEST(Lines, SameLinesAsAPlainSplit) {
     ASSERT_EQ(LinesInMemory(bytes), expected) << "round " << round;
     const char* begin = bytes.data();
     EXPECT_EQ(CountLines(begin, begin + bytes.size()), expected.size()) << "round " << round;
+    AllowWideVectors(false);
+    EXPECT_EQ(CountLines(begin, begin + bytes.size()), expected.size()) << "round " << round;
+    AllowWideVectors(true);
     // The whole lines of any prefix are lines of the whole text, and what follows them holds no
     // line feed.
     const size_t prefix = bytes.empty() ? 0 : random() % bytes.size();

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
 #include <random>
 #include <string>
 #include <utility>
@@ -12,6 +16,7 @@
 #include "search/line_match.h"
 #include "search/printer.h"
 #include "search/search_run.h"
+#include "search/vector_width.h"
 #include "support/recording_sink.h"
 #include "support/temp_dir.h"
 #include "support/text_stream.h"
@@ -45,7 +50,7 @@ std::unique_ptr<SearchState> Request(const Query& q, RecordingSink& sink) {
 }
 
 // The items and counters of one search of `bytes`, by `way`: 0 line by line, 1 in memory,
-// 2 from a file by blocks of `block` bytes.
+// 2 from a file by blocks of `block` bytes, 3 in memory as a part that ends the file.
 std::string Search(const Query& q, const std::string& bytes, int way, size_t block = 0) {
   RecordingSink sink;
   auto r = Request(q, sink);
@@ -58,6 +63,9 @@ std::string Search(const Query& q, const std::string& bytes, int way, size_t blo
     std::fclose(f);
   } else if (way == 1) {
     SearchTextBuffer(r.get(), bytes.data(), bytes.size(), "/d/f", text);
+  } else if (way == 3) {
+    int32_t lines = 0;
+    SearchTextBufferPart(r.get(), bytes.data(), 0, bytes.size(), true, "/d/f", text, lines);
   } else {
     TempDir dir;
     const int fd = ::open(dir.write("f", bytes).c_str(), O_RDONLY);
@@ -245,6 +253,11 @@ TEST(TextSearch, AllWaysAgree) {
     for (const Query& q : queries) {
       const std::string expected = Search(q, bytes, 0);
       ASSERT_EQ(Search(q, bytes, 1), expected) << "round " << round << " word " << q.word1;
+      ASSERT_EQ(Search(q, bytes, 3), expected) << "round " << round << " word " << q.word1;
+      // The scans with 16-byte vectors find what those with 32-byte ones find.
+      AllowWideVectors(false);
+      ASSERT_EQ(Search(q, bytes, 1), expected) << "round " << round << " word " << q.word1;
+      AllowWideVectors(true);
       ASSERT_EQ(Search(q, bytes, 2, 2048), expected) << "round " << round << " word " << q.word1;
       ASSERT_EQ(Search(q, bytes, 2, TextSearch::kMinBlockSize), expected)
           << "round " << round << " word " << q.word1;
@@ -253,6 +266,67 @@ TEST(TextSearch, AllWaysAgree) {
       }
     }
   }
+}
+
+// Lines that come through a pipe are searched as they come, not once a block is full.
+TEST(TextSearch, LinesOfAPipeAsTheyCome) {
+  struct FirstLine : SearchSink {
+    bool lineMatched(int32_t, std::string_view) override {
+      if (!seen.exchange(true)) found.set_value();
+      return true;
+    }
+    std::atomic<bool> seen{false};
+    std::promise<void> found;
+  } sink;
+  SearchState state;
+  CopyText(state.query.word1, sizeof state.query.word1, "needle");
+  state.sink = &sink;
+  PrepareMatching(&state);
+  TextSearch text;
+  ASSERT_TRUE(text.prepare(&state));
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  std::future<void> found = sink.found.get_future();
+  bool inTime = false;
+  std::thread writer([&] {
+    EXPECT_EQ(::write(pipe[1], "a needle\nmore", 14), 14);
+    // The pipe stays open until the line has been found, or for 10 s.
+    inTime = found.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    ::close(pipe[1]);
+  });
+  EXPECT_TRUE(SearchTextFile(&state, pipe[0], "(standard input)", text));
+  writer.join();
+  ::close(pipe[0]);
+  EXPECT_TRUE(inTime);
+  EXPECT_EQ(state.matchCount, 1);
+}
+
+// A large file is searched through memory: the same items as when it is read by blocks, also
+// for lines across the spans it is searched in and a last line without line feed.
+TEST(TextSearch, LargeFileThroughMemoryAsByBlocks) {
+  std::string bytes;
+  std::mt19937 random(5);
+  while (bytes.size() < kMapFrom * 2 + 100000) {
+    const int pick = static_cast<int>(random() % 1000);
+    bytes += pick == 0 ? "a needle here\n" : pick == 1 ? std::string(300000, 'n') + "needle\n"
+                                                         : "just some words of text\n";
+  }
+  bytes += "needle at the end";
+  TempDir dir;
+  const std::string path = dir.write("big", bytes);
+  std::string items[2];
+  for (int way = 0; way < 2; ++way) {
+    RecordingSink sink;
+    auto r = Request({"needle", "", 0, W}, sink);
+    TextSearch text;
+    ASSERT_TRUE(text.prepare(r.get()));
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_TRUE(SearchTextFile(r.get(), fd, "/d/f", text, way == 0 ? 0 : bytes.size()));
+    ::close(fd);
+    items[way] = sink.items() + std::to_string(r->matchCount);
+  }
+  EXPECT_NE(items[0].find("needle at the end"), std::string::npos);
+  EXPECT_EQ(items[1], items[0]);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "search/binary_search.h"
 #include "search/search_run.h"
+#include "search/vector_width.h"
 
 namespace lyr::search {
 namespace {
@@ -60,9 +61,13 @@ TEST(WordFinder, SameOccurrencesAsMatchBlock) {
       for (size_t from = 0; from + n <= data.size(); from += 1 + random() % 40) {
         const int expected = MatchBlock(r.get(), data.data() + from, r->query.word1, r->shift1,
                                         r->query.flags, data.size() - from);
-        const char* hit = finder.find(data.data() + from, data.data() + data.size());
-        ASSERT_EQ(hit ? static_cast<int>(hit - data.data() - from) : -1, expected)
-            << "word " << w.word << " round " << round << " from " << from;
+        for (const bool wide : {true, false}) {
+          AllowWideVectors(wide);
+          const char* hit = finder.find(data.data() + from, data.data() + data.size());
+          ASSERT_EQ(hit ? static_cast<int>(hit - data.data() - from) : -1, expected)
+              << "word " << w.word << " round " << round << " from " << from << " wide " << wide;
+        }
+        AllowWideVectors(true);
       }
     }
   }
