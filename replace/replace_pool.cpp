@@ -20,7 +20,6 @@ namespace {
 constexpr size_t kFilesPerThread = 64;
 constexpr size_t kMinWindow = 256;
 constexpr size_t kMaxWindow = 2048;
-constexpr size_t kMoveLookAhead = 256;  // synced files looked at for one in a quiet directory
 constexpr size_t kPushBatch = 32;       // the walk hands its items over this many at a time
 // How long the run's thread waits before it looks at the stop value again (a stop may come from
 // a signal handler, which can't wake it).
@@ -220,26 +219,13 @@ void ReplacePool::work() {
       continue;
     }
     if (!synced_.empty()) {
-      // Moves into one directory wait for each other: one into a directory no other worker is
-      // moving into comes first.
-      size_t pick = synced_.size() - 1;
-      for (size_t looked = 0; looked < kMoveLookAhead && looked < synced_.size(); ++looked) {
-        const size_t at = synced_.size() - 1 - looked;
-        if (std::find(moving_.begin(), moving_.end(), synced_[at]->directory) == moving_.end()) {
-          pick = at;
-          break;
-        }
-      }
-      Item* item = synced_[pick];
-      synced_[pick] = synced_.back();
+      Item* item = synced_.back();
       synced_.pop_back();
-      moving_.push_back(item->directory);
       ++busy_;
       lock.unlock();
       const bool moved = item->pending->commit(platform::CommitSync::Synced, item->report);
       if (!moved) item->pending.reset();
       lock.lock();
-      moving_.erase(std::find(moving_.begin(), moving_.end(), item->directory));
       --busy_;
       if (moved) {
         item->state = State::kMoved;
