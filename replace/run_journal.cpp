@@ -26,15 +26,6 @@ constexpr const char* kJournalFile = "journal";
 // only these to find the journals of killed runs, however many runs are kept.
 constexpr const char* kOpenFolder = ".open/";
 constexpr const char* kMagic = "lyrshell run journal 1";
-// The subfolders a new journal spreads its old contents over: links added by commits on several
-// threads at once then seldom wait for the same folder.
-constexpr uint32_t kSpread = 32;
-
-// Where the old content `number` of the journal in `folder` lies (see RunRecord::spread).
-std::string OldContentPath(const std::string& folder, uint32_t spread, uint64_t number) {
-  if (spread == 0) return folder + std::to_string(number);
-  return folder + "d" + std::to_string(number % spread) + "/" + std::to_string(number);
-}
 
 std::error_code Reason(int error) {
   return std::error_code(error != 0 ? error : EIO, std::generic_category());
@@ -144,9 +135,6 @@ bool ReadJournal(const std::string& folder, RunRecord& run) {
       run.directory = UnescapeJournalText(rest);
     } else if (key == "script") {
       run.script = UnescapeJournalText(rest);
-    } else if (key == "spread") {
-      uint64_t n = 0;
-      if (ParseUnsigned(rest, n) && n <= 4096) run.spread = static_cast<uint32_t>(n);
     } else if (key == "file") {
       JournalEntry e;
       uint64_t mode = 0, owner = 0, group = 0;
@@ -176,14 +164,11 @@ bool ReadJournal(const std::string& folder, RunRecord& run) {
   return true;
 }
 
-// Removes a journal's folder with its files and the subfolders of its old contents.
-void RemoveFolder(const std::string& folder, bool subfolders = true) {
+void RemoveFolder(const std::string& folder) {
   if (DIR* d = ::opendir(folder.c_str())) {
     while (const dirent* e = ::readdir(d)) {
-      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-      const std::string path = folder + e->d_name;
-      if (::unlink(path.c_str()) != 0 && (errno == EISDIR || errno == EPERM) && subfolders)
-        RemoveFolder(path + "/", false);
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+        ::unlink((folder + e->d_name).c_str());
     }
     ::closedir(d);
   }
@@ -220,22 +205,15 @@ void TidyKilledRun(const RunRecord& run) {
       }
       std::vector<uint64_t> named;
       for (const JournalEntry& e : now.files) named.push_back(e.number);
-      std::sort(named.begin(), named.end());
-      // The folder, or each subfolder of old contents.
-      const auto removeUnnamed = [&](const std::string& folder) {
-        if (DIR* d = ::opendir(folder.c_str())) {
-          while (const dirent* e = ::readdir(d)) {
-            uint64_t number = 0;
-            if (ParseUnsigned(e->d_name, number) &&
-                !std::binary_search(named.begin(), named.end(), number))
-              ::unlink((folder + e->d_name).c_str());
-          }
-          ::closedir(d);
+      if (DIR* d = ::opendir(now.folder.c_str())) {
+        while (const dirent* e = ::readdir(d)) {
+          uint64_t number = 0;
+          if (ParseUnsigned(e->d_name, number) &&
+              std::find(named.begin(), named.end(), number) == named.end())
+            ::unlink((now.folder + e->d_name).c_str());
         }
-      };
-      if (now.spread == 0) removeUnnamed(now.folder);
-      for (uint32_t i = 0; i < now.spread; ++i)
-        removeUnnamed(now.folder + "d" + std::to_string(i) + "/");
+        ::closedir(d);
+      }
       lines += "end\n";
       if (WriteAll(fd, lines.data(), lines.size())) ::fdatasync(fd);
     }
@@ -327,7 +305,7 @@ bool HashOpenFile(int fd, uint64_t& hash, uint64_t& size) {
 }
 
 std::string RunRecord::oldContent(const JournalEntry& entry) const {
-  return OldContentPath(folder, spread, entry.number);
+  return folder + std::to_string(entry.number);
 }
 
 JournalPlace DefaultJournalPlace(uint64_t limit, std::string runs) {
@@ -420,10 +398,7 @@ std::unique_ptr<RunJournal> RunJournal::Begin(const JournalPlace& place, std::st
   ::flock(journal->fd_, LOCK_EX);
   const std::string header = std::string(kMagic) + "\ntime " + std::to_string(now.tv_sec) +
                              "\ndirectory " + EscapeJournalText(Absolute(directory)) + "\nscript " +
-                             EscapeJournalText(script) + "\nspread " + std::to_string(kSpread) +
-                             "\n";
-  journal->spreadFds_.assign(kSpread, -1);
-  journal->spreadChanged_.assign(kSpread, false);
+                             EscapeJournalText(script) + "\n";
   if ((error = journal->append(header, nullptr))) {
     journal->finish();
     return nullptr;
@@ -432,16 +407,6 @@ std::unique_ptr<RunJournal> RunJournal::Begin(const JournalPlace& place, std::st
 }
 
 RunJournal::~RunJournal() { finish(); }
-
-int RunJournal::spreadFolder(uint64_t number) {
-  const size_t at = static_cast<size_t>(number % kSpread);
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (spreadFds_[at] >= 0) return spreadFds_[at];
-  const std::string path = folder_ + "d" + std::to_string(at);
-  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return -1;
-  spreadFds_[at] = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  return spreadFds_[at];
-}
 
 uint32_t RunJournal::fileCount() const {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -464,20 +429,12 @@ std::error_code RunJournal::sync(uint64_t sequence) {
   std::lock_guard<std::mutex> lock(syncMutex_);
   if (synced_ >= sequence) return {};  // another commit's sync covered this record
   uint64_t upTo;
-  std::vector<int> changed;  // the subfolders that gained a link before these records
   {
     std::lock_guard<std::mutex> guard(mutex_);
     upTo = appended_;
-    for (size_t i = 0; i < spreadChanged_.size(); ++i) {
-      if (!spreadChanged_[i]) continue;
-      spreadChanged_[i] = false;
-      changed.push_back(spreadFds_[i]);
-    }
   }
   // The first sync makes the journal's open mark durable too, before any move it covers.
-  bool ok = ::fdatasync(fd_) == 0;
-  for (const int folder : changed) ok = ok && ::fsync(folder) == 0;
-  if (!ok || ::fsync(dirFd_) != 0 || (synced_ == 0 && ::fsync(openFd_) != 0)) {
+  if (::fdatasync(fd_) != 0 || ::fsync(dirFd_) != 0 || (synced_ == 0 && ::fsync(openFd_) != 0)) {
     std::lock_guard<std::mutex> guard(mutex_);
     if (!broken_) broken_ = Reason(errno);
     return broken_;
@@ -499,8 +456,7 @@ std::error_code RunJournal::recordCommit(const char* target, int content, uint64
     if (broken_) return broken_;
     number = next_++;
   }
-  const std::string old = OldContentPath(folder_, kSpread, number);
-  if (spreadFolder(number) < 0) return Reason(errno);
+  const std::string old = folder_ + std::to_string(number);
   if (::linkat(AT_FDCWD, target, AT_FDCWD, old.c_str(), AT_SYMLINK_FOLLOW) != 0) {
     const int e = errno;
     if (e != EXDEV && e != EPERM && e != EMLINK && e != EOPNOTSUPP && e != ENOSYS) return Reason(e);
@@ -509,10 +465,6 @@ std::error_code RunJournal::recordCommit(const char* target, int content, uint64
     const int copied = CopyInto(in, old);
     ::close(in);
     if (copied != 0) return Reason(copied);
-  }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    spreadChanged_[number % kSpread] = true;  // before its record: a sync that covers it syncs it
   }
   char fields[160];
   std::snprintf(fields, sizeof fields, "file %" PRIu64 " %016" PRIx64 " %" PRIu64 " %o %u %u ",
@@ -545,7 +497,7 @@ void RunJournal::committed(uint64_t entry, bool moved) {
   }
   // Not synced: a lost "drop" is found again by the tidying of a killed run, or by undo.
   append("drop " + std::to_string(entry) + "\n", nullptr);
-  ::unlink(OldContentPath(folder_, kSpread, entry).c_str());
+  ::unlink((folder_ + std::to_string(entry)).c_str());
 }
 
 void RunJournal::finish() {
@@ -563,10 +515,6 @@ void RunJournal::finish() {
   ::close(fd_);
   ::close(dirFd_);
   fd_ = dirFd_ = -1;
-  for (int& folder : spreadFds_) {
-    if (folder >= 0) ::close(folder);
-    folder = -1;
-  }
   if (empty) RemoveFolder(folder_);
   ::unlink(openMark_.c_str());
   ::close(openFd_);

@@ -59,7 +59,6 @@ struct RunRecord {
   std::vector<JournalEntry> files;  // in the order they were recorded; dropped ones left out
   bool finished = false;            // the run ended (it was not killed)
   uint64_t bytes = 0;               // space its old contents take
-  uint32_t spread = 0;  // its old contents lie in so many subfolders (0: in the folder itself)
   std::string oldContent(const JournalEntry& entry) const;  // the path of its old content
 };
 
@@ -79,22 +78,19 @@ JournalPlace DefaultJournalPlace(uint64_t limit = kDefaultJournalLimit, std::str
 //   time SECONDS
 //   directory TEXT
 //   script TEXT
-//   spread COUNT                                            (absent in older journals)
 //   file NUMBER HASH(16 hex digits) SIZE MODE(octal) OWNER GROUP PATH   (before the move)
 //   drop NUMBER                                             (the commit failed: nothing moved)
 //   end                                                     (the run ended)
 // A record is durable (the journal and the folder synced) before the move it tells of; records
 // of commits on several threads at once, or of a batch recorded ahead, share one sync. The old
-// content FOLDER/dREST/NUMBER (REST: NUMBER modulo COUNT, so that commits on several threads add
-// their links to different folders; FOLDER/NUMBER in a journal without "spread") is a hard link
-// to the replaced file where the file system allows, else a synced copy. A journal being written is
-// locked and marked by the file RUNS/.open/ID; one left unlocked without "end" belongs to a run
-// that was killed, and its mark still stands.
+// content FOLDER/NUMBER is a hard link to the replaced file where the file system allows, else a
+// synced copy. A journal being written is locked and marked by the file RUNS/.open/ID; one left
+// unlocked without "end" belongs to a run that was killed, and its mark still stands.
 class RunJournal : public platform::CommitJournal {
  public:
   // Begins the journal of a run in `place` (its folders made with mode 0700). First tidies the
-  // journals of killed runs (those whose open mark stands) (a record whose move never happened is
-  // dropped, so the file is not left with an extra link). Null and `error` when it can't be made.
+  // journals of killed runs (those whose open mark stands) (a record whose move never happened is dropped, so the file is not
+  // left with an extra link). Null and `error` when it can't be made.
   static std::unique_ptr<RunJournal> Begin(const JournalPlace& place, std::string_view directory,
                                            std::string_view script, std::error_code& error);
   ~RunJournal() override;  // finishes the journal unless finish() was called
@@ -119,14 +115,12 @@ class RunJournal : public platform::CommitJournal {
   RunJournal() = default;
   std::error_code append(const std::string& line, uint64_t* sequence);
   std::error_code sync(uint64_t sequence);
-  // The subfolder of the old content `number`, made on its first use; -1 when it can't be.
-  int spreadFolder(uint64_t number);
 
   JournalPlace place_;
   std::string id_;
   std::string folder_;
-  int fd_ = -1;           // the journal file, locked
-  int dirFd_ = -1;        // the folder, for its syncs
+  int fd_ = -1;     // the journal file, locked
+  int dirFd_ = -1;  // the folder, for its syncs
   std::string openMark_;  // RUNS/.open/ID, while the journal is written
   int openFd_ = -1;       // RUNS/.open/, for the first sync
   bool finished_ = false;
@@ -134,10 +128,8 @@ class RunJournal : public platform::CommitJournal {
   uint64_t next_ = 1;
   uint64_t appended_ = 0;
   uint32_t moved_ = 0;
-  std::error_code broken_;           // the journal could not be written: every later commit fails
-  std::vector<int> spreadFds_;       // the subfolders made so far (-1: not yet)
-  std::vector<bool> spreadChanged_;  // a link was added since the last sync
-  std::mutex syncMutex_;             // one sync at a time; guards synced_
+  std::error_code broken_;  // the journal could not be written: every later commit fails
+  std::mutex syncMutex_;    // one sync at a time; guards synced_
   uint64_t synced_ = 0;
 };
 

@@ -227,28 +227,6 @@ TEST_F(JournalTest, AnUndoIsJournaledAndCanBeUndone) {
   EXPECT_EQ(Ids().size(), 4u);
 }
 
-// Journals of older versions keep every old content in the run's folder itself.
-TEST_F(JournalTest, AJournalWithItsOldContentsInItsFolderIsUndone) {
-  WriteFile(tree / "a", "foo\n");
-  WriteFile(tree / "b", "x foo y\n");
-  Run({"foo>bar"});
-  RunRecord run;
-  ASSERT_TRUE(FindRun(place.runs, "", run));
-  ASSERT_EQ(run.files.size(), 2u);
-  for (const JournalEntry& e : run.files) {
-    const std::string flat = run.folder + std::to_string(e.number);
-    ASSERT_EQ(::rename(run.oldContent(e).c_str(), flat.c_str()), 0) << run.oldContent(e);
-  }
-  std::string text = ReadFile(run.folder + "journal");
-  const size_t spread = text.find("spread ");
-  ASSERT_NE(spread, std::string::npos);
-  text.erase(spread, text.find('\n', spread) + 1 - spread);
-  WriteFile(run.folder + "journal", text);
-  EXPECT_EQ(Undo().putBack.size(), 2u);
-  EXPECT_EQ(ReadFile(tree / "a"), "foo\n");
-  EXPECT_EQ(ReadFile(tree / "b"), "x foo y\n");
-}
-
 TEST_F(JournalTest, ARunThatChangesNothingLeavesNoJournal) {
   WriteFile(tree / "a", "nothing\n");
   Run({"foo>bar"});
@@ -292,12 +270,7 @@ TEST_F(JournalTest, ACommitThatFailsDropsItsRecord) {
   ASSERT_EQ(run.files.size(), 1u);
   EXPECT_EQ(run.files[0].path, tree / "b");
   EXPECT_EQ(ReadFile(tree / "c"), "foo\n");
-  // Only the moved file's old content is left, in its subfolder.
-  EXPECT_EQ(run.oldContent(run.files[0]), run.folder + "d2/2");
-  EXPECT_EQ(ListDir(run.folder), (std::vector<std::string>{"d1", "d2", "d3", "journal"}));
-  EXPECT_EQ(ListDir(run.folder + "d2"), (std::vector<std::string>{"2"}));
-  EXPECT_TRUE(ListDir(run.folder + "d1").empty());
-  EXPECT_TRUE(ListDir(run.folder + "d3").empty());
+  EXPECT_EQ(ListDir(run.folder), (std::vector<std::string>{"2", "journal"}));
   struct stat st;
   ASSERT_EQ(::stat((tree / "a").c_str(), &st), 0);
   EXPECT_EQ(st.st_nlink, 1u);  // no link of the journal is left on the file that stayed
@@ -333,9 +306,7 @@ TEST_F(JournalTest, ARunKilledBeforeAMoveIsTidiedAndUndone) {
     WriteFile(place.runs + ".open/" + killedId, "");  // its open mark, which finish() took away
     // Killed between the link of an old content and its record: a link that nothing names.
     WriteFile(tree / "linked", "foo\n");
-    const std::string folder = place.runs + killedId + "/d" + std::to_string(99 % 32);
-    ::mkdir(folder.c_str(), 0700);
-    ASSERT_EQ(::link((tree / "linked").c_str(), (folder + "/99").c_str()), 0);
+    ASSERT_EQ(::link((tree / "linked").c_str(), (place.runs + killedId + "/99").c_str()), 0);
   }
   struct stat st;
   ASSERT_EQ(::stat((tree / "stayed").c_str(), &st), 0);
