@@ -35,9 +35,11 @@ struct BatcherOptions {
 // Carries the events a worker posts to a window, in the order they were posted.
 //
 // The worker adds each event to the batch being gathered (post). A courier thread of the batcher
-// takes that batch when its slice has passed (or at once when asked: an urgent post while nothing
-// else waits to be shown, flush, finish, ask) and hands it to the window with one blocking call to
-// the GUI thread, where `deliver` carries it out on the window's controls. The worker never waits
+// takes that batch, with the full ones handed over before it, when its slice has passed (or at
+// once when asked: an urgent post while nothing else waits to be shown, flush, finish, ask; or
+// when the worker waits for room), has `prepare` (when given) make each ready on the courier's
+// own thread, and hands them to the window with one blocking call to the GUI thread, where
+// `deliver` carries each out, in order, on the window's controls. The worker never waits
 // for the GUI thread except when `room` full batches already wait (back-pressure) and for a call
 // that needs an answer (ask). No lock is held across a call into the GUI thread.
 //
@@ -52,10 +54,14 @@ class WindowBatcher {
  public:
   // Carries a batch out on the window's controls. GUI thread, from deliver().
   using Deliver = std::function<void(Batch&)>;
+  // Makes a batch ready to be shown, on the courier's thread (neither the worker's nor the GUI
+  // thread), while the worker gathers the next one: work that need not hold up either.
+  using Prepare = std::function<void(Batch&)>;
 
   // GUI thread; `window` is not null. `cookie` is the lParam of kBatchMessage. Asks the window
   // for its hold point.
-  WindowBatcher(ui::Window* window, intptr_t cookie, Deliver deliver, BatcherOptions options = {});
+  WindowBatcher(ui::Window* window, intptr_t cookie, Deliver deliver, BatcherOptions options = {},
+                Prepare prepare = {});
   // Abandons what was not shown and ends the courier. GUI thread, once no worker posts any more
   // and either the window is marked abandoned or everything was shown (finish()): a courier
   // handing a batch to a window that is not abandoned waits for the GUI thread.
@@ -114,6 +120,7 @@ class WindowBatcher {
   ui::Window* window_;
   intptr_t cookie_;
   Deliver deliver_;
+  Prepare prepare_;
   std::size_t room_;
   std::atomic<std::chrono::milliseconds> slice_;
   std::size_t holdPoint_ = 0;
@@ -125,23 +132,26 @@ class WindowBatcher {
   std::vector<Batch> spares_;  // cleared batches, their storage kept
   bool now_ = false;           // the waiting batch goes over without waiting for the slice
   bool busy_ = false;          // the courier is handing a batch over
+  std::size_t taken_ = 0;      // full batches among those it hands over
   bool done_ = false;          // the courier ends once nothing waits
   bool courierRuns_ = false;
   bool held_ = false, released_ = false, waitsForRoom_ = false;
   Clock::time_point lastTake_ = Clock::time_point::min();  // when the courier took its last batch
   std::thread courierThread_;
-  // The batch being handed over: the courier's, read by deliver() while the courier waits.
-  Batch current_;
+  // The batches being handed over, oldest first: the courier's, read by deliver() while the
+  // courier waits.
+  std::vector<Batch> current_;
 };
 
 // ---- Implementation ----
 
 template <class Batch>
 WindowBatcher<Batch>::WindowBatcher(ui::Window* window, intptr_t cookie, Deliver deliver,
-                                    BatcherOptions options)
+                                    BatcherOptions options, Prepare prepare)
     : window_(window),
       cookie_(cookie),
       deliver_(std::move(deliver)),
+      prepare_(std::move(prepare)),
       room_(options.room ? options.room : 1),
       slice_(options.slice) {
   if (window_) {
@@ -188,8 +198,13 @@ bool WindowBatcher<Batch>::post(F&& add, bool urgent) {
   if (waiting_.full()) {
     waitsForRoom_ = true;
     if (!courierRuns_) startCourier();
+    wake_.notify_all();  // the courier takes what waits now
     // The courier may take the full batch itself meanwhile.
-    waitFor(lock, [&] { return handed_.size() < room_ || !waiting_.full(); });
+    // Room: fewer than `room` handed over, and no more than `room` full ones besides the first
+    // the courier holds.
+    waitFor(lock, [&] {
+      return (handed_.size() < room_ && handed_.size() + taken_ <= room_) || !waiting_.full();
+    });
     waitsForRoom_ = false;
     if (gone()) return false;
     if (waiting_.full()) {
@@ -210,7 +225,7 @@ template <class Batch>
 void WindowBatcher<Batch>::flush() {
   {
     std::lock_guard lock(mutex_);
-    if (gone() || waiting_.empty()) return;
+    if (gone() || (waiting_.empty() && handed_.empty())) return;
     now_ = true;
     if (!courierRuns_) startCourier();
   }
@@ -221,7 +236,7 @@ template <class Batch>
 void WindowBatcher<Batch>::drain() {
   std::unique_lock lock(mutex_);
   if (gone() || settled()) return;
-  if (!waiting_.empty()) now_ = true;
+  if (!waiting_.empty() || !handed_.empty()) now_ = true;
   if (!courierRuns_) startCourier();
   wake_.notify_all();
   waitFor(lock, [&] { return settled(); });
@@ -252,7 +267,8 @@ R WindowBatcher<Batch>::ask(R fallback, F&& call) {
 
 template <class Batch>
 void WindowBatcher<Batch>::deliver() {
-  if (deliver_) deliver_(current_);
+  if (deliver_)
+    for (Batch& batch : current_) deliver_(batch);
 }
 
 template <class Batch>
@@ -276,16 +292,15 @@ void WindowBatcher<Batch>::courier() {
   for (;;) {
     bool take = false;
     while (!gone()) {
-      if (!handed_.empty()) {
+      const Clock::time_point due = lastTake_ + slice_.load();
+      const bool now = now_ || Clock::now() >= due;
+      // Full batches go when the slice has passed too, unless the worker waits for room: the
+      // window shows everything that waits in one turn of its event loop, one paint.
+      if ((!handed_.empty() && (now || waitsForRoom_)) || (!waiting_.empty() && now)) {
         take = true;
         break;
       }
-      if (!waiting_.empty()) {
-        const Clock::time_point due = lastTake_ + slice_.load();
-        if (now_ || Clock::now() >= due) {
-          take = true;
-          break;
-        }
+      if (!handed_.empty() || !waiting_.empty()) {
         wake_.wait_until(lock, due);
         continue;
       }
@@ -293,23 +308,32 @@ void WindowBatcher<Batch>::courier() {
       wake_.wait(lock);  // every change that concerns the courier signals wake_
     }
     if (!take) break;
-    if (!handed_.empty()) {
-      current_ = std::move(handed_.front());
+    taken_ = handed_.size();
+    while (!handed_.empty()) {
+      current_.push_back(std::move(handed_.front()));
       handed_.pop_front();
-    } else {
-      current_ = std::move(waiting_);
-      waiting_ = spare();
-      now_ = false;
     }
+    if (!waiting_.empty()) {
+      if (waiting_.full()) ++taken_;
+      current_.push_back(std::move(waiting_));
+      waiting_ = spare();
+    }
+    now_ = false;
     lastTake_ = Clock::now();
     busy_ = true;
     lock.unlock();
     wake_.notify_all();  // room for the worker's next full batch
+    if (prepare_)
+      for (Batch& batch : current_)
+        if (!gone()) prepare_(batch);
     window_->send(kBatchMessage, 0, cookie_);
     lock.lock();
+    for (Batch& batch : current_) {
+      batch.clear();
+      if (spares_.size() <= room_) spares_.push_back(std::move(batch));
+    }
     current_.clear();
-    if (spares_.size() <= room_) spares_.push_back(std::move(current_));
-    current_ = Batch();
+    taken_ = 0;
     busy_ = false;
     wake_.notify_all();  // a worker waiting for everything to be shown
   }

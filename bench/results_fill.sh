@@ -4,16 +4,24 @@
 # The program runs under Xvfb as a user would: Ctrl+F, the directory and the word typed in,
 # Enter. The fill has ended when the program's CPU time stops growing (sampled every 10 ms; the
 # time of the last growth counts); the saved results (Ctrl+S) are then checked against lyrgrep's.
+# Prints the median of the runs of each (with their least and greatest) and the ratio of the
+# medians.
 # Usage: bench/results_fill.sh [BUILD_DIR]   (default: build)
-# Environment: LYR_BENCH_RUNS (default 3).
+# Environment: LYR_BENCH_RUNS (default 5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$(realpath "${1:-build}")"
-runs="${LYR_BENCH_RUNS:-3}"
+runs="${LYR_BENCH_RUNS:-5}"
 . tests/ui/xvfb_lib.sh
 xvfb_begin "$(basename "$0" .sh)"
 lyrshell=$(fresh_program "$build/lyrshell")
 now() { date +%s.%N; }
+# median TIMES...: "MEDIAN (LEAST-GREATEST)"
+median() {
+  printf '%s\n' "$@" | sort -g | awk '{ t[NR] = $1 } END {
+    m = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
+    printf "%.4f (%.4f-%.4f)\n", m, t[1], t[NR] }'
+}
 
 tree="$work/tree"
 mkdir -p "$tree"
@@ -21,19 +29,18 @@ awk 'BEGIN { for (i = 0; i < 1000; i++) printf "int value_%d = compute(needle, %
   >"$tree/file0.c"
 for f in $(seq 1 99); do cp "$tree/file0.c" "$tree/file$f.c"; done
 
-lyrgrep_best=""
+lyrgrep_times=()
 for _ in $(seq "$runs"); do
   start=$(now)
   "$build/lyrgrep" -d "$tree" -m '*.c' needle >"$work/expected.txt"
-  t=$(echo "$(now) - $start" | bc)
-  if faster "$t" "$lyrgrep_best"; then lyrgrep_best=$t; fi
+  lyrgrep_times+=("$(echo "$(now) - $start" | bc)")
 done
 grep -q '^End of search, 100000 line(s)' "$work/expected.txt" || { echo "lyrgrep: wrong count"; exit 1; }
 
 printf '[general options]\ngow=-2147483648\n' >"$work/Lyrgrep.ini"
 cd "$work"
 export HOME="$work"
-gui_best=""
+gui_times=()
 for run in $(seq "$runs"); do
   "$lyrshell" >"$work/lyrshell.out" 2>&1 &
   app=$!
@@ -45,7 +52,7 @@ for run in $(seq "$runs"); do
   xdotool key Return
   fill=$(busy_until "$app" "$start" "$before")
   echo "run $run: lyrshell filled the window in ${fill}s"
-  if faster "$fill" "$gui_best"; then gui_best=$fill; fi
+  gui_times+=("$fill")
   if [ "$run" = 1 ]; then
     # Collapsed file items: the saved text holds the two header lines and one line per file.
     xdotool key ctrl+s
@@ -61,6 +68,8 @@ for run in $(seq "$runs"); do
   wait "$app" 2>/dev/null || true
   app=""
 done
-echo "lyrgrep: ${lyrgrep_best}s (best of $runs)"
-echo "lyrshell fill: ${gui_best}s (best of $runs)"
-echo "ratio: $(echo "scale=2; $gui_best / $lyrgrep_best" | bc)"
+lyrgrep=$(median "${lyrgrep_times[@]}")
+gui=$(median "${gui_times[@]}")
+echo "lyrgrep: ${lyrgrep}s (median of $runs, least-greatest)"
+echo "lyrshell fill: ${gui}s (median of $runs, least-greatest)"
+echo "ratio of the medians: $(echo "scale=2; ${gui%% *} / ${lyrgrep%% *}" | bc)"

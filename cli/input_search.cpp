@@ -1,6 +1,9 @@
 // The search of one input given by itself: a file named on the command line, or standard input.
 #include "cli/input_search.h"
 
+#include <sys/stat.h>
+
+#include "search/search_pool.h"
 #include "search/search_run.h"
 #include "search/search_state.h"
 
@@ -9,7 +12,7 @@ namespace lyr::cli {
 using namespace lyr::search;
 
 SearchCounts SearchInput(const SearchQuery& query, int fd, const char* path, SearchSink& sink,
-                         StopToken& stop) {
+                         StopToken& stop, int threads) {
   stop.forgetStop();
   PreparedSearch run;
   if (!run.prepare(query, sink, stop)) return {};
@@ -24,7 +27,13 @@ SearchCounts SearchInput(const SearchQuery& query, int fd, const char* path, Sea
   state.fileCount = 1;
   sink.setProgressRange(0, 1);
   if (stop.value() == kGoOn) {
-    const bool go = run.searchFile(fd, path);
+    // A regular file is known by its size (a large one is read through memory).
+    struct stat st;
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const uint64_t size = regular ? static_cast<uint64_t>(st.st_size) : 0;
+    const bool go = threads > 1 && size >= kSplitFrom && !run.binary()
+                        ? SearchTextFileInParts(&state, fd, path, size, threads, &stop)
+                        : run.searchFile(fd, path, size);
     if (!go || stop.value() == kAbandon) return {1, state.matchFileCount, state.matchCount};
   }
   if (stop.value() == kAbandon) return {1, state.matchFileCount, state.matchCount};

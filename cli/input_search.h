@@ -10,8 +10,9 @@ namespace lyr::cli {
 // reports for a tree of that one file: the header (naming `path` as the place searched), the
 // file's results, the end text (one file), focusTree(). The masks do not apply. Honours `stop` as
 // RunSearch does. When the buffers cannot be allocated, the status text says so and nothing is
-// read.
+// read. With `threads` above 1, a large regular file is searched in parts on that many threads.
 search::SearchCounts SearchInput(const search::SearchQuery& query, int fd, const char* path,
-                                 search::SearchSink& sink, search::StopToken& stop);
+                                 search::SearchSink& sink, search::StopToken& stop,
+                                 int threads = 1);
 
 }  // namespace lyr::cli

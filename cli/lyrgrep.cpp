@@ -330,7 +330,7 @@ search::SearchCounts Search(const Input& in, search::SearchQuery& query, Sink& s
     search::CopyText(query.baseDir, sizeof query.baseDir, in.path);
     return search::RunSearch(query, sink, g_stop, threads);
   }
-  return cli::SearchInput(query, in.fd, in.path.c_str(), sink, g_stop);
+  return cli::SearchInput(query, in.fd, in.path.c_str(), sink, g_stop, threads);
 }
 
 // The default output: Print to file's text for the input.

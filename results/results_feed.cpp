@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 
 #include "platform/ui/adapter.h"
 #include "platform/ui/window.h"
@@ -28,16 +29,15 @@ ResultsFeed::ResultsFeed(ui::Window* window, ui::Tree* tree, ui::StaticText* sta
       progress_(progress),
       note_(note),
       stop_(stop),
-      items_(1, ui::kNoItem),
-      batcher_(window, reinterpret_cast<intptr_t>(this), [this](Batch& b) { show(b); },
-               {.slice = kSlice, .room = 2}) {}
+      maker_(std::clamp(static_cast<int>(std::thread::hardware_concurrency() / 2), 1, 4)),
+      batcher_(
+          window, reinterpret_cast<intptr_t>(this), [this](Batch& b) { show(b); },
+          {.slice = kSlice, .room = 2}, [this](Batch& b) { prepare(b); }) {}
 
 ResultsFeed::~ResultsFeed() = default;
 
 void ResultsFeed::queue(Event event, std::string_view text) {
-  if ((event.kind == Kind::AddRoot || event.kind == Kind::AddChild) &&
-      event.item == batcher_.holdPoint())
-    batcher_.hold();
+  if (event.kind == Kind::AddRoot && event.item == batcher_.holdPoint()) batcher_.hold();
   // A new status text (once per file) goes over at once while the GUI thread keeps up, so the
   // window never shows an old one while a long file is searched; otherwise it waits its turn.
   const bool urgent = event.kind == Kind::Status;
@@ -56,7 +56,33 @@ void ResultsFeed::queue(Event event, std::string_view text) {
       urgent);
 }
 
-void ResultsFeed::finish() { batcher_.finish(); }
+void ResultsFeed::queueChild(int64_t value, std::string_view text, bool offset) {
+  const ItemId id = nextId_++;
+  if (id == batcher_.holdPoint()) batcher_.hold();
+  batcher_.post([&](Batch& b) {
+    // A line of the same file as the last event joins its run.
+    if (b.empty() || b.events.back().kind != Kind::AddChildren || b.events.back().parent != file_ ||
+        b.lines.back().size() >= kRunLines) {
+      Event e = MakeEvent(Kind::AddChildren, id, file_);
+      e.offset = static_cast<uint32_t>(b.lines.size());
+      b.events.push_back(e);
+      b.lines.emplace_back();
+    }
+    if (offset)
+      b.lines.back().addOffset(static_cast<uint64_t>(value));
+    else
+      b.lines.back().addLine(static_cast<int32_t>(value), text);
+    ++b.lineCount;
+    b.lineText += text.size();
+  });
+}
+
+void ResultsFeed::prepare(Batch& batch) { maker_.make(batch.lines, batch.children); }
+
+void ResultsFeed::finish() {
+  batcher_.finish();
+  maker_.stop();  // the courier has ended: nothing more to make
+}
 
 bool ResultsFeed::fileFound(std::string_view path) {
   if (abandoned()) return false;
@@ -67,18 +93,13 @@ bool ResultsFeed::fileFound(std::string_view path) {
 
 bool ResultsFeed::lineMatched(int32_t number, std::string_view text) {
   if (abandoned()) return false;
-  // An item cut shorter than the dialog's limit would pass for a whole line.
-  static_assert(search::ItemTexts::kLineItemSize - 1 > kModifyTextLimit);
-  Event e = MakeEvent(Kind::AddChild, nextId_++, file_);
-  const std::string_view item = texts_.line(number, text);
-  e.a = static_cast<int>(LineItemData(number, IsLineEditable(item, text)));
-  queue(e, item);
+  queueChild(number, text, false);
   return true;
 }
 
 bool ResultsFeed::offsetMatched(uint64_t offset) {
   if (abandoned()) return false;
-  queue(MakeEvent(Kind::AddChild, nextId_++, file_), texts_.offset(offset));
+  queueChild(static_cast<int64_t>(offset), {}, true);
   return true;
 }
 
@@ -139,7 +160,8 @@ void ResultsFeed::focusTree() {
 }
 
 ui::TreeItem ResultsFeed::treeItem(ItemId item) const {
-  return item < items_.size() ? items_[item] : ui::kNoItem;
+  const auto it = items_.find(item);
+  return it == items_.end() ? ui::kNoItem : it->second;
 }
 
 const ResultsFeed::File* ResultsFeed::file(int64_t data) const {
@@ -194,13 +216,7 @@ void ResultsFeed::showStatus() {
   if (status_) status_->setText(statusText());
 }
 
-void ResultsFeed::remember(ItemId id, ui::TreeItem item) {
-  if (items_.size() <= id) items_.resize(id + 1, ui::kNoItem);
-  items_[id] = item;
-}
-
-void ResultsFeed::show(const Batch& current) {
-  std::vector<std::string_view> texts;
+void ResultsFeed::show(Batch& current) {
   const std::vector<Event>& batch = current.events;
   bool statusChanged = false;
   for (std::size_t i = 0; i < batch.size(); ++i) {
@@ -209,7 +225,7 @@ void ResultsFeed::show(const Batch& current) {
     switch (e.kind) {
       case Kind::AddRoot: {
         const ui::TreeItem item = tree_ ? tree_->insertSorted(text) : ui::kNoItem;
-        remember(e.item, item);
+        items_[e.item] = item;
         ++shownFiles_;
         statusChanged = statusChanged || processing_;
         if (item != ui::kNoItem) {
@@ -218,27 +234,13 @@ void ResultsFeed::show(const Batch& current) {
         }
         break;
       }
-      case Kind::AddChild: {
-        // The lines of one file that wait together go to the tree in one call.
-        std::size_t end = i + 1;
-        while (end < batch.size() && batch[end].kind == Kind::AddChild &&
-               batch[end].parent == e.parent)
-          ++end;
-        shownLines_ += static_cast<int64_t>(end - i);
+      case Kind::AddChildren: {
+        ui::ChildTexts& children = current.children[e.offset];
+        shownLines_ += static_cast<int64_t>(children.size());
         statusChanged = statusChanged || processing_;
-        const ui::TreeItem parent = treeItem(e.parent);  // a deleted parent takes no more items
-        std::vector<ui::TreeItem> made;
-        if (tree_ && parent != ui::kNoItem) {
-          texts.clear();
-          for (std::size_t k = i; k < end; ++k) texts.push_back(current.textOf(batch[k]));
-          made = tree_->insertChildren(parent, texts);
-        }
-        for (std::size_t k = i; k < end; ++k) {
-          const ui::TreeItem item = k - i < made.size() ? made[k - i] : ui::kNoItem;
-          remember(batch[k].item, item);
-          if (item != ui::kNoItem && batch[k].a != 0) tree_->setItemData(item, batch[k].a);
-        }
-        i = end - 1;
+        // A deleted file item takes no more items.
+        if (const ui::TreeItem parent = treeItem(e.parent); tree_ && parent != ui::kNoItem)
+          tree_->appendChildren(parent, std::move(children));
         break;
       }
       case Kind::SetText:

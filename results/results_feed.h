@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app/window_batcher.h"
 #include "platform/ui/controls.h"
+#include "results/item_maker.h"
 #include "search/printer.h"
 #include "search/search_sink.h"
 #include "search/stop_token.h"
@@ -87,7 +89,7 @@ class ResultsFeed final : public search::SearchSink {
   // waiting for room, and the courier, wake up.
   void abandon() { batcher_.abandon(); }
   bool abandoned() const { return batcher_.abandoned(); }
-  // The tree item of an item id the feed gave out (kNoItem when unknown). GUI side.
+  // The tree item of a file item's id the feed gave out (kNoItem when unknown). GUI side.
   ui::TreeItem treeItem(ItemId item) const;
   // A file the feed put into the tree: its path, whether its search has ended, its count as the
   // run gave it and how many of its line items the user deleted.
@@ -111,6 +113,8 @@ class ResultsFeed final : public search::SearchSink {
   static constexpr std::chrono::milliseconds kSlice{20};
   static constexpr std::size_t kMaxWaiting = 16384;                // events
   static constexpr std::size_t kMaxWaitingText = 4 * 1024 * 1024;  // bytes of their texts
+  // A file's lines go to the tree in runs of at most this many (made on several threads).
+  static constexpr std::size_t kRunLines = 1024;
 
   // ---- Test seam ----
   // Waits until the run waits before its held item (or the feed is abandoned); lets it go on.
@@ -120,7 +124,7 @@ class ResultsFeed final : public search::SearchSink {
  private:
   enum class Kind : uint8_t {
     AddRoot,
-    AddChild,
+    AddChildren,
     SetText,
     Caption,
     Status,
@@ -131,33 +135,47 @@ class ResultsFeed final : public search::SearchSink {
   };
   struct Event {
     Kind kind = Kind::Focus;
-    ItemId item = 0;      // AddRoot, AddChild, SetText: the feed's id of the item
-    ItemId parent = 0;    // AddChild
-    int a = 0, b = 0;     // Range (low, high), Position, Step; AddChild: the line number
-    uint32_t offset = 0;  // the event's text in its batch's text
+    ItemId item = 0;      // AddRoot, SetText: the feed's id of the item
+    ItemId parent = 0;    // AddChildren
+    int a = 0, b = 0;     // Range (low, high), Position, Step; SetText: the count and its unit
+    uint32_t offset = 0;  // the event's text in its batch's text; AddChildren: its children
     uint32_t length = 0;
   };
-  // Events and, one after the other, all their texts: a line costs no allocation of its own.
+  // Events and, one after the other, all their texts; the line items that follow one another
+  // under one file wait as one block (AddChildren), which the tree takes as it is: a line costs
+  // no allocation and no call of its own.
   struct Batch {
     std::vector<Event> events;
     std::string text;
+    // By AddChildren's offset: the lines as the worker copied them, and their items, made by the
+    // courier (prepare()).
+    std::vector<ReportedLines> lines;
+    std::vector<ui::ChildTexts> children;
+    std::size_t lineCount = 0, lineText = 0;
     std::string_view textOf(const Event& e) const {
       return std::string_view(text).substr(e.offset, e.length);
     }
     bool empty() const { return events.empty(); }
-    bool full() const { return events.size() >= kMaxWaiting || text.size() >= kMaxWaitingText; }
+    bool full() const {
+      return events.size() + lineCount >= kMaxWaiting || text.size() + lineText >= kMaxWaitingText;
+    }
     void clear() {
       events.clear();
       text.clear();
+      lines.clear();
+      children.clear();
+      lineCount = lineText = 0;
     }
   };
 
   static Event MakeEvent(Kind kind, ItemId item = 0, ItemId parent = 0);
   void queue(Event event, std::string_view text = {});
-  void show(const Batch& batch);                // GUI side
-  void remember(ItemId id, ui::TreeItem item);  // GUI side
-  void takeStatus(std::string_view text);       // GUI side
-  std::string statusText() const;               // GUI side
+  // A line (its number and text) or an offset of the file being reported.
+  void queueChild(int64_t value, std::string_view text, bool offset);
+  void prepare(Batch& batch);              // the courier's side
+  void show(Batch& batch);                 // GUI side
+  void takeStatus(std::string_view text);  // GUI side
+  std::string statusText() const;          // GUI side
 
   ui::Window* window_;
   ui::Tree* tree_;
@@ -170,9 +188,10 @@ class ResultsFeed final : public search::SearchSink {
   const std::atomic<const char*>* note_;
   search::StopToken* stop_;
   bool skipAll_ = false;  // worker side: "Skip all" was answered
-  // GUI side only: tree item by the feed's item id (index = id), and the files put into the tree
-  // (a file item's data is its index here plus one).
-  std::vector<ui::TreeItem> items_;
+  ItemMaker maker_;       // the courier's side only
+  // GUI side only: the tree item of each file item by the feed's id, and the files put into the
+  // tree (a file item's data is its index here plus one).
+  std::unordered_map<ItemId, ui::TreeItem> items_;
   std::vector<File> files_;
   search::MatchUnit unit_ = search::MatchUnit::kLines;  // of the files' counts
   search::ItemTexts fileTexts_;

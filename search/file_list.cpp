@@ -87,7 +87,7 @@ int32_t BuildFileList(SearchState* state, const char* directory, ListedPathSink&
 bool ReadListedPath(std::FILE* list, char* buffer, size_t size) {
   size_t n = 0;
   int c;
-  while ((c = std::getc(list)) != EOF) {
+  while ((c = getc_unlocked(list)) != EOF) {  // the list is read by one thread
     if (c == '\0') {
       buffer[n] = '\0';
       return true;

@@ -36,7 +36,6 @@ constexpr int kFilesPerThread = 256;
 constexpr size_t kHeldBudget = size_t{24} << 20;  // bytes of hand-over buffers in all
 constexpr int kListers = 8;               // at most so many threads list directories ahead
 // A large file is searched in parts by threads of its own.
-constexpr uint64_t kSplitSize = uint64_t{16} << 20;  // from this size on
 constexpr uint64_t kPartSize = uint64_t{4} << 20;    // at least so much per part
 constexpr int kMaxParts = 16;
 constexpr size_t kPartHeld = size_t{1} << 20;  // the results a part holds ahead of the merge
@@ -97,8 +96,6 @@ class Pool {
   // list has ended before that file.
   enum class Step : uint8_t { kNext, kEnd, kListEnd };
   void work(std::unique_ptr<LinePrinter> printer);  // a worker, printing lines with `printer`
-  // Searches the text file of `size` bytes at `fd` in parts; false when the pool quits.
-  bool searchParts(Slot& slot, int fd, uint64_t size, WorkerSink& sink);
   void searchFile(Slot& slot, int fd, bool regular, uint64_t size, SearchState& state,
                   WorkerSink& sink, TextSearch& text, char* binaryBlock,
                   const WordFinder& binaryFinder);
@@ -465,9 +462,13 @@ uint64_t NextLineStart(int fd, uint64_t at, uint64_t size) {
   return size;
 }
 
-bool Pool::searchParts(Slot& slot, int fd, uint64_t size, WorkerSink& sink) {
-  const int parts = static_cast<int>(
-      std::min<uint64_t>({static_cast<uint64_t>(threads_), size / kPartSize, kMaxParts}));
+}  // namespace
+
+bool SearchTextFileInParts(SearchState* state, int fd, const char* path, uint64_t size,
+                           int threads, const StopToken* stop) {
+  SearchSink& sink = *state->sink;
+  const int parts = static_cast<int>(std::max<uint64_t>(
+      1, std::min<uint64_t>({static_cast<uint64_t>(threads), size / kPartSize, kMaxParts})));
   // Read through memory where it can be mapped, else at the parts' offsets.
   platform::MappedFile mapped;
   const bool inMemory = size <= SIZE_MAX && mapped.map(fd, static_cast<size_t>(size));
@@ -486,20 +487,21 @@ bool Pool::searchParts(Slot& slot, int fd, uint64_t size, WorkerSink& sink) {
   std::vector<PartSink> sinks(static_cast<size_t>(parts));
   std::vector<std::thread> searchers;
   searchers.reserve(static_cast<size_t>(parts));
+  const SearchState prepared = *state;  // what the parts copy, while the counts below change
   for (int k = 0; k < parts; ++k) {
     searchers.emplace_back([&, k] {
-      SearchState state = prepared_;
-      state.sink = &sinks[k];
-      state.stop = &quit_;
-      state.listFile = nullptr;
+      SearchState part = prepared;
+      part.sink = &sinks[k];
+      part.stop = stop;
+      part.listFile = nullptr;
       TextSearch text;
       int32_t lines = 0;
       const bool last = k == parts - 1;
       const bool whole =
-          text.prepare(&state) &&
-          (inMemory ? SearchTextBufferPart(&state, mapped.data(), bounds[k], bounds[k + 1], last,
-                                           slot.path, text, lines)
-                    : SearchTextPart(&state, fd, bounds[k], bounds[k + 1], last, slot.path, text,
+          text.prepare(&part) &&
+          (inMemory ? SearchTextBufferPart(&part, mapped.data(), bounds[k], bounds[k + 1], last,
+                                           path, text, lines)
+                    : SearchTextPart(&part, fd, bounds[k], bounds[k + 1], last, path, text,
                                      lines));
       sinks[k].end(whole, lines);
     });
@@ -518,7 +520,11 @@ bool Pool::searchParts(Slot& slot, int fd, uint64_t size, WorkerSink& sink) {
         std::memcpy(&length, held.data() + at + 4, 4);
         const std::string_view text(held.data() + at + 8, length);
         at += 8 + length;
-        if (count++ == 0) go = sink.fileFound(slot.path);
+        if (count++ == 0) {
+          ++state->matchFileCount;
+          go = sink.fileFound(path);
+        }
+        ++state->matchCount;
         go = go && sink.lineMatched(before + number, text);
       }
     }
@@ -529,8 +535,10 @@ bool Pool::searchParts(Slot& slot, int fd, uint64_t size, WorkerSink& sink) {
   for (PartSink& part : sinks) part.cancel();
   for (std::thread& searcher : searchers) searcher.join();
   if (!go) return false;
-  return count == 0 || sink.fileEnded(slot.path, count, MatchUnit::kLines);
+  return count == 0 || sink.fileEnded(path, count, MatchUnit::kLines);
 }
+
+namespace {
 
 void Pool::searchFile(Slot& slot, int fd, bool regular, uint64_t size, SearchState& state,
                       WorkerSink& sink, TextSearch& text, char* binaryBlock,
@@ -539,8 +547,8 @@ void Pool::searchFile(Slot& slot, int fd, bool regular, uint64_t size, SearchSta
   // A search that ends early (the pool quits) leaves what it found; nothing reports it.
   if (regular && (state.query.flags & kBinary) != 0)
     SearchBinaryFile(&state, fd, slot.path, binaryBlock, &binaryFinder);
-  else if (regular && threads_ > 1 && size >= kSplitSize)
-    searchParts(slot, fd, size, sink);
+  else if (regular && threads_ > 1 && size >= kSplitFrom)
+    SearchTextFileInParts(&state, fd, slot.path, size, threads_, &quit_);
   else if (regular)
     SearchTextFile(&state, fd, slot.path, text, size);
 }

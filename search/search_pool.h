@@ -8,25 +8,37 @@
 
 namespace lyr::search {
 
-// Walks `directory` as BuildFileList does (on the caller's thread, setting state->fileCount) while
-// `threads` worker threads search the files already listed, each with its own block buffer and
-// prefilter and a copy of the prepared state. The sink (state->sink) is called on the caller's
-// thread only, and gets the results the single-threaded loop of RunSearch gives for the same
-// files, in the same order: per file the "Processing" status and progress position and then its
-// results, or for a file that cannot be opened fileFailed() and the skip question (Cancel ends the
-// search of the list; the walk goes on to count it). Files are reported during the walk as soon as
-// every file before them has been, so the progress range grows with the list (no progress steps
-// for the walk's entries) and ends as the number of listed files. At most a window of 16 files per
-// thread is searched ahead of the file being reported, and a file holds at most a few hand-over
-// buffers of results ahead of the sink (its worker waits), so memory does not grow with the
-// results; the listed paths are kept in memory. Honours state->stop as the single-threaded loop
-// does: kStop before the next file is reported (the walk still ends the list), kAbandon within a
-// block of the workers and within a few milliseconds of waiting. A large file (16 MB or more, in
-// text mode) is searched in parts split at line feeds, each on a thread of its own, and its lines
-// are merged in file order with their numbers in the whole file. Adds the reported files and
-// matches to matchFileCount and matchCount. Returns false when the run must end at once
+// Walks `directory` as BuildFileList does (on a thread of its own, with helpers that list the
+// directories ahead; state->fileCount set at the end) while `threads` worker threads search the
+// files already listed, each with its own block buffer and prefilter and a copy of the prepared
+// state. The sink (state->sink) is called on the caller's thread only, and gets the results the
+// single-threaded loop of RunSearch gives for the same files, in the same order: per file the
+// "Processing" status and progress position and then its results, or for a file that cannot be
+// opened fileFailed() and the skip question (Cancel ends the search of the list; the walk goes on
+// to count it); what the walk reports (directoryFailed(), a message box) comes on the caller's
+// thread too, between files. Files are reported as soon as every file listed before them has
+// been, so the progress range grows with the list (no progress steps for the walk's entries) and
+// ends as the number of listed files. At most a window of 256 files per thread is searched ahead
+// of the file being reported, and those ahead hold at most 24 MB of results together (their
+// workers wait), so memory does not grow with the results; the listed paths are kept in memory.
+// A sink with a linePrinter() gets its lines printed by the workers. Honours state->stop as the
+// single-threaded loop does: kStop before the next file is reported (the walk still ends the
+// list), kAbandon within a block of the workers and within a few milliseconds of waiting. A large
+// file (kSplitFrom or more, in text mode) is searched by SearchTextFileInParts. Adds the reported
+// files and matches to matchFileCount and matchCount. Returns false when the run must end at once
 // (abandoned, or a sink that said stop).
 bool SearchTreeInPool(SearchState* state, const char* directory, int threads);
+
+// Searches the regular text file of `size` bytes open at `fd` (named `path`) as SearchTextFile
+// does, in parts split at line feeds (at least 4 MB each, at most `threads` of them), each searched
+// on a thread of its own: their lines are reported to state->sink on the calling thread in file
+// order, numbered in the whole file, and counted in matchFileCount and matchCount. The parts'
+// threads honour `stop` (abandoned: they end within a block). Returns false when the run must
+// stop at once.
+bool SearchTextFileInParts(SearchState* state, int fd, const char* path, uint64_t size,
+                           int threads, const StopToken* stop);
+// The size from which a run on several threads searches a text file in parts.
+constexpr uint64_t kSplitFrom = uint64_t{16} << 20;
 
 // Shared by both loops of the run.
 // Opens a listed file for reading; -1 (errno set) when it cannot be opened. Anything but a

@@ -322,6 +322,14 @@ QtStaticText::QtStaticText(std::shared_ptr<WindowLife> life, ui::Window* window,
   label->show();
 }
 
+void QtStaticText::move(const ui::Rect& r) {
+  OnGui(life_, [&] {
+    if (!widget_) return;
+    widget_->setFixedSize(std::max(r.width, 0), std::max(r.height, 0));
+    widget_->move(r.x, r.y);
+  });
+}
+
 void QtStaticText::setText(std::string_view text) {
   OnGui(life_, [&] {
     text_ = text;
@@ -365,9 +373,13 @@ void QtProgressBar::showLater() {
       bar(),
       [state = state_, bar = bar()] {
         state->posted = false;
+        // Its own calls would repaint it at once: it is painted with the window's next paint.
+        const bool updates = bar->updatesEnabled();
+        if (updates) bar->setUpdatesEnabled(false);
         // An empty range shows an empty bar: Qt would animate a "busy" bar for ever.
         bar->setRange(state->low, std::max(state->high, state->low + 1));
         bar->setValue(state->position);
+        if (updates) bar->setUpdatesEnabled(true);  // and so marked to be painted
       },
       Qt::QueuedConnection);
 }
@@ -476,22 +488,42 @@ QTreeWidgetItem* QtTree::find(ui::TreeItem item) const {
 void QtTree::materialize(QTreeWidgetItem* parent) const {
   auto it = pending_.find(parent);
   if (it == pending_.end()) return;
-  PendingChildren waiting = std::move(it->second);
+  std::vector<PendingRun> runs = std::move(it->second);
   pending_.erase(it);
-  for (const ui::TreeItem start : waiting.rangeStarts) pendingRanges_.erase(start);
-  pendingCount_ -= waiting.ids.size();
+  size_t total = 0;
+  for (const PendingRun& run : runs) total += run.children.size();
   QList<QTreeWidgetItem*> items;
-  items.reserve(static_cast<qsizetype>(waiting.ids.size()));
-  uint32_t start = 0;
-  for (size_t k = 0; k < waiting.ids.size(); ++k) {
-    const std::string_view text(waiting.text.data() + start, waiting.ends[k] - start);
-    start = waiting.ends[k];
-    items.append(makeWithId(text, waiting.ids[k]));
-    items_[waiting.ids[k]] = items.back();
+  items.reserve(static_cast<qsizetype>(total));
+  for (const PendingRun& run : runs) {
+    pendingRanges_.erase(run.first);
+    pendingCount_ -= run.children.size();
+    for (size_t k = 0; k < run.children.size(); ++k) {
+      const ui::TreeItem id = run.first + k;
+      items.append(makeWithId(run.children.at(k), id));
+      items_[id] = items.back();
+      if (run.children.data[k] != 0) storeData(id, run.children.data[k]);
+    }
   }
   parent->addChildren(items);
   parent->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
+
+int64_t* QtTree::pendingData(ui::TreeItem item) const {
+  auto range = pendingRanges_.upper_bound(item);
+  if (range == pendingRanges_.begin()) return nullptr;
+  --range;
+  if (item > range->second.second) return nullptr;
+  auto it = pending_.find(range->second.first);
+  if (it == pending_.end()) return nullptr;
+  std::vector<PendingRun>& runs = it->second;
+  auto run =
+      std::lower_bound(runs.begin(), runs.end(), range->first,
+                       [](const PendingRun& r, ui::TreeItem first) { return r.first < first; });
+  if (run == runs.end() || run->first != range->first) return nullptr;
+  return &run->children.data[item - run->first];
+}
+
+void QtTree::storeData(ui::TreeItem item, int64_t data) const { data_[item] = data; }
 
 ui::TreeItem QtTree::idOf(QTreeWidgetItem* item) const {
   return item ? item->data(0, kIdRole).toULongLong() : ui::kNoItem;
@@ -560,44 +592,58 @@ ui::TreeItem QtTree::insertSortedWithChildren(std::string_view text,
   });
 }
 
+size_t QtTree::append(QTreeWidgetItem* p, ui::ChildTexts&& children,
+                      std::vector<ui::TreeItem>* ids) {
+  const size_t n = children.size();
+  if (n == 0) return 0;
+  const ui::TreeItem first = nextId_;
+  nextId_ += n;
+  if (ids)
+    for (size_t k = 0; k < n; ++k) ids->push_back(first + k);
+  if (!p->isExpanded()) {
+    pendingRanges_[first] = {p, first + n - 1};
+    pendingCount_ += n;
+    pending_[p].push_back({first, std::move(children)});
+    p->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    return n;
+  }
+  materialize(p);
+  // Made outside the tree and handed over together: the view hears of one insertion.
+  QList<QTreeWidgetItem*> items;
+  items.reserve(static_cast<qsizetype>(n));
+  for (size_t k = 0; k < n; ++k) {
+    items.append(makeWithId(children.at(k), first + k));
+    items_[first + k] = items.back();
+    if (children.data[k] != 0) storeData(first + k, children.data[k]);
+  }
+  children = ui::ChildTexts();
+  p->addChildren(items);
+  tree()->fit(items);
+  return n;
+}
+
 std::vector<ui::TreeItem> QtTree::insertChildren(ui::TreeItem parent,
                                                  const std::vector<std::string_view>& texts) {
   std::vector<ui::TreeItem> ids;
   OnGui(life_, [&] {
     QTreeWidgetItem* p = tree() ? find(parent) : nullptr;
     if (!p) return;
-    if (!p->isExpanded()) {
-      if (texts.empty()) return;
-      PendingChildren& waiting = pending_[p];
-      const ui::TreeItem first = nextId_;
-      waiting.rangeStarts.push_back(first);
-      pendingRanges_[first] = {p, first + texts.size() - 1};
-      pendingCount_ += texts.size();
-      for (const std::string_view t : texts) {
-        const ui::TreeItem id = nextId_++;
-        waiting.ids.push_back(id);
-        waiting.text.append(t);
-        waiting.ends.push_back(static_cast<uint32_t>(waiting.text.size()));
-        ids.push_back(id);
-      }
-      p->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-      return;
-    }
-    materialize(p);
-    // Made outside the tree and handed over together: the view hears of one insertion.
-    QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(texts.size()));
+    ui::ChildTexts children;
+    for (const std::string_view t : texts) children.add(t, 0);
     ids.reserve(texts.size());
-    for (const std::string_view t : texts) {
-      ui::TreeItem id = ui::kNoItem;
-      items.append(make(t, id));
-      items_[id] = items.back();
-      ids.push_back(id);
-    }
-    p->addChildren(items);
-    tree()->fit(items);
+    append(p, std::move(children), &ids);
   });
   return ids;
+}
+
+size_t QtTree::appendChildren(ui::TreeItem parent, ui::ChildTexts&& children) {
+  size_t n = 0;
+  OnGui(life_, [&] {
+    if (QTreeWidgetItem* p = tree() ? find(parent) : nullptr)
+      n = append(p, std::move(children), nullptr);
+  });
+  children = ui::ChildTexts();
+  return n;
 }
 
 std::string QtTree::itemText(ui::TreeItem item) const {
@@ -632,23 +678,29 @@ void QtTree::setBold(ui::TreeItem item, bool bold) {
   });
 }
 void QtTree::setItemData(ui::TreeItem item, int64_t data) {
-  // Set for every line of a results tree: the call holds one pointer, so that it needs no
-  // allocation of its own.
+  // The call holds one pointer, so that it needs no allocation of its own.
   struct Args {
     QtTree* tree;
     ui::TreeItem item;
     int64_t data;
   } args{this, item, data};
   OnGui(life_, [a = &args] {
-    // Kept beside the items, so that a child still waiting to be made stays waiting.
-    if (!a->tree->live(a->item)) return;
-    if (a->tree->data_.size() <= a->item) a->tree->data_.resize(a->item + 1, 0);
-    a->tree->data_[a->item] = a->data;
+    // A child still waiting to be made keeps its data where it waits.
+    if (a->tree->items_.count(a->item))
+      a->tree->storeData(a->item, a->data);
+    else if (int64_t* waiting = a->tree->pendingData(a->item))
+      *waiting = a->data;
   });
 }
 int64_t QtTree::itemData(ui::TreeItem item) const {
-  return OnGuiResult(life_, int64_t{0},
-                     [&] { return item < data_.size() && live(item) ? data_[item] : int64_t{0}; });
+  return OnGuiResult(life_, int64_t{0}, [&] {
+    if (items_.count(item)) {
+      const auto it = data_.find(item);
+      return it == data_.end() ? int64_t{0} : it->second;
+    }
+    const int64_t* waiting = pendingData(item);
+    return waiting ? *waiting : int64_t{0};
+  });
 }
 bool QtTree::live(ui::TreeItem item) const {
   if (items_.count(item)) return true;
@@ -730,17 +782,17 @@ void QtTree::select(ui::TreeItem item) {
 void QtTree::dropPending(QTreeWidgetItem* parent) const {
   auto it = pending_.find(parent);
   if (it == pending_.end()) return;
-  for (const ui::TreeItem id : it->second.ids)
-    if (id < data_.size()) data_[id] = 0;
-  for (const ui::TreeItem start : it->second.rangeStarts) pendingRanges_.erase(start);
-  pendingCount_ -= it->second.ids.size();
+  for (const PendingRun& run : it->second) {
+    pendingRanges_.erase(run.first);
+    pendingCount_ -= run.children.size();
+  }
   pending_.erase(it);
 }
 
 void QtTree::forget(QTreeWidgetItem* item) {
   for (int k = 0; k < item->childCount(); ++k) forget(item->child(k));
   dropPending(item);
-  if (const ui::TreeItem id = idOf(item); id < data_.size()) data_[id] = 0;
+  data_.erase(idOf(item));
   items_.erase(idOf(item));
 }
 void QtTree::deleteItem(ui::TreeItem item) {

@@ -71,6 +71,9 @@ class QtControl : public Base {
 class QtStaticText : public QtControl<ui::StaticText> {
  public:
   QtStaticText(std::shared_ptr<WindowLife> life, ui::Window* window, QWidget* parent);
+  // Its size is fixed to its place: a new text, many a second while a search runs, then asks
+  // its window for no new layout.
+  void move(const ui::Rect& r) override;
   void setText(std::string_view text) override;
   std::string text() const override;
 
@@ -91,7 +94,7 @@ class QtProgressBar : public QtControl<ui::ProgressBar> {
   QProgressBar* bar() const;
   // The bar's own setValue() repaints the whole window at once; a run steps it thousands of
   // times a second, so the range and position live here and the bar shows them once per turn
-  // of the event loop.
+  // of the event loop, painted with the window's next paint.
   void showLater();
   struct State {
     int low = 0, high = 100, position = 0;
@@ -123,6 +126,7 @@ class QtTree : public QtControl<ui::Tree> {
                                         const std::vector<std::string>& children) override;
   std::vector<ui::TreeItem> insertChildren(ui::TreeItem parent,
                                            const std::vector<std::string_view>& texts) override;
+  size_t appendChildren(ui::TreeItem parent, ui::ChildTexts&& children) override;
   std::string itemText(ui::TreeItem item) const override;
   void setItemText(ui::TreeItem item, std::string_view text) override;
   bool isBold(ui::TreeItem item) const override;
@@ -161,25 +165,29 @@ class QtTree : public QtControl<ui::Tree> {
   ui::TreeItem addSorted(std::string_view text);
   void forget(QTreeWidgetItem* item);
   bool live(ui::TreeItem item) const;  // made, or waiting to be made
-  // Children given to a collapsed item wait as texts, with their handles, and become items when
+  // Appends `children` under `p` and gives their handles to `ids` (when not null). GUI thread.
+  size_t append(QTreeWidgetItem* p, ui::ChildTexts&& children, std::vector<ui::TreeItem>* ids);
+  void storeData(ui::TreeItem item, int64_t data) const;  // of an item made
+  // Children given to a collapsed item wait as texts (one run per call, its handles following
+  // one another from `first`, its storage as the caller handed it over) and become items when
   // the item is expanded or any of them is asked for: a results tree of 100,000 lines under
   // collapsed files costs the view nothing until it shows them.
-  struct PendingChildren {
-    std::vector<ui::TreeItem> ids;
-    std::vector<uint32_t> ends;  // where each text ends in `text`
-    std::string text;
-    std::vector<ui::TreeItem> rangeStarts;  // its runs of handles in pendingRanges_
+  struct PendingRun {
+    ui::TreeItem first = ui::kNoItem;
+    ui::ChildTexts children;
   };
   void dropPending(QTreeWidgetItem* parent) const;  // forgets what waits under `parent`
   void materialize(QTreeWidgetItem* parent) const;
+  // The data of a child still waiting to be made; null for any other handle.
+  int64_t* pendingData(ui::TreeItem item) const;
   // GUI thread. Mutable: reading a waiting child makes it (and its siblings) real.
   mutable std::unordered_map<ui::TreeItem, QTreeWidgetItem*> items_;
-  mutable std::unordered_map<QTreeWidgetItem*, PendingChildren> pending_;
-  // Each call's run of waiting handles: first handle -> (parent, last handle).
+  mutable std::unordered_map<QTreeWidgetItem*, std::vector<PendingRun>> pending_;  // in order
+  // Each run of waiting handles: first handle -> (parent, last handle).
   mutable std::map<ui::TreeItem, std::pair<QTreeWidgetItem*, ui::TreeItem>> pendingRanges_;
   mutable size_t pendingCount_ = 0;
-  // The items' data by handle (handles are given out in order from 1); 0 where none or deleted.
-  mutable std::vector<int64_t> data_;
+  // The data of the items made, by handle; none for a deleted one.
+  mutable std::unordered_map<ui::TreeItem, int64_t> data_;
   ui::TreeItem nextId_ = 1;
 };
 

@@ -232,6 +232,9 @@ QtChild::QtChild(QtAdapter& adapter, QtMdi& mdi, const ui::WindowClass& windowCl
   auto* sub = new SubWindow(this);
   sub_ = sub;
   client_ = new ClientWidget(this, sub);
+  // It paints its own background: a control painted again (many times a second while a run
+  // reports) then needs no paint of the frame, its title and all, beneath it.
+  client_->setAutoFillBackground(true);
   sub->setWidget(client_);
   sub->setAttribute(Qt::WA_DeleteOnClose, false);
   const QIcon icon = IconFile(class_.iconFile);

@@ -71,6 +71,26 @@ using SpanFinder = std::function<std::vector<TextSpan>(std::string_view text)>;
 using TreeItem = uint64_t;
 constexpr TreeItem kNoItem = 0;
 
+// Children handed to a tree in one call (Tree::appendChildren): their texts one after the other,
+// where each one ends, and each one's item data (0: none).
+struct ChildTexts {
+  std::string text;
+  std::vector<uint32_t> ends;
+  std::vector<int64_t> data;
+
+  void add(std::string_view t, int64_t d) {
+    text.append(t);
+    ends.push_back(static_cast<uint32_t>(text.size()));
+    data.push_back(d);
+  }
+  size_t size() const { return ends.size(); }
+  bool empty() const { return ends.empty(); }
+  std::string_view at(size_t k) const {
+    const size_t begin = k == 0 ? 0 : ends[k - 1];
+    return std::string_view(text).substr(begin, ends[k] - begin);
+  }
+};
+
 // A tree of text items with a bold state. Notifications go to the parent window's procedure as
 // WM_NOTIFY: TVN_KEYDOWN (key), NM_DBLCLK and NM_RETURN (after the tree's own reaction: a double
 // click or Enter toggles a parent item's expanded state).
@@ -100,6 +120,19 @@ class Tree : public Control {
       items.push_back(item);
     }
     return items;
+  }
+  // The same with each child's data (as setItemData would set it), in one call that may take the
+  // storage of `children` (left empty). The number of children appended: all of them, or 0 when
+  // the parent no longer exists.
+  virtual size_t appendChildren(TreeItem parent, ChildTexts&& children) {
+    std::vector<std::string_view> texts;
+    texts.reserve(children.size());
+    for (size_t k = 0; k < children.size(); ++k) texts.push_back(children.at(k));
+    const std::vector<TreeItem> items = insertChildren(parent, texts);
+    for (size_t k = 0; k < items.size(); ++k)
+      if (children.data[k] != 0) setItemData(items[k], children.data[k]);
+    children = ChildTexts();
+    return items.size();
   }
   virtual std::string itemText(TreeItem item) const = 0;
   virtual void setItemText(TreeItem item, std::string_view text) = 0;

@@ -147,6 +147,45 @@ TEST_F(WindowBatcherTest, EventsOfOneSliceGoTogether) {
   batcher->finish();
 }
 
+// Full batches wait for the slice too, unless the worker needs room; what waits then goes over in
+// one call to the GUI thread, in order, batch by batch, after `prepare` made each ready.
+TEST_F(WindowBatcherTest, WhatWaitsGoesOverInOneTurn) {
+  using Batch = Numbers<2>;
+  std::atomic<int> turns{0}, prepared{0};
+  auto batcher = std::make_unique<WindowBatcher<Batch>>(
+      window_, reinterpret_cast<intptr_t>(&deliverCurrent_),
+      [this](Batch& batch) {
+        std::lock_guard lock(mutex_);
+        shown_.push_back(batch.values);
+      },
+      BatcherOptions{.slice = 1h, .room = 4},
+      [&](Batch& batch) {
+        ++prepared;
+        for (int& v : batch.values) v = -v;
+      });
+  deliverCurrent_ = [&, raw = batcher.get()] {
+    ++turns;
+    raw->deliver();
+  };
+  batcher->post([](auto& b) { b.values.push_back(1); });  // the first goes at once
+  ASSERT_TRUE(WaitUntil([&] { return turns.load() == 1; }));
+  for (int i = 2; i <= 8; ++i) batcher->post([i](auto& b) { b.values.push_back(i); });
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(turns.load(), 1);  // three full batches and one begun wait for the slice
+  batcher->drain();
+  EXPECT_EQ(turns.load(), 2);
+  EXPECT_EQ(prepared.load(), 5);
+  EXPECT_EQ(shown(), (std::vector<std::vector<int>>{{-1}, {-2, -3}, {-4, -5}, {-6, -7}, {-8}}));
+  // A worker that needs room does not wait for the slice.
+  std::thread worker([&] {
+    for (int i = 9; i <= 30; ++i) batcher->post([i](auto& b) { b.values.push_back(i); });
+  });
+  worker.join();
+  EXPECT_GE(turns.load(), 3);
+  batcher->finish();
+  EXPECT_EQ(all().size(), 30u);
+}
+
 // An urgent event goes at once while nothing else waits to be shown, with what waits before it.
 TEST_F(WindowBatcherTest, AnUrgentEventGoesAtOnce) {
   auto batcher = make<1000>({.slice = 1h, .room = 2});

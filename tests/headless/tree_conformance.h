@@ -88,8 +88,44 @@ inline void CheckTreeConformance(ui::Tree& tree) {
   EXPECT_EQ(tree.itemData(more[1]), 9);
   EXPECT_EQ(tree.insertLast(upper, "orphan"), ui::kNoItem);
   EXPECT_TRUE(tree.insertChildren(upper, {"orphan"}).empty());
+  ui::ChildTexts orphans;
+  orphans.add("orphan", 1);
+  EXPECT_EQ(tree.appendChildren(upper, std::move(orphans)), 0u);
   EXPECT_EQ(tree.count(), 6);
   EXPECT_EQ(RootTexts(tree).front(), "a, 3 ligne(s).");
+  // Children with their data in one call, after those already there; their texts and data
+  // read back before and after the parent is expanded, and a second block follows the first.
+  {
+    const ui::TreeItem file = tree.insertSorted("c.c");
+    tree.insertLast(file, "ligne    1: first");
+    ui::ChildTexts block;
+    block.add("ligne    2: x", 2);
+    block.add("ligne    3: \xe9", -3);
+    block.add("", 0);
+    EXPECT_EQ(tree.appendChildren(file, std::move(block)), 3u);
+    EXPECT_TRUE(block.empty());
+    ui::ChildTexts more;
+    more.add("ligne    9: y", 9);
+    EXPECT_EQ(tree.appendChildren(file, std::move(more)), 1u);
+    std::vector<std::pair<std::string, int64_t>> children;
+    for (ui::TreeItem i = tree.firstChild(file); i != ui::kNoItem; i = tree.nextSibling(i))
+      children.emplace_back(tree.itemText(i), tree.itemData(i));
+    const std::vector<std::pair<std::string, int64_t>> expected{{"ligne    1: first", 0},
+                                                                {"ligne    2: x", 2},
+                                                                {"ligne    3: \xe9", -3},
+                                                                {"", 0},
+                                                                {"ligne    9: y", 9}};
+    EXPECT_EQ(children, expected);
+    EXPECT_EQ(tree.count(), 12);
+    tree.setExpanded(file, true);
+    const ui::TreeItem second = tree.nextSibling(tree.firstChild(file));
+    EXPECT_EQ(tree.itemData(second), 2);
+    tree.setItemData(second, 7);
+    EXPECT_EQ(tree.itemData(second), 7);
+    tree.deleteItem(file);
+    EXPECT_EQ(tree.itemData(second), 0);
+    EXPECT_EQ(tree.count(), 6);
+  }
   tree.deleteAll();
   EXPECT_EQ(tree.root(), ui::kNoItem);
   EXPECT_EQ(tree.count(), 0);

@@ -75,6 +75,16 @@ run empty-binary -r -b -x ';' ''
 for opts in "" "--color=always" "-0" "-c" "-l" "-b"; do
   run grep --format=grep $opts -r -i -x ';' --link xor -W dog cat
 done
+# One large file named as a PATH: searched in parts on eight threads, the same as on one.
+perl -e 'for (1 .. 420000) { print "line $_ ", ($_ % 97 ? "dog" : "cat"), " " x 30, "\n" }' \
+  >"$work/large.txt"
+for opts in "" "--format=grep" "-w -i"; do
+  "$lyrgrep" -J1 $opts cat "$work/large.txt" >"$work/one"
+  "$lyrgrep" -J8 $opts cat "$work/large.txt" >"$work/eight"
+  if ! cmp -s "$work/one" "$work/eight" || [ "$(grep -c cat "$work/one")" -lt 4000 ]; then
+    echo "DIFFERENT with 8 threads (one large file): lyrgrep $opts"; fail=1
+  fi
+done
 "$lyrgrep" -r -x ';' -d "$tree" cat >"$work/one" 2>"$work/one.err"
 grep -q "many.txt, 80000 ligne(s)." "$work/one" || { echo "the file of many matches is missing"; fail=1; }
 grep -q "^lyrgrep: .*gone.txt: No such file or directory$" "$work/one.err" ||
