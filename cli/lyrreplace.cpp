@@ -14,6 +14,8 @@
 #include <system_error>
 #include <vector>
 
+#include "app/places.h"
+#include "app/settings.h"
 #include "cli/options.h"
 #include "lyrkit/masks.h"
 #include "platform/fixed_text.h"
@@ -161,6 +163,15 @@ class PrintingSink : public ReplaceSink {
 
 int Fail(const std::string& text) { return lyr::cli::UsageError(kTool, text); }
 
+// Where the run journals are, within the space the desktop program's setting JournalLimit gives
+// them (its settings file found as the program finds it; the default without one).
+JournalPlace JournalPlaceBySettings() {
+  lyr::app::Settings settings;
+  lyr::app::LoadSettings(settings,
+                         lyr::app::LocateSettingsFile(lyr::app::kSettingsFileName).c_str());
+  return DefaultJournalPlace(lyr::app::JournalLimitBytes(settings.general.journalLimit));
+}
+
 // --runs and --undo: the journals of the runs in the state directory.
 int ListJournaledRuns() {
   for (const RunRecord& run : ListRuns(DefaultJournalPlace().runs))
@@ -169,7 +180,7 @@ int ListJournaledRuns() {
 }
 
 int UndoJournaledRun(const std::string& id) {
-  const JournalPlace place = DefaultJournalPlace();
+  const JournalPlace place = JournalPlaceBySettings();
   std::error_code error;
   auto journal = RunJournal::Begin(place, "", "", error);  // before the run is read: it tidies
   RunRecord run;
@@ -325,7 +336,7 @@ int main(int argc, char** argv) {
   request->threads = threads > 0 ? static_cast<int>(threads) : ThreadsOnEveryCore();
   // The run's journal (a preview writes nothing: it has none), unless the files it may change
   // take more than the journals may hold.
-  const JournalPlace place = DefaultJournalPlace();
+  const JournalPlace place = JournalPlaceBySettings();
   std::unique_ptr<RunJournal> journal;
   std::error_code journalError;
   if (preview) {

@@ -24,6 +24,7 @@ bool DirListing::next(DirEntry& entry) {
   const dirent* d = ::readdir(dir_);
   if (!d) return false;
   entry.name = d->d_name;
+  entry.isRegular = d->d_type == DT_REG;
   if (d->d_type == DT_DIR) {
     entry.isDirectory = true;
   } else if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {

@@ -12,6 +12,7 @@ namespace lyr::platform {
 struct DirEntry {
   std::string name;  // the entry's name, "." and ".." included where the platform lists them
   bool isDirectory = false;
+  bool isRegular = false;  // the listing says so: a regular file (not a link to one)
 };
 
 // One open listing of one directory. Not copyable; closes the listing when destroyed.

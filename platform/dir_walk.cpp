@@ -10,6 +10,7 @@ namespace {
 
 constexpr char kDirectoryMark = 'd';
 constexpr char kFileMark = 'f';
+constexpr char kRegularMark = 'r';  // a file the listing says is regular
 
 bool IsDots(std::string_view name) { return name == "." || name == ".."; }
 
@@ -37,7 +38,9 @@ WalkStep DirWalker::walkCurrent(WalkVisitor& visitor) {
                                                                           : WalkStep::Continue;
     DirEntry entry;
     while (listing.next(entry)) {
-      names_.push_back(entry.isDirectory ? kDirectoryMark : kFileMark);
+      names_.push_back(entry.isDirectory ? kDirectoryMark
+                       : entry.isRegular ? kRegularMark
+                                         : kFileMark);
       names_.append(entry.name);
       names_.push_back('\0');
     }
@@ -49,11 +52,12 @@ WalkStep DirWalker::walkCurrent(WalkVisitor& visitor) {
   WalkStep result = WalkStep::Continue;
   for (size_t at = first; at < last;) {
     const bool isDirectory = names_[at] == kDirectoryMark;
+    const bool isRegular = names_[at] == kRegularMark;
     const size_t nameAt = at + 1;
     const size_t nameLength = std::strlen(names_.c_str() + nameAt);
     at = nameAt + nameLength + 1;
     const std::string_view name(names_.c_str() + nameAt, nameLength);
-    const WalkStep step = visitor.visit(WalkEntry{path_, name, isDirectory});
+    const WalkStep step = visitor.visit(WalkEntry{path_, name, isDirectory, isRegular});
     if (step == WalkStep::Quit) {
       result = WalkStep::Quit;
       break;

@@ -23,6 +23,7 @@ struct WalkEntry {
   std::string_view directory;  // the listed directory, ending with '/'
   std::string_view name;       // the entry's name; "." and ".." are entries too
   bool isDirectory = false;    // a link to a directory counts as a directory
+  bool isRegular = false;      // the listing says it is a regular file (false: not known)
 };
 
 // Receives the entries of a walk; only visit() must be written.

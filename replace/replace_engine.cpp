@@ -411,8 +411,8 @@ BackupResult MakeBackup(platform::FileOutput& output, const char* backupPath,
   return refused ? BackupResult::Report : BackupResult::GoOn;
 }
 
-uint32_t RewriteTextIfChanged(const ReplaceRequest& request, FileWork& work,
-                              std::string_view input, std::string& output) {
+uint32_t RewriteTextIfChanged(const ReplaceRequest& request, FileWork& work, std::string_view input,
+                              std::string& output) {
   output.clear();
   LineReader reader(input);
   Output out(output, input);
@@ -452,11 +452,19 @@ std::unique_ptr<PendingRewrite> RewriteFile(const ReplaceRequest& request, FileW
     report.failure = Reason(errno);
   else if (!S_ISREG(st.st_mode))
     report.failure = Reason(S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP);  // a FIFO, a device, a socket
+  else if (struct stat named = st; HasOtherLinks(request, path, named))  // `st` stays the input's
+    report.failure = platform::MakeError(platform::RewriteError::HardLinked);
   if (report.failure) {
     if (fd >= 0) ::close(fd);
     return nullptr;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // (O_NONBLOCK stays: it changes nothing for a regular file.) A file without any rule's word
+  // is left at once, unlocked: the run reads it as it is under its name at this moment, as if it
+  // came before a rewrite of ours that holds it.
+  if (request.previewMode == PreviewMode::Off && !MayChange(request, work, fd)) {
+    ::close(fd);
+    return nullptr;
+  }
   if (const std::error_code busy = LockForRewrite(request, path, fd, st)) {
     if (fd >= 0) ::close(fd);
     report.failure = busy;
@@ -471,7 +479,7 @@ std::unique_ptr<PendingRewrite> RewriteFile(const ReplaceRequest& request, FileW
     }
   }
 
-  if (!MayChange(request, work, fd)) {
+  if (request.previewMode != PreviewMode::Off && !MayChange(request, work, fd)) {
     ::close(fd);  // no rule's word in it: nothing to change, nothing to read again
     return nullptr;
   }

@@ -16,10 +16,11 @@ namespace lyr::replace {
 
 namespace {
 
-constexpr size_t kFilesPerThread = 64;  // the window, in files per worker
+// The window, in files per worker. A stop still finishes every file taken, so it stays narrow.
+constexpr size_t kFilesPerThread = 64;
 constexpr size_t kMinWindow = 256;
 constexpr size_t kMaxWindow = 2048;
-constexpr size_t kPushBatch = 32;  // the walk hands its items over this many at a time
+constexpr size_t kPushBatch = 32;       // the walk hands its items over this many at a time
 // How long the run's thread waits before it looks at the stop value again (a stop may come from
 // a signal handler, which can't wake it).
 constexpr auto kPollInterval = std::chrono::milliseconds(10);

@@ -102,10 +102,10 @@ class ReplacePool : public RunSteps {
   std::vector<Item*> toSync_;   // released by the syncing thread, to be synced by a worker
   std::vector<Item*> synced_;   // synced, to be moved into place by a worker
   std::vector<Item*> moved_;    // moved, their names to be synced
-  int busy_ = 0;                // workers rewriting or committing
-  size_t queued_ = 0;           // files in the window that no worker has taken yet
-  bool waiting_ = false;        // the run's thread waits for the head of the window
-  int idle_ = 0;                // workers waiting for something to take
+  int busy_ = 0;                          // workers rewriting or committing
+  size_t queued_ = 0;                     // files in the window that no worker has taken yet
+  bool waiting_ = false;                  // the run's thread waits for the head of the window
+  int idle_ = 0;                          // workers waiting for something to take
   bool quitting_ = false;
 };
 

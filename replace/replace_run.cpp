@@ -143,25 +143,18 @@ class ReplaceVisitor : public platform::WalkVisitor {
     return walked_.insert({st.st_dev, st.st_ino}).second;
   }
 
-  // A file with more links than its own: a NAME.bak that is a link to it is its own, and a link
-  // a killed run left while it made that backup is removed first.
-  bool HasOtherLinks(const std::string& path, struct stat& st) const {
-    if (st.st_nlink <= 1) return false;
-    if (tidy_ && platform::RemoveLeftover(path + ".bak.lyrtmp") && ::stat(path.c_str(), &st) == 0 &&
-        st.st_nlink <= 1)
-      return false;
-    struct stat backup;
-    return st.st_nlink > 2 || ::lstat((path + ".bak").c_str(), &backup) != 0 ||
-           backup.st_ino != st.st_ino || backup.st_dev != st.st_dev;
-  }
-
   void processFile(const platform::WalkEntry& entry) {
+    // A regular file: its links are counted where it is read (RewriteFile).
+    if (entry.isRegular) {
+      steps_.rewrite(entry.directory, entry.name);
+      return;
+    }
     struct stat st;
     if (::lstat(path_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
       processLink(entry);
       return;
     }
-    if (S_ISREG(st.st_mode) && HasOtherLinks(path_, st)) {
+    if (S_ISREG(st.st_mode) && HasOtherLinks(request_, path_, st)) {
       steps_.failed(path_, platform::MakeError(platform::RewriteError::HardLinked));
       return;
     }
@@ -183,7 +176,7 @@ class ReplaceVisitor : public platform::WalkVisitor {
       steps_.failed(path_, platform::MakeError(platform::RewriteError::LinkLeavesTree));
       return;
     }
-    if (HasOtherLinks(real, st)) {
+    if (HasOtherLinks(request_, real, st)) {
       steps_.failed(real, platform::MakeError(platform::RewriteError::HardLinked));
       return;
     }
@@ -241,6 +234,17 @@ class InlineSteps : public RunSteps {
 
 }  // namespace
 
+bool HasOtherLinks(const ReplaceRequest& request, const std::string& path, struct stat& st) {
+  if (st.st_nlink <= 1) return false;
+  if (request.previewMode != PreviewMode::Preview &&  // a preview removes nothing
+      platform::RemoveLeftover(path + ".bak.lyrtmp") && ::stat(path.c_str(), &st) == 0 &&
+      st.st_nlink <= 1)
+    return false;
+  struct stat backup;
+  return st.st_nlink > 2 || ::lstat((path + ".bak").c_str(), &backup) != 0 ||
+         backup.st_ino != st.st_ino || backup.st_dev != st.st_dev;
+}
+
 void ReportSkippedBackup(ReplaceRequest& request, std::string_view path) {
   Log(request, path);
   Log(request, kSkippedBackup);
@@ -282,10 +286,9 @@ std::error_code LockForRewrite(const ReplaceRequest& request, const char* path, 
     // Another rewrite replaced the file while this one waited: its new content is read.
     if (attempt == 8) return platform::MakeError(platform::RewriteError::Changed);
     ::close(fd);
-    fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // O_NONBLOCK: no wait on a FIFO
     if (fd < 0 || ::fstat(fd, &st) != 0) return Reason(errno);
     if (!S_ISREG(st.st_mode)) return Reason(S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP);
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
 }
 

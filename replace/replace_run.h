@@ -64,6 +64,11 @@ void StopReplace(ReplaceRequest& request);
 // "   PATH: REASON" (the reason's message), and failedFiles or failedDirectories grows by one.
 void ReportFailure(ReplaceRequest& request, std::string_view path, std::error_code reason);
 
+// Whether the file at `path` (`st` its status) has hard links other than its own NAME.bak (which
+// a backup of ours made); a NAME.bak.lyrtmp a killed run left is removed first (not in a
+// preview), and `st` is then read again.
+bool HasOtherLinks(const ReplaceRequest& request, const std::string& path, struct stat& st);
+
 // Locks the open file `fd` (read from `path`, `st` its status) against other rewrites of ours,
 // waiting while one holds it (advisory lock). When that rewrite replaced the file meanwhile, the
 // new file is opened instead (`fd` and `st` change). Empty once locked (or on a file system

@@ -6,15 +6,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <string_view>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "lyrkit/lyrkit.h"
 #include "platform/dir_walk.h"
 #include "platform/file_output.h"
+#include "replace/replace_pool.h"
 #include "replace/replace_run.h"
 #include "replace/replace_sink.h"
 
@@ -226,6 +231,8 @@ std::string DescribeRun(const RunRecord& run) {
 
 namespace {
 
+// The sizes of the selected files, looked up by several threads a batch of paths at a time (a
+// lookup costs far more than the listing of its entry).
 class SizeVisitor : public platform::WalkVisitor {
  public:
   SizeVisitor(const ReplaceRequest& request, uint64_t stopAt) : rq_(request), stopAt_(stopAt) {}
@@ -236,18 +243,40 @@ class SizeVisitor : public platform::WalkVisitor {
     if (DoesStrMatchMask(entry.name.data(), rq_.fileMask, 1) == 0 ||
         DoesStrMatchMask(entry.name.data(), rq_.excludeMask, 1) != 0)
       return platform::WalkStep::Continue;
-    path_.assign(entry.directory).append(entry.name);
-    struct stat st;
-    if (::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-      total += static_cast<uint64_t>(st.st_size);
+    paths_.emplace_back(entry.directory).append(entry.name);
+    if (paths_.size() < kBatch) return platform::WalkStep::Continue;
+    addSizes();
     return total > stopAt_ ? platform::WalkStep::Quit : platform::WalkStep::Continue;
+  }
+  // Adds the sizes of the paths not looked up yet.
+  void addSizes() {
+    const size_t count = paths_.size();
+    const size_t threads = std::min<size_t>(
+        {static_cast<size_t>(ThreadsOnEveryCore()), kMaxLookupThreads, (count + 63) / 64});
+    std::atomic<uint64_t> sum{0};
+    const auto lookUp = [&](size_t first) {
+      uint64_t part = 0;
+      struct stat st;
+      for (size_t i = first; i < count; i += threads)
+        if (::stat(paths_[i].c_str(), &st) == 0 && S_ISREG(st.st_mode))
+          part += static_cast<uint64_t>(st.st_size);
+      sum.fetch_add(part);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < threads; ++t) helpers.emplace_back(lookUp, t);
+    lookUp(0);
+    for (std::thread& helper : helpers) helper.join();
+    total += sum.load();
+    paths_.clear();
   }
   uint64_t total = 0;
 
  private:
+  static constexpr size_t kBatch = 4096;
+  static constexpr size_t kMaxLookupThreads = 16;
   const ReplaceRequest& rq_;
   uint64_t stopAt_;
-  std::string path_;
+  std::vector<std::string> paths_;
 };
 
 }  // namespace
@@ -255,7 +284,7 @@ class SizeVisitor : public platform::WalkVisitor {
 uint64_t EstimateRunBytes(const ReplaceRequest& request, uint64_t stopAt) {
   SizeVisitor visitor(request, stopAt);
   platform::DirWalker walker;
-  walker.walk(request.baseDir, visitor);
+  if (walker.walk(request.baseDir, visitor) != platform::WalkStep::Quit) visitor.addSizes();
   return visitor.total;
 }
 

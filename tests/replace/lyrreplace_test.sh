@@ -162,5 +162,19 @@ check "broken pipe" "0 " "$(cat "$work/rc") $(cat "$work/err")"
 check "broken pipe: the run stopped early" 1 \
   "$(( $(grep -l bar "$work"/t/f*.txt | wc -l) < 2000 ))"
 
+# The journal limit is the desktop program's setting JournalLimit (MiB), from its settings file.
+fresh
+head -c 1500000 /dev/zero | tr '\0' 'f' > "$work/t/big.txt"
+printf 'foo\n' >> "$work/t/big.txt"
+mkdir -p "$work/config/lyrshell" "$work/cwd"
+printf '[general options]\nJournalLimit=1\n' > "$work/config/lyrshell/Lyrgrep.ini"
+err="$(cd "$work/cwd" && XDG_CONFIG_HOME="$work/config" "$bin" -M replace -s "$work/s.txt" "$work/t" 2>&1 >/dev/null)"; rc=$?
+check "journal limit from the settings: refused" "2 1" \
+  "$rc $(printf '%s\n' "$err" | grep -c 'more than the journal limit of 1 MiB')"
+check "journal limit from the settings: nothing changed" 0 "$(grep -c bar "$work/t/big.txt")"
+printf '[general options]\nJournalLimit=2\n' > "$work/config/lyrshell/Lyrgrep.ini"
+(cd "$work/cwd" && XDG_CONFIG_HOME="$work/config" "$bin" -M replace -s "$work/s.txt" "$work/t" > /dev/null 2>&1); rc=$?
+check "journal limit from the settings: within it" "0 1" "$rc $(grep -c bar "$work/t/big.txt")"
+
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
 echo "all lyrreplace checks passed"
