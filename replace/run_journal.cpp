@@ -25,6 +25,7 @@ constexpr const char* kJournalFile = "journal";
 // RUNS/.open/ID stands while the journal ID is being written: a run that begins needs to read
 // only these to find the journals of killed runs, however many runs are kept.
 constexpr const char* kOpenFolder = ".open/";
+constexpr const char* kTrashFolder = ".trash/";  // journals dropped, whose removal is not done
 constexpr const char* kMagic = "lyrshell run journal 1";
 
 std::error_code Reason(int error) {
@@ -403,10 +404,15 @@ std::unique_ptr<RunJournal> RunJournal::Begin(const JournalPlace& place, std::st
     journal->finish();
     return nullptr;
   }
+  // The journals the last runs dropped go while this one works.
+  journal->emptying_ = std::thread([runs = place.runs] { EmptyTrash(runs); });
   return journal;
 }
 
-RunJournal::~RunJournal() { finish(); }
+RunJournal::~RunJournal() {
+  finish();
+  if (emptying_.joinable()) emptying_.join();
+}
 
 uint32_t RunJournal::fileCount() const {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -519,6 +525,7 @@ void RunJournal::finish() {
   ::unlink(openMark_.c_str());
   ::close(openFd_);
   openFd_ = -1;
+  if (emptying_.joinable()) emptying_.join();
   if (!empty) KeepRunsWithin(place_.runs, place_.limit, id_);
 }
 
@@ -554,12 +561,28 @@ void KeepRunsWithin(const std::string& runs, uint64_t limit, std::string_view ke
   std::vector<RunRecord> list = ListRuns(runs);
   uint64_t total = 0;
   for (const RunRecord& run : list) total += run.bytes;
+  const std::string trash = runs + kTrashFolder;
   for (const RunRecord& run : list) {
     if (total <= limit) break;
     if (run.id == keep || InProgress(run)) continue;
-    RemoveFolder(run.folder);
+    // Out of the list at once; its old contents are removed later (EmptyTrash), while another
+    // run works. Where it can't be moved, it is removed now.
+    ::mkdir(trash.c_str(), 0700);
+    if (::rename(run.folder.c_str(), (trash + run.id).c_str()) != 0) RemoveFolder(run.folder);
     total -= run.bytes;
   }
+}
+
+void EmptyTrash(const std::string& runs) {
+  const std::string trash = runs + kTrashFolder;
+  std::vector<std::string> folders;
+  if (DIR* d = ::opendir(trash.c_str())) {
+    while (const dirent* e = ::readdir(d))
+      if (e->d_name[0] != '.') folders.push_back(trash + e->d_name + "/");
+    ::closedir(d);
+  }
+  // Another process may empty it at the same time: what is gone already is passed.
+  for (const std::string& folder : folders) RemoveFolder(folder);
 }
 
 }  // namespace lyr::replace

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -124,6 +125,7 @@ class RunJournal : public platform::CommitJournal {
   std::string openMark_;  // RUNS/.open/ID, while the journal is written
   int openFd_ = -1;       // RUNS/.open/, for the first sync
   bool finished_ = false;
+  std::thread emptying_;  // empties the trash of dropped journals (EmptyTrash) during the run
   mutable std::mutex mutex_;  // guards the members below and the journal file's appends
   uint64_t next_ = 1;
   uint64_t appended_ = 0;
@@ -139,9 +141,12 @@ std::vector<RunRecord> ListRuns(const std::string& runs);
 // there is none.
 bool FindRun(const std::string& runs, std::string_view id, RunRecord& run,
              std::string_view skip = {});
-// Removes the oldest runs of `runs` until all of them take at most `limit` bytes; `keep` and
-// runs still being written stay.
+// Drops the oldest runs of `runs` until all of them take at most `limit` bytes (out of the list
+// at once, into RUNS/.trash/); `keep` and runs still being written stay.
 void KeepRunsWithin(const std::string& runs, uint64_t limit, std::string_view keep);
+// Removes the journals KeepRunsWithin dropped (RUNS/.trash/): out of the list already, they are
+// removed by the next run while it works (RunJournal::Begin starts it, finish() waits for it).
+void EmptyTrash(const std::string& runs);
 
 // The bytes of `text` as a journal writes them (%XX for '%', 0x00-0x20, 0x7F), and back.
 std::string EscapeJournalText(std::string_view text);

@@ -2,6 +2,7 @@
 // owner, files changed after the run, undo of an undo, killed runs and the space limit.
 #include "replace/run_journal.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -366,9 +367,24 @@ TEST_F(JournalTest, TheOldestRunsGoFirstWhenTheJournalsPassTheLimit) {
   EXPECT_EQ(Ids(), (std::vector<std::string>{b, c}));
   KeepRunsWithin(place.runs, 10, c);  // the run to keep stays, even over the limit
   EXPECT_EQ(Ids(), (std::vector<std::string>{c}));
+  // The dropped journals wait in the trash for the next run, which removes them as it works.
+  const auto trashed = [&] {
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir((place.runs + ".trash").c_str())) {
+      while (const dirent* e = ::readdir(d))
+        if (e->d_name[0] != '.') names.emplace_back(e->d_name);
+      ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  EXPECT_EQ(trashed(), (std::vector<std::string>{a, b}));
   place.limit = 5000;
   const std::string d = Run({"qux>foo"});  // a finished run keeps the journals within the limit
   EXPECT_EQ(Ids(), (std::vector<std::string>{d}));
+  EXPECT_EQ(trashed(), (std::vector<std::string>{c}));
+  EmptyTrash(place.runs);
+  EXPECT_TRUE(trashed().empty());
 }
 
 TEST_F(JournalTest, TheEstimateOfARunCountsTheSelectedFiles) {
