@@ -22,6 +22,7 @@ using testing::MakeDir;
 using testing::MakeRequest;
 using testing::ReadFile;
 using testing::RecordingSink;
+using testing::StoppingSink;
 using testing::TempDir;
 using testing::WriteFile;
 
@@ -77,18 +78,6 @@ TEST(ReplacePool, ReportsWhatOneThreadReportsInTheSameOrder) {
     EXPECT_NE(one.sink.failures(), "");
   }
 }
-
-// Blocks the run's thread in its first log line until the test has asked the run to stop.
-class StoppingSink : public RecordingSink {
- public:
-  bool logLine(std::string_view line) override {
-    if (!reached.exchange(true))
-      while (!stopped.load()) std::this_thread::yield();
-    return RecordingSink::logLine(line);
-  }
-  std::atomic<bool> reached{false};
-  std::atomic<bool> stopped{false};
-};
 
 TEST(ReplacePool, AStopEndsTheRunAfterTheFilesInFlightEachWholeAndReported) {
   TempDir dir;

@@ -23,6 +23,7 @@ using testing::MakeDir;
 using testing::MakeRequest;
 using testing::ReadFile;
 using testing::RecordingSink;
+using testing::StoppingSink;
 using testing::TempDir;
 using testing::WriteFile;
 
@@ -201,18 +202,6 @@ TEST(RunReplace, ARunThatSelectsNothingEndsNormally) {
                             "\nstatus: Replace in process\n"
                             "status: End of replace. 0 word(s) processed in 0 file(s).\n");
 }
-
-// Blocks the run in its first log line until the test's thread has asked it to stop.
-class StoppingSink : public RecordingSink {
- public:
-  bool logLine(std::string_view line) override {
-    if (!reached.exchange(true))
-      while (!stopped.load()) std::this_thread::yield();
-    return RecordingSink::logLine(line);
-  }
-  std::atomic<bool> reached{false};
-  std::atomic<bool> stopped{false};
-};
 
 struct StopFixture : ::testing::Test {
   StopFixture() {

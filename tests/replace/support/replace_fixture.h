@@ -1,11 +1,13 @@
 // Helpers of the replace tests: temporary directories and files, a recording sink, requests.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "replace/replace_request.h"
@@ -50,6 +52,19 @@ class RecordingSink : public ReplaceSink {
   static std::string Unable(std::string_view path, std::error_code reason);
   static std::string Unable(std::string_view path, int error);
   std::vector<std::string> events;
+};
+
+// Blocks the run's thread in its first log line until the test's thread has asked the run to
+// stop (set `stopped`); `reached` tells that it is there.
+class StoppingSink : public RecordingSink {
+ public:
+  bool logLine(std::string_view line) override {
+    if (!reached.exchange(true))
+      while (!stopped.load()) std::this_thread::yield();
+    return RecordingSink::logLine(line);
+  }
+  std::atomic<bool> reached{false};
+  std::atomic<bool> stopped{false};
 };
 
 // A request for `mode` and `options` whose rules are parsed from `lines` with `separator`; the
