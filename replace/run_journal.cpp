@@ -188,35 +188,38 @@ bool TakeLock(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
 // The journal of a killed run: records whose move never happened (the file is still the old
 // content's inode) are dropped, so that the file loses its extra link, and so is an old content
 // that no record names (the run was killed between the link and its record); then "end".
+// The drops are durable before their old contents go: a tidying killed midway leaves only old
+// contents that no record names, which the next tidying removes, never a record without its
+// old content.
 void TidyKilledRun(const RunRecord& run) {
   const int fd = ::open((run.folder + kJournalFile).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd < 0) return;
   if (TakeLock(fd)) {
     RunRecord now;
     if (ReadJournal(run.folder, now) && !now.finished) {  // read again under the lock
-      std::string lines;
+      std::string drops;
+      std::vector<uint64_t> named;
       for (const JournalEntry& e : now.files) {
         struct stat file, old;
-        const std::string oldPath = now.oldContent(e);
-        if (::stat(e.path.c_str(), &file) == 0 && ::stat(oldPath.c_str(), &old) == 0 &&
-            file.st_dev == old.st_dev && file.st_ino == old.st_ino) {
-          ::unlink(oldPath.c_str());
-          lines += "drop " + std::to_string(e.number) + "\n";
-        }
+        if (::stat(e.path.c_str(), &file) == 0 && ::stat(now.oldContent(e).c_str(), &old) == 0 &&
+            file.st_dev == old.st_dev && file.st_ino == old.st_ino)
+          drops += "drop " + std::to_string(e.number) + "\n";
+        else
+          named.push_back(e.number);
       }
-      std::vector<uint64_t> named;
-      for (const JournalEntry& e : now.files) named.push_back(e.number);
-      if (DIR* d = ::opendir(now.folder.c_str())) {
-        while (const dirent* e = ::readdir(d)) {
-          uint64_t number = 0;
-          if (ParseUnsigned(e->d_name, number) &&
-              std::find(named.begin(), named.end(), number) == named.end())
-            ::unlink((now.folder + e->d_name).c_str());
+      std::sort(named.begin(), named.end());
+      if (drops.empty() || (WriteAll(fd, drops.data(), drops.size()) && ::fdatasync(fd) == 0)) {
+        if (DIR* d = ::opendir(now.folder.c_str())) {
+          while (const dirent* e = ::readdir(d)) {
+            uint64_t number = 0;
+            if (ParseUnsigned(e->d_name, number) &&
+                !std::binary_search(named.begin(), named.end(), number))
+              ::unlink((now.folder + e->d_name).c_str());
+          }
+          ::closedir(d);
         }
-        ::closedir(d);
+        if (WriteAll(fd, "end\n", 4)) ::fdatasync(fd);
       }
-      lines += "end\n";
-      if (WriteAll(fd, lines.data(), lines.size())) ::fdatasync(fd);
     }
   }
   ::close(fd);

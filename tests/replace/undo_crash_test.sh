@@ -68,7 +68,10 @@ for round in $(seq 1 "$kills"); do
     continue
   fi
   if [ $((round % 3)) = 0 ]; then
-    killed $((RANDOM % span)) --undo "$run"  # the undo killed midway too
+    # The undo killed too: now and then in its first milliseconds, where it tidies the killed
+    # run's journal, else anywhere.
+    if [ $((round % 2)) = 0 ]; then killed $((RANDOM % 8)) --undo "$run"
+    else killed $((RANDOM % span)) --undo "$run"; fi
   fi
   "$bin" --undo "$run" > /dev/null 2> "$work/err"
   rc=$?
