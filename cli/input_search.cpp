@@ -27,13 +27,13 @@ SearchCounts SearchInput(const SearchQuery& query, int fd, const char* path, Sea
   state.fileCount = 1;
   sink.setProgressRange(0, 1);
   if (stop.value() == kGoOn) {
-    // A regular file is known by its size (a large one is read through memory).
+    // A regular file is known by its size (a large one is searched in parts).
     struct stat st;
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     const uint64_t size = regular ? static_cast<uint64_t>(st.st_size) : 0;
     const bool go = threads > 1 && size >= kSplitFrom && !run.binary()
                         ? SearchTextFileInParts(&state, fd, path, size, threads, &stop)
-                        : run.searchFile(fd, path, size);
+                        : run.searchFile(fd, path);
     if (!go || stop.value() == kAbandon) return {1, state.matchFileCount, state.matchCount};
   }
   if (stop.value() == kAbandon) return {1, state.matchFileCount, state.matchCount};

@@ -16,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/mapped_file.h"
 #include "search/binary_search.h"
 #include "search/file_list.h"
 #include "search/printer.h"
@@ -469,21 +468,11 @@ bool SearchTextFileInParts(SearchState* state, int fd, const char* path, uint64_
   SearchSink& sink = *state->sink;
   const int parts = static_cast<int>(std::max<uint64_t>(
       1, std::min<uint64_t>({static_cast<uint64_t>(threads), size / kPartSize, kMaxParts})));
-  // Read through memory where it can be mapped, else at the parts' offsets.
-  platform::MappedFile mapped;
-  const bool inMemory = size <= SIZE_MAX && mapped.map(fd, static_cast<size_t>(size));
+  // Each part read at its offsets into its own buffer.
   std::vector<uint64_t> bounds(static_cast<size_t>(parts) + 1, size);
   bounds[0] = 0;
-  for (int k = 1; k < parts; ++k) {
-    uint64_t start = size / parts * k;
-    if (inMemory) {
-      const void* lf = std::memchr(mapped.data() + start, '\n', static_cast<size_t>(size - start));
-      start = lf ? static_cast<uint64_t>(static_cast<const char*>(lf) - mapped.data()) + 1 : size;
-    } else {
-      start = NextLineStart(fd, start, size);
-    }
-    bounds[k] = std::max(bounds[k - 1], start);
-  }
+  for (int k = 1; k < parts; ++k)
+    bounds[k] = std::max(bounds[k - 1], NextLineStart(fd, size / parts * k, size));
   std::vector<PartSink> sinks(static_cast<size_t>(parts));
   std::vector<std::thread> searchers;
   searchers.reserve(static_cast<size_t>(parts));
@@ -497,12 +486,9 @@ bool SearchTextFileInParts(SearchState* state, int fd, const char* path, uint64_
       TextSearch text;
       int32_t lines = 0;
       const bool last = k == parts - 1;
-      const bool whole =
-          text.prepare(&part) &&
-          (inMemory ? SearchTextBufferPart(&part, mapped.data(), bounds[k], bounds[k + 1], last,
-                                           path, text, lines)
-                    : SearchTextPart(&part, fd, bounds[k], bounds[k + 1], last, path, text,
-                                     lines));
+      const bool whole = text.prepare(&part) && SearchTextPart(&part, fd, bounds[k],
+                                                               bounds[k + 1], last, path, text,
+                                                               lines);
       sinks[k].end(whole, lines);
     });
   }
@@ -550,7 +536,7 @@ void Pool::searchFile(Slot& slot, int fd, bool regular, uint64_t size, SearchSta
   else if (regular && threads_ > 1 && size >= kSplitFrom)
     SearchTextFileInParts(&state, fd, slot.path, size, threads_, &quit_);
   else if (regular)
-    SearchTextFile(&state, fd, slot.path, text, size);
+    SearchTextFile(&state, fd, slot.path, text);
 }
 
 void Pool::work(std::unique_ptr<LinePrinter> printer) {

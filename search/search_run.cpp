@@ -10,7 +10,6 @@
 #include <cstring>
 #include <new>
 
-#include "platform/mapped_file.h"
 #include "platform/temp_file.h"
 #include "search/binary_search.h"
 #include "search/file_items.h"
@@ -161,18 +160,7 @@ bool SearchBlocks(SearchState* state, const char* path, TextSearch& search, Read
 
 }  // namespace
 
-bool SearchTextFile(SearchState* state, int fd, const char* path, TextSearch& search,
-                    uint64_t size) {
-  if (size >= kMapFrom && size <= SIZE_MAX) {
-    // Read through memory, without copying it (a file shortened meanwhile reads as zero bytes
-    // past its new end).
-    platform::MappedFile mapped;
-    if (mapped.map(fd, static_cast<size_t>(size))) {
-      int32_t lines = 0;
-      return SearchTextBufferPart(state, mapped.data(), 0, mapped.size(), true, path, search,
-                                  lines);
-    }
-  }
+bool SearchTextFile(SearchState* state, int fd, const char* path, TextSearch& search) {
   int32_t number = 0;
   return SearchBlocks(
       state, path, search, [fd](char* to, size_t size) { return ::read(fd, to, size); }, true,
@@ -200,28 +188,6 @@ bool SearchTextBuffer(SearchState* state, const char* data, size_t size, const c
   FileMatches matches(state, path);
   int32_t number = 0;
   if (!SearchLines(search.finder(), matches, data, data + size, true, number)) return false;
-  return matches.finish();
-}
-
-bool SearchTextBufferPart(SearchState* state, const char* data, size_t begin, size_t end,
-                          bool last, const char* path, const TextSearch& search, int32_t& lines) {
-  // In spans of whole lines, so that a Stop is seen between them.
-  constexpr size_t kSpan = size_t{4} << 20;
-  FileMatches matches(state, path);
-  lines = 0;
-  const char* at = data + begin;
-  const char* const stop = data + end;
-  while (at < stop) {
-    if (state->abandoned()) return false;
-    const char* next = stop;
-    if (static_cast<size_t>(stop - at) > kSpan) {
-      const void* lf = ::memrchr(at, '\n', kSpan);
-      next = lf ? static_cast<const char*>(lf) + 1 : LineEnd(at + kSpan, stop);
-    }
-    if (!SearchLines(search.finder(), matches, at, next, next == stop && last, lines))
-      return false;
-    at = next;
-  }
   return matches.finish();
 }
 
@@ -295,9 +261,9 @@ bool PreparedSearch::prepare(const SearchQuery& query, SearchSink& sink, StopTok
   return true;
 }
 
-bool PreparedSearch::searchFile(int fd, const char* path, uint64_t size) {
+bool PreparedSearch::searchFile(int fd, const char* path) {
   return binary_ ? SearchBinaryFile(&state, fd, path, binaryBlock_.get(), &binaryFinder_)
-                 : SearchTextFile(&state, fd, path, text_, size);
+                 : SearchTextFile(&state, fd, path, text_);
 }
 
 SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& stop, int threads) {
@@ -334,15 +300,14 @@ SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& st
     while (stop.value() == kGoOn) {
       if (!ReadListedPath(state.listFile, path, sizeof path)) break;
       bool regular = false;
-      uint64_t size = 0;
-      const int fd = OpenListed(path, regular, &size);
+      const int fd = OpenListed(path, regular);
       if (fd < 0) {
         if (!SkipUnopened(sink, path, errno)) break;
         continue;
       }
       ShowProcessing(sink, path, ++index);
       bool go = true;
-      if (regular) go = run.searchFile(fd, path, size);
+      if (regular) go = run.searchFile(fd, path);
       ::close(fd);
       if (!go || stop.value() == kAbandon) {
         abandoned = true;

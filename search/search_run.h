@@ -68,8 +68,8 @@ class PreparedSearch {
   // and focusTree() have then told the sink.
   bool prepare(const SearchQuery& query, SearchSink& sink, StopToken& stop);
   // Searches the open file `fd` named `path` as text or for offsets, as the query says; false
-  // when the run must stop at once. `size`: as for SearchTextFile.
-  bool searchFile(int fd, const char* path, uint64_t size = 0);
+  // when the run must stop at once.
+  bool searchFile(int fd, const char* path);
   bool binary() const { return binary_; }
 
   SearchState state;
@@ -87,12 +87,9 @@ class PreparedSearch {
 // what is reported. Reports the file (`path`) at its first matching line, each matching line with
 // its number, then the file's end with its count of lines; updates matchFileCount and
 // matchCount. A read error, or a line longer than any buffer that can be allocated, ends the file
-// as if it ended there. Returns false when the run must stop at once. `size` is the size of the
-// file when it is known to be a regular file, else 0: a file of kMapFrom bytes or more is
-// searched through memory (platform/mapped_file.h), its first `size` bytes.
-bool SearchTextFile(SearchState* state, int fd, const char* path, TextSearch& search,
-                    uint64_t size = 0);
-constexpr uint64_t kMapFrom = uint64_t{4} << 20;
+// as if it ended there. Returns false when the run must stop at once. The file is read by
+// blocks into the search's buffer: that copy costs less than the page faults of a mapping.
+bool SearchTextFile(SearchState* state, int fd, const char* path, TextSearch& search);
 
 // The same search of the part [begin, end) of that file (read at its offsets, so that several
 // threads may search parts of one descriptor), where `begin` follows a line feed or starts the
@@ -104,10 +101,6 @@ bool SearchTextPart(SearchState* state, int fd, uint64_t begin, uint64_t end, bo
 // The same search of `size` bytes in memory, as if they were a file.
 bool SearchTextBuffer(SearchState* state, const char* data, size_t size, const char* path,
                       const TextSearch& search);
-// The same search of the part [begin, end) of `data`, as SearchTextPart searches a part of a
-// file (`lines` the same).
-bool SearchTextBufferPart(SearchState* state, const char* data, size_t begin, size_t end,
-                          bool last, const char* path, const TextSearch& search, int32_t& lines);
 
 // The matching lines of one file: each line is tested against both words and the link, and a
 // matching one reported through FileItems.

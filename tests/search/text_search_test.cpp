@@ -50,7 +50,7 @@ std::unique_ptr<SearchState> Request(const Query& q, RecordingSink& sink) {
 }
 
 // The items and counters of one search of `bytes`, by `way`: 0 line by line, 1 in memory,
-// 2 from a file by blocks of `block` bytes, 3 in memory as a part that ends the file.
+// 2 from a file by blocks of `block` bytes, 3 from a file as a part that ends it.
 std::string Search(const Query& q, const std::string& bytes, int way, size_t block = 0) {
   RecordingSink sink;
   auto r = Request(q, sink);
@@ -63,13 +63,14 @@ std::string Search(const Query& q, const std::string& bytes, int way, size_t blo
     std::fclose(f);
   } else if (way == 1) {
     SearchTextBuffer(r.get(), bytes.data(), bytes.size(), "/d/f", text);
-  } else if (way == 3) {
-    int32_t lines = 0;
-    SearchTextBufferPart(r.get(), bytes.data(), 0, bytes.size(), true, "/d/f", text, lines);
   } else {
     TempDir dir;
     const int fd = ::open(dir.write("f", bytes).c_str(), O_RDONLY);
-    SearchTextFile(r.get(), fd, "/d/f", text);
+    int32_t lines = 0;
+    if (way == 3)
+      SearchTextPart(r.get(), fd, 0, bytes.size(), true, "/d/f", text, lines);
+    else
+      SearchTextFile(r.get(), fd, "/d/f", text);
     ::close(fd);
   }
   return sink.items() + "counts " + std::to_string(r->matchCount) + " " +
@@ -299,34 +300,6 @@ TEST(TextSearch, LinesOfAPipeAsTheyCome) {
   ::close(pipe[0]);
   EXPECT_TRUE(inTime);
   EXPECT_EQ(state.matchCount, 1);
-}
-
-// A large file is searched through memory: the same items as when it is read by blocks, also
-// for lines across the spans it is searched in and a last line without line feed.
-TEST(TextSearch, LargeFileThroughMemoryAsByBlocks) {
-  std::string bytes;
-  std::mt19937 random(5);
-  while (bytes.size() < kMapFrom * 2 + 100000) {
-    const int pick = static_cast<int>(random() % 1000);
-    bytes += pick == 0 ? "a needle here\n" : pick == 1 ? std::string(300000, 'n') + "needle\n"
-                                                         : "just some words of text\n";
-  }
-  bytes += "needle at the end";
-  TempDir dir;
-  const std::string path = dir.write("big", bytes);
-  std::string items[2];
-  for (int way = 0; way < 2; ++way) {
-    RecordingSink sink;
-    auto r = Request({"needle", "", 0, W}, sink);
-    TextSearch text;
-    ASSERT_TRUE(text.prepare(r.get()));
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    ASSERT_TRUE(SearchTextFile(r.get(), fd, "/d/f", text, way == 0 ? 0 : bytes.size()));
-    ::close(fd);
-    items[way] = sink.items() + std::to_string(r->matchCount);
-  }
-  EXPECT_NE(items[0].find("needle at the end"), std::string::npos);
-  EXPECT_EQ(items[1], items[0]);
 }
 
 }  // namespace
