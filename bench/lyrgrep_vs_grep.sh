@@ -16,7 +16,7 @@ out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 
 # The corpus: system headers, documentation and Python sources, text files only, copied (twice
-# over if need be) until it holds 200 MB; plus one large single file made of it.
+# over if need be) until it holds 200 MB; plus one single file of 1 GiB made of it.
 if [ ! -f "$corpus/.complete" ]; then
   rm -rf "$corpus"
   mkdir -p "$corpus/tree" "$corpus/single"
@@ -32,8 +32,13 @@ if [ ! -f "$corpus/.complete" ]; then
     done
     [ "$copy" -lt 10 ] || { echo "not enough text files on this machine for a corpus"; exit 1; }
   done
-  find "$corpus/tree" -type f -print0 | head -z -n 20000 | xargs -0 cat >"$corpus/single/all.txt"
   touch "$corpus/.complete"
+fi
+# The single file: the tree's files one after the other, over again until it holds 1 GiB.
+if [ "$(stat -c %s "$corpus/single/all.txt" 2>/dev/null || echo 0)" -lt $((1 << 30)) ]; then
+  mkdir -p "$corpus/single"
+  for copy in 1 2 3 4 5 6 7 8; do find "$corpus/tree" -type f -print0 | sort -z | xargs -0 cat; done |
+    head -c $((1 << 30)) >"$corpus/single/all.txt" || true
 fi
 echo "corpus: $(du -sm "$corpus/tree" | cut -f1) MB in $(find "$corpus/tree" -type f | wc -l)" \
   "files; single file: $(du -sm "$corpus/single/all.txt" | cut -f1) MB"
