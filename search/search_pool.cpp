@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -124,16 +125,23 @@ class Pool {
   std::unique_ptr<Slot[]> slots_;
   // The listed paths, added by the walk while the workers search, in segments that never move:
   // a worker reads path i without a lock once listedCount_ says it is there. Workers claim the
-  // listed files in list order (next_).
+  // listed files in list order (next_). Segment k holds kFirstSegment << k paths, so that a small
+  // run makes few of them and a large one few allocations.
   void addPath(std::string_view directory, std::string_view name);
-  const std::string& listedPath(int32_t index) const {
-    return segments_[index >> kSegmentBits][index & (kSegmentSize - 1)];
+  static constexpr int kFirstSegmentBits = 10;
+  static constexpr uint32_t kFirstSegment = uint32_t{1} << kFirstSegmentBits;
+  // Segment and place of path `index`: index + kFirstSegment has its top bit at kFirstSegmentBits
+  // + segment.
+  static std::pair<int, uint32_t> segmentOf(int32_t index) {
+    const uint32_t n = static_cast<uint32_t>(index) + kFirstSegment;
+    const int segment = std::bit_width(n) - 1 - kFirstSegmentBits;
+    return {segment, n - (kFirstSegment << segment)};
   }
-  static constexpr int kSegmentBits = 16;
-  static constexpr int32_t kSegmentSize = int32_t{1} << kSegmentBits;
-  std::unique_ptr<std::unique_ptr<std::string[]>[]> segments_ {
-    new std::unique_ptr<std::string[]>[ (size_t{1} << 31) / kSegmentSize ]
-  };
+  const std::string& listedPath(int32_t index) const {
+    const auto [segment, at] = segmentOf(index);
+    return segments_[segment][at];
+  }
+  std::unique_ptr<std::string[]> segments_[32 - kFirstSegmentBits];
   std::atomic<int32_t> listedCount_{0};
   std::atomic<bool> listDone_{false};
   std::mutex listMutex_;
@@ -348,9 +356,10 @@ constexpr int32_t kListBatch = 16;
 
 void Pool::addPath(std::string_view directory, std::string_view name) {
   const int32_t n = listedCount_.load(std::memory_order_relaxed);
-  std::unique_ptr<std::string[]>& segment = segments_[n >> kSegmentBits];
-  if (!segment) segment.reset(new std::string[kSegmentSize]);
-  std::string& path = segment[n & (kSegmentSize - 1)];
+  const auto [k, at] = segmentOf(n);
+  std::unique_ptr<std::string[]>& segment = segments_[k];
+  if (!segment) segment.reset(new std::string[kFirstSegment << k]);
+  std::string& path = segment[at];
   path.reserve(directory.size() + name.size());
   path.append(directory).append(name);
   listedCount_.store(n + 1, std::memory_order_release);
