@@ -55,10 +55,10 @@ for run in $(seq "$runs"); do
   xdotool type "$work/tree"
   xdotool mousemove 477 313 click 1  # Re&place
   sleep 0.3
-  before=$(cputicks "$app")
+  busy_begin "$app"
   start=$(now)
   xdotool mousemove 384 414 click 1  # &replace
-  took=$(busy_until "$app" "$start" "$before")
+  took=$(busy_end "$start")
   echo "run $run: lyrshell replaced in ${took}s"
   if faster "$took" "$gui_best"; then gui_best=$took; fi
   diff -r "$work/tree" "$work/copy" >/dev/null || { echo "the tree differs from lyrreplace's"; exit 1; }

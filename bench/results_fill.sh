@@ -2,8 +2,9 @@
 # Times how long the desktop program takes to fill a results window with 100,000 matching lines
 # (100 files of 1,000 lines), beside lyrgrep on the same search, and prints the ratio.
 # The program runs under Xvfb as a user would: Ctrl+F, the directory and the word typed in,
-# Enter. The fill has ended when the program's CPU time stops growing (sampled every 10 ms; the
-# time of the last growth counts); the saved results (Ctrl+S) are then checked against lyrgrep's.
+# Enter. The fill has ended when the CPU time of the program's threads stops changing (read every
+# millisecond; the time of the last change counts); the saved results (Ctrl+S) are then checked
+# against lyrgrep's.
 # Prints the median of the runs of each (with their least and greatest) and the ratio of the
 # medians.
 # Usage: bench/results_fill.sh [BUILD_DIR]   (default: build)
@@ -47,10 +48,10 @@ for run in $(seq "$runs"); do
   frame=$(window Lyrshell) || { echo "no frame"; exit 1; }
   fill_search "$frame" "$tree" '*.c' needle
   sleep 0.3
-  before=$(cputicks "$app")
+  busy_begin "$app"
   start=$(now)
   xdotool key Return
-  fill=$(busy_until "$app" "$start" "$before")
+  fill=$(busy_end "$start")
   echo "run $run: lyrshell filled the window in ${fill}s"
   gui_times+=("$fill")
   if [ "$run" = 1 ]; then

@@ -106,17 +106,43 @@ wait_idle() {
   done
 }
 
-# busy_until PID START TICKS: waits until the process has used no CPU time for half a second
-# (sampled every 10 ms) and prints how long after START (a `date +%s.%N` time, when its CPU
-# time was TICKS) it last used any: the time its work took.
-busy_until() {
-  local ticks=$3 now idle=0 last=$2
-  while [ "$idle" -lt 50 ]; do
-    sleep 0.01
-    now=$(cputicks "$1")
-    if [ "$now" != "$ticks" ]; then ticks=$now; last=$(date +%s.%N); idle=0; else idle=$((idle + 1)); fi
-  done
-  echo "$last - $2" | bc
+# busy_begin PID: starts watching the CPU time of every thread of the process, read in
+# nanoseconds every millisecond (the process's total in /proc/PID/stat counts in 10 ms ticks,
+# too coarse for a fill of some tens of milliseconds). Returns once the first reading is taken.
+# busy_end START: waits until the process has used no CPU time for half a second (at most twenty
+# seconds) and prints how long after START (a `date +%s.%N` time taken after busy_begin) it last
+# used any: the time its work took.
+busy_begin() {
+  rm -f "$work/busy.ready" "$work/busy.out"
+  python3 - "$1" "$work/busy.ready" "$work/busy.out" <<'PY' &
+import glob, os, sys, time
+pid, ready, out = sys.argv[1], sys.argv[2], sys.argv[3]
+def reading():
+    times = {}
+    for path in glob.glob("/proc/%s/task/*/schedstat" % pid):
+        try:
+            with open(path) as f:
+                times[path] = f.read().split()[0]
+        except OSError:
+            pass  # a thread that ended meanwhile
+    return times
+seen = reading()
+open(ready, "w").close()
+begun, last = time.time(), None
+while time.time() - begun < 20 and (last is None or time.time() - last < 0.5):
+    time.sleep(0.001)
+    now = reading()
+    if now != seen:
+        seen, last = now, time.time()
+with open(out + ".part", "w") as f:
+    f.write("%.6f\n" % (last if last is not None else begun))
+os.rename(out + ".part", out)
+PY
+  for _ in $(seq 400); do [ -e "$work/busy.ready" ] && return 0; sleep 0.005; done
+}
+busy_end() {
+  for _ in $(seq 2500); do [ -e "$work/busy.out" ] && break; sleep 0.01; done
+  echo "$(cat "$work/busy.out") - $1" | bc
 }
 
 # fill_search FRAME DIR MASK WORD: focuses the frame window FRAME, opens the search dialog with
