@@ -223,6 +223,37 @@ TEST_F(ResultsTest, AFileItemDeletedDuringItsSearchTakesNoMoreItems) {
   r->feed = own;
 }
 
+// Regression: a batch that held only line items of a long file, in several blocks, ended the
+// program (the blocks' numbers were read as places in the batch's text).
+TEST_F(ResultsTest, ABatchOfLineItemsAloneIsShown) {
+  ui::Window* w = open(request("nothing"));
+  wait(w);
+  ResultsRecord* r = RecordOf(w);
+  ResultsFeed* own = r->feed;
+  ResultsFeed feed(w, TreeOf(r), StatusOf(r), ProgressOf(r));
+  r->feed = &feed;
+  feed.fileFound(path("long.txt"));
+  feed.lineMatched(1, "x");
+  feed.finish();
+  const int32_t lines = 3 * static_cast<int32_t>(ResultsFeed::kRunLines);
+  for (int32_t n = 2; n <= lines; ++n) feed.lineMatched(n, "x");
+  feed.finish();  // a batch of three blocks of lines, no text
+  feed.fileEnded(path("long.txt"), lines, search::MatchUnit::kLines);
+  feed.finish();
+  headless::HeadlessTree* tree = treeOf(w);
+  const ui::TreeItem file = tree->root();
+  ASSERT_NE(file, ui::kNoItem);
+  EXPECT_EQ(tree->itemText(file), path("long.txt") + ", " + std::to_string(lines) + " ligne(s).");
+  int32_t count = 0;
+  std::string last;
+  for (ui::TreeItem line = tree->firstChild(file); line != ui::kNoItem;
+       line = tree->nextSibling(line), ++count)
+    last = tree->itemText(line);
+  EXPECT_EQ(count, lines);
+  EXPECT_EQ(last, "ligne " + std::to_string(lines) + ": x");
+  r->feed = own;
+}
+
 // Corrects the first line item of a file's item through the modify dialog.
 void CorrectFirstLine(headless::HeadlessAdapter& adapter, headless::HeadlessTree* tree,
                       ui::TreeItem file, const std::string& line) {
