@@ -199,14 +199,26 @@ TEST_F(ResultsTest, StopDuringTheRunEndsItAtTheNextFile) {
   EXPECT_EQ(tree->nextSibling(tree->root()), ui::kNoItem);
 }
 
+// The window's feed replaced by one the test gives the run's events to, while it lives.
+struct FeedByHand {
+  explicit FeedByHand(ui::Window* w)
+      : record(RecordOf(w)),
+        own(record->feed),
+        feed(w, TreeOf(record), StatusOf(record), ProgressOf(record)) {
+    record->feed = &feed;
+  }
+  ~FeedByHand() { record->feed = own; }
+  ResultsRecord* record;
+  ResultsFeed* own;
+  ResultsFeed feed;
+};
+
 TEST_F(ResultsTest, AFileItemDeletedDuringItsSearchTakesNoMoreItems) {
   ui::Window* w = open(request("nothing"));
   wait(w);
-  ResultsRecord* r = RecordOf(w);
-  ResultsFeed* own = r->feed;
   // The run's events for one file, the file item deleted by the user between two batches.
-  ResultsFeed feed(w, TreeOf(r), StatusOf(r), ProgressOf(r));
-  r->feed = &feed;
+  FeedByHand hand(w);
+  ResultsFeed& feed = hand.feed;
   feed.fileFound(path("a.txt"));
   feed.lineMatched(1, "x");
   feed.finish();
@@ -220,7 +232,6 @@ TEST_F(ResultsTest, AFileItemDeletedDuringItsSearchTakesNoMoreItems) {
   feed.lineMatched(1, "y");
   feed.finish();
   EXPECT_EQ(tree->dump(), path("b.txt") + "\n  ligne    1: y\n");
-  r->feed = own;
 }
 
 // Regression: a batch that held only line items of a long file, in several blocks, ended the
@@ -228,10 +239,8 @@ TEST_F(ResultsTest, AFileItemDeletedDuringItsSearchTakesNoMoreItems) {
 TEST_F(ResultsTest, ABatchOfLineItemsAloneIsShown) {
   ui::Window* w = open(request("nothing"));
   wait(w);
-  ResultsRecord* r = RecordOf(w);
-  ResultsFeed* own = r->feed;
-  ResultsFeed feed(w, TreeOf(r), StatusOf(r), ProgressOf(r));
-  r->feed = &feed;
+  FeedByHand hand(w);
+  ResultsFeed& feed = hand.feed;
   feed.fileFound(path("long.txt"));
   feed.lineMatched(1, "x");
   feed.finish();
@@ -251,7 +260,6 @@ TEST_F(ResultsTest, ABatchOfLineItemsAloneIsShown) {
     last = tree->itemText(line);
   EXPECT_EQ(count, lines);
   EXPECT_EQ(last, "ligne " + std::to_string(lines) + ": x");
-  r->feed = own;
 }
 
 // Corrects the first line item of a file's item through the modify dialog.
