@@ -221,9 +221,7 @@ void ResultsFeed::show(Batch& current) {
   bool statusChanged = false;
   for (std::size_t i = 0; i < batch.size(); ++i) {
     const Event& e = batch[i];
-    // A block of line items has no text of its own: its offset counts blocks, not bytes.
-    const std::string_view text =
-        e.kind == Kind::AddChildren ? std::string_view() : current.textOf(e);
+    const std::string_view text = current.textOf(e);
     switch (e.kind) {
       case Kind::AddRoot: {
         const ui::TreeItem item = tree_ ? tree_->insertSorted(text) : ui::kNoItem;

@@ -152,7 +152,9 @@ class ResultsFeed final : public search::SearchSink {
     std::vector<ReportedLines> lines;
     std::vector<ui::ChildTexts> children;
     std::size_t lineCount = 0, lineText = 0;
+    // The event's text; none for a block of line items, whose offset counts blocks, not bytes.
     std::string_view textOf(const Event& e) const {
+      if (e.kind == Kind::AddChildren) return {};
       return std::string_view(text).substr(e.offset, e.length);
     }
     bool empty() const { return events.empty(); }
