@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -353,6 +354,35 @@ std::error_code SyncDirectory(const std::string& directory) {
   return result;
 }
 
+bool SyncsTogether(int fd) {
+  struct statfs info;
+  if (::fstatfs(fd, &info) != 0) return false;
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case 0xEF53UL:      // ext2, ext3, ext4
+    case 0x58465342UL:  // XFS
+    case 0x9123683EUL:  // Btrfs
+    case 0xF2F52010UL:  // F2FS
+      return true;
+    default:  // network and user-space file systems among them: their own sync per file
+      return false;
+  }
+}
+
+std::error_code SyncFileSystem(int fd) {
+  if (::syncfs(fd) != 0) return Reason(errno);
+  // A file system without a journal writes the last of its metadata after its flush of the
+  // disk's cache: one more sync flushes it again, with everything written.
+  return SyncFile(fd);
+}
+
+std::error_code WaitWritten(int fd) {
+  const unsigned all =
+      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+  while (::sync_file_range(fd, 0, 0, all) != 0)
+    if (errno != EINTR) return Reason(errno);
+  return {};
+}
+
 bool FileOutput::commit(CommitSync sync) {
   if (!ok()) {
     if (!error_) error_ = Reason(EBADF);
@@ -401,8 +431,10 @@ bool FileOutput::commit(CommitSync sync) {
     }
   }
   if (!failed_ && unnamed_) nameTemporary();
-  // The journal's record is durable before the move; a commit that fails drops it.
-  if (!failed_ && journal_ && (recorded_ || recordInJournal()))
+  // The journal's record is durable before the move (a caller that synced the content synced the
+  // record it made); a commit that fails drops it.
+  if (!failed_ && journal_ && !(recorded_ && sync == CommitSync::Synced) &&
+      (recorded_ || recordInJournal()))
     if (const std::error_code e = journal_->syncRecords()) fail(e);
   // Checked again just before the move: a file that changed since stays as it is now.
   if (!failed_ && expecting_ && !stillExpected()) fail(MakeError(RewriteError::Changed));

@@ -47,7 +47,8 @@ void SetCommitFault(CommitStep step, int error);
 // How a commit makes the new content durable before it moves it into place.
 enum class CommitSync {
   Own,     // the commit syncs the temporary itself: one wait for every file
-  Synced,  // the caller made it durable already, with others (flush(), then SyncFile)
+  Synced,  // the caller made it durable already, with others (flush(), then SyncFile), and
+           // its journal record too (recordInJournal(), then the journal's sync)
 };
 
 // Making many files durable together, without waiting for each in turn: StartWriteBack on every
@@ -58,6 +59,16 @@ void StartWriteBack(int fd);
 std::error_code SyncFile(int fd);
 // Makes the entries of `directory` durable (names moved into it, removed from it).
 std::error_code SyncDirectory(const std::string& directory);
+
+// Making a whole batch durable with one sync of its file system, in place of a sync per file
+// and per directory: SyncsTogether says whether the file system holding `fd` is a local disk
+// one whose sync of everything is a real one (elsewhere, each file is synced on its own);
+// SyncFileSystem syncs all of it, `fd` being any descriptor on it; WaitWritten then says of each
+// file whether its content reached the disk (a failed write since `fd` was opened is reported,
+// as SyncFile would). Each is empty on success, else why not (an errno value).
+bool SyncsTogether(int fd);
+std::error_code SyncFileSystem(int fd);
+std::error_code WaitWritten(int fd);
 
 // Hears every commit of the outputs it is given to before the move and once it is over: a record
 // of what a run replaced (see replace/run_journal.h). Outputs on several threads may share one:
@@ -71,6 +82,16 @@ class CommitJournal {
   virtual std::error_code recordCommit(const char* target, int content, uint64_t& entry) = 0;
   // Makes every record made so far durable; records of several outputs share one sync.
   virtual std::error_code syncRecords() = 0;
+  // For a caller that syncs the file system `device` whole anyway: when the journal lies on it,
+  // makes every record made so far durable with that one sync (SyncFileSystem), which also
+  // reports any write there that failed since the journal was begun, and says true (`error`:
+  // why the sync failed; the records are then to be synced by syncRecords()). False, with
+  // nothing done, when the journal lies elsewhere.
+  virtual bool syncWithFileSystem(dev_t device, std::error_code& error) {
+    (void)device;
+    (void)error;
+    return false;
+  }
   // The commit recorded as `entry` moved the content into place (`moved`), or did not (the
   // record is dropped).
   virtual void committed(uint64_t entry, bool moved) = 0;

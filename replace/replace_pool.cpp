@@ -16,21 +16,28 @@ namespace lyr::replace {
 
 namespace {
 
-// The window, in files per worker. A stop still finishes every file taken, so it stays narrow.
-constexpr size_t kFilesPerThread = 64;
-constexpr size_t kMinWindow = 256;
-constexpr size_t kMaxWindow = 2048;
-constexpr size_t kPushBatch = 32;       // the walk hands its items over this many at a time
+// The window, in files per worker: wide enough to hold a directory for each worker in trees of
+// large directories. What a file taken ahead holds until its turn is its report alone.
+constexpr size_t kFilesPerThread = 256;
+constexpr size_t kMinWindow = 2048;
+constexpr size_t kMaxWindow = 4096;
+// The files written that make a sync due, per worker; a stop still finishes every file taken.
+constexpr size_t kBatchPerThread = 32;
+constexpr size_t kMinBatch = 128;
+constexpr size_t kMaxBatch = 1024;
+constexpr size_t kPushBatch = 32;  // the walk hands its items over this many at a time
 // How long the run's thread waits before it looks at the stop value again (a stop may come from
 // a signal handler, which can't wake it).
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
 // The longest a rewritten file waits for its sync while others are still being rewritten.
 constexpr auto kLongestWait = std::chrono::milliseconds(200);
 
-// A window no larger than the descriptors allow: each file waiting for its sync holds two.
 size_t WindowSize(int threads) {
-  size_t window =
-      std::clamp(static_cast<size_t>(threads) * kFilesPerThread, kMinWindow, kMaxWindow);
+  return std::clamp(static_cast<size_t>(threads) * kFilesPerThread, kMinWindow, kMaxWindow);
+}
+
+// The files open at once, as many as the descriptors allow: each holds two until it is done.
+size_t FilesInFlight(size_t window) {
   struct rlimit limit;
   if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
     const size_t room = limit.rlim_cur > 256 ? (limit.rlim_cur - 128) / 2 : 64;
@@ -38,6 +45,14 @@ size_t WindowSize(int threads) {
   }
   return std::max<size_t>(window, 8);
 }
+
+size_t BatchSize(int threads, size_t inFlight) {
+  const size_t batch =
+      std::clamp(static_cast<size_t>(threads) * kBatchPerThread, kMinBatch, kMaxBatch);
+  return std::max<size_t>(std::min(batch, inFlight / 2), 1);
+}
+
+std::error_code Reason(int error) { return std::error_code(error, std::generic_category()); }
 
 }  // namespace
 
@@ -47,7 +62,10 @@ int ThreadsOnEveryCore() {
 }
 
 ReplacePool::ReplacePool(ReplaceRequest& request, int threads)
-    : request_(request), window_(WindowSize(threads)) {
+    : request_(request),
+      window_(WindowSize(threads)),
+      batch_(BatchSize(threads, FilesInFlight(window_))),
+      inFlight_(FilesInFlight(window_)) {
   const int count = std::clamp(threads, 1, kMaxThreads);
   workers_.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) workers_.emplace_back([this] { work(); });
@@ -84,35 +102,53 @@ void ReplacePool::failed(std::string_view path, std::error_code reason) {
 }
 
 void ReplacePool::push(Item item) {
-  batch_.push_back(std::move(item));
-  if (batch_.size() >= kPushBatch) flush();
+  pushed_.push_back(std::move(item));
+  if (pushed_.size() >= kPushBatch) flush();
 }
 
 void ReplacePool::flush() {
-  if (batch_.empty()) return;
+  if (pushed_.empty()) return;
   std::unique_lock<std::mutex> lock(mutex_);
   reportHead(lock, false);
-  while (!items_.empty() && items_.size() + batch_.size() > window_)
-    if (!reportHead(lock, true)) break;  // stopped: the walk ends at its next entry
+  while (!items_.empty() && items_.size() + pushed_.size() > window_) reportHead(lock, true);
   if (stopped()) {
-    batch_.clear();
+    pushed_.clear();
     return;
   }
   size_t files = 0;
-  for (Item& item : batch_) {
-    files += item.kind == Kind::kFile;
+  for (Item& item : pushed_) {
+    if (item.kind == Kind::kFile) {
+      ++files;
+      // A file of another directory than the last begins a run of its own.
+      const uint64_t number = base_ + items_.size();
+      if (runs_.empty() || item.directory != lastDirectory_) {
+        runs_.push_back(DirectoryRun{number, number, 0});
+        lastDirectory_ = item.directory;
+      }
+      runs_.back().end = number + 1;
+      item.directoryRun = runBase_ + runs_.size() - 1;
+    }
     items_.push_back(std::move(item));
   }
-  batch_.clear();
+  pushed_.clear();
   queued_ += files;
   if (files > 0 && idle_ > 0) workChanged_.notify_all();
 }
 
-bool ReplacePool::reportHead(std::unique_lock<std::mutex>& lock, bool wait) {
+void ReplacePool::reportHead(std::unique_lock<std::mutex>& lock, bool wait) {
   while (!items_.empty()) {
-    // The done items at the head go to the sink together, without the lock.
-    while (!items_.empty() && items_.front().state == State::kDone) {
-      reported_.push_back(std::move(items_.front()));
+    // The done items at the head go to the sink together, without the lock. After a stop, a file
+    // never taken is dropped, and so is every note after it.
+    while (!items_.empty()) {
+      Item& front = items_.front();
+      if (front.state == State::kDone) {
+        if (!dropping_ || front.kind == Kind::kFile) reported_.push_back(std::move(front));
+      } else if (front.state == State::kQueued && stopped()) {
+        dropping_ = true;
+        --queued_;
+      } else {
+        break;
+      }
       items_.pop_front();
       ++base_;
     }
@@ -127,18 +163,15 @@ bool ReplacePool::reportHead(std::unique_lock<std::mutex>& lock, bool wait) {
       reported_.clear();  // what they hold goes before the lock is taken again
       if (start) ReportStart(request_, head->directory, head->name);
       lock.lock();
-      if (wait) return true;
+      if (wait) return;
       continue;
     }
-    if (!head) break;
-    if (head->state == State::kQueued && stopped()) return false;  // never to be taken
-    if (!wait) return true;
+    if (!head || !wait) return;
     waiting_ = true;
     if (syncDue()) syncChanged_.notify_one();
     headChanged_.wait_for(lock, kPollInterval);
     waiting_ = false;
   }
-  return true;
 }
 
 void ReplacePool::report(Item& item) {
@@ -166,8 +199,7 @@ void ReplacePool::finish() {
   {
     std::unique_lock<std::mutex> lock(mutex_);
     // Every item taken is finished and reported; after a stop those never taken are dropped.
-    while (!items_.empty() && reportHead(lock, true)) {
-    }
+    while (!items_.empty()) reportHead(lock, true);
     while (busy_ > 0 || !written_.empty() || !toSync_.empty() || !synced_.empty() ||
            !moved_.empty()) {
       waiting_ = true;
@@ -184,14 +216,60 @@ void ReplacePool::finish() {
   syncer_.join();
 }
 
+ReplacePool::Item* ReplacePool::take() {
+  if (stopped() || queued_ == 0 || holding_ >= inFlight_) return nullptr;
+  while (!runs_.empty() && runs_.front().end <= base_ && runs_.front().workers == 0) {
+    runs_.pop_front();
+    ++runBase_;
+  }
+  firstOpenRun_ = std::max(firstOpenRun_, runBase_);
+  // The first run no worker is in, else the first with a file left.
+  Item* chosen = nullptr;
+  DirectoryRun* chosenRun = nullptr;
+  for (uint64_t r = firstOpenRun_; r < runBase_ + runs_.size(); ++r) {
+    DirectoryRun& run = runs_[static_cast<size_t>(r - runBase_)];
+    run.next = std::max(run.next, base_);
+    Item* file = nullptr;
+    for (; run.next < run.end; ++run.next) {
+      Item& item = items_[static_cast<size_t>(run.next - base_)];
+      if (item.kind == Kind::kFile && item.state == State::kQueued) {
+        file = &item;
+        break;
+      }
+    }
+    if (!file) {
+      if (r == firstOpenRun_) ++firstOpenRun_;
+      continue;
+    }
+    if (!chosen || run.workers == 0) {
+      chosen = file;
+      chosenRun = &run;
+      if (run.workers == 0) break;
+    }
+  }
+  if (!chosen) return nullptr;
+  ++chosenRun->next;
+  ++chosenRun->workers;
+  --queued_;
+  ++holding_;
+  chosen->state = State::kWorking;
+  return chosen;
+}
+
+void ReplacePool::done(Item* item) {
+  item->state = State::kDone;
+  if (holding_-- == inFlight_ && idle_ > 0) workChanged_.notify_one();
+  if (waiting_) headChanged_.notify_one();
+}
+
 void ReplacePool::work() {
   FileWork work;
   const bool ready = work.reserve();
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    // Syncing a released batch comes first, then moving synced files into place: both free the
-    // window. The batch's files are synced by every worker at once: the first sync waits for the
-    // journal commit that serves them all.
+    // Syncing the files released to the workers comes first, then moving synced files into
+    // place: both free the window. Such a batch is synced by every worker at once: the first
+    // sync waits for the journal commit that serves them all.
     if (!toSync_.empty()) {
       Item* item = toSync_.back();
       toSync_.pop_back();
@@ -209,8 +287,7 @@ void ReplacePool::work() {
       lock.lock();
       --busy_;
       if (error) {
-        item->state = State::kDone;
-        if (waiting_) headChanged_.notify_one();
+        done(item);
         if (syncDue()) syncChanged_.notify_one();
       } else {
         item->state = State::kSynced;
@@ -223,7 +300,16 @@ void ReplacePool::work() {
       synced_.pop_back();
       ++busy_;
       lock.unlock();
-      const bool moved = item->pending->commit(platform::CommitSync::Synced, item->report);
+      // Synced with its whole file system: moved if its own writes all reached the disk.
+      bool moved = false;
+      if (const std::error_code error = item->together
+                                            ? platform::WaitWritten(item->pending->descriptor())
+                                            : std::error_code()) {
+        item->report.failure = error;  // not durable: the file stays as it was
+        item->report.changes = 0;
+      } else {
+        moved = item->pending->commit(platform::CommitSync::Synced, item->report);
+      }
       if (!moved) item->pending.reset();
       lock.lock();
       --busy_;
@@ -232,33 +318,19 @@ void ReplacePool::work() {
         moved_.push_back(item);
         if (syncDue() || written_.size() + moved_.size() == 1) syncChanged_.notify_one();
       } else {
-        item->state = State::kDone;
-        if (waiting_) headChanged_.notify_one();
+        done(item);
         if (syncDue()) syncChanged_.notify_one();
       }
       continue;
     }
     if (quitting_) return;
-    Item* item = nullptr;
-    if (!stopped()) {
-      if (nextFile_ < base_) nextFile_ = base_;  // notes reported before any worker came by
-      while (nextFile_ < base_ + items_.size()) {
-        Item& next = items_[static_cast<size_t>(nextFile_ - base_)];
-        ++nextFile_;
-        if (next.kind == Kind::kFile) {
-          item = &next;
-          --queued_;
-          break;
-        }
-      }
-    }
+    Item* item = take();
     if (!item) {
       ++idle_;
       workChanged_.wait_for(lock, kPollInterval);
       --idle_;
       continue;
     }
-    item->state = State::kWorking;
     ++busy_;
     lock.unlock();
     std::unique_ptr<PendingRewrite> pending;
@@ -279,14 +351,14 @@ void ReplacePool::work() {
     if (pending) platform::StartWriteBack(pending->descriptor());  // its sync comes later
     lock.lock();
     --busy_;
+    --runs_[static_cast<size_t>(item->directoryRun - runBase_)].workers;
     const bool toSync = pending != nullptr;
     if (toSync) {
       item->pending = std::move(pending);
       item->state = State::kWritten;
       written_.push_back(item);
     } else {
-      item->state = State::kDone;
-      if (waiting_) headChanged_.notify_one();
+      done(item);
     }
     // The first file to sync starts the syncing thread's clock.
     if (syncDue() || (toSync && written_.size() + moved_.size() == 1)) syncChanged_.notify_one();
@@ -296,16 +368,33 @@ void ReplacePool::work() {
 bool ReplacePool::syncDue() const {
   const size_t pending = written_.size() + moved_.size();
   if (pending == 0) return false;
-  if (pending >= window_ / 2) return true;
-  // Nothing but a sync can move the run on: the run's thread waits, no worker has anything to do.
-  return waiting_ && busy_ == 0 && (queued_ == 0 || stopped()) && synced_.empty() &&
-         toSync_.empty();
+  if (pending >= batch_) return true;
+  // Nothing but a sync can move the run on: the run's thread waits, or the files open are as
+  // many as may be, and no worker has anything to do.
+  const bool full = holding_ >= inFlight_;
+  return (waiting_ || full) && busy_ == 0 && (queued_ == 0 || stopped() || full) &&
+         synced_.empty() && toSync_.empty();
 }
 
 void ReplacePool::syncLoop() {
-  std::vector<Item*> written, moved;
+  // A file system synced whole in a round, and the descriptor it is synced by.
+  struct Whole {
+    dev_t device;
+    int fd;
+    bool opened;  // fd was opened for it
+    std::error_code error;
+  };
+  std::vector<Item*> written, moved, durable, each, failed;
   std::vector<std::unique_ptr<PendingRewrite>> discarded;
   std::map<std::string, std::error_code> directories;
+  std::map<dev_t, bool> together;  // whether each file system met is synced whole
+  std::vector<Whole> wholes;
+  const auto wholeOf = [&wholes](const Item* item) -> Whole* {
+    if (!item->together) return nullptr;
+    for (Whole& whole : wholes)
+      if (whole.device == item->pending->device()) return &whole;
+    return nullptr;
+  };
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     // Waits for a batch; one that is not full waits at most kLongestWait while files are still
@@ -323,47 +412,90 @@ void ReplacePool::syncLoop() {
     }
     written.swap(written_);
     moved.swap(moved_);
-    if (moved.empty()) {
-      if (request_.journal) {
-        lock.unlock();
-        request_.journal->syncRecords();  // a failure fails the commits, each at its move
-        lock.lock();
-      }
-      for (Item* item : written) {
-        item->state = State::kSyncing;
-        toSync_.push_back(item);
-      }
-      written.clear();
-      if (idle_ > 0) workChanged_.notify_all();
-      continue;
-    }
     lock.unlock();
 
-    // The journal's records of the batch, durable before any of its files is moved.
-    if (request_.journal && !written.empty()) request_.journal->syncRecords();
-    // The names moved since the last round: their directories made durable, each once.
+    // One sync of each file system that holds the batch's files or the names moved since the
+    // last round, where that is a real sync of all of it.
+    wholes.clear();
+    for (Item* item : written) {
+      auto [known, added] = together.emplace(item->pending->device(), false);
+      if (added) known->second = platform::SyncsTogether(item->pending->descriptor());
+      item->together = known->second;
+      if (item->together && !wholeOf(item))
+        wholes.push_back({item->pending->device(), item->pending->descriptor(), false, {}});
+    }
+    for (Item* item : moved) {
+      if (!item->together || wholeOf(item)) continue;
+      const int fd = ::open(item->directory.empty() ? "." : item->directory.c_str(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      wholes.push_back(
+          {item->pending->device(), fd, fd >= 0, fd < 0 ? Reason(errno) : std::error_code()});
+    }
+    // The journal's records of the batch are durable before any of its files is moved: by the
+    // sync of its file system when that is one of them.
+    bool recordsSynced = request_.journal == nullptr || written.empty();
+    std::error_code records;
+    for (Whole& whole : wholes) {
+      if (!whole.error) {
+        if (!recordsSynced && request_.journal->syncWithFileSystem(whole.device, whole.error))
+          recordsSynced = !whole.error;
+        else
+          whole.error = platform::SyncFileSystem(whole.fd);
+      }
+      if (whole.opened) ::close(whole.fd);
+    }
+    if (!recordsSynced) records = request_.journal->syncRecords();
+    // The names moved: durable now, or else their directories synced, each once.
     directories.clear();
     for (Item* item : moved) {
+      if (const Whole* whole = wholeOf(item); whole && !whole->error) {
+        item->synced.clear();
+        continue;
+      }
       auto [at, added] = directories.emplace(item->directory, std::error_code());
       if (added) at->second = platform::SyncDirectory(item->directory);
       item->synced = at->second;
+    }
+    // The batch's files: durable now (the workers check each file's writes before its move), or
+    // synced each by the workers (their write-back began when each was written). Without their
+    // journal records, none is moved.
+    for (Item* item : written) {
+      const Whole* whole = wholeOf(item);
+      if (records) {
+        item->report.failure = records;
+        item->report.changes = 0;
+        discarded.push_back(std::move(item->pending));
+        failed.push_back(item);
+      } else if (!whole || whole->error) {
+        item->together = false;
+        each.push_back(item);
+      } else {
+        durable.push_back(item);
+      }
     }
 
     lock.lock();
     for (Item* item : moved) {
       if (item->synced) item->report.afterCommit = item->synced;
       discarded.push_back(std::move(item->pending));
-      item->state = State::kDone;
+      done(item);
     }
-    // The new contents written meanwhile: the workers sync them (their write-back began when
-    // each was written).
-    for (Item* item : written) {
+    for (Item* item : failed) done(item);
+    for (Item* item : durable) {
+      item->state = State::kSynced;
+      synced_.push_back(item);
+    }
+    for (Item* item : each) {
       item->state = State::kSyncing;
       toSync_.push_back(item);
     }
+    const bool work = !durable.empty() || !each.empty();
     written.clear();
     moved.clear();
-    if (!toSync_.empty() && idle_ > 0) workChanged_.notify_all();
+    durable.clear();
+    each.clear();
+    failed.clear();
+    if (work && idle_ > 0) workChanged_.notify_all();
     if (waiting_) headChanged_.notify_all();
     if (!discarded.empty()) {
       lock.unlock();

@@ -29,17 +29,24 @@ int ThreadsOnEveryCore();
 // failure; backups skipped and directories not listed where the walk met them. At most a window
 // of files is taken ahead of the file being reported (the walk waits while it is full).
 //
+// Workers spread over the directories of the window: each takes the next file of the first
+// directory no other worker is rewriting in, so that they do not queue for one directory's lock
+// (and, on most disk file systems, for one group's inodes).
+//
 // Durability: a rewritten file's temporary is written whole (its write-back started at once) and
-// then synced together with those of the other files written meanwhile: a syncing thread releases
-// them as a batch and the workers sync them all at once, so that one journal commit serves the
-// batch. Only a synced temporary is moved into place, and the file is reported once its directory
-// has been synced after the move, so that its new name is durable as well. At
-// every instant each file is its old or its new content under its name, as with a commit of its
-// own. When finish() returns, every file reported as rewritten is durable.
+// then made durable together with those of the other files written meanwhile: a syncing thread
+// takes them as a batch and, on a local disk file system, syncs the whole file system once
+// (SyncFileSystem), then checks each file's writes; elsewhere it releases them to the workers,
+// which sync them all at once, so that one journal commit serves the batch. Only a durable
+// temporary is moved into place, and the file is reported once its directory has been synced
+// after the move (by the next sync of the file system, or on its own), so that its new name is
+// durable as well. At every instant each file is its old or its new content under its name, as
+// with a commit of its own. When finish() returns, every file reported as rewritten is durable.
 //
 // A stop (status UserStop: StopReplace, a sink that declines, a closed window) ends the run after
 // the files in flight: no file is taken any more, those taken are finished (committed, or left
-// untouched when they failed) and reported, and the walk is told no more.
+// untouched when they failed) and reported in walk order, those never taken are not, nor is what
+// the walk met after the first of them; the walk is told no more.
 class ReplacePool : public RunSteps {
  public:
   ReplacePool(ReplaceRequest& request, int threads);
@@ -67,27 +74,40 @@ class ReplacePool : public RunSteps {
     FileReport report;                        // a file's outcome, read once it is kDone
     std::unique_ptr<PendingRewrite> pending;  // from kWritten until committed
     bool started = false;                     // the run's thread only: its status text was shown
-    std::error_code synced;                   // the syncing thread's: why its last sync failed
+    bool together = false;      // its file system was synced whole (set before kSynced)
+    std::error_code synced;     // the syncing thread's: why its last sync failed
+    uint64_t directoryRun = 0;  // a file's place among the window's directories
+  };
+  // Consecutive files of the walk in one directory, and the workers rewriting in it.
+  struct DirectoryRun {
+    uint64_t next = 0;  // the walk number of the first of its files no worker has looked at
+    uint64_t end = 0;   // one past its last file so far
+    int workers = 0;
   };
 
   void push(Item item);
   void flush();  // hands the walk's batch to the window
-  // Reports the items at the head of the window that are done; with `wait`, waits until the
-  // head is done (or can never be). False when the head can never be done (a stop).
-  bool reportHead(std::unique_lock<std::mutex>& lock, bool wait);
+  // Reports the items at the head of the window that are done (after a stop, drops those never
+  // taken); with `wait`, waits until the head is done.
+  void reportHead(std::unique_lock<std::mutex>& lock, bool wait);
   void report(Item& item);
   bool stopped() const;
+  Item* take();           // the next file for a worker, or null (under the lock)
+  void done(Item* item);  // a file taken is finished (under the lock)
   void work();
   void syncLoop();
   // Whether the syncing thread should sync now: enough to sync, or nothing else can go on.
   bool syncDue() const;
 
   ReplaceRequest& request_;
-  const size_t window_;
+  const size_t window_;    // the most items ahead of the one being reported
+  const size_t batch_;     // files written that make a sync due
+  const size_t inFlight_;  // the most files open at once (each holds two descriptors)
   std::vector<std::thread> workers_;
   std::thread syncer_;
   bool finished_ = false;
-  std::vector<Item> batch_;     // the run's thread only: items not yet in the window
+  std::vector<Item> pushed_;    // the run's thread only: items not yet in the window
+  std::string lastDirectory_;   // the run's thread only: the directory of the last file pushed
   std::vector<Item> reported_;  // the run's thread only: items being reported
 
   std::mutex mutex_;
@@ -97,15 +117,19 @@ class ReplacePool : public RunSteps {
   // Guarded by mutex_.
   std::deque<Item> items_;  // the window: items_[i] is walk item base_ + i
   uint64_t base_ = 0;
-  uint64_t nextFile_ = 0;       // the first item no worker has looked at
+  std::deque<DirectoryRun> runs_;  // runs_[i] is directory run runBase_ + i
+  uint64_t runBase_ = 0;
+  uint64_t firstOpenRun_ = 0;   // runs before it have no file left to take
+  bool dropping_ = false;       // stopped, and a file never taken was dropped from the head
+  size_t holding_ = 0;          // files taken and not yet done
   std::vector<Item*> written_;  // temporaries to sync
   std::vector<Item*> toSync_;   // released by the syncing thread, to be synced by a worker
   std::vector<Item*> synced_;   // synced, to be moved into place by a worker
   std::vector<Item*> moved_;    // moved, their names to be synced
-  int busy_ = 0;                          // workers rewriting or committing
-  size_t queued_ = 0;                     // files in the window that no worker has taken yet
-  bool waiting_ = false;                  // the run's thread waits for the head of the window
-  int idle_ = 0;                          // workers waiting for something to take
+  int busy_ = 0;                // workers rewriting or committing
+  size_t queued_ = 0;           // files in the window that no worker has taken yet
+  bool waiting_ = false;        // the run's thread waits for the head of the window
+  int idle_ = 0;                // workers waiting for something to take
   bool quitting_ = false;
 };
 

@@ -400,6 +400,8 @@ std::unique_ptr<RunJournal> RunJournal::Begin(const JournalPlace& place, std::st
     return nullptr;
   }
   ::flock(journal->fd_, LOCK_EX);
+  struct stat st;
+  if (::fstat(journal->fd_, &st) == 0) journal->device_ = st.st_dev;
   const std::string header = std::string(kMagic) + "\ntime " + std::to_string(now.tv_sec) +
                              "\ndirectory " + EscapeJournalText(Absolute(directory)) + "\nscript " +
                              EscapeJournalText(script) + "\n";
@@ -434,22 +436,38 @@ std::error_code RunJournal::append(const std::string& line, uint64_t* sequence) 
   return {};
 }
 
-std::error_code RunJournal::sync(uint64_t sequence) {
+std::error_code RunJournal::sync(uint64_t sequence, bool whole) {
   std::lock_guard<std::mutex> lock(syncMutex_);
-  if (synced_ >= sequence) return {};  // another commit's sync covered this record
+  if (synced_ >= sequence && !whole) return {};  // another commit's sync covered this record
   uint64_t upTo;
   {
     std::lock_guard<std::mutex> guard(mutex_);
     upTo = appended_;
   }
-  // The first sync makes the journal's open mark durable too, before any move it covers.
-  if (::fdatasync(fd_) != 0 || ::fsync(dirFd_) != 0 || (synced_ == 0 && ::fsync(openFd_) != 0)) {
+  // The first sync makes the journal's open mark durable too, before any move it covers. The
+  // sync of the whole file system covers the folder and the mark; through the journal's
+  // descriptor it reports every failed write there since the run began.
+  // A failed sync of the whole file system may be another file's: the caller syncs on its own.
+  std::error_code failed;
+  if (whole) {
+    if ((failed = platform::SyncFileSystem(fd_))) return failed;
+  } else if (::fdatasync(fd_) != 0 || ::fsync(dirFd_) != 0 ||
+             (synced_ == 0 && ::fsync(openFd_) != 0)) {
+    failed = Reason(errno);
+  }
+  if (failed) {
     std::lock_guard<std::mutex> guard(mutex_);
-    if (!broken_) broken_ = Reason(errno);
+    if (!broken_) broken_ = failed;
     return broken_;
   }
-  synced_ = upTo;
+  synced_ = std::max(synced_, upTo);
   return {};
+}
+
+bool RunJournal::syncWithFileSystem(dev_t device, std::error_code& error) {
+  if (device != device_) return false;
+  error = sync(0, true);
+  return true;
 }
 
 std::error_code RunJournal::recordCommit(const char* target, int content, uint64_t& entry) {

@@ -102,6 +102,7 @@ class RunJournal : public platform::CommitJournal {
   // One sync of the journal and its folder for every record appended before the call; a call
   // whose records another call's sync covered returns at once.
   std::error_code syncRecords() override;
+  bool syncWithFileSystem(dev_t device, std::error_code& error) override;
   void committed(uint64_t entry, bool moved) override;
   // Writes "end", then keeps the journals within the place's limit: the oldest runs go first,
   // never this one. A run that changed nothing leaves no journal. Called once no commit that
@@ -115,12 +116,14 @@ class RunJournal : public platform::CommitJournal {
  private:
   RunJournal() = default;
   std::error_code append(const std::string& line, uint64_t* sequence);
-  std::error_code sync(uint64_t sequence);
+  // One sync (`whole`: of the whole file system) for every record appended before the call.
+  std::error_code sync(uint64_t sequence, bool whole = false);
 
   JournalPlace place_;
   std::string id_;
   std::string folder_;
   int fd_ = -1;     // the journal file, locked
+  dev_t device_ = 0;  // the file system it lies on
   int dirFd_ = -1;  // the folder, for its syncs
   std::string openMark_;  // RUNS/.open/ID, while the journal is written
   int openFd_ = -1;       // RUNS/.open/, for the first sync

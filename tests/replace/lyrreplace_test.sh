@@ -152,15 +152,16 @@ for f in 2.38.2.txt x.tar.gz; do printf 'foo\n' > "$work/t/$f"; done
 "$bin" -M replace -s "$work/s.txt" -m '*.txt' -x '*.gz' "$work/t" > /dev/null
 check "masks with several dots" "bar foo" "$(cat "$work/t/2.38.2.txt" "$work/t/x.tar.gz" | xargs)"
 
-# A reader that goes away early (after far less than the log): a quiet, successful end.
+# A reader that goes away early (after far less than the log): a quiet, successful end. The
+# files are more than the run takes ahead of its log.
 fresh
-for i in $(seq 1 2000); do printf 'foo\n' > "$work/t/f$i.txt"; done
+for i in $(seq 1 6000); do printf 'foo\n' > "$work/t/f$i.txt"; done
 printf 'foo>bar\n' > "$work/s.txt"
 { "$bin" -M replace -s "$work/s.txt" "$work/t" 2> "$work/err"; echo $? > "$work/rc"; } |
   head -c 10 > /dev/null
 check "broken pipe" "0 " "$(cat "$work/rc") $(cat "$work/err")"
 check "broken pipe: the run stopped early" 1 \
-  "$(( $(grep -l bar "$work"/t/f*.txt | wc -l) < 2000 ))"
+  "$(( $(grep -l bar "$work"/t/f*.txt | wc -l) < 6000 ))"
 
 # The journal limit is the desktop program's setting JournalLimit (MiB), from its settings file.
 fresh

@@ -12,10 +12,12 @@ namespace lyr::testing {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir() {
+TempDir::TempDir() : TempDir(fs::temp_directory_path().string()) {}
+
+TempDir::TempDir(const std::string& parent) {
   std::error_code ec;
-  fs::path base = fs::canonical(fs::temp_directory_path(), ec);
-  if (ec) base = fs::temp_directory_path();
+  fs::path base = fs::canonical(parent, ec);
+  if (ec) base = parent;
   std::string pattern = (base / "lyrtest-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed for " << pattern;
   path_ = pattern + "/";

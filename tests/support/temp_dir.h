@@ -15,6 +15,8 @@ namespace lyr::testing {
 class TempDir {
  public:
   TempDir();
+  // A fresh directory under `parent` in place of the system's temporary directory.
+  explicit TempDir(const std::string& parent);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
