@@ -265,6 +265,7 @@ void ReplacePool::done(Item* item) {
 void ReplacePool::work() {
   FileWork work;
   const bool ready = work.reserve();
+  std::vector<std::pair<dev_t, bool>> together;  // the file systems met: synced whole or not
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     // Syncing the files released to the workers comes first, then moving synced files into
@@ -348,7 +349,18 @@ void ReplacePool::work() {
       item->report.changes = 0;
       pending.reset();
     }
-    if (pending) platform::StartWriteBack(pending->descriptor());  // its sync comes later
+    // Its file system synced whole with the batch's (which writes it then), or else it is synced
+    // on its own later: its write-back begins now.
+    if (pending) {
+      const dev_t device = pending->device();
+      auto known = std::find_if(together.begin(), together.end(),
+                                [device](const auto& entry) { return entry.first == device; });
+      if (known == together.end())
+        known = together.insert(together.end(),
+                                {device, platform::SyncsTogether(pending->descriptor())});
+      item->together = known->second;
+      if (!item->together) platform::StartWriteBack(pending->descriptor());
+    }
     lock.lock();
     --busy_;
     --runs_[static_cast<size_t>(item->directoryRun - runBase_)].workers;
@@ -387,7 +399,6 @@ void ReplacePool::syncLoop() {
   std::vector<Item*> written, moved, durable, each, failed;
   std::vector<std::unique_ptr<PendingRewrite>> discarded;
   std::map<std::string, std::error_code> directories;
-  std::map<dev_t, bool> together;  // whether each file system met is synced whole
   std::vector<Whole> wholes;
   const auto wholeOf = [&wholes](const Item* item) -> Whole* {
     if (!item->together) return nullptr;
@@ -418,9 +429,6 @@ void ReplacePool::syncLoop() {
     // last round, where that is a real sync of all of it.
     wholes.clear();
     for (Item* item : written) {
-      auto [known, added] = together.emplace(item->pending->device(), false);
-      if (added) known->second = platform::SyncsTogether(item->pending->descriptor());
-      item->together = known->second;
       if (item->together && !wholeOf(item))
         wholes.push_back({item->pending->device(), item->pending->descriptor(), false, {}});
     }

@@ -74,7 +74,7 @@ class ReplacePool : public RunSteps {
     FileReport report;                        // a file's outcome, read once it is kDone
     std::unique_ptr<PendingRewrite> pending;  // from kWritten until committed
     bool started = false;                     // the run's thread only: its status text was shown
-    bool together = false;      // its file system was synced whole (set before kSynced)
+    bool together = false;      // its file system is synced whole for a batch (from kWritten)
     std::error_code synced;     // the syncing thread's: why its last sync failed
     uint64_t directoryRun = 0;  // a file's place among the window's directories
   };
