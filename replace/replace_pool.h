@@ -33,11 +33,12 @@ int ThreadsOnEveryCore();
 // directory no other worker is rewriting in, so that they do not queue for one directory's lock
 // (and, on most disk file systems, for one group's inodes).
 //
-// Durability: a rewritten file's temporary is written whole (its write-back started at once) and
-// then made durable together with those of the other files written meanwhile: a syncing thread
-// takes them as a batch and, on a local disk file system, syncs the whole file system once
-// (SyncFileSystem), then checks each file's writes; elsewhere it releases them to the workers,
-// which sync them all at once, so that one journal commit serves the batch. Only a durable
+// Durability: a rewritten file's temporary is written whole and then made durable together with
+// those of the other files written meanwhile: a syncing thread takes them as a batch and, on a
+// local disk file system, syncs the whole file system once (SyncFileSystem, which writes them
+// all), then each file's writes are checked; elsewhere each one's write-back is started as it is
+// written, and the syncing thread releases the batch to the workers, which sync its files all at
+// once, so that one journal commit serves the batch. Only a durable
 // temporary is moved into place, and the file is reported once its directory has been synced
 // after the move (by the next sync of the file system, or on its own), so that its new name is
 // durable as well. At every instant each file is its old or its new content under its name, as
