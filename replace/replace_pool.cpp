@@ -64,8 +64,8 @@ int ThreadsOnEveryCore() {
 ReplacePool::ReplacePool(ReplaceRequest& request, int threads)
     : request_(request),
       window_(WindowSize(threads)),
-      batch_(BatchSize(threads, FilesInFlight(window_))),
-      inFlight_(FilesInFlight(window_)) {
+      inFlight_(FilesInFlight(window_)),
+      batch_(BatchSize(threads, inFlight_)) {
   const int count = std::clamp(threads, 1, kMaxThreads);
   workers_.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) workers_.emplace_back([this] { work(); });

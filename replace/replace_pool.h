@@ -102,8 +102,8 @@ class ReplacePool : public RunSteps {
 
   ReplaceRequest& request_;
   const size_t window_;    // the most items ahead of the one being reported
-  const size_t batch_;     // files written that make a sync due
   const size_t inFlight_;  // the most files open at once (each holds two descriptors)
+  const size_t batch_;     // files written that make a sync due
   std::vector<std::thread> workers_;
   std::thread syncer_;
   bool finished_ = false;
