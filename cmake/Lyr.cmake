@@ -26,7 +26,7 @@ endfunction()
 # ONLY files, less the EXCEPT files; names without the folder), whose headers are included as
 # "FOLDER/name.h" from the project's root. DEPS are linked PUBLIC, PRIVATE_DEPS privately (what a
 # shared library keeps inside); every one must be a target already. A folder without sources is a
-# configure error. The library is the one that tests/FOLDER links first.
+# configure error. tests/FOLDER links this library unless tests/CMakeLists.txt names its links.
 function(lyr_library name folder)
   cmake_parse_arguments(PARSE_ARGV 2 arg "SHARED" "" "ONLY;EXCEPT;DEPS;PRIVATE_DEPS")
   if(arg_UNPARSED_ARGUMENTS)
