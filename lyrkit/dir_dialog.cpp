@@ -6,11 +6,11 @@
 
 #include "lyrkit/lyrkit.h"
 #include "platform/dir_list.h"
+#include "platform/item_order.h"
 #include "platform/paths.h"
 #include "platform/ui/adapter.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/templates.h"
-#include "platform/ui/tree_order.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ bool ListDirectory(Dialog* dialog, const std::string& path) {
     names.push_back("[" + entry.name + "]");
   }
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return lyr::ui::CompareItemTexts(a, b) < 0;
+    return lyr::platform::CompareItemTexts(a, b) < 0;
   });
   dialog->clearItems(kDirList);
   for (const std::string& name : names) dialog->addItem(kDirList, name);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/ui/tree_order.h"
+#include "platform/item_order.h"
 
 namespace lyr::search {
 
@@ -42,7 +42,7 @@ ItemId ResultsModel::add(ItemId parent, std::string_view text, bool hasChildren)
   nodes_.push_back(fresh);
   const ItemId id = nodes_.size();
   if (parent == kNoItem) {
-    const size_t at = ui::SortedInsertIndex(
+    const size_t at = platform::SortedInsertIndex(
         roots_.size(), [this](size_t i) { return this->text(roots_[i]); }, text);
     roots_.insert(roots_.begin() + static_cast<ptrdiff_t>(at), id);
   } else {

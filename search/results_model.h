@@ -19,7 +19,7 @@ namespace lyr::search {
 using ItemId = std::uintptr_t;
 constexpr ItemId kNoItem = 0;
 
-// Items are added at the root in the order of platform/ui/tree_order.h or after the last child
+// Items are added at the root in the order of platform/item_order.h or after the last child
 // of a parent; texts are byte strings. Handles stay valid until the item is removed; a removed
 // item's handle is never reused. Not thread-safe. Item texts live in large shared blocks, so
 // adding an item costs no allocation of its own.

@@ -18,7 +18,7 @@ namespace lyr::search {
 // got the same events: the caption line as soon as the run names it (flushed) when
 // `captionAtOnce` (else with the rest: an output file that is itself searched must still be
 // empty during the run), and at finish() the status line and the file items in the order of the
-// results tree (platform/ui/tree_order.h), each followed by its line or offset items. The status
+// results tree (platform/item_order.h), each followed by its line or offset items. The status
 // line comes before the items but is known only at the end, so the items go to `spool` (a temporary
 // file open for update) as they come and are copied out at the end: memory holds one entry per
 // matching file (its path and item text), never its lines. When a write to `out` fails, the

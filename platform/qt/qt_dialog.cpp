@@ -19,10 +19,10 @@
 #include <QRadioButton>
 #include <algorithm>
 
+#include "platform/item_order.h"
 #include "platform/qt/qt_adapter.h"
 #include "platform/ui/template_rules.h"
 #include "platform/text_lines.h"
-#include "platform/ui/tree_order.h"
 
 namespace lyr::qt {
 
@@ -499,7 +499,7 @@ void QtDialog::addItem(int control, std::string_view text) {
     if (c->templ->style & ui::kSorted) {
       at = static_cast<size_t>(std::upper_bound(c->items.begin(), c->items.end(), std::string(text),
                                                 [](const std::string& a, const std::string& b) {
-                                                  return ui::CompareItemTexts(a, b) < 0;
+                                                  return platform::CompareItemTexts(a, b) < 0;
                                                 }) -
                                c->items.begin());
     }
