@@ -41,9 +41,10 @@ size_t OpenDescriptors() {
   return n;
 }
 
-SearchCounts RunQuery(const SearchQuery& q, SearchSink& sink) {
+// A run on one thread; the sink is its failure policy too.
+SearchCounts RunQuery(const SearchQuery& q, RecordingSink& sink) {
   StopToken stop;
-  return RunSearch(q, sink, stop);
+  return RunSearch(q, sink, stop, 1, &sink);
 }
 
 // The log with the tree's directory shown as "D/".
@@ -100,9 +101,9 @@ TEST(RunSearch, NoFileMatchesTheMasks) {
 // A sink that asks the run to stop, as the window's Stop does, when the listing begins.
 class StoppingSink : public RecordingSink {
  public:
-  void setStatusText(std::string_view text) override {
-    RecordingSink::setStatusText(text);
-    if (text == "Building matching files list") stop.stop();
+  void listStarted() override {
+    RecordingSink::listStarted();
+    stop.stop();
   }
   StopToken stop;
 };
@@ -121,23 +122,73 @@ TEST(RunSearch, StopDuringTheListingOpensNoFile) {
   EXPECT_EQ(sink.text().find("Processing"), std::string::npos);
 }
 
-TEST(RunSearch, UnopenableFileSkippedOrCancelled) {
+TEST(RunSearch, UnopenableFileSkippedOrStopped) {
   TempDir tree;
   // A link to nothing is listed as a file and cannot be opened, whoever runs the test.
   ASSERT_EQ(::symlink("/nonexistent-lyr-target", (tree.path() + "locked.txt").c_str()), 0);
   tree.write("ok.txt", "cat\n");
-  for (int answer : {kIdOk, kIdCancel}) {
+  for (FailureAnswer answer : {FailureAnswer::kSkip, FailureAnswer::kStop}) {
     RecordingSink sink;
     sink.answer = answer;
     RunQuery(Query(tree, "cat", 0), sink);
     const std::string log = Log(sink, tree);
-    EXPECT_NE(log.find("box Lyrgrep Error 17 Can't open file ''D/locked.txt'' !!!\n\n"
-                       "          SKIP ?"),
-              std::string::npos);
+    EXPECT_NE(log.find("failed D/locked.txt: No such file or directory\nask D/locked.txt\n"),
+              std::string::npos)
+        << log;
+    // The file that cannot be opened moves no progress and adds nothing but to the listed files.
+    EXPECT_EQ(log.find("Processing: D/locked.txt"), std::string::npos);
     const bool okFirst = log.find("ok.txt") < log.find("locked.txt");
-    const int found = (answer == kIdOk || okFirst) ? 1 : 0;
-    EXPECT_EQ(sink.status, "End of search, " + std::to_string(found) + " line(s) matching in " +
+    const bool skip = answer == FailureAnswer::kSkip;
+    const int found = (skip || okFirst) ? 1 : 0;
+    // A stop ends the search of the list as the user's Stop does.
+    EXPECT_EQ(sink.status, std::string(skip ? "End of search" : "Search halted by user") + ", " +
+                               std::to_string(found) + " line(s) matching in " +
                                std::to_string(found) + " \\ 2 file(s).");
+    EXPECT_EQ(sink.ends, std::vector<RunEnd>{skip ? RunEnd::kCompleted : RunEnd::kHalted});
+  }
+}
+
+// Three files that cannot be opened around one that can, on one thread and on several: the
+// policy is asked about each, once after "skip all", and a stop ends the run at the first.
+TEST(RunSearch, FailurePolicyOnBothLoops) {
+  TempDir tree;
+  for (const char* name : {"a1", "a2", "a3"})
+    ASSERT_EQ(::symlink("/nonexistent-lyr-target", (tree.path() + name).c_str()), 0);
+  tree.write("b.txt", "cat\n");
+  const struct {
+    FailureAnswer answer;
+    size_t asked;
+    RunEnd end;
+  } cases[] = {
+      {FailureAnswer::kSkip, 3, RunEnd::kCompleted},
+      {FailureAnswer::kSkipAll, 1, RunEnd::kCompleted},
+      {FailureAnswer::kStop, 1, RunEnd::kHalted},
+  };
+  for (int threads : {1, 4}) {
+    for (const auto& c : cases) {
+      RecordingSink sink;
+      sink.answer = c.answer;
+      StopToken stop;
+      const SearchCounts counts = RunSearch(Query(tree, "cat", 0), sink, stop, threads, &sink);
+      size_t failed = 0, asked = 0;
+      for (const std::string& e : sink.events) {
+        failed += e.rfind("failed ", 0) == 0;
+        asked += e.rfind("ask ", 0) == 0;
+      }
+      SCOPED_TRACE(std::to_string(threads) + " threads, answer " +
+                   std::to_string(static_cast<int>(c.answer)));
+      EXPECT_EQ(asked, c.asked);
+      // Each file is told as failed, asked about or not (a stop ends the search at the first).
+      EXPECT_EQ(failed, c.end == RunEnd::kHalted ? 1u : 3u);
+      EXPECT_EQ(sink.ends, std::vector<RunEnd>{c.end});
+      EXPECT_EQ(counts.fileCount, 4);
+      // Only a file listed before the stop is searched.
+      const bool searched =
+          sink.text().find("Processing: " + tree.path() + "b.txt") != std::string::npos;
+      EXPECT_EQ(searched,
+                c.end != RunEnd::kHalted || sink.text().find("ask ") > sink.text().find("b.txt"));
+      EXPECT_EQ(counts.matchCount, searched ? 1 : 0);
+    }
   }
 }
 
