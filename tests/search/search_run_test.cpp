@@ -192,6 +192,110 @@ TEST(RunSearch, FailurePolicyOnBothLoops) {
   }
 }
 
+// Checks that a run's log follows the order of the sink's events: the start and the list's
+// start; the walk's events (before the first file on one thread, anywhere among the files on
+// several); per listed file either its failure and the question, or its start (the next place)
+// and its items; the end text whose counts are those of the items, the last count of listed
+// files and the files told. Returns "" or what is wrong.
+std::string OrderFault(const RecordingSink& sink, bool walkAmongFiles) {
+  const std::vector<std::string>& e = sink.events;
+  size_t i = 0;
+  auto at = [&](std::string_view prefix) { return i < e.size() && e[i].rfind(prefix, 0) == 0; };
+  auto where = [&] { return " at event " + std::to_string(i) + (i < e.size() ? ": " + e[i] : ""); };
+  if (!at("caption SEARCH ")) return "no caption first" + where();
+  ++i;
+  if (!at("range 0..5000") || (++i, !at("status Building matching files list")))
+    return "no list start" + where();
+  ++i;
+  int32_t listed = -1, started = 0, told = 0, filesWithItems = 0, lines = 0;
+  bool filesBegan = false;
+  for (;;) {
+    if (at("range 0..") || at("too long ") ||
+        (at("failed ") && e[i].find("/: ") != std::string::npos)) {
+      if (filesBegan && !walkAmongFiles) return "walk event among the files" + where();
+      if (at("range 0..")) {
+        const int32_t n = std::stoi(e[i].substr(9));
+        if (n < listed) return "listed files went down" + where();
+        listed = n;
+      }
+      ++i;
+      continue;
+    }
+    if (at("failed ")) {
+      const std::string path = e[i].substr(7, e[i].find(": ") - 7);
+      ++i;
+      if (!at("ask " + path)) return "no question after a failure" + where();
+      ++i;
+    } else if (at("status Processing: ")) {
+      const std::string path = e[i].substr(19, e[i].rfind('.') - 19);
+      ++i;
+      if (!at("pos " + std::to_string(++started)) ||
+          e[i].size() != 4 + std::to_string(started).size())
+        return "not the next place" + where();
+      ++i;
+      if (at("add ")) {
+        const std::string id = e[i].substr(4, e[i].find(' ', 4) - 4);
+        if (e[i] != "add " + id + " <0>+ " + path) return "another file's item" + where();
+        ++i;
+        int32_t children = 0;
+        for (; at("add ") && e[i].find(" <" + id + "> ") != std::string::npos; ++i) ++children;
+        if (children == 0 ||
+            e[i] != "text " + id + " " + path + ", " + std::to_string(children) + " ligne(s).")
+          return "the file's items do not end with its count" + where();
+        ++i;
+        ++filesWithItems;
+        lines += children;
+      }
+    } else {
+      break;
+    }
+    filesBegan = true;
+    ++told;
+  }
+  const std::string end = "status End of search, " + std::to_string(lines) +
+                          " line(s) matching in " + std::to_string(filesWithItems) + " \\ " +
+                          std::to_string(told) + " file(s).";
+  if (i + 2 != e.size() || e[i] != end || e[i + 1] != "focus")
+    return "no end text (" + end + ")" + where();
+  if (listed != told) return "listed " + std::to_string(listed) + ", told " + std::to_string(told);
+  if (sink.completeLists != 1) return "complete lists: " + std::to_string(sink.completeLists);
+  return "";
+}
+
+TEST(RunSearch, EventsComeInTheirOrderOnOneThreadAndSeveral) {
+  TempDir tree;
+  for (int f = 0; f < 30; ++f) {
+    std::string text;
+    for (int l = 0; l < f % 7; ++l) text += l % 2 ? "a cat\n" : "no\n";
+    tree.write(
+        "d" + std::to_string(f % 3) + "/s" + std::to_string(f % 2) + "/f" + std::to_string(f),
+        text);
+  }
+  ASSERT_EQ(::symlink("/nonexistent-lyr-target", (tree.path() + "d1/gone").c_str()), 0);
+  // A subdirectory whose path would be too long, and (for a user that modes stop) one that
+  // cannot be listed.
+  std::string deep = "d2/";
+  while (tree.path().size() + deep.size() + 200 < 1023) deep += std::string(199, 'd') + "/";
+  tree.write(deep + std::string(1023 - tree.path().size() - deep.size(), 'x') + "/f", "cat\n");
+  tree.write("closed/f", "cat\n");
+  ::chmod((tree.path() + "closed").c_str(), 0);
+  const bool closed = ::geteuid() != 0;
+  SearchQuery q = Query(tree, "cat", kRecurse);
+  CopyText(q.excludeMask, sizeof q.excludeMask, ";");
+  for (int threads : {1, 4}) {
+    RecordingSink sink;
+    StopToken stop;
+    RunSearch(q, sink, stop, threads, &sink);
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    EXPECT_EQ(OrderFault(sink, threads > 1), "") << sink.text();
+    const std::string log = sink.text();
+    EXPECT_NE(log.find("\nfailed " + tree.path() + "d1/gone: "), std::string::npos);
+    EXPECT_NE(log.find("\ntoo long " + tree.path() + deep), std::string::npos);
+    EXPECT_EQ(log.find("failed " + tree.path() + "closed/: ") != std::string::npos, closed);
+  }
+  ::chmod((tree.path() + "closed").c_str(), 0700);
+}
+
 TEST(RunSearch, BinaryModeAndItsEmptyWord) {
   TempDir tree;
   // "xxcat" is no whole word: a binary search finds it all the same.
