@@ -12,8 +12,9 @@ namespace lyr::search::testing {
 
 // Results read as the items a tree gets, numbered 1, 2, ... in order, with the printer's texts:
 // "add 1 <0>+ path" (a file), "add 2 <1> ligne    3: text" (a line or an offset under item 1),
-// "text 1 path, 2 ligne(s)." (the file's end). The run's other events are written as a results
-// window shows them, with the printer's texts and `note`: "caption SEARCH ..." (the run's
+// "text 1 path, 2 ligne(s)." (the file's end). The run's other events are written as the
+// controls of a results window take them, with the texts the printer forms for them and `note`
+// (the window adds its counts so far to a "Processing" text): "caption SEARCH ..." (the run's
 // start), "range 0..5000" and "status Building matching files list" (the list's start), "range
 // 0..N" (N files listed), "status Processing: ..." and "pos N" (the N-th file started), at the
 // end "status End of search ..." (or the text of how else it ended) and "focus", nothing when
