@@ -35,7 +35,7 @@ class DialogWidget : public QDialog {
   void forget() { port_ = nullptr; }
 
   void reject() override {
-    if (port_) port_->command(2);
+    if (port_) port_->command(ui::IDCANCEL);
   }
 
  protected:
@@ -45,18 +45,18 @@ class DialogWidget : public QDialog {
       // A focused push button gives its own number, as it is the default button while focused.
       QWidget* focus = focusWidget();
       const int id = qobject_cast<QPushButton*>(focus) ? port_->idOf(focus) : 0;
-      port_->command(id > 0 ? id : 1);
+      port_->command(id > 0 ? id : ui::IDOK);
       return;
     }
     if (e->key() == Qt::Key_Escape) {
-      port_->command(2);
+      port_->command(ui::IDCANCEL);
       return;
     }
     QDialog::keyPressEvent(e);
   }
   void closeEvent(QCloseEvent* e) override {
     e->ignore();
-    if (port_) port_->command(2);
+    if (port_) port_->command(ui::IDCANCEL);
   }
 
  private:

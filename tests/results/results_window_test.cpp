@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/commands.h"
 #include "app/services.h"
 #include "app/window_batcher.h"
+#include "results/modify_dialog.h"
 #include "results/print_results.h"
 #include "results/results_feed.h"
 #include "results/results_tree.h"
@@ -266,7 +268,7 @@ TEST_F(ResultsTest, ABatchOfLineItemsAloneIsShown) {
 void CorrectFirstLine(headless::HeadlessAdapter& adapter, headless::HeadlessTree* tree,
                       ui::TreeItem file, const std::string& line) {
   adapter.onModal("dlgModify", [line](TemplateDialog& d) {
-    d.type(102, line);
+    d.type(kModifyNewLine, line);
     d.pressEnter();
   });
   tree->doubleClick(tree->firstChild(file));
@@ -319,7 +321,7 @@ TEST_F(ResultsTest, ClosingWithCorrectionsAsksWriteDiscardOrCancel) {
     // What stays open keeps its correction; closing again without writing lets it go.
     EXPECT_EQ(RecordOf(w)->modifiedCount, 1) << c.name;
     EXPECT_TRUE(tree->isBold(tree->firstChild(file))) << c.name;
-    EXPECT_TRUE(frame_->isButtonEnabled(12)) << c.name;
+    EXPECT_TRUE(frame_->isButtonEnabled(app::kCmdUpdate)) << c.name;
     adapter_.answerMessageBox(ui::IDNO);
     w->close();
     EXPECT_TRUE(mdi_->children().empty()) << c.name;
@@ -526,10 +528,10 @@ TEST_F(ResultsTest, ModifyDialogEditsALineItemOnce) {
   const ui::TreeItem line = tree->firstChild(file);
   std::string shown;
   adapter_.onModal("dlgModify", [&](TemplateDialog& d) {
-    EXPECT_EQ(d.text(100), "ligne    1");
-    shown = d.text(101);
-    EXPECT_EQ(d.text(102), shown);
-    d.type(102, "new caf\xe9 line");
+    EXPECT_EQ(d.text(kModifyLabel), "ligne    1");
+    shown = d.text(kModifyOldLine);
+    EXPECT_EQ(d.text(kModifyNewLine), shown);
+    d.type(kModifyNewLine, "new caf\xe9 line");
     d.pressEnter();
   });
   tree->doubleClick(line);
@@ -539,12 +541,12 @@ TEST_F(ResultsTest, ModifyDialogEditsALineItemOnce) {
   EXPECT_TRUE(tree->isBold(line));
   EXPECT_TRUE(tree->isBold(file));
   EXPECT_EQ(RecordOf(w)->modifiedCount, 1);
-  EXPECT_TRUE(frame_->isButtonEnabled(12));
+  EXPECT_TRUE(frame_->isButtonEnabled(app::kCmdUpdate));
   // A second edit of the same item counts once; Cancel changes nothing.
   tree->pressReturn();
   EXPECT_EQ(RecordOf(w)->modifiedCount, 1);
   adapter_.onModal("dlgModify", [](TemplateDialog& d) {
-    d.type(102, "discarded");
+    d.type(kModifyNewLine, "discarded");
     d.pressEscape();
   });
   tree->pressReturn();
