@@ -285,7 +285,7 @@ void CatchSignals() {
 }
 
 // The failures of a run: each named on stderr as "lyrgrep: PATH: reason", and each counts as
-// trouble. A file that cannot be opened is skipped (the run's own policy without one).
+// trouble. The run is given no failure policy, so a file that cannot be opened is skipped.
 template <class Base>
 class CliSink : public Base {
  public:
