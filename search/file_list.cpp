@@ -26,11 +26,11 @@ class ListVisitor : public platform::WalkVisitor {
     // The user's Stop waits for the list; a window that closes does not.
     if (state_->abandoned()) return platform::WalkStep::Quit;
     if (entry.isDirectory) {
-      if (!to_) sink_.stepProgress(1);
+      if (!to_) sink_.directoryEntries(1);
       if (!(state_->query.flags & kRecurse) || entry.name[0] == '.')
         return platform::WalkStep::Skip;
       if (entry.directory.size() + entry.name.size() >= kPathSize - 1) {
-        sink_.messageBox("file name too long", "Lyrgrep error", kMbOk | kMbIconError);
+        sink_.pathTooLong(entry.directory, entry.name);
         return platform::WalkStep::Skip;
       }
       return platform::WalkStep::Continue;

@@ -177,9 +177,15 @@ bool ModelSink::fileEnded(std::string_view path, int32_t count, MatchUnit unit) 
   return true;
 }
 
-int ModelSink::messageBox(std::string_view text, std::string_view caption, uint32_t) {
-  messages_.push_back(std::string(caption) + ": " + std::string(text));
-  return answer;
+void ModelSink::runStarted(const SearchQuery& query) {
+  query_ = query;
+  char text[kTextBufferSize];
+  caption_ = FormatSearchHeader(query, text, sizeof text);
+}
+
+void ModelSink::runEnded(RunEnd end, const SearchCounts& counts) {
+  char text[kTextBufferSize];
+  status_ = FormatRunEndText(query_, end, counts, "", text, sizeof text);
 }
 
 bool ModelWalk::next(std::string_view& text, bool& hasParent) {

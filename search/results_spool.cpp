@@ -52,8 +52,16 @@ bool SpoolSink::readerGone(bool fileEnd) {
   return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLERR | POLLHUP)) != 0;
 }
 
-void SpoolSink::setCaption(std::string_view text) {
+void SpoolSink::runEnded(RunEnd end, const SearchCounts& counts) {
+  char text[kTextBufferSize];
+  status_.assign(FormatRunEndText(query_, end, counts, "", text, sizeof text));
+}
+
+void SpoolSink::runStarted(const SearchQuery& query) {
+  query_ = query;
   if (captionWritten_) return;
+  char header[kTextBufferSize];
+  const std::string_view text = FormatSearchHeader(query, header, sizeof header);
   caption_.assign(text);
   if (!captionAtOnce_) return;
   captionWritten_ = true;

@@ -496,6 +496,28 @@ TEST_F(ResultsTest, UnopenableFilesSkipSkipAllOrCancel) {
   }
 }
 
+// A subdirectory whose path would reach 1024 characters is told in a box and not entered; the
+// search goes on with the rest.
+TEST_F(ResultsTest, ATooLongSubdirectoryIsToldInABoxAndSkipped) {
+  std::string deep;
+  while (dir_.string().size() + 1 + deep.size() + 200 < 1023) deep += std::string(199, 'd') + "/";
+  write(deep + std::string(1023 - dir_.string().size() - 1 - deep.size(), 'x') + "/f", "word\n");
+  write("b.txt", "word\n");
+  for (int threads : {1, 4}) {
+    program_.settings.general.searchThreads = threads;
+    const size_t before = adapter_.messageBoxes().size();
+    ui::Window* w = open(request("word"));
+    wait(w);
+    const std::vector<headless::MessageBoxRecord> boxes = adapter_.messageBoxes();
+    ASSERT_EQ(boxes.size(), before + 1) << threads;
+    EXPECT_EQ(boxes[before].text, "file name too long");
+    EXPECT_EQ(boxes[before].caption, "Lyrgrep error");
+    EXPECT_EQ(boxes[before].flags, ui::MB_OK | ui::MB_ICONERROR);
+    EXPECT_EQ(statusOf(w), "End of search, 1 line(s) matching in 1 \\ 1 file(s).") << threads;
+    w->close();
+  }
+}
+
 TEST_F(ResultsTest, ModifyDialogEditsALineItemOnce) {
   write("a.txt", "old caf\xe9 line\nother\n");
   ui::Window* w = open(request("line"));

@@ -119,7 +119,7 @@ TEST(BuildFileList, UnlistableDirectoriesAddNothing) {
   std::fclose(r.listFile);
 }
 
-TEST(BuildFileList, TooLongSubdirectoryIsSkippedWithABox) {
+TEST(BuildFileList, TooLongSubdirectoryIsSkippedAndTold) {
   TempDir tree;
   // Nest directories until the next one would make a path of 1024 characters or more.
   std::string relative;
@@ -130,7 +130,8 @@ TEST(BuildFileList, TooLongSubdirectoryIsSkippedWithABox) {
   const Listing got = List(tree, kRecurse, "", ";");
   ASSERT_EQ(got.paths.size(), 1u);
   EXPECT_NE(got.paths[0].find("g.c"), std::string::npos);
-  EXPECT_NE(got.events.find("box Lyrgrep error 16 file name too long"), std::string::npos);
+  EXPECT_NE(got.events.find("too long " + tree.path() + relative + std::string(room, 'x') + "\n"),
+            std::string::npos);
 }
 
 TEST(BuildFileList, AClosingWindowEndsTheWalkButAStopDoesNot) {
@@ -152,7 +153,7 @@ TEST(BuildFileList, AClosingWindowEndsTheWalkButAStopDoesNot) {
   }
 }
 
-TEST(BuildFileList, LinkLoopIsWalkedOnceWithoutABox) {
+TEST(BuildFileList, LinkLoopIsWalkedOnceWithoutAComplaint) {
   TempDir tree;
   tree.write("a/1.c", "");
   tree.write("a/b/2.c", "");
@@ -160,7 +161,8 @@ TEST(BuildFileList, LinkLoopIsWalkedOnceWithoutABox) {
   ASSERT_EQ(::symlink("b", (tree.path() + "a/side").c_str()), 0);   // b once more, not a loop
   const Listing got = List(tree, kRecurse, "", ";");
   EXPECT_EQ(Sorted(got.paths), (std::vector<std::string>{"a/1.c", "a/b/2.c", "a/side/2.c"}));
-  EXPECT_EQ(got.events.find("box"), std::string::npos) << got.events;
+  EXPECT_EQ(got.events.find("too long"), std::string::npos) << got.events;
+  EXPECT_EQ(got.events.find("failed"), std::string::npos) << got.events;
 }
 
 }  // namespace
