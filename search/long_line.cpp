@@ -117,11 +117,24 @@ class LongLineCategory : public std::error_category {
   }
 };
 
+const std::error_category& Category() {
+  static const LongLineCategory category;
+  return category;
+}
+
 }  // namespace
 
-std::error_code InputShrankError() {
-  static const LongLineCategory category;
-  return {1, category};
+std::error_code InputShrankError() { return {1, Category()}; }
+
+uint64_t PackReason(std::error_code reason) {
+  const uint64_t own = reason.category() == Category() ? uint64_t{1} << 32 : 0;
+  return own | static_cast<uint32_t>(reason.value());
+}
+
+std::error_code UnpackReason(uint64_t packed) {
+  const int value = static_cast<int>(static_cast<uint32_t>(packed));
+  if (packed >> 32) return {value, Category()};
+  return {value, std::generic_category()};
 }
 
 }  // namespace lyr::search

@@ -65,5 +65,9 @@ class LongLineMatch {
 // Why a long line could not be read again from its file: "the file is shorter than when it was
 // searched".
 std::error_code InputShrankError();
+// A reason of the search (an errno value, or one of its own such as InputShrankError()) as one
+// number, for a record handed from thread to thread, and back.
+uint64_t PackReason(std::error_code reason);
+std::error_code UnpackReason(uint64_t packed);
 
 }  // namespace lyr::search

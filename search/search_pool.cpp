@@ -14,11 +14,13 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "search/binary_search.h"
 #include "search/file_list.h"
+#include "search/long_line.h"
 #include "search/printer.h"
 #include "search/search_run.h"
 #include "search/search_sink.h"
@@ -43,8 +45,9 @@ constexpr size_t kPartHeld = size_t{1} << 20;  // the results a part holds ahead
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
 
 // The records of a hand-over buffer: a kind byte, an 8-byte value, a 4-byte length, the bytes.
-// A kPrinted record holds matching lines as the results text prints them (its value: how many).
-enum Record : uint8_t { kFound, kLine, kOffset, kEnded, kPrinted };
+// A kPrinted record holds matching lines as the results text prints them (its value: how many);
+// a kReadFailed record's value is the reason (PackReason).
+enum Record : uint8_t { kFound, kLine, kOffset, kEnded, kPrinted, kReadFailed };
 constexpr size_t kRecordHead = 1 + 8 + 4;
 
 struct Chunk {
@@ -86,7 +89,7 @@ class Pool {
     }
   }
 
-  bool run(int threads, const char* directory);
+  bool run(int threads, const char* directory, bool& started);
 
  private:
   class WorkerSink;
@@ -184,10 +187,23 @@ class Pool::WorkerSink : public SearchSink {
     if (printer_) return print(number, text);
     return put(kLine, static_cast<uint64_t>(number), text);
   }
+  // A long line is printed a piece at a time, each its own record, and counted at its end.
+  bool longLineMatched(int32_t number, const LongLine& line) override {
+    if (!printer_) return SearchSink::longLineMatched(number, line);
+    return printer_->printLong(slot_->path, number, line,
+                               [this](std::string_view piece) {
+                                 return put(kPrinted, 0, piece);
+                               }) &&
+           put(kPrinted, 1, {});
+  }
+  bool readsLongLines() const override { return printer_ != nullptr; }
   bool offsetMatched(uint64_t offset) override { return put(kOffset, offset, {}); }
   bool fileEnded(std::string_view, int32_t count, MatchUnit unit) override {
     const uint64_t occurrences = unit == MatchUnit::kLines ? 0 : uint64_t{1} << 32;
     return put(kEnded, occurrences | static_cast<uint32_t>(count), {});
+  }
+  void fileReadFailed(std::string_view, std::error_code reason) override {
+    put(kReadFailed, PackReason(reason), {});
   }
 
  private:
@@ -399,8 +415,10 @@ int32_t Pool::claim() {
   }
 }
 
-// The matching lines of one part of a large file (number within the part, text), held for the
-// worker that merges the parts: at most kPartHeld bytes of them ahead of the merge.
+// The matching lines of one part of a large file (number within the part, text; a long line as
+// kLongRecord, its offset, its text's length and its head), held for the worker that merges the
+// parts: at most kPartHeld bytes of them ahead of the merge. A read that failed ends the part.
+constexpr uint32_t kLongRecord = ~uint32_t{0};
 class PartSink : public SearchSink {
  public:
   bool lineMatched(int32_t number, std::string_view text) override {
@@ -410,6 +428,19 @@ class PartSink : public SearchSink {
     local_.append(text);
     return local_.size() < kChunkSize || flush();
   }
+  bool longLineMatched(int32_t number, const LongLine& line) override {
+    const uint32_t head = static_cast<uint32_t>(line.head.size());
+    local_.append(reinterpret_cast<const char*>(&number), 4);
+    local_.append(reinterpret_cast<const char*>(&kLongRecord), 4);
+    local_.append(reinterpret_cast<const char*>(&line.offset), 8);
+    local_.append(reinterpret_cast<const char*>(&line.length), 8);
+    local_.append(reinterpret_cast<const char*>(&head), 4);
+    local_.append(line.head);
+    return local_.size() < kChunkSize || flush();
+  }
+  bool readsLongLines() const override { return true; }
+  void fileReadFailed(std::string_view, std::error_code reason) override { failure_ = reason; }
+  std::error_code failure() const { return failure_; }  // after take() returned false
   // The part has been searched (`whole`: to its end), with `lines` lines.
   void end(bool whole, int32_t lines) {
     flush();
@@ -454,6 +485,7 @@ class PartSink : public SearchSink {
   std::string held_;  // guarded by mutex_, as the rest
   bool done_ = false, whole_ = false, cancelled_ = false;
   int32_t lines_ = 0;
+  std::error_code failure_;  // the part's thread's until end()
 };
 
 // Where the line after byte `at` of the file begins (`size` when no line feed follows).
@@ -486,20 +518,36 @@ bool SearchTextFileInParts(SearchState* state, int fd, const char* path, uint64_
   std::vector<std::thread> searchers;
   searchers.reserve(static_cast<size_t>(parts));
   const SearchState prepared = *state;  // what the parts copy, while the counts below change
-  for (int k = 0; k < parts; ++k) {
-    searchers.emplace_back([&, k] {
-      SearchState part = prepared;
-      part.sink = &sinks[k];
-      part.stop = stop;
-      part.listFile = nullptr;
+  const auto searchPart = [&](int k) {
+    SearchState part = prepared;
+    part.sink = &sinks[k];
+    part.stop = stop;
+    part.listFile = nullptr;
+    int32_t lines = 0;
+    bool whole = false;
+    const std::error_code noMemory = std::make_error_code(std::errc::not_enough_memory);
+    try {
       TextSearch text;
-      int32_t lines = 0;
       const bool last = k == parts - 1;
-      const bool whole = text.prepare(&part) && SearchTextPart(&part, fd, bounds[k],
-                                                               bounds[k + 1], last, path, text,
-                                                               lines);
-      sinks[k].end(whole, lines);
-    });
+      if (!text.prepare(&part)) sinks[k].fileReadFailed(path, noMemory);
+      whole = !sinks[k].failure() &&
+              SearchTextPart(&part, fd, bounds[k], bounds[k + 1], last, path, text, lines);
+    } catch (const std::bad_alloc&) {
+      sinks[k].fileReadFailed(path, noMemory);
+    }
+    sinks[k].end(whole && !sinks[k].failure(), lines);
+  };
+  try {
+    for (int k = 0; k < parts; ++k) searchers.emplace_back(searchPart, k);
+  } catch (const std::system_error&) {
+    // Fewer threads than parts can be had: the file is searched on this thread alone.
+    for (PartSink& part : sinks) part.cancel();
+    for (std::thread& searcher : searchers) searcher.join();
+    TextSearch text;
+    int32_t lines = 0;
+    if (text.prepare(state)) return SearchTextPart(state, fd, 0, size, true, path, text, lines);
+    sink.fileReadFailed(path, std::make_error_code(std::errc::not_enough_memory));
+    return true;
   }
   // The parts' lines in file order, numbered in the whole file, as one search of it reports them.
   int32_t before = 0;  // the lines of the parts before
@@ -513,17 +561,33 @@ bool SearchTextFileInParts(SearchState* state, int fd, const char* path, uint64_
         uint32_t length;
         std::memcpy(&number, held.data() + at, 4);
         std::memcpy(&length, held.data() + at + 4, 4);
-        const std::string_view text(held.data() + at + 8, length);
-        at += 8 + length;
+        FileLine line(fd);
+        if (length == kLongRecord) {
+          uint32_t head;
+          std::memcpy(&line.offset, held.data() + at + 8, 8);
+          std::memcpy(&line.length, held.data() + at + 16, 8);
+          std::memcpy(&head, held.data() + at + 24, 4);
+          line.head = std::string_view(held.data() + at + 28, head);
+          at += 28 + head;
+        } else {
+          line.head = std::string_view(held.data() + at + 8, length);
+          at += 8 + length;
+        }
         if (count++ == 0) {
           ++state->matchFileCount;
           go = sink.fileFound(path);
         }
         ++state->matchCount;
-        go = go && sink.lineMatched(before + number, text);
+        if (length != kLongRecord) {
+          go = go && sink.lineMatched(before + number, line.head);
+          continue;
+        }
+        go = go && sink.longLineMatched(before + number, line);
+        if (line.failure()) sink.fileReadFailed(path, line.failure());
       }
     }
-    // A part that ended early (a read error) ends the file there.
+    // A part that ended early (a read error, no memory) ends the file there.
+    if (sinks[k].failure()) sink.fileReadFailed(path, sinks[k].failure());
     if (!sinks[k].whole()) break;
     before += sinks[k].lines();
   }
@@ -629,6 +693,9 @@ bool Pool::deliver(const Chunk& chunk, const char* path) {
       case kPrinted:
         state_->matchCount += static_cast<int32_t>(value);
         go = sink.printedLines(text, static_cast<int32_t>(value));
+        break;
+      case kReadFailed:
+        sink.fileReadFailed(path, UnpackReason(value));
         break;
       case kEnded:
         go = sink.fileEnded(path, static_cast<int32_t>(static_cast<uint32_t>(value)),
@@ -762,14 +829,18 @@ class Pool::WalkMessages : public SearchSink {
   std::atomic<bool> waiting_{false};
 };
 
-bool Pool::run(int threads, const char* directory) {
+bool Pool::run(int threads, const char* directory, bool& started) {
   std::vector<std::thread> workers;
   workers.reserve(static_cast<size_t>(threads));
-  for (int i = 0; i < threads; ++i) {
-    std::unique_ptr<LinePrinter> printer =
-        static_cast<size_t>(i) < printers_.size() ? std::move(printers_[static_cast<size_t>(i)])
-                                                  : nullptr;
-    workers.emplace_back([this, p = std::move(printer)]() mutable { work(std::move(p)); });
+  try {
+    for (int i = 0; i < threads; ++i) {
+      std::unique_ptr<LinePrinter> printer =
+          static_cast<size_t>(i) < printers_.size() ? std::move(printers_[static_cast<size_t>(i)])
+                                                    : nullptr;
+      workers.emplace_back([this, p = std::move(printer)]() mutable { work(std::move(p)); });
+    }
+  } catch (const std::system_error&) {
+    // As many workers as threads can be had.
   }
   // The walk lists on a thread of its own (its listings read ahead by helpers), so that this
   // thread only reports: the workers claim the paths as they come.
@@ -777,7 +848,7 @@ bool Pool::run(int threads, const char* directory) {
   WalkMessages messages;
   SearchState walkState = prepared_;
   walkState.sink = &messages;
-  std::thread walker([&] {
+  const auto walk = [&] {
     BuildFileList(&walkState, directory, feed, std::min(threads, kListers));
     std::lock_guard<std::mutex> lock(listMutex_);
     listDone_.store(true);
@@ -786,7 +857,19 @@ bool Pool::run(int threads, const char* directory) {
     Slot& next = slots_[listedCount_.load() % window_];
     std::lock_guard<std::mutex> slot(next.mutex);
     next.changed.notify_all();
-  });
+  };
+  std::thread walker;
+  try {
+    if (!workers.empty()) walker = std::thread(walk);
+  } catch (const std::system_error&) {
+  }
+  started = walker.joinable();
+  if (!started) {
+    // No thread to search or to walk: nothing was reported, the caller searches by itself.
+    quit();
+    for (std::thread& worker : workers) worker.join();
+    return true;
+  }
   SearchSink& sink = *state_->sink;
   const StopToken* stop = state_->stop;
   for (int32_t index = 0;; ++index) {
@@ -815,9 +898,9 @@ bool Pool::run(int threads, const char* directory) {
 
 }  // namespace
 
-bool SearchTreeInPool(SearchState* state, const char* directory, int threads) {
+bool SearchTreeInPool(SearchState* state, const char* directory, int threads, bool& started) {
   Pool pool(state, threads);
-  return pool.run(threads, directory);
+  return pool.run(threads, directory, started);
 }
 
 }  // namespace lyr::search

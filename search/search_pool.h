@@ -26,15 +26,18 @@ namespace lyr::search {
 // list), kAbandon within a block of the workers and within a few milliseconds of waiting. A large
 // file (kSplitFrom or more, in text mode) is searched by SearchTextFileInParts. Adds the reported
 // files and matches to matchFileCount and matchCount. Returns false when the run must end at once
-// (abandoned, or a sink that said stop).
-bool SearchTreeInPool(SearchState* state, const char* directory, int threads);
+// (abandoned, or a sink that said stop). With fewer threads to be had than asked for, it searches
+// with those; when not a single worker or the walk's thread can be started, it reports nothing
+// and `started` comes back false.
+bool SearchTreeInPool(SearchState* state, const char* directory, int threads, bool& started);
 
 // Searches the regular text file of `size` bytes open at `fd` (named `path`) as SearchTextFile
 // does, in parts split at line feeds (at least 4 MB each, at most `threads` of them), each searched
 // on a thread of its own: their lines are reported to state->sink on the calling thread in file
 // order, numbered in the whole file, and counted in matchFileCount and matchCount. The parts'
-// threads honour `stop` (abandoned: they end within a block). Returns false when the run must
-// stop at once.
+// threads honour `stop` (abandoned: they end within a block); when fewer threads than parts can
+// be had, the file is searched on the calling thread. A part without memory is named
+// (fileReadFailed) and ends the file there. Returns false when the run must stop at once.
 bool SearchTextFileInParts(SearchState* state, int fd, const char* path, uint64_t size,
                            int threads, const StopToken* stop);
 // The size from which a run on several threads searches a text file in parts.

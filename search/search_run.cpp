@@ -105,6 +105,20 @@ bool FileMatches::reportLong(int32_t number, LongLine& line) {
   return items_.addLongLine(number, line);
 }
 
+std::error_code FileLine::readAt(uint64_t at, char* to, size_t size) const {
+  uint64_t where = offset + at;
+  while (size > 0) {
+    const ssize_t got = ::pread(fd_, to, size, static_cast<off_t>(where));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return {errno, std::generic_category()};
+    if (got == 0) return InputShrankError();
+    to += got;
+    size -= static_cast<size_t>(got);
+    where += static_cast<uint64_t>(got);
+  }
+  return {};
+}
+
 namespace {
 
 // A long line read again from memory.
@@ -118,28 +132,6 @@ class MemoryLine final : public LongLine {
     return {};
   }
   const char* text_;
-};
-
-// A long line read again from a descriptor at its offset (a regular file).
-class DescriptorLine final : public LongLine {
- public:
-  explicit DescriptorLine(int fd) : fd_(fd) {}
-
- private:
-  std::error_code readAt(uint64_t at, char* to, size_t size) const override {
-    uint64_t where = offset + at;
-    while (size > 0) {
-      const ssize_t got = ::pread(fd_, to, size, static_cast<off_t>(where));
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) return {errno, std::generic_category()};
-      if (got == 0) return InputShrankError();
-      to += got;
-      size -= static_cast<size_t>(got);
-      where += static_cast<uint64_t>(got);
-    }
-    return {};
-  }
-  int fd_;
 };
 
 // A long line of an input that cannot be read again, kept from its first byte on in the spool
@@ -324,7 +316,7 @@ bool SearchLongLine(SearchState* state, TextSearch& search, Read& read, const Bl
                                       ? static_cast<size_t>(match.textLength())
                                       : kLongLineHead);
   if (input.atOffsets) {
-    DescriptorLine line(input.fd);
+    FileLine line(input.fd);
     line.head = headText;
     line.offset = lineAt;
     return matches.reportLong(number, line);
@@ -373,7 +365,10 @@ bool SearchBlocks(SearchState* state, const char* path, TextSearch& search, Read
     have -= whole;
     at += whole;
   }
-  if (error != 0) state->sink->fileReadFailed(path, {error, std::generic_category()});
+  // A read cut short because the run was abandoned (a signal closes the pipe read) is no fault
+  // of the file.
+  if (error != 0 && !state->abandoned())
+    state->sink->fileReadFailed(path, {error, std::generic_category()});
   return matches.finish();
 }
 
@@ -503,8 +498,9 @@ SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& st
   sink.listStarted();
   if (threads > 1) {
     // The pool searches while the walk lists, and keeps the list in memory.
-    const bool ended = !SearchTreeInPool(&state, q.baseDir, threads);
-    return EndRun(state, ended);
+    bool started = false;
+    const bool ended = !SearchTreeInPool(&state, q.baseDir, threads, started);
+    if (started) return EndRun(state, ended);
   }
   state.listFile = platform::OpenTempFile();
   if (!state.listFile) {

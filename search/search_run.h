@@ -144,6 +144,16 @@ class FileMatches {
   LongLineMatch longLine_;
 };
 
+// A long line of a regular file open at `fd`, read again at its offset.
+class FileLine final : public LongLine {
+ public:
+  explicit FileLine(int fd) : fd_(fd) {}
+
+ private:
+  std::error_code readAt(uint64_t at, char* to, size_t size) const override;
+  int fd_;
+};
+
 // The link of the two words: whether a line matches, given whether each word was found.
 bool LineMatches(const SearchState* state, bool found1, bool found2);
 
