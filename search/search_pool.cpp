@@ -490,7 +490,7 @@ class PartSink : public SearchSink {
 
 // Where the line after byte `at` of the file begins (`size` when no line feed follows).
 uint64_t NextLineStart(int fd, uint64_t at, uint64_t size) {
-  char buffer[4096];
+  char buffer[64 * 1024];
   while (at < size) {
     const ssize_t got = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(at));
     if (got < 0 && errno == EINTR) continue;
@@ -512,8 +512,12 @@ bool SearchTextFileInParts(SearchState* state, int fd, const char* path, uint64_
   // Each part read at its offsets into its own buffer.
   std::vector<uint64_t> bounds(static_cast<size_t>(parts) + 1, size);
   bounds[0] = 0;
+  // A line that reaches past where a part would begin makes that part begin after it (a line
+  // that runs to the end of the file leaves the later parts empty, without looking again).
   for (int k = 1; k < parts; ++k)
-    bounds[k] = std::max(bounds[k - 1], NextLineStart(fd, size / parts * k, size));
+    bounds[k] = bounds[k - 1] >= size
+                    ? size
+                    : std::max(bounds[k - 1], NextLineStart(fd, size / parts * k, size));
   std::vector<PartSink> sinks(static_cast<size_t>(parts));
   std::vector<std::thread> searchers;
   searchers.reserve(static_cast<size_t>(parts));
