@@ -45,12 +45,13 @@ ptrdiff_t MatchEmpty(const unsigned char* line, size_t length, size_t from, size
   return -1;
 }
 
-// The comparison loop with whole-word checks, for the candidates that start at `from` or later
-// and end at `limit` or before (limit <= length: the bytes up to `length` are read for the
-// whole-word end check); kFold selects lower-casing of the line bytes.
+// The comparison loop with whole-word checks, for the candidates that end at `limit` or before
+// (limit <= length: the bytes up to `length` are read for the whole-word end check); with
+// `before`, the byte before index 0 is read for the start check of a candidate there, else index
+// 0 counts as a line's start. kFold selects lower-casing of the line bytes.
 template <int kFold>
-ptrdiff_t Search(const SearchState* state, const unsigned char* line, size_t length, size_t from,
-                 size_t limit, const unsigned char* word, size_t n, const uint8_t* table,
+[[gnu::always_inline]] inline ptrdiff_t Search(const SearchState* state, const unsigned char* line, size_t length, size_t limit,
+                 bool before, const unsigned char* word, size_t n, const uint8_t* table,
                  uint32_t options) {
   const bool joker = (options & kJoker) != 0;
   auto fold = [state](unsigned char c) {
@@ -58,11 +59,9 @@ ptrdiff_t Search(const SearchState* state, const unsigned char* line, size_t len
     if constexpr (kFold == 0) return c;
     return state->foldChar(c);
   };
-  const ptrdiff_t size = static_cast<ptrdiff_t>(length);
   const ptrdiff_t last = static_cast<ptrdiff_t>(limit);
   const ptrdiff_t wn = static_cast<ptrdiff_t>(n);
-  ptrdiff_t d = static_cast<ptrdiff_t>(from) + wn - 1;
-  if (d >= last) return -1;
+  ptrdiff_t d = wn - 1;
   for (;;) {
     ptrdiff_t e = wn - 1;
     while (e >= 0 && (fold(line[d]) == word[e] || (joker && word[e] == '?'))) {
@@ -71,9 +70,10 @@ ptrdiff_t Search(const SearchState* state, const unsigned char* line, size_t len
     }
     if (e < 0) {
       const ptrdiff_t s = d + 1;
-      const bool badStart = (options & kWholeWordStart) && s > 0 && kit::IsWordChar(line[s - 1]);
-      const bool badEnd =
-          (options & kWholeWordEnd) && s + wn < size && kit::IsWordChar(line[s + wn]);
+      const bool badStart =
+          (options & kWholeWordStart) && (s > 0 || before) && kit::IsWordChar(line[s - 1]);
+      const bool badEnd = (options & kWholeWordEnd) &&
+                          s + wn < static_cast<ptrdiff_t>(length) && kit::IsWordChar(line[s + wn]);
       if (!badStart && !badEnd) return s;
       d = s + wn;
       if (d >= last) return -1;
@@ -85,17 +85,23 @@ ptrdiff_t Search(const SearchState* state, const unsigned char* line, size_t len
   }
 }
 
-// A star-free word in [from, limit] of a line of `length` bytes, as FindSegment says.
-ptrdiff_t FindStarFree(const SearchState* state, const unsigned char* line, size_t length,
+// A star-free word in [from, limit] of a line of `length` bytes, as FindSegment says. Inlined:
+// it is on the path of every line tested.
+[[gnu::always_inline]] inline ptrdiff_t FindStarFree(const SearchState* state, const unsigned char* line, size_t length,
                        size_t from, size_t limit, const unsigned char* word, size_t n,
                        const uint8_t* table, uint32_t options) {
   if (n > limit || from > limit - n) return -1;
   if (n == 0) return MatchEmpty(line, length, from, limit, options);
+  // Searched from `from` on: index 0 of what is searched is `from` of the line.
+  const unsigned char* at = line + from;
+  ptrdiff_t found;
   if (state->foldChar == nullptr || state->foldChar == FoldNone)
-    return Search<0>(state, line, length, from, limit, word, n, table, options);
-  if (state->foldChar == FoldLower)
-    return Search<1>(state, line, length, from, limit, word, n, table, options);
-  return Search<2>(state, line, length, from, limit, word, n, table, options);
+    found = Search<0>(state, at, length - from, limit - from, from > 0, word, n, table, options);
+  else if (state->foldChar == FoldLower)
+    found = Search<1>(state, at, length - from, limit - from, from > 0, word, n, table, options);
+  else
+    found = Search<2>(state, at, length - from, limit - from, from > 0, word, n, table, options);
+  return found < 0 ? found : found + static_cast<ptrdiff_t>(from);
 }
 
 ptrdiff_t MatchSegment(const SearchState* state, const unsigned char* line, size_t length,

@@ -9,15 +9,6 @@
 
 namespace lyr::search {
 
-LongLineMatch::LongLineMatch(const SearchState* state) : state_(state) {
-  prepareWord(words_[0], state->query.word1, state->shift1);
-  if (state->query.word2[0] != '\0') {
-    prepareWord(words_[1], state->query.word2, state->shift2);
-    wordCount_ = 2;
-  }
-  begin();
-}
-
 void LongLineMatch::prepareWord(Word& w, const char* text, const uint8_t* table) {
   w.text = text;
   w.table = table;
@@ -42,6 +33,14 @@ void LongLineMatch::prepareWord(Word& w, const char* text, const uint8_t* table)
 }
 
 void LongLineMatch::begin() {
+  if (!prepared_) {
+    prepareWord(words_[0], state_->query.word1, state_->shift1);
+    if (state_->query.word2[0] != '\0') {
+      prepareWord(words_[1], state_->query.word2, state_->shift2);
+      wordCount_ = 2;
+    }
+    prepared_ = true;
+  }
   for (int k = 0; k < wordCount_; ++k) {
     Word& w = words_[k];
     w.next = 0;

@@ -18,8 +18,9 @@ namespace lyr::search {
 // most a word's length and two bytes of a window. Nothing is allocated.
 class LongLineMatch {
  public:
-  // Prepares the words of `state` (after PrepareMatching); the state must outlive the object.
-  explicit LongLineMatch(const SearchState* state);
+  // For the words of `state` (after PrepareMatching), which must outlive the object; they are
+  // prepared at the first line.
+  explicit LongLineMatch(const SearchState* state) : state_(state) {}
 
   // A new line begins.
   void begin();
@@ -36,8 +37,8 @@ class LongLineMatch {
 
  private:
   struct Segment {
-    uint8_t at = 0, length = 0;  // its bytes in the word
-    uint32_t options = 0;        // its whole-word checks, as MatchSpan gives them to it
+    uint8_t at, length;  // its bytes in the word
+    uint32_t options;    // its whole-word checks, as MatchSpan gives them to it
   };
   struct Word {
     const char* text = nullptr;
@@ -56,6 +57,7 @@ class LongLineMatch {
   bool found(const Word& w) const { return w.done && w.end <= textLength_; }
 
   const SearchState* state_;
+  bool prepared_ = false;
   Word words_[2];
   int wordCount_ = 1;
   uint64_t textLength_ = 0;  // of the bytes seen so far

@@ -221,12 +221,25 @@ bool SearchLines(const WordFinder& finder, FileMatches& matches, const char* beg
   return true;
 }
 
-// What a search by blocks reads: its descriptor, whether its bytes can be read again at their
-// offsets, and the offset of the first byte it reads.
+// What a search by blocks reads: its descriptor, the offset of the first byte it reads, and
+// whether its bytes can be read again at their offsets. A file read from where its descriptor
+// stands learns the last two only at its first long line (most files have none): `known` then.
 struct BlockInput {
   int fd = -1;
-  bool atOffsets = false;
   uint64_t start = 0;
+  bool atOffsets = false;
+  bool known = false;
+
+  // For a file whose `read` bytes so far were read from where its descriptor stood.
+  void learn(uint64_t read) {
+    known = true;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+    const off_t now = ::lseek(fd, 0, SEEK_CUR);
+    if (now < 0 || static_cast<uint64_t>(now) < read) return;
+    atOffsets = true;
+    start = static_cast<uint64_t>(now) - read;
+  }
 };
 
 // Reads into the block after its `have` bytes with `read`: more bytes, or the end (`atEnd`; a
@@ -252,9 +265,10 @@ void Fill(Read& read, char* block, size_t capacity, size_t& have, bool& atEnd, b
 // spool when the input cannot be read again and the sink reads long lines; then reported. Leaves
 // in the block what follows its line feed, with `at` its offset. False when the run must stop.
 template <class Read>
-bool SearchLongLine(SearchState* state, TextSearch& search, Read& read, const BlockInput& input,
+bool SearchLongLine(SearchState* state, TextSearch& search, Read& read, BlockInput& input,
                     FileMatches& matches, size_t& have, uint64_t& at, bool& atEnd, bool& more,
                     int& error, int32_t& number) {
+  if (!input.known) input.learn(at + have);
   ++number;
   LongLineMatch& match = matches.longLine();
   match.begin();
@@ -318,12 +332,12 @@ bool SearchLongLine(SearchState* state, TextSearch& search, Read& read, const Bl
   if (input.atOffsets) {
     FileLine line(input.fd);
     line.head = headText;
-    line.offset = lineAt;
+    line.offset = input.start + lineAt;
     return matches.reportLong(number, line);
   }
   SpooledLine line(spool, spoolError);
   line.head = headText;
-  line.offset = lineAt;
+  line.offset = input.start + lineAt;
   return matches.reportLong(number, line);
 }
 
@@ -332,10 +346,10 @@ bool SearchLongLine(SearchState* state, TextSearch& search, Read& read, const Bl
 // of lines counted (all of them when not `lastIsFileEnd`). A read error is reported.
 template <class Read>
 bool SearchBlocks(SearchState* state, const char* path, TextSearch& search, Read read,
-                  const BlockInput& input, bool lastIsFileEnd, int32_t& number) {
+                  BlockInput input, bool lastIsFileEnd, int32_t& number) {
   FileMatches matches(state, path);
   size_t have = 0;
-  uint64_t at = input.start;  // the offset of the block's first byte
+  uint64_t at = 0;  // where the block's first byte is, from the first byte read
   bool atEnd = false;
   bool more = true;  // the last read filled what it was given: much may follow
   int error = 0;
@@ -378,12 +392,6 @@ bool SearchTextFile(SearchState* state, int fd, const char* path, TextSearch& se
   int32_t number = 0;
   BlockInput input;
   input.fd = fd;
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    const off_t start = ::lseek(fd, 0, SEEK_CUR);
-    input.atOffsets = start >= 0;
-    input.start = start >= 0 ? static_cast<uint64_t>(start) : 0;
-  }
   return SearchBlocks(
       state, path, search, [fd](char* to, size_t size) { return ::read(fd, to, size); }, input,
       true, number);
@@ -395,8 +403,8 @@ bool SearchTextPart(SearchState* state, int fd, uint64_t begin, uint64_t end, bo
   lines = 0;
   BlockInput input;
   input.fd = fd;
-  input.atOffsets = true;
   input.start = begin;
+  input.atOffsets = input.known = true;
   return SearchBlocks(
       state, path, search,
       [&](char* to, size_t size) -> ssize_t {
