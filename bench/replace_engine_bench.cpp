@@ -54,8 +54,7 @@ struct NullSink : ReplaceSink {
 
 std::unique_ptr<ReplaceRequest> Request(uint32_t mode, uint32_t options, const char* script) {
   const std::vector<std::string> lines = ScriptLines(script);
-  NullSink sink;
-  const uint32_t count = CheckReplaceScript(lines, mode, '>', sink);
+  const uint32_t count = CheckReplaceScript(lines, mode, '>').value();
   auto request = CreateReplaceRequest(options, count);
   request->mode = mode;
   ParseReplaceScript(lines, mode, '>', request->rules.get(), count);
@@ -70,11 +69,12 @@ void Text(benchmark::State& state, uint32_t mode, uint32_t options, const char* 
   auto request = Request(mode, options, script);
   std::string output;
   output.reserve(input.size() * 2);
-  ReplaceInText(*request, input, output);  // the line areas take the size of the longest line
+  // The line areas take the size of the longest line.
+  if (!ReplaceInText(*request, input, output)) state.SkipWithError("no memory for a line");
   long allocations = 0;
   for (auto _ : state) {
     const long before = lyr::bench::AllocationCount();
-    benchmark::DoNotOptimize(ReplaceInText(*request, input, output));
+    benchmark::DoNotOptimize(ReplaceInText(*request, input, output).ok());
     allocations += lyr::bench::AllocationCount() - before;
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));

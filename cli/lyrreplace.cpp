@@ -118,8 +118,7 @@ extern "C" void OnSignal(int signal) {
 }
 
 // Prints the title and the log lines, one per line; declines once stdout is gone. A file or a
-// directory that could not be processed is also named on stderr with its reason; a message box
-// goes to stderr after the tool's name and, while the script is checked, the script's path.
+// directory that could not be processed is also named on stderr with its reason.
 class PrintingSink : public ReplaceSink {
  public:
   // A preview prints the diff of each file it would change in place of the title and log.
@@ -143,13 +142,6 @@ class PrintingSink : public ReplaceSink {
     lyr::cli::Complain(kTool, path, reason.message());
     return !broken;
   }
-  int messageBox(std::string_view text, std::string_view, uint32_t) override {
-    if (context.empty())
-      lyr::cli::Complain(kTool, text);
-    else
-      lyr::cli::Complain(kTool, context, text);
-    return kIdOk;
-  }
   bool print(std::string_view text) {
     if (broken) return false;
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
@@ -158,7 +150,6 @@ class PrintingSink : public ReplaceSink {
     return !broken;
   }
   bool broken = false;
-  std::string context;  // the path a message box is about
 };
 
 int Fail(const std::string& text) { return lyr::cli::UsageError(kTool, text); }
@@ -309,11 +300,13 @@ int main(int argc, char** argv) {
   }
   const std::vector<std::string> lines =
       ScriptLines(LoadScriptFile(script, kScriptLimit).value_or(std::string()));
+  const Expected<uint32_t, ScriptError> checked = CheckReplaceScript(lines, mode, separator[0]);
+  if (!checked) {
+    lyr::cli::Complain(kTool, script, checked.error().text);
+    return kExitBadInput;
+  }
+  const uint32_t count = *checked;
   PrintingSink sink;
-  sink.context = script;
-  const uint32_t count = CheckReplaceScript(lines, mode, separator[0], sink);
-  sink.context.clear();
-  if (count == 0) return kExitBadInput;
 
   auto request = CreateReplaceRequest(options, count);
   if (!request || !request->rules) {

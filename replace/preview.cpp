@@ -32,14 +32,17 @@ class PreviewCategory : public std::error_category {
 std::error_code Reason(int error) { return std::error_code(error, std::generic_category()); }
 
 // Reads the open file `fd` whole into result.oldBytes (not cleared first; the storage grows past
-// the size the file had when it was opened if it must); an errno value when it can't be read.
-int ReadWhole(int fd, const struct stat& st, PreviewResult& result) {
+// the size the file had when it was opened if it must); empty, or why it can't be read (ENOMEM
+// when it can't be held).
+std::error_code ReadWhole(int fd, const struct stat& st, PreviewResult& result) {
   size_t room = static_cast<size_t>(st.st_size) + 1;  // one more: the end is seen in one read
-  result.oldBytes = std::make_unique_for_overwrite<char[]>(room);
+  result.oldBytes.reset(new (std::nothrow) char[room]);
   result.oldSize = 0;
+  if (!result.oldBytes) return Reason(ENOMEM);
   for (;;) {
     if (result.oldSize == room) {
-      auto bigger = std::make_unique_for_overwrite<char[]>(room * 2);
+      std::unique_ptr<char[]> bigger(new (std::nothrow) char[room * 2]);
+      if (!bigger) return Reason(ENOMEM);
       std::memcpy(bigger.get(), result.oldBytes.get(), result.oldSize);
       result.oldBytes = std::move(bigger);
       room *= 2;
@@ -47,8 +50,8 @@ int ReadWhole(int fd, const struct stat& st, PreviewResult& result) {
     const ssize_t n = ::pread(fd, result.oldBytes.get() + result.oldSize, room - result.oldSize,
                               static_cast<off_t>(result.oldSize));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return 0;
+    if (n < 0) return Reason(errno);
+    if (n == 0) return {};
     result.oldSize += static_cast<size_t>(n);
   }
 }
@@ -90,16 +93,7 @@ std::unique_ptr<ReplaceRequest> MakeApplyRequest(const ReplaceRequest& preview) 
   std::unique_ptr<ReplaceRequest> apply = CreateReplaceRequest(preview.options, preview.ruleCount);
   if (!apply || (preview.rules && !apply->rules)) return nullptr;
   if (preview.rules) {
-    // A rule's text may be any rule's word2: it points into the new array where it pointed into
-    // the old one.
-    const char* from = reinterpret_cast<const char*>(preview.rules.get());
-    const char* to = reinterpret_cast<const char*>(apply->rules.get());
-    const size_t bytes = sizeof(ReplaceRule) * preview.ruleCount;
-    for (uint32_t i = 0; i < preview.ruleCount; ++i) {
-      apply->rules[i] = preview.rules[i];
-      const char* text = preview.rules[i].insertText;
-      if (text >= from && text < from + bytes) apply->rules[i].insertText = to + (text - from);
-    }
+    for (uint32_t i = 0; i < preview.ruleCount; ++i) apply->rules[i] = preview.rules[i];
   } else {
     apply->rules.reset();
   }
@@ -126,16 +120,14 @@ PreviewResult PreviewFile(const ReplaceRequest& request, FileWork& work, const c
   result.handled = true;
   // Reading leaves the access time as it was where the file is ours (else the flag is refused).
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NOATIME);
-  try {
-    if (const int error = ReadWhole(fd, st, result)) {
-      result.failure = Reason(error);
-      return result;
-    }
-    result.changes = RewriteTextIfChanged(request, work, result.oldText(), result.newText);
-  } catch (const std::bad_alloc&) {
-    result.failure = Reason(ENOMEM);
+  if ((result.failure = ReadWhole(fd, st, result))) return result;
+  const Expected<uint32_t> changes =
+      RewriteTextIfChanged(request, work, result.oldText(), result.newText);
+  if (!changes) {
+    result.failure = changes.error();
     return result;
   }
+  result.changes = *changes;
   if (request.previewMode == PreviewMode::Apply) {
     if (result.changes > 0) result.failure = MakeError(PreviewError::ChangedSincePreview);
     result.changes = 0;

@@ -286,7 +286,7 @@ class Rewriter {
       const char* folded = fold(line);
       if (outOfMemory_) return;
       for (uint32_t r = 0; r < rq_.ruleCount; ++r)
-        if (foundIn(line, folded, rq_.rules[r])) writeAdded(rq_.rules[r].insertText);
+        if (foundIn(line, folded, rq_.rules[r])) writeAdded(rq_.rules[r].insertText());
     }
   }
 
@@ -296,12 +296,12 @@ class Rewriter {
     std::string_view line;
     for (;;) {
       while (k < rq_.ruleCount && static_cast<uint32_t>(rq_.rules[k].offset) == n)
-        writeAdded(rq_.rules[k++].insertText);
+        writeAdded(rq_.rules[k++].insertText());
       if (!reader_.next(line)) break;
       writeLine(line);
       ++n;
     }
-    while (k < rq_.ruleCount) writeAdded(rq_.rules[k++].insertText);
+    while (k < rq_.ruleCount) writeAdded(rq_.rules[k++].insertText());
   }
 
   const ReplaceRequest& rq_;
@@ -388,43 +388,38 @@ PendingRewrite::~PendingRewrite() {
   if (input_ >= 0) ::close(input_);
 }
 
-bool PendingRewrite::commit(platform::CommitSync sync, FileReport& report) {
+std::error_code PendingRewrite::commit(platform::CommitSync sync) {
   const bool committed = output_.commit(sync);
   ::close(input_);  // ends the lock that kept other rewrites of ours away
   input_ = -1;
-  if (!committed) {
-    report.failure = output_.error();
-    report.changes = 0;
-  }
-  return committed;
+  if (committed) return {};
+  return output_.error() ? output_.error() : Reason(EIO);
 }
 
-BackupResult MakeBackup(platform::FileOutput& output, const char* backupPath,
-                        std::error_code* reason) {
-  std::error_code refused;
+std::error_code MakeBackup(platform::FileOutput& output, const char* backupPath) {
   struct stat st;
   if (::lstat(backupPath, &st) == 0 && S_ISDIR(st.st_mode))
-    refused = platform::MakeError(platform::RewriteError::BackupIsDirectory);
-  else if (!output.keepBackup(backupPath))
-    refused = output.error() ? output.error() : Reason(ENAMETOOLONG);
-  if (reason) *reason = refused;
-  return refused ? BackupResult::Report : BackupResult::GoOn;
+    return platform::MakeError(platform::RewriteError::BackupIsDirectory);
+  if (!output.keepBackup(backupPath))
+    return output.error() ? output.error() : Reason(ENAMETOOLONG);
+  return {};
 }
 
-uint32_t RewriteTextIfChanged(const ReplaceRequest& request, FileWork& work, std::string_view input,
-                              std::string& output) {
+Expected<uint32_t> RewriteTextIfChanged(const ReplaceRequest& request, FileWork& work,
+                                        std::string_view input, std::string& output) {
   output.clear();
   LineReader reader(input);
   Output out(output, input);
   Rewriter rewriter(request, work, reader, out);
   const uint32_t changes = rewriter.run();
-  if (rewriter.outOfMemory()) throw std::bad_alloc();
+  if (rewriter.outOfMemory()) return Unexpected(Reason(ENOMEM));
   return changes;
 }
 
-uint32_t ReplaceInText(ReplaceRequest& request, std::string_view input, std::string& output) {
-  const uint32_t changes = RewriteTextIfChanged(request, request.work, input, output);
-  if (changes == 0) output.assign(input);  // every byte written was the input's own
+Expected<uint32_t> ReplaceInText(ReplaceRequest& request, std::string_view input,
+                                 std::string& output) {
+  Expected<uint32_t> changes = RewriteTextIfChanged(request, request.work, input, output);
+  if (changes && *changes == 0) output.assign(input);  // every byte written was the input's own
   return changes;
 }
 
@@ -493,7 +488,7 @@ std::unique_ptr<PendingRewrite> RewriteFile(const ReplaceRequest& request, FileW
   if (changes > 0) written = out.flush() && newFile.made();  // made even when it ends up empty
   if (reader.failed() || !written) {
     std::error_code reason = out.error() ? out.error() : newFile.error();
-    if (reader.failed()) reason = Reason(reader.error() != 0 ? reader.error() : EIO);
+    if (reader.failed()) reason = reader.error();
     newFile.discard();
     ::close(fd);
     report.failure = reason ? reason : Reason(EIO);
@@ -512,8 +507,9 @@ std::unique_ptr<PendingRewrite> RewriteFile(const ReplaceRequest& request, FileW
   platform::CopyExtendedAttributes(fd, target.descriptor());
   target.expect(platform::FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim});
   target.journal(request.journal);  // the commit is recorded before the move
+  target.inject(request.fault);
   const bool keep = request.keepBackup && request.keepBackup();
-  if (keep && MakeBackup(target, backup, &report.failure) == BackupResult::Report)
+  if (keep && (report.failure = MakeBackup(target, backup)))
     return nullptr;  // the pending rewrite goes: temporary removed, input closed
   report.changes = changes;
   return pending;
@@ -548,8 +544,9 @@ void ReplaceInFile(ReplaceRequest& request, const char* directory, const char* n
   ReportStart(request, directory, name);
   FileReport report;
   if (std::unique_ptr<PendingRewrite> pending =
-          RewriteFile(request, request.work, directory, name, report))
-    pending->commit(platform::CommitSync::Own, report);
+          RewriteFile(request, request.work, directory, name, report)) {
+    if ((report.failure = pending->commit(platform::CommitSync::Own))) report.changes = 0;
+  }
   ReportFile(request, report);
 }
 

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/file_output.h"
+#include "replace/expected.h"
 #include "replace/find_word.h"
 #include "replace/replace_request.h"
 
@@ -19,28 +20,25 @@ namespace lyr::replace {
 // The log line of a file that could not be read or rewritten (the status text names the file).
 constexpr const char* kUnableToProcess = "   unable to process";
 
-// Outcome of MakeBackup.
-enum class BackupResult { GoOn, Report };
-
 // Makes the commit of `output` keep the file's present content as `backupPath` (see
 // FileOutput::keepBackup: the file is never absent, and an older backup is replaced only when the
-// file is). Report (and `reason`, if not null, says why) when the backup name is a directory or
-// too long; nothing is changed then.
-BackupResult MakeBackup(platform::FileOutput& output, const char* backupPath,
-                        std::error_code* reason = nullptr);
+// file is). Empty when it will; else why not (the backup name is a directory, or too long), and
+// nothing is changed.
+[[nodiscard]] std::error_code MakeBackup(platform::FileOutput& output, const char* backupPath);
 
 // Rewrites the bytes of `input` by the request's rules and mode into `output` (replacing what it
 // held) and returns the number of changes, exactly as ReplaceInFile rewrites a file. A line is
 // every byte through its line feed, whatever its length (zero bytes and carriage returns are
 // bytes of the line); no byte is cut. Texts that rules add end with the input's line end (CR LF
 // when its first line feed follows a carriage return, else LF); a last line without a break
-// gets one before a text added after it. Throws std::bad_alloc when memory for a line can't be
-// had.
-uint32_t ReplaceInText(ReplaceRequest& request, std::string_view input, std::string& output);
+// gets one before a text added after it. ENOMEM when memory for a line can't be had (`output`
+// then holds part of the text).
+Expected<uint32_t> ReplaceInText(ReplaceRequest& request, std::string_view input,
+                                 std::string& output);
 // ReplaceInText with `work` (any thread), but `output` stays empty when nothing changed (nothing
 // is built or copied).
-uint32_t RewriteTextIfChanged(const ReplaceRequest& request, FileWork& work,
-                              std::string_view input, std::string& output);
+Expected<uint32_t> RewriteTextIfChanged(const ReplaceRequest& request, FileWork& work,
+                                        std::string_view input, std::string& output);
 
 // What the rewrite of one file gives the run to report (ReportFile).
 struct FileReport {
@@ -71,9 +69,9 @@ class PendingRewrite {
 
   // Moves the new content into place (see FileOutput::commit: only while the file is still the
   // one that was read, its backup first when one was asked for) and ends the lock. With
-  // CommitSync::Synced the caller made the temporary durable before. False when it failed:
-  // `report` then says why, and the file keeps its name and content.
-  bool commit(platform::CommitSync sync, FileReport& report);
+  // CommitSync::Synced the caller made the temporary durable before. Empty when it was moved;
+  // else why not, and the file keeps its name and content.
+  [[nodiscard]] std::error_code commit(platform::CommitSync sync);
 
  private:
   platform::FileOutput output_;
@@ -92,7 +90,7 @@ class PendingRewrite {
 // others); null otherwise: a file that needs no change is not touched at all (no temporary,
 // dates and any older NAME.bak stay), nor is one that failed. Reads `status` (a stop ends a wait
 // for the lock) and never calls the sink.
-std::unique_ptr<PendingRewrite> RewriteFile(const ReplaceRequest& request, FileWork& work,
+[[nodiscard]] std::unique_ptr<PendingRewrite> RewriteFile(const ReplaceRequest& request, FileWork& work,
                                             const char* directory, const char* name,
                                             FileReport& report);
 

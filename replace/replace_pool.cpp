@@ -309,7 +309,9 @@ void ReplacePool::work() {
         item->report.failure = error;  // not durable: the file stays as it was
         item->report.changes = 0;
       } else {
-        moved = item->pending->commit(platform::CommitSync::Synced, item->report);
+        item->report.failure = item->pending->commit(platform::CommitSync::Synced);
+        moved = !item->report.failure;
+        if (!moved) item->report.changes = 0;
       }
       if (!moved) item->pending.reset();
       lock.lock();

@@ -14,6 +14,7 @@
 
 namespace lyr::platform {
 class CommitJournal;
+struct CommitFault;
 }
 
 namespace lyr::replace {
@@ -82,6 +83,8 @@ struct ReplaceRequest {
   // Hears every commit of the run before its move (see replace/run_journal.h); null: nobody.
   // Not owned; must outlive the run.
   platform::CommitJournal* journal = nullptr;
+  // The fault every commit of the run meets (tests); null: none. Not owned.
+  const platform::CommitFault* fault = nullptr;
   // What a window's worker runs in place of RunReplace (an undo); empty: RunReplace.
   std::function<void(ReplaceRequest&)> body;
 

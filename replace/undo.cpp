@@ -51,7 +51,7 @@ bool CopyContent(int in, platform::FileOutput& out) {
 }
 
 FileUndo UndoFile(const RunRecord& run, const JournalEntry& entry, RunJournal* journal,
-                  std::error_code& reason) {
+                  const platform::CommitFault* fault, std::error_code& reason) {
   const int old = ::open(run.oldContent(entry).c_str(), O_RDONLY | O_CLOEXEC);
   if (old < 0) {
     reason = Reason(errno);
@@ -85,6 +85,7 @@ FileUndo UndoFile(const RunRecord& run, const JournalEntry& entry, RunJournal* j
   } else {
     platform::FileOutput out(entry.path);
     out.journal(journal);
+    out.inject(fault);
     if (out.ok()) {
       [[maybe_unused]] const int owned = ::fchown(out.descriptor(), entry.owner, entry.group);
       ::fchmod(out.descriptor(), entry.mode & 07777);
@@ -122,7 +123,7 @@ UndoOutcome UndoRun(ReplaceRequest& request, const RunRecord& run, RunJournal* j
     const JournalEntry& entry = *it;
     if (sink && !sink->setStatusText("processing " + entry.path)) StopReplace(request);
     std::error_code reason;
-    switch (UndoFile(run, entry, journal, reason)) {
+    switch (UndoFile(run, entry, journal, request.fault, reason)) {
       case FileUndo::PutBack:
         outcome.putBack.push_back(entry.path);
         Log(request, entry.path);
@@ -211,7 +212,7 @@ std::string DescribeReplaceScript(const ReplaceRequest& request) {
       text.append(rule.word1, rule.length1);
     if (request.mode == ReplaceWords) text.append(">").append(rule.word2, rule.length2);
     if (request.mode == AddLineAfter || request.mode == AddAtOffset)
-      text.append(">").append(rule.insertText ? rule.insertText : "");
+      text.append(">").append(rule.insertText());
   }
   return text;
 }

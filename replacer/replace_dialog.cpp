@@ -1,7 +1,6 @@
 // The replace configuration dialog (dlgConfRepl) and the replace options dialog (dlgReplOpt).
 #include "replacer/replace_dialog.h"
 
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -14,7 +13,6 @@
 #include "platform/ui/adapter.h"
 #include "platform/ui/script_box.h"
 #include "replace/replace_request.h"
-#include "replace/replace_sink.h"
 #include "replace/script.h"
 #include "replace/script_file.h"
 #include "replace/undo.h"
@@ -66,22 +64,16 @@ int ModeButton(uint32_t mode) {
 namespace {
 
 constexpr const char* kErrorCaption = "Replace ERROR";
-// The options dialog's "follow links" box, for the runs started after it (not stored).
-std::atomic<bool> followLinks{false};
-constexpr size_t kMaxFieldText = kBufferSize - 1;  // texts read from the two combo boxes
 
-// Shows the script check's message in a box owned by the dialog.
-class DialogMessages : public ReplaceSink {
- public:
-  explicit DialogMessages(ui::Dialog* dialog) : dialog_(dialog) {}
-  bool logLine(std::string_view) override { return true; }
-  int messageBox(std::string_view text, std::string_view caption, uint32_t style) override {
-    return dialog_->adapter().messageBox(dialog_, text, caption, style);
-  }
-
- private:
-  ui::Dialog* dialog_;
+// What the replace dialogs keep for the program's whole life but not in the settings: the options
+// dialog's "follow links" box, for the runs started after it.
+struct ReplaceDialogsPart : app::ProgramPart {
+  bool followLinks = false;
 };
+bool& FollowLinks(ui::Dialog* dialog) {
+  return app::PartOf<ReplaceDialogsPart>(app::ProgramOf(dialog)).followLinks;
+}
+constexpr size_t kMaxFieldText = kBufferSize - 1;  // texts read from the two combo boxes
 
 char Separator(ui::Dialog* dialog) { return app::SettingsOf(dialog).lastReplace.wordSeparator[0]; }
 
@@ -178,10 +170,13 @@ bool StartRun(ui::Dialog* dialog, bool preview) {
   ui::ScriptBox* box = dialog->scriptBox(kScriptBoxControl);
   if (!box) return false;
   const char separator = Separator(dialog);
-  DialogMessages messages(dialog);
   const std::vector<std::string> lines = BoxLines(*box);
-  const uint32_t count = CheckReplaceScript(lines, mode, separator, messages);
-  if (count == 0) return false;
+  const Expected<uint32_t, ScriptError> checked = CheckReplaceScript(lines, mode, separator);
+  if (!checked) {
+    adapter.messageBox(dialog, checked.error().text, kErrorCaption, ui::MB_ICONERROR);
+    return false;
+  }
+  const uint32_t count = *checked;
 
   std::unique_ptr<ReplaceRequest> request = CreateReplaceRequest(options, count);
   if (!request) {
@@ -192,7 +187,7 @@ bool StartRun(ui::Dialog* dialog, bool preview) {
   app::SettingsOf(dialog).lastReplace.option = static_cast<int32_t>(options);
   app::SettingsOf(dialog).lastReplace.mode = static_cast<int32_t>(mode);
   request->mode = mode;
-  request->followLinks = followLinks.load();
+  request->followLinks = FollowLinks(dialog);
 
   platform::CopyText(request->fileMask, kFileMaskSize, FieldText(dialog, kMaskCombo, kMaxFileMask));
   platform::CopyText(app::SettingsOf(dialog).lastReplace.mask, sizeof app::SettingsOf(dialog).lastReplace.mask, request->fileMask);
@@ -285,7 +280,7 @@ intptr_t dlgReplOpt(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, intp
   if (message == ui::WM_INITDIALOG) {
     const char separator = Separator(dialog);
     dialog->setText(kSeparatorEdit, separator ? std::string(1, separator) : std::string());
-    dialog->setChecked(kFollowLinksBox, followLinks.load());
+    dialog->setChecked(kFollowLinksBox, FollowLinks(dialog));
     return 1;
   }
   if (message != ui::WM_COMMAND) return 0;
@@ -299,7 +294,7 @@ intptr_t dlgReplOpt(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, intp
       }
       app::SettingsOf(dialog).lastReplace.wordSeparator[0] = text[0];
       app::SettingsOf(dialog).lastReplace.wordSeparator[1] = '\0';
-      followLinks.store(dialog->isChecked(kFollowLinksBox));
+      FollowLinks(dialog) = dialog->isChecked(kFollowLinksBox);
       dialog->end(ui::IDOK);
       return 1;
     }

@@ -57,7 +57,7 @@ int UpdateResults(ui::Window* window) {
     if (!journalTried) journal = BeginUpdateJournal(window, record->query.baseDir);  // one a run
     journalTried = true;
     if (RewriteFileLines(GetItemFileName(record, file), edits, keepBackup, &applied,
-                         journal.get()) != kLineUpdateWritten)
+                         journal.get(), app::ProgramOf(window).commitFault) != kLineUpdateWritten)
       continue;
     for (std::size_t i = 0; i < applied; ++i) {
       tree->setBold(edited[i], false);

@@ -213,7 +213,9 @@ TEST(ReplaceInText, Table) {
     auto request = MakeRequest(c.mode, c.options, c.script);
     ASSERT_TRUE(request) << c.name;
     std::string output;
-    EXPECT_EQ(ReplaceInText(*request, c.input, output), c.changes) << c.name;
+    const Expected<uint32_t> changes = ReplaceInText(*request, c.input, output);
+    ASSERT_TRUE(changes) << c.name << ": " << changes.error().message();
+    EXPECT_EQ(*changes, c.changes) << c.name;
     EXPECT_EQ(output, c.output) << c.name << "\n got: " << Escaped(output)
                                 << "\nwant: " << Escaped(c.output);
   }
@@ -406,7 +408,7 @@ TEST(ReplaceInFile, LinesEndingAtAndRunningOverReadBlocks) {
             std::string(99, 'y')}) {
     auto request = MakeRequest(AddLineAfter, 0, {"W>one", "X>two"});
     std::string want;
-    ASSERT_EQ(ReplaceInText(*request, input, want), 2u);
+    ASSERT_EQ(ReplaceInText(*request, input, want).value(), 2u);
     TempDir dir;
     WriteFile(dir / "f.txt", input);
     ReplaceInFile(*request, dir.path().c_str(), "f.txt");

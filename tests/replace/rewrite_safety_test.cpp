@@ -44,7 +44,7 @@ TEST(MakeBackup, KeepsTheOldContentOnlyOnceTheNewOneIsIn) {
   {
     platform::FileOutput out(dir / "a");
     ASSERT_TRUE(out.write("new"));
-    EXPECT_EQ(MakeBackup(out, (dir / "a.bak").c_str()), BackupResult::GoOn);
+    EXPECT_FALSE(MakeBackup(out, (dir / "a.bak").c_str()));
     EXPECT_EQ(ReadFile(dir / "a.bak"), "old");  // nothing changes before the commit
     EXPECT_EQ(ReadFile(dir / "a"), "A");
     ASSERT_TRUE(out.commit()) << out.error().message();
@@ -56,17 +56,17 @@ TEST(MakeBackup, KeepsTheOldContentOnlyOnceTheNewOneIsIn) {
   WriteFile(dir / "b", "B");
   MakeDir(dir / "b.bak");  // a directory in the way is not removed: the file is reported
   platform::FileOutput out(dir / "b");
-  std::error_code reason;
-  EXPECT_EQ(MakeBackup(out, (dir / "b.bak").c_str(), &reason), BackupResult::Report);
-  EXPECT_EQ(reason, MakeError(RewriteError::BackupIsDirectory));
+  EXPECT_EQ(MakeBackup(out, (dir / "b.bak").c_str()), MakeError(RewriteError::BackupIsDirectory));
   EXPECT_EQ(ReadFile(dir / "b"), "B");
 }
 
 // One run of foo>bar over `dir` (recursing), with or without backups.
 struct RunOf {
   RunOf(const std::string& dir, bool keep, bool followLinks = false,
-        std::vector<std::string> script = {"foo>bar"}) {
+        std::vector<std::string> script = {"foo>bar"},
+        const platform::CommitFault* fault = nullptr) {
     request = MakeRequest(ReplaceWords, kReplaceRecurse, script);
+    request->fault = fault;
     request->sink = &sink;
     request->keepBackup = [keep] { return keep; };
     request->followLinks = followLinks;
@@ -393,9 +393,8 @@ TEST(RewriteSafety, AFaultDuringTheCommitLosesNothing) {
     TempDir dir;
     WriteFile(dir / "a.txt", "foo\n");
     WriteFile(dir / "a.txt.bak", "older\n");
-    platform::SetCommitFault(step, EIO);
-    RunOf faulty(dir.path(), true);
-    platform::SetCommitFault(step, 0);
+    const platform::CommitFault fault{step, EIO};
+    RunOf faulty(dir.path(), true, false, {"foo>bar"}, &fault);
     EXPECT_EQ(ReadFile(dir / "a.txt"), "foo\n");
     EXPECT_EQ(ReadFile(dir / "a.txt.bak"), "older\n");
     EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"a.txt", "a.txt.bak"}));

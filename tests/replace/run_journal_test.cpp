@@ -238,17 +238,17 @@ TEST_F(JournalTest, ARunThatChangesNothingLeavesNoJournal) {
 TEST_F(JournalTest, ACommitThatFailsDropsItsRecord) {
   WriteFile(tree / "a", "foo\n");
   WriteFile(tree / "b", "foo\n");
-  platform::SetCommitFault(platform::CommitStep::Move, EIO);
+  const platform::CommitFault fault{platform::CommitStep::Move, EIO};
   std::error_code error;
   auto journal = RunJournal::Begin(place, tree.path(), "test", error);
   ASSERT_TRUE(journal);
   {
     platform::FileOutput out(tree / "a");
     out.journal(journal.get());
+    out.inject(&fault);
     ASSERT_TRUE(out.write("new\n"));
     EXPECT_FALSE(out.commit());
   }
-  platform::SetCommitFault(platform::CommitStep::Move, 0);
   {
     platform::FileOutput out(tree / "b");
     out.journal(journal.get());

@@ -124,7 +124,7 @@ void Compare(uint32_t seed, bool wholeWord, const std::string& wordBytes,
     auto request = MakeRequest(ReplaceWords, options, script);
     ASSERT_TRUE(request);
     std::string got;
-    ReplaceInText(*request, input, got);
+    ASSERT_TRUE(ReplaceInText(*request, input, got));
     ASSERT_EQ(got, want) << "seed " << seed << " round " << round << " options " << options
                          << " first rule " << script[0];
     WriteFile(dir / "f", input);
@@ -220,7 +220,7 @@ TEST(SedEquivalence, LongLinesLineEndsAndZeroBytesInEveryMode) {
       const std::string what = std::string(shape.name) + ", mode " + std::to_string(mode) +
                                ", options " + std::to_string(options) + ", first rule " + script[0];
       std::string got;
-      ReplaceInText(*request, input, got);
+      ASSERT_TRUE(ReplaceInText(*request, input, got)) << what;
       ASSERT_EQ(got.size(), want.size()) << what;
       ASSERT_TRUE(got == want) << what << ": the bytes differ from offset "
                                << std::mismatch(got.begin(), got.end(), want.begin()).first -

@@ -27,10 +27,6 @@ bool RecordingSink::setStatusText(std::string_view text) {
   events.push_back("status: " + std::string(text));
   return true;
 }
-int RecordingSink::messageBox(std::string_view text, std::string_view caption, uint32_t) {
-  events.push_back("box: " + std::string(caption) + ": " + std::string(text));
-  return kIdOk;
-}
 
 bool RecordingSink::fileFailed(std::string_view path, std::error_code reason) {
   events.push_back(Failure("file", path, reason));
@@ -81,12 +77,12 @@ std::string RecordingSink::failures() const {
 
 std::unique_ptr<ReplaceRequest> MakeRequest(uint32_t mode, uint32_t options,
                                             const std::vector<std::string>& lines, char separator) {
-  RecordingSink sink;
-  const uint32_t count = CheckReplaceScript(lines, mode, separator, sink);
-  if (count == 0) {
-    ADD_FAILURE() << "script refused: " << sink.all();
+  const Expected<uint32_t, ScriptError> checked = CheckReplaceScript(lines, mode, separator);
+  if (!checked) {
+    ADD_FAILURE() << "script refused: " << checked.error().text;
     return nullptr;
   }
+  const uint32_t count = *checked;
   auto request = CreateReplaceRequest(options, count);
   request->mode = mode;
   ParseReplaceScript(lines, mode, separator, request->rules.get(), count);

@@ -28,14 +28,13 @@ bool Exists(const std::string& path);
 // Makes one directory (mode 0755); the test fails when it can't.
 void MakeDir(const std::string& path);
 
-// Turns every event into one line: "title: T", "status: S", "log: L", "box: CAPTION: TEXT",
+// Turns every event into one line: "title: T", "status: S", "log: L",
 // "file failed: PATH: REASON", "directory failed: PATH: REASON" (REASON the reason's message).
 class RecordingSink : public ReplaceSink {
  public:
   bool logLine(std::string_view line) override;
   bool setTitle(std::string_view text) override;
   bool setStatusText(std::string_view text) override;
-  int messageBox(std::string_view text, std::string_view caption, uint32_t style) override;
   bool fileFailed(std::string_view path, std::error_code reason) override;
   bool directoryFailed(std::string_view directory, std::error_code reason) override;
 
