@@ -9,9 +9,6 @@
 #include <new>
 
 #include "replace/replace_engine.h"
-#include "replace/replace_request.h"
-#include "replace/replace_run.h"
-#include "replace/replace_sink.h"
 
 namespace lyr::replace {
 
@@ -89,33 +86,13 @@ size_t PreviewRecord::size() const {
   return files_.size();
 }
 
-std::unique_ptr<ReplaceRequest> MakeApplyRequest(const ReplaceRequest& preview) {
-  std::unique_ptr<ReplaceRequest> apply = CreateReplaceRequest(preview.options, preview.ruleCount);
-  if (!apply || (preview.rules && !apply->rules)) return nullptr;
-  if (preview.rules) {
-    for (uint32_t i = 0; i < preview.ruleCount; ++i) apply->rules[i] = preview.rules[i];
-  } else {
-    apply->rules.reset();
-  }
-  apply->mode = preview.mode;
-  std::memcpy(apply->fileMask, preview.fileMask, sizeof apply->fileMask);
-  std::memcpy(apply->excludeMask, preview.excludeMask, sizeof apply->excludeMask);
-  std::memcpy(apply->baseDir, preview.baseDir, sizeof apply->baseDir);
-  apply->keepBackup = preview.keepBackup;
-  apply->followLinks = preview.followLinks;
-  apply->journal = preview.journal;
-  apply->body = preview.body;  // the journaled run, when the preview's request was given one
-  apply->previewMode = PreviewMode::Apply;
-  apply->previewRecord = preview.previewRecord;
-  return apply;
-}
-
-PreviewResult PreviewFile(const ReplaceRequest& request, FileWork& work, const char* path, int fd,
+PreviewResult PreviewFile(const RunState& state, FileWork& work, const char* path, int fd,
                           const struct stat& st) {
+  const ReplaceRequest& request = state.request;
   PreviewResult result;
   if (request.previewMode == PreviewMode::Off) return result;
-  if (request.previewMode == PreviewMode::Apply && request.previewRecord &&
-      request.previewRecord->unchanged(path, st))
+  if (request.previewMode == PreviewMode::Apply && state.previewRecord &&
+      state.previewRecord->unchanged(path, st))
     return result;
   result.handled = true;
   // Reading leaves the access time as it was where the file is ours (else the flag is refused).
@@ -131,26 +108,14 @@ PreviewResult PreviewFile(const ReplaceRequest& request, FileWork& work, const c
   if (request.previewMode == PreviewMode::Apply) {
     if (result.changes > 0) result.failure = MakeError(PreviewError::ChangedSincePreview);
     result.changes = 0;
-  } else if (request.previewRecord) {
-    request.previewRecord->note(path, st);
+  } else if (state.previewRecord) {
+    state.previewRecord->note(path, st);
   }
   if (result.changes == 0) {
     result.oldBytes.reset();
     result.newText = std::string();
   }
   return result;
-}
-
-void ReportPreview(ReplaceRequest& request, std::string_view path, const PreviewResult& result) {
-  if (result.failure) {
-    ReportFailure(request, path, result.failure);
-    return;
-  }
-  if (result.changes == 0) return;
-  request.wordCount.fetch_add(result.changes);
-  if (request.sink &&
-      !request.sink->filePreview(path, result.oldText(), result.newText, result.changes))
-    request.status.store(ReplaceStatus::UserStop);
 }
 
 }  // namespace lyr::replace

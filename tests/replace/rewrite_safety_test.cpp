@@ -34,6 +34,7 @@ using testing::MakeDir;
 using testing::MakeRequest;
 using testing::ReadFile;
 using testing::RecordingSink;
+using testing::RunToEnd;
 using testing::TempDir;
 using testing::WriteFile;
 
@@ -66,17 +67,16 @@ struct RunOf {
         std::vector<std::string> script = {"foo>bar"},
         const platform::CommitFault* fault = nullptr) {
     request = MakeRequest(ReplaceWords, kReplaceRecurse, script);
-    request->fault = fault;
-    request->sink = &sink;
-    request->keepBackup = [keep] { return keep; };
     request->followLinks = followLinks;
-    std::strcpy(request->excludeMask, "*.exe");  // an empty one would leave every file out
-    std::strcpy(request->baseDir, dir.c_str());
-    status = RunReplace(*request);
+    request->excludeMask = "*.exe";  // an empty one would leave every file out
+    request->baseDir = dir;
+    outcome = RunToEnd(*request, sink, {.keepBackup = [keep] { return keep; }, .fault = fault});
+    status = outcome.status;
   }
   std::string end() const { return sink.events.back(); }
   std::unique_ptr<ReplaceRequest> request;
   RecordingSink sink;
+  RunOutcome outcome;
   ReplaceStatus status = ReplaceStatus::NotStarted;
 };
 
@@ -126,7 +126,7 @@ const std::vector<TreeCase>& TreeCases() {
          EXPECT_EQ(ReadFile(t / "plain.txt"), "bar\n");
          EXPECT_FALSE(Exists(t / "a.txt.bak"));
          EXPECT_FALSE(Exists(t / "c.txt.bak"));
-         EXPECT_EQ(run.request->wordCount.load(), 2u);  // each file once
+         EXPECT_EQ(run.outcome.words, 2u);  // each file once
          EXPECT_EQ(run.sink.failures(), "");
        }},
       {"a link to a file outside is named and not followed", false, false,
@@ -191,7 +191,7 @@ const std::vector<TreeCase>& TreeCases() {
        },
        [](const TempDir& t, const TempDir&, const RunOf& run) {
          EXPECT_EQ(ReadFile(t / "real/f.txt"), "foofoo\n");
-         EXPECT_EQ(run.request->wordCount.load(), 1u);
+         EXPECT_EQ(run.outcome.words, 1u);
        }},
       {"with backups on, .bak files are skipped and listed, never rewritten", true, false,
        [](const TempDir& t, const TempDir&) {
@@ -236,7 +236,7 @@ TEST(RewriteSafety, TreeCases) {
                                                 ? std::vector<std::string>{"foo>foofoo"}
                                                 : std::vector<std::string>{"foo>bar"};
     RunOf run(tree.path(), c.keep, c.followLinks, script);
-    EXPECT_EQ(run.status, ReplaceStatus::Running);
+    EXPECT_EQ(run.status, ReplaceStatus::Finished);
     c.check(tree, outside, run);
     if (held >= 0) ::close(held);
   }
@@ -286,7 +286,7 @@ TEST(RewriteSafety, ADirectoryTooDeepIsNamedAndTheRunGoesOn) {
   RunOf run(dir.path(), false);
   EXPECT_EQ(ReadFile(dir / "a/f.txt"), "bar\n");
   EXPECT_EQ(ReadFile(dir / "z.txt"), "bar\n");
-  EXPECT_EQ(run.status, ReplaceStatus::Running);
+  EXPECT_EQ(run.status, ReplaceStatus::Finished);
   EXPECT_NE(run.sink.failures().find(": " + std::generic_category().message(ENAMETOOLONG)),
             std::string::npos);
   EXPECT_NE(run.end().find(" 1 directory(ies) not listed."), std::string::npos) << run.end();

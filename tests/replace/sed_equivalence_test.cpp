@@ -128,7 +128,7 @@ void Compare(uint32_t seed, bool wholeWord, const std::string& wordBytes,
     ASSERT_EQ(got, want) << "seed " << seed << " round " << round << " options " << options
                          << " first rule " << script[0];
     WriteFile(dir / "f", input);
-    ReplaceInFile(*request, dir.path().c_str(), "f");
+    testing::ProcessFile(*request, dir.path(), "f");
     ASSERT_EQ(ReadFile(dir / "f"), want) << "seed " << seed << " round " << round;
   }
   EXPECT_GT(changed, 30) << "seed " << seed;
@@ -226,7 +226,7 @@ TEST(SedEquivalence, LongLinesLineEndsAndZeroBytesInEveryMode) {
                                << std::mismatch(got.begin(), got.end(), want.begin()).first -
                                       got.begin();
       WriteFile(dir / "f", input);
-      ReplaceInFile(*request, dir.path().c_str(), "f");
+      testing::ProcessFile(*request, dir.path(), "f");
       ASSERT_TRUE(ReadWhole(dir / "f") == want) << what << " (file)";
     }
   }

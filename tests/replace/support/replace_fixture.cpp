@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "replace/replace_walk.h"
 #include "replace/script.h"
 
 namespace lyr::replace::testing {
@@ -30,11 +31,15 @@ bool RecordingSink::setStatusText(std::string_view text) {
 
 bool RecordingSink::fileFailed(std::string_view path, std::error_code reason) {
   events.push_back(Failure("file", path, reason));
-  return true;
+  return RunTexts::fileFailed(path, reason);
 }
 bool RecordingSink::directoryFailed(std::string_view directory, std::error_code reason) {
   events.push_back(Failure("directory", directory, reason));
-  return true;
+  return RunTexts::directoryFailed(directory, reason);
+}
+void RecordingSink::runEnded(const RunOutcome& outcome) {
+  if (outcome.reason) events.push_back(Failure("directory", outcome.directory, outcome.reason));
+  RunTexts::runEnded(outcome);
 }
 
 std::string RecordingSink::Failure(std::string_view what, std::string_view path, int error) {
@@ -77,16 +82,30 @@ std::string RecordingSink::failures() const {
 
 std::unique_ptr<ReplaceRequest> MakeRequest(uint32_t mode, uint32_t options,
                                             const std::vector<std::string>& lines, char separator) {
-  const Expected<uint32_t, ScriptError> checked = CheckReplaceScript(lines, mode, separator);
-  if (!checked) {
-    ADD_FAILURE() << "script refused: " << checked.error().text;
+  Expected<std::vector<ReplaceRule>, ScriptError> rules = ReadReplaceScript(lines, mode, separator);
+  if (!rules) {
+    ADD_FAILURE() << "script refused: " << rules.error().text;
     return nullptr;
   }
-  const uint32_t count = *checked;
-  auto request = CreateReplaceRequest(options, count);
+  auto request = std::make_unique<ReplaceRequest>();
+  request->options = options;
   request->mode = mode;
-  ParseReplaceScript(lines, mode, separator, request->rules.get(), count);
+  request->rules = std::move(*rules);
   return request;
+}
+
+RunOutcome RunToEnd(const ReplaceRequest& request, ReplaceSink& sink, RunSetup setup) {
+  ReplaceRun run(request, std::move(setup));
+  return run.run(sink);
+}
+
+uint32_t ProcessFile(const ReplaceRequest& request, std::string_view directory,
+                     std::string_view name, ReplaceSink* sink, std::function<bool()> keepBackup) {
+  RunState state(request);
+  state.sink = sink;
+  state.keepBackup = std::move(keepBackup);
+  ReplaceInFile(state, directory, name);
+  return state.wordCount.load();
 }
 
 }  // namespace lyr::replace::testing
