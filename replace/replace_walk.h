@@ -43,8 +43,20 @@ ReplaceStatus WalkForReplace(RunState& state, std::string_view directory, RunSte
 ReplaceStatus ReplaceInDirectory(RunState& state, std::string_view directory);
 
 // Processes the file `name` of `directory` (which ends with the separator) on the thread that
-// owns the sink: fileStarted, then RewriteFile with the state's own work, its commit synced on its
-// own, then ReportFile. Counts no file (the walk's steps do).
+// owns the sink: the sink hears fileStarted; the file is locked against other rewrites of ours
+// while it is processed (one that holds it is waited for, and a file it replaced meanwhile is
+// read anew); when something changed the file is rewritten whole (through a temporary file beside
+// it, moved into place only once complete and only while the file is still the one that was read,
+// with the old file's owner, permission bits and extended attributes), the sink hears
+// fileChanged with the N changes, `wordCount` grows by N, and its old content stays in NAME.bak
+// when state.keepsBackups() says so; NAME is never absent meanwhile. When nothing changed the file
+// is not touched at all: content, dates and any older NAME.bak stay. A file that can't be read or
+// rewritten is reported through ReportFailure (with its reason) and keeps its name and content
+// (ENOMEM when memory for one of its lines can't be had); an older NAME.bak stays then too. Lines
+// are those of ReplaceInText: zero bytes and line ends (LF, CR LF, CR) are carried through
+// unchanged. Memory grows with the file's longest line, never with the file. (RewriteFile with
+// the state's own work, its commit synced on its own, then ReportFile.) Counts no file: the walk's
+// steps do.
 void ReplaceInFile(RunState& state, std::string_view directory, std::string_view name);
 
 }  // namespace lyr::replace
