@@ -36,6 +36,7 @@ constexpr ui::ControlTemplate kControls[] = {
     {ControlKind::CheckBox, 104, "&Whole word", 261, 25, 55, 10},
     {ControlKind::CheckBox, 114, "&Joker", 326, 25, 40, 10},
     {ControlKind::CheckBox, 113, "&Binary", 295, 36, 40, 10, ui::kPushLike | ui::kNotify},
+    {ControlKind::CheckBox, 115, "&Follow links out of the directory", 255, 50, 115, 10},
     {ControlKind::PushButton, 118, "&Search", 296, 81, 33, 22, ui::kHidden},
     {ControlKind::PushButton, 109, "&Default", 338, 81, 33, 22, ui::kHidden},
     {ControlKind::PushButton, 110, "&Set default", 296, 81, 73, 23, ui::kHidden},

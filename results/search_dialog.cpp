@@ -20,6 +20,7 @@ const TabButton SearchOptionTable[] = {
     {kWholeWordEnd, kCtlWholeWord},
     {kBinary, kCtlBinary},
     {kJoker, kCtlJoker},
+    {kFollowLinks, kCtlFollowLinks},
     {0, 0},
 };
 

@@ -34,6 +34,7 @@ enum SearchDialogControl : int {
   kCtlWord2 = 112,
   kCtlBinary = 113,
   kCtlJoker = 114,
+  kCtlFollowLinks = 115,
   kCtlSearch = 118,
   kCtlExcludeMask = 119,
   kCtlBrowse = 200,

@@ -730,6 +730,11 @@ class Pool::WalkMessages : public SearchSink {
     held_.push_back({std::string(path), {}, reason, 0});
     waiting_.store(true);
   }
+  void linkSkipped(std::string_view path) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_.push_back({std::string(path), {}, {}, 0, true});
+    waiting_.store(true);
+  }
   int messageBox(std::string_view text, std::string_view caption, uint32_t style) override {
     std::lock_guard<std::mutex> lock(mutex_);
     held_.push_back({std::string(text), std::string(caption), {}, style});
@@ -746,7 +751,9 @@ class Pool::WalkMessages : public SearchSink {
       waiting_.store(false);
     }
     for (const Message& m : messages) {
-      if (m.style == 0)
+      if (m.link)
+        sink.linkSkipped(m.text);
+      else if (m.style == 0)
         sink.directoryFailed(m.text, m.reason);
       else
         sink.messageBox(m.text, m.caption, m.style);
@@ -758,6 +765,7 @@ class Pool::WalkMessages : public SearchSink {
     std::string text, caption;  // a failed directory's path, or a message box's texts
     std::error_code reason;
     uint32_t style;  // 0 for a failed directory
+    bool link = false;  // a link not followed (its path)
   };
   std::mutex mutex_;
   std::vector<Message> held_;
@@ -809,6 +817,7 @@ bool Pool::run(int threads, const char* directory) {
   walker.join();
   messages.passOn(sink);
   state_->fileCount = feed.count();
+  state_->skippedLinks = walkState.skippedLinks;
   if (stop && stop->abandoned()) abandon_ = true;
   if (!abandon_.load()) sink.setProgressRange(0, state_->fileCount);
   for (std::thread& worker : workers) worker.join();

@@ -62,10 +62,13 @@ const char* FormatSearchHeader(const SearchQuery& query, char* out, size_t size)
 
 const char* FormatEndText(const SearchQuery& query, bool halted, int32_t matchCount,
                           int32_t matchFileCount, int32_t fileCount, const char* note, char* out,
-                          size_t size) {
-  const int n = std::snprintf(out, size, "%s, %i line(s) matching in %i \\ %i file(s)%s.",
-                              halted ? "Search halted by user" : "End of search", matchCount,
-                              matchFileCount, fileCount, note);
+                          size_t size, int32_t skippedLinks) {
+  int n = std::snprintf(out, size, "%s, %i line(s) matching in %i \\ %i file(s)%s.",
+                        halted ? "Search halted by user" : "End of search", matchCount,
+                        matchFileCount, fileCount, note);
+  if (skippedLinks > 0 && n > 0 && static_cast<size_t>(n) < size)
+    n += std::snprintf(out + n, size - n, " %i link(s) out of the directory not followed.",
+                       skippedLinks);
   if ((query.flags & kBinary) && query.word1[0] == '\0' && n > 0 && static_cast<size_t>(n) < size)
     std::snprintf(out + n, size - n, " The word is empty: no occurrence in binary mode.");
   return out;

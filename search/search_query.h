@@ -20,6 +20,7 @@ enum SearchFlags : uint32_t {
   kBinary = 0x10,
   kJoker = 0x20,
   kLastJokerSegment = 0x40,  // only inside line matching; never stored in a query
+  kFollowLinks = 0x80,       // links out of the base directory are followed (not in the header)
 };
 
 // WordLink: how word 1 and word 2 combine. Any other value (0 included) acts as and.
@@ -73,10 +74,12 @@ const char* FormatSearchHeader(const SearchQuery& query, char* out, size_t size)
 
 // Writes the end text of a run into `out` (`size` bytes, at least 1), cut to fit, and returns
 // `out`: "End of search, M line(s) matching in F \ N file(s)NOTE." ("Search halted by user"
-// first when `halted`), and for a binary search of an empty word the note that it finds nothing.
+// first when `halted`), then " L link(s) out of the directory not followed." when the walk left
+// `skippedLinks` links (L) unfollowed, and for a binary search of an empty word the note that it
+// finds nothing.
 const char* FormatEndText(const SearchQuery& query, bool halted, int32_t matchCount,
                           int32_t matchFileCount, int32_t fileCount, const char* note, char* out,
-                          size_t size);
+                          size_t size, int32_t skippedLinks = 0);
 
 // Copying a text into a fixed buffer of the query (platform/fixed_text.h).
 using platform::CopyText;

@@ -224,20 +224,13 @@ namespace {
 // The end of a run: the end text (unless abandoned) and the focus; the run's counts.
 SearchCounts EndRun(SearchState& state, SearchSink& sink, bool abandoned, char* text, size_t size) {
   const StopToken& stop = *state.stop;
-  const SearchQuery& q = state.query;
-  const bool binary = (q.flags & kBinary) != 0;
   if (stop.value() == kAbandon) abandoned = true;
-  if (!abandoned) {
-    const bool halted = stop.value() != kGoOn;
-    int n = std::snprintf(text, size, "%s, %i line(s) matching in %i \\ %i file(s)%s.",
-                          halted ? "Search halted by user" : "End of search", state.matchCount,
-                          state.matchFileCount, state.fileCount, sink.statusNote());
-    if (binary && q.word1[0] == '\0' && n > 0 && static_cast<size_t>(n) < size)
-      std::snprintf(text + n, size - n, " The word is empty: no occurrence in binary mode.");
-    sink.setStatusText(text);
-  }
+  if (!abandoned)
+    sink.setStatusText(FormatEndText(state.query, stop.value() != kGoOn, state.matchCount,
+                                     state.matchFileCount, state.fileCount, sink.statusNote(), text,
+                                     size, state.skippedLinks));
   if (!abandoned) sink.focusTree();
-  return {state.fileCount, state.matchFileCount, state.matchCount};
+  return {state.fileCount, state.matchFileCount, state.matchCount, state.skippedLinks};
 }
 
 }  // namespace

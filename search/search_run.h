@@ -18,6 +18,7 @@ struct SearchCounts {
   int32_t fileCount = 0;
   int32_t matchFileCount = 0;
   int32_t matchCount = 0;
+  int32_t skippedLinks = 0;  // links out of the base directory the walk did not follow
 };
 
 // The whole run of `query`: the list of files is built on the caller's thread, then the files

@@ -68,6 +68,9 @@ class SearchSink {
   // A directory of the walk that could not be listed (its path ends with '/'), and why; the walk
   // goes on without it.
   virtual void directoryFailed(std::string_view /*path*/, std::error_code /*reason*/) {}
+  // A link of the walk (its path) to a directory or a file outside the base directory, not
+  // followed since the query does not follow links out (kFollowLinks).
+  virtual void linkSkipped(std::string_view /*path*/) {}
 
   virtual void setCaption(std::string_view /*text*/) {}
   virtual void setStatusText(std::string_view /*text*/) {}

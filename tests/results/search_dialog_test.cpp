@@ -92,7 +92,7 @@ TEST_F(SearchDialog, NewSearchShowsTheLastSearch) {
   std::strcpy(last_.mask, "*.txt");
   std::strcpy(last_.word1, "foo");
   std::strcpy(last_.word2, "bar");
-  last_.option = kRecurse | kWholeWordEnd | kBinary;
+  last_.option = kRecurse | kWholeWordEnd | kBinary | kFollowLinks;
   last_.wordLink = kLinkXor;
   fs::current_path(dir_);
   TemplateDialog* d = Open(kNewSearch);
@@ -108,6 +108,7 @@ TEST_F(SearchDialog, NewSearchShowsTheLastSearch) {
   EXPECT_TRUE(d->isChecked(kCtlRecurse));
   EXPECT_TRUE(d->isChecked(kCtlWholeWord));  // the box shows bit 0x08
   EXPECT_FALSE(d->isChecked(kCtlIgnoreCase));
+  EXPECT_TRUE(d->isChecked(kCtlFollowLinks));
   EXPECT_TRUE(d->isChecked(kCtlXor));
   EXPECT_FALSE(d->isChecked(kCtlAnd) || d->isChecked(kCtlOr));
   // Binary applied: the locked controls are disabled.
@@ -176,6 +177,7 @@ TEST_F(SearchDialog, SearchBuildsTheRequestAndStoresTheLastSearch) {
       // The last search's link is shown and taken.
       {{kCtlWholeWord}, "a", "b", kLinkXor, "a", "b", kWholeWord, kLinkXor},
       {{kCtlAnd, kCtlBinary}, "x", "", 0, "x", "", kBinary, kLinkAnd},
+      {{kCtlRecurse, kCtlFollowLinks}, "x", "", 0, "x", "", kRecurse | kFollowLinks, kLinkAnd},
   };
   for (const Case& c : cases) {
     last_.option = 0;  // each dialog starts from the last search

@@ -56,6 +56,17 @@ ln -s "$work/nowhere" "$work/dangling.txt"
 expect 2 "^lyrgrep: $work/dangling.txt: No such file or directory$" -d "$work" cat
 grep -q "f.txt, 1 ligne(s)." "$work/out" || { echo "the readable file was not searched"; fail=1; }
 rm "$work/dangling.txt"
+# A link out of the directory is named and not followed, which is no error; --follow-links
+# follows it.
+mkdir -p "$work/elsewhere/far" "$work/tree" && printf 'far cat\n' >"$work/elsewhere/far/g.txt"
+cp "$work/f.txt" "$work/tree/" && ln -s "$work/elsewhere/far" "$work/tree/away"
+expect 0 "^lyrgrep: $work/tree/away: a link out of the directory, not followed (--follow-links follows it)$" -r -d "$work/tree" cat
+grep -q "g.txt" "$work/out" && { echo "a link out was followed"; fail=1; }
+grep -q " 1 link(s) out of the directory not followed.$" "$work/out" || { echo "no note of the link:"; cat "$work/out"; fail=1; }
+expect 0 "" -r --follow-links -d "$work/tree" cat
+[ ! -s "$work/err" ] && grep -q "^$work/tree/away/g.txt, 1 ligne(s).$" "$work/out" ||
+  { echo "--follow-links did not follow the link:"; cat "$work/out" "$work/err"; fail=1; }
+rm -r "$work/tree" "$work/elsewhere"
 # Paths after the words: a directory, a file, two of them, one missing among them.
 expect 0 "" cat "$work/f.txt"
 grep -q "^$work/f.txt, 1 ligne(s).$" "$work/out" || { echo "a file as PATH:"; cat "$work/out"; fail=1; }

@@ -44,6 +44,7 @@ class RecordingSink : public SearchSink {
     return answer;
   }
   void focusTree() override { log("focus"); }
+  void linkSkipped(std::string_view path) override { log("link skipped " + std::string(path)); }
   const char* statusNote() override { return note; }
 
   std::string text() const {
