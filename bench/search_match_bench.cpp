@@ -33,7 +33,9 @@ class CountingSink : public SearchSink {
  public:
   bool fileFound(std::string_view) override { return ++items, true; }
   bool lineMatched(int32_t, std::string_view) override { return ++items, true; }
-  void setStatusText(std::string_view t) override { status = t; }
+  void runEnded(RunEnd end, const SearchCounts&) override {
+    status = end == RunEnd::kCompleted ? "no match found" : "the run did not end normally";
+  }
   long items = 0;
   std::string status;
 };

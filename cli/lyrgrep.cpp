@@ -295,9 +295,8 @@ void CatchSignals() {
   }
 }
 
-// The failures of a run: each named on stderr as "lyrgrep: PATH: reason"; the file's skip
-// question is answered OK, any other box's first line goes to stderr. Each counts as trouble. A
-// link not followed out of the directory is named too, but is no trouble.
+// The failures of a run: each named on stderr as "lyrgrep: PATH: reason", and each counts as
+// trouble. The run is given no failure policy, so a file that cannot be opened is skipped.
 template <class Base>
 class CliSink : public Base {
  public:
@@ -312,11 +311,9 @@ class CliSink : public Base {
     trouble = true;
   }
   void linkSkipped(std::string_view path) override { cli::Complain(kTool, path, kLinkNotFollowed); }
-  int messageBox(std::string_view text, std::string_view, uint32_t style) override {
-    if ((style & search::kMbOkCancel) != 0) return search::kIdOk;  // the skip question
-    cli::Complain(kTool, text.substr(0, text.find('\n')));
+  void pathTooLong(std::string_view directory, std::string_view name) override {
+    cli::Complain(kTool, std::string(directory) + std::string(name), search::kTooLongText);
     trouble = true;
-    return search::kIdOk;
   }
   bool trouble = false;
 };

@@ -44,13 +44,13 @@ class ListVisitor : public platform::WalkVisitor {
     // The user's Stop waits for the list; a window that closes does not.
     if (state_->abandoned()) return platform::WalkStep::Quit;
     if (entry.isDirectory) {
-      if (!to_) sink_.stepProgress(1);
+      if (!to_) sink_.directoryEntries(1);
       if (entry.name == "." || entry.name == "..") return platform::WalkStep::Skip;
       const select::DirectoryChoice choice = selection_.directory(entry);
       if (choice == select::DirectoryChoice::kLinkLeaves) skipLink(entry);
       if (choice != select::DirectoryChoice::kEnter) return platform::WalkStep::Skip;
       if (entry.directory.size() + entry.name.size() >= kPathSize - 1) {
-        sink_.messageBox("file name too long", "Lyrgrep error", kMbOk | kMbIconError);
+        sink_.pathTooLong(entry.directory, entry.name);
         return platform::WalkStep::Skip;
       }
       return platform::WalkStep::Continue;

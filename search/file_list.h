@@ -23,9 +23,10 @@ constexpr size_t kListedPathSize = kPathSize + 256;
 // followed, but told to the sink (linkSkipped) and counted in the state's skippedLinks, unless
 // the query has kFollowLinks; a link inside is followed (a linked file is listed under the link's
 // path), and a directory reached twice through links is walked once, where it is reached first.
-// Every directory entry ("." and ".." included) steps the sink's progress by one; a
-// subdirectory path that would reach 1024 characters is skipped with the "file name too long"
-// box. A directory that cannot be listed adds nothing. Returns the number of paths written.
+// Every directory entry ("." and ".." included) is told to the sink (directoryEntries); a
+// subdirectory path that would reach 1024 characters is skipped and told (pathTooLong). A
+// directory that cannot be listed adds nothing (directoryFailed). Returns the number of paths
+// written.
 int32_t BuildFileList(SearchState* state, const char* directory);
 
 // Receives the listed paths of a walk as it goes, in place of the list file.
@@ -36,8 +37,8 @@ class ListedPathSink {
   virtual bool listed(std::string_view directory, std::string_view name) = 0;
 };
 
-// The same walk, each listed path given to `to` as it is found, without the progress steps (the
-// search that reads the list as it grows shows its own progress); with `listers` helper threads
+// The same walk, each listed path given to `to` as it is found, without directoryEntries() (the
+// search that reads the list as it grows tells its own progress); with `listers` helper threads
 // that list the directories ahead of it (tree_walk.h). Returns the number of paths.
 int32_t BuildFileList(SearchState* state, const char* directory, ListedPathSink& to, int listers);
 

@@ -200,37 +200,37 @@ int OpenListed(const char* path, bool& regular, uint64_t* size) {
   return fd;
 }
 
-bool SkipUnopened(SearchSink& sink, const char* path, int error) {
-  sink.fileFailed(path, std::error_code(error, std::generic_category()));
-  char message[kListedPathSize + 64];
-  std::snprintf(message, sizeof message, "Can't open file ''%s'' !!!\n\n          SKIP ?", path);
-  return sink.messageBox(message, "Lyrgrep Error", kMbOkCancel | kMbIconError) != kIdCancel;
-}
-
-void ShowProcessing(SearchSink& sink, const char* path, int position) {
-  char text[kTextBufferSize];
-  // A path longer than the status text's buffer is cut on purpose.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-truncation"
-  std::snprintf(text, sizeof text, "Processing: %s%s.                                    ", path,
-                sink.statusNote());
-#pragma GCC diagnostic pop
-  sink.setStatusText(text);
-  sink.setProgressPosition(position);
+bool SkipUnopened(SearchState& state, const char* path, int error) {
+  const std::error_code reason(error, std::generic_category());
+  state.sink->fileFailed(path, reason);
+  if (state.skipAll || !state.policy) return true;
+  switch (state.policy->unopened(path, reason)) {
+    case FailureAnswer::kSkip:
+      return true;
+    case FailureAnswer::kSkipAll:
+      state.skipAll = true;
+      return true;
+    case FailureAnswer::kStop:
+      state.halted = true;
+      return false;
+  }
+  return true;
 }
 
 namespace {
 
-// The end of a run: the end text (unless abandoned) and the focus; the run's counts.
-SearchCounts EndRun(SearchState& state, SearchSink& sink, bool abandoned, char* text, size_t size) {
-  const StopToken& stop = *state.stop;
-  if (stop.value() == kAbandon) abandoned = true;
-  if (!abandoned)
-    sink.setStatusText(FormatEndText(state.query, stop.value() != kGoOn, state.matchCount,
-                                     state.matchFileCount, state.fileCount, sink.statusNote(), text,
-                                     size, state.skippedLinks));
-  if (!abandoned) sink.focusTree();
-  return {state.fileCount, state.matchFileCount, state.matchCount, state.skippedLinks};
+// The end of a run: how it ended, told to the sink; the run's counts.
+SearchCounts EndRun(SearchState& state, bool abandoned) {
+  const StopValue stop = state.stop->value();
+  RunEnd end = RunEnd::kCompleted;
+  if (abandoned || stop == kAbandon)
+    end = RunEnd::kAbandoned;
+  else if (stop != kGoOn || state.halted)
+    end = RunEnd::kHalted;
+  const SearchCounts counts{state.fileCount, state.matchFileCount, state.matchCount,
+                            state.skippedLinks};
+  state.sink->runEnded(end, counts);
+  return counts;
 }
 
 }  // namespace
@@ -247,8 +247,7 @@ bool PreparedSearch::prepare(const SearchQuery& query, SearchSink& sink, StopTok
   PrepareMatching(&state);
   if (binary_) binaryFinder_.prepareBytes(&state);
   if (binary_ ? !binaryBlock_ : !text_.prepare(&state)) {
-    sink.setStatusText("NOT_ENOUGH MEMORY");
-    sink.focusTree();
+    sink.runEnded(RunEnd::kNoMemory, {});
     return false;
   }
   return true;
@@ -259,46 +258,45 @@ bool PreparedSearch::searchFile(int fd, const char* path) {
                  : SearchTextFile(&state, fd, path, text_);
 }
 
-SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& stop, int threads) {
+SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& stop, int threads,
+                       FailurePolicy* policy) {
   // A Stop given before the run started is forgotten; a window closing is not.
   stop.forgetStop();
   PreparedSearch run;
   if (!run.prepare(query, sink, stop)) return {};
   SearchState& state = run.state;
-  SearchQuery& q = state.query;
-  char text[kTextBufferSize];  // the header and the status texts
+  state.policy = policy;
+  const SearchQuery& q = state.query;
 
-  sink.setCaption(FormatSearchHeader(q, text, sizeof text));
-  sink.setProgressRange(0, 5000);
-  sink.setStatusText("Building matching files list");
+  sink.runStarted(q);
+  sink.listStarted();
   if (threads > 1) {
     // The pool searches while the walk lists, and keeps the list in memory.
     const bool ended = !SearchTreeInPool(&state, q.baseDir, threads);
-    return EndRun(state, sink, ended, text, sizeof text);
+    return EndRun(state, ended);
   }
   state.listFile = platform::OpenTempFile();
   if (!state.listFile) {
-    sink.setStatusText("Can't create the temporary list of matching files: nothing searched.");
-    sink.focusTree();
+    sink.runEnded(RunEnd::kNoListFile, {});
     return {};
   }
   state.fileCount = BuildFileList(&state, q.baseDir);
-  sink.setProgressRange(0, state.fileCount);
+  if (!state.abandoned()) sink.filesListed(state.fileCount, true);
 
   bool abandoned = false;
   if (state.fileCount > 0) {
     std::rewind(state.listFile);
     char path[kListedPathSize];
-    int index = 0;
+    int32_t started = 0;
     while (stop.value() == kGoOn) {
       if (!ReadListedPath(state.listFile, path, sizeof path)) break;
       bool regular = false;
       const int fd = OpenListed(path, regular);
       if (fd < 0) {
-        if (!SkipUnopened(sink, path, errno)) break;
+        if (!SkipUnopened(state, path, errno)) break;
         continue;
       }
-      ShowProcessing(sink, path, ++index);
+      sink.fileStarted(path, ++started);
       bool go = true;
       if (regular) go = run.searchFile(fd, path);
       ::close(fd);
@@ -310,7 +308,7 @@ SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& st
   }
   std::fclose(state.listFile);
   state.listFile = nullptr;
-  return EndRun(state, sink, abandoned, text, sizeof text);
+  return EndRun(state, abandoned);
 }
 
 }  // namespace lyr::search

@@ -10,6 +10,7 @@
 #include "platform/headless/headless_controls.h"
 #include "platform/headless/headless_dialog.h"
 #include "platform/headless/headless_windows.h"
+#include "results/modify_dialog.h"
 #include "results/results_window.h"
 #include "search/search_query.h"
 #include "support/temp_dir.h"
@@ -56,7 +57,7 @@ class ResultsInFrameTest : public ::testing::Test {
     if (r->thread.joinable()) r->thread.join();
     auto* tree = static_cast<headless::HeadlessTree*>(TreeOf(r));
     adapter_.onModal("dlgModify", [line](headless::TemplateDialog& d) {
-      d.type(102, line);
+      d.type(kModifyNewLine, line);
       d.pressEnter();
     });
     tree->doubleClick(tree->firstChild(tree->root()));

@@ -295,8 +295,8 @@ TEST_F(SearchDialog, BinaryLocksAndUnlocksItsControls) {
 TEST_F(SearchDialog, BrowseTakesTheChosenDirectoryOnlyOnOk) {
   TemplateDialog* d = Typed(src(), "w");
   adapter_.onModal("GETDIRNAME", [](TemplateDialog& browser) {
-    for (int i = 0; i < browser.itemCount(100); ++i)
-      if (browser.itemText(100, i) == "[sub]") browser.chooseItem(100, i);
+    for (int i = 0; i < browser.itemCount(kit::kDirList); ++i)
+      if (browser.itemText(kit::kDirList, i) == "[sub]") browser.chooseItem(kit::kDirList, i);
     browser.pressEnter();
   });
   d->click(kCtlBrowse);

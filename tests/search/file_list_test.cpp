@@ -120,7 +120,7 @@ TEST(BuildFileList, UnlistableDirectoriesAddNothing) {
   std::fclose(r.listFile);
 }
 
-TEST(BuildFileList, TooLongSubdirectoryIsSkippedWithABox) {
+TEST(BuildFileList, TooLongSubdirectoryIsSkippedAndTold) {
   TempDir tree;
   // Nest directories until the next one would make a path of 1024 characters or more.
   std::string relative;
@@ -131,7 +131,8 @@ TEST(BuildFileList, TooLongSubdirectoryIsSkippedWithABox) {
   const Listing got = List(tree, kRecurse, "", ";");
   ASSERT_EQ(got.paths.size(), 1u);
   EXPECT_NE(got.paths[0].find("g.c"), std::string::npos);
-  EXPECT_NE(got.events.find("box Lyrgrep error 16 file name too long"), std::string::npos);
+  EXPECT_NE(got.events.find("too long " + tree.path() + relative + std::string(room, 'x') + "\n"),
+            std::string::npos);
 }
 
 TEST(BuildFileList, AClosingWindowEndsTheWalkButAStopDoesNot) {
@@ -155,7 +156,7 @@ TEST(BuildFileList, AClosingWindowEndsTheWalkButAStopDoesNot) {
 
 // A link back up is a loop, and a second path to b: the walk takes both directories where they
 // lie, once each, whatever the order of the listing.
-TEST(BuildFileList, LinkLoopIsWalkedOnceWithoutABox) {
+TEST(BuildFileList, LinkLoopIsWalkedOnceWithoutAComplaint) {
   TempDir tree;
   tree.write("a/1.c", "");
   tree.write("a/b/2.c", "");
@@ -163,7 +164,8 @@ TEST(BuildFileList, LinkLoopIsWalkedOnceWithoutABox) {
   ASSERT_EQ(::symlink("b", (tree.path() + "a/side").c_str()), 0);   // b once more, not a loop
   const Listing got = List(tree, kRecurse, "", ";");
   EXPECT_EQ(Sorted(got.paths), (std::vector<std::string>{"a/1.c", "a/b/2.c"}));
-  EXPECT_EQ(got.events.find("box"), std::string::npos) << got.events;
+  EXPECT_EQ(got.events.find("too long"), std::string::npos) << got.events;
+  EXPECT_EQ(got.events.find("failed"), std::string::npos) << got.events;
   EXPECT_EQ(got.events.find("link skipped"), std::string::npos) << got.events;
 }
 
@@ -186,13 +188,13 @@ TEST(BuildFileList, LinksInsideAreFollowedOnceAndLinksOutOnlyWhenAsked) {
   const auto link = [&](const std::string& to, const std::string& name) {
     ASSERT_EQ(::symlink(to.c_str(), (tree.path() + name).c_str()), 0) << name;
   };
-  link("real", "in-dir");                  // the walk comes to real itself: left to it
-  link("real/f.c", "in.c");                // the same for a file
-  link(".hid", "hid-dir");                 // the walk does not come to .hid: followed
-  link("..", ".hid/up");                   // from hid-dir a loop back to the top
-  link(outside / "o", "out-dir");          // leaves the tree
-  link(outside / "o/o.c", "out.c");        // so does this file
-  link(tree / "real/../../", "real/back"); // one above the tree, by a path through it
+  link("real", "in-dir");                   // the walk comes to real itself: left to it
+  link("real/f.c", "in.c");                 // the same for a file
+  link(".hid", "hid-dir");                  // the walk does not come to .hid: followed
+  link("..", ".hid/up");                    // from hid-dir a loop back to the top
+  link(outside / "o", "out-dir");           // leaves the tree
+  link(outside / "o/o.c", "out.c");         // so does this file
+  link(tree / "real/../../", "real/back");  // one above the tree, by a path through it
   const std::string top = tree.path().substr(0, tree.path().size() - 1);
   const std::string above = top.substr(0, top.rfind('/'));
   if (above.empty()) GTEST_SKIP() << "the tree is right below the root";
@@ -201,12 +203,8 @@ TEST(BuildFileList, LinksInsideAreFollowedOnceAndLinksOutOnlyWhenAsked) {
     std::vector<std::string> listed;
     std::vector<std::string> skipped;
   } cases[] = {
-      {kRecurse,
-       {"hid-dir/h.c", "real/f.c"},
-       {"out-dir", "out.c", "real/back"}},
-      {kRecurse | kFollowLinks,
-       {"hid-dir/h.c", "out-dir/o.c", "out.c", "real/f.c"},
-       {}},
+      {kRecurse, {"hid-dir/h.c", "real/f.c"}, {"out-dir", "out.c", "real/back"}},
+      {kRecurse | kFollowLinks, {"hid-dir/h.c", "out-dir/o.c", "out.c", "real/f.c"}, {}},
       // Without recursion the walk does not come to real/f.c: the link to it is followed.
       {0, {"in.c"}, {"out.c"}},
   };

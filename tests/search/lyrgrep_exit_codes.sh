@@ -67,6 +67,15 @@ expect 0 "" -r --follow-links -d "$work/tree" cat
 [ ! -s "$work/err" ] && grep -q "^$work/tree/away/g.txt, 1 ligne(s).$" "$work/out" ||
   { echo "--follow-links did not follow the link:"; cat "$work/out" "$work/err"; fail=1; }
 rm -r "$work/tree" "$work/elsewhere"
+# A subdirectory whose path would reach 1024 characters is named and not entered.
+deep="$work/deep"
+while [ $((${#deep} + 200)) -lt 1023 ]; do deep="$deep/$(printf 'd%.0s' {1..199})"; done
+long="$deep/$(printf 'x%.0s' $(seq 1 $((1023 - ${#deep} - 1))))"
+mkdir -p "$long" && printf 'a cat\n' >"$long/f.txt"
+expect 2 "^lyrgrep: $long: file name too long$" -r -d "$work" cat
+grep -q "f.txt, 1 ligne(s)." "$work/out" || { echo "the other files were not searched"; fail=1; }
+grep -q "$long" "$work/out" && { echo "the directory too long was entered"; fail=1; }
+rm -rf "$work/deep"
 # Paths after the words: a directory, a file, two of them, one missing among them.
 expect 0 "" cat "$work/f.txt"
 grep -q "^$work/f.txt, 1 ligne(s).$" "$work/out" || { echo "a file as PATH:"; cat "$work/out"; fail=1; }
