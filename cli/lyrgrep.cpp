@@ -263,7 +263,9 @@ int Validate(const RawFlags& raw, search::SearchQuery& query, Output& output) {
   const uint32_t flags = (raw.ignoreCase ? kIgnoreCase : 0u) | (raw.recurse ? kRecurse : 0u) |
                          (raw.wholeWord ? kWholeWord : 0u) | (raw.binary ? kBinary : 0u) |
                          (raw.joker ? kJoker : 0u) | (raw.followLinks ? kFollowLinks : 0u);
-  BuildSearchQuery({"", raw.masks, raw.excludeMasks, raw.word1, raw.word2, flags, link}, query);
+  if (!BuildSearchQuery({"", raw.masks, raw.excludeMasks, raw.word1, raw.word2, flags, link},
+                        query))
+    return cli::UsageError(kTool, "a word is longer than 50 characters");  // measured above
   if (raw.binary && !raw.word2.empty())
     cli::Complain(kTool, "warning: word 2 is not searched in binary mode (only WORD1)");
   return -1;
@@ -337,7 +339,7 @@ struct Outcome {
 template <class Sink>
 search::SearchCounts Search(const Input& in, search::SearchQuery& query, Sink& sink, int threads) {
   if (in.directory) {
-    search::CopyText(query.baseDir, sizeof query.baseDir, in.path);
+    query.baseDir = in.path;
     return search::RunSearch(query, sink, g_stop, threads);
   }
   return cli::SearchInput(query, in.fd, in.path.c_str(), sink, g_stop, threads);

@@ -38,7 +38,8 @@ struct SearchState {
   bool abandoned() const { return stop && stop->abandoned(); }
 };
 
-// Sets foldChar and both shift tables from the query's flags and words (once per run).
+// Sets foldChar and both shift tables from the query's flags and words (once per run), each word
+// first cut to the kMaxWordLength bytes that are compared.
 void PrepareMatching(SearchState* state);
 
 }  // namespace lyr::search

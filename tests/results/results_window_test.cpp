@@ -155,12 +155,12 @@ TEST_F(ResultsTest, ClosingWhileRunningEndsTheWorkerWithoutEndText) {
   adapter_.unregisterClass("MdiGrep");
   ASSERT_TRUE(adapter_.registerClass({"MdiGrep", HeldResultsProc<2>, ""}));
   search::SearchQuery small = request("needle");
-  search::CopyText(small.baseDir, sizeof small.baseDir, (path("small") + "/").c_str());
+  small.baseDir = (path("small") + "/");
   ui::Window* other = open(small);
   adapter_.unregisterClass("MdiGrep");
   ASSERT_TRUE(adapter_.registerClass({"MdiGrep", HeldResultsProc<3>, ""}));
   search::SearchQuery big = request("needle");
-  search::CopyText(big.baseDir, sizeof big.baseDir, (path("big") + "/").c_str());
+  big.baseDir = (path("big") + "/");
   ui::Window* w = open(big);
   ASSERT_NE(w, nullptr);
   FeedOfWindow(other)->waitUntilHeld();

@@ -189,11 +189,11 @@ TEST_F(SearchDialog, SearchBuildsTheRequestAndStoresTheLastSearch) {
     ASSERT_EQ(opened_.size(), before + 1) << c.word1;
     ASSERT_TRUE(d->ended());
     const SearchQuery& r = opened_.back();
-    EXPECT_STREQ(r.baseDir, (src() + "/").c_str());
-    EXPECT_STREQ(r.fileMask, "*.c *.h");
-    EXPECT_STREQ(r.excludeMask, "*.exe *.dll");
-    EXPECT_STREQ(r.word1, c.reqWord1.c_str());
-    EXPECT_STREQ(r.word2, c.reqWord2.c_str());
+    EXPECT_EQ(r.baseDir, src() + "/");
+    EXPECT_EQ(r.fileMask, "*.c *.h");
+    EXPECT_EQ(r.excludeMask, "*.exe *.dll");
+    EXPECT_EQ(r.word1, c.reqWord1);
+    EXPECT_EQ(r.word2, c.reqWord2);
     EXPECT_EQ(r.flags, c.flags) << c.word1;
     EXPECT_EQ(r.link, c.link) << c.word1;
     // The last search keeps the words as typed and the directory with its separator.
@@ -226,7 +226,7 @@ TEST_F(SearchDialog, WordWithByte255IsSearchedWithoutWarning) {
   EXPECT_TRUE(d->ended());
   EXPECT_TRUE(adapter_.messageBoxes().empty());
   ASSERT_EQ(opened_.size(), 1u);
-  EXPECT_STREQ(opened_[0].word1, "a\xff");
+  EXPECT_EQ(opened_[0].word1, "a\xff");
   EXPECT_STREQ(last_.word1, "a\xff");
 }
 

@@ -32,8 +32,8 @@ Listing List(const TempDir& tree, uint32_t flags, const char* masks, const char*
   RecordingSink sink;
   r.sink = &sink;
   r.query.flags = flags;
-  CopyText(r.query.fileMask, sizeof r.query.fileMask, masks);
-  CopyText(r.query.excludeMask, sizeof r.query.excludeMask, excluded);
+  r.query.fileMask = masks;
+  r.query.excludeMask = excluded;
   r.listFile = platform::OpenTempFile();
   Listing out;
   out.count = BuildFileList(&r, tree.path().c_str());
@@ -146,7 +146,7 @@ TEST(BuildFileList, AClosingWindowEndsTheWalkButAStopDoesNot) {
     if (stop == kStop) token.stop();
     if (stop == kAbandon) token.abandon();
     r.stop = &token;
-    CopyText(r.query.excludeMask, sizeof r.query.excludeMask, ";");
+    r.query.excludeMask = ";";
     r.listFile = platform::OpenTempFile();
     EXPECT_EQ(BuildFileList(&r, tree.path().c_str()), stop == kStop ? 2 : 0) << stop;
     std::fclose(r.listFile);
@@ -226,8 +226,8 @@ TEST(BuildFileList, LinksInsideAreFollowedOnceAndLinksOutOnlyWhenAsked) {
       RecordingSink sink;
       r.sink = &sink;
       r.query.flags = c.flags;
-      CopyText(r.query.fileMask, sizeof r.query.fileMask, "*.c");
-      CopyText(r.query.excludeMask, sizeof r.query.excludeMask, ";");
+      r.query.fileMask = "*.c";
+      r.query.excludeMask = ";";
       Gathered to;
       EXPECT_EQ(BuildFileList(&r, tree.path().c_str(), to, listers),
                 static_cast<int32_t>(c.listed.size()));

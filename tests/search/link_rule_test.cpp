@@ -27,9 +27,9 @@ TEST(LinkRule, LinksOutAreToldAndCountedUnlessFollowed) {
     for (const bool follow : {false, true}) {
       SCOPED_TRACE(std::to_string(threads) + " thread(s), follow " + std::to_string(follow));
       SearchQuery q;
-      CopyText(q.baseDir, sizeof q.baseDir, tree.path().c_str());
-      CopyText(q.excludeMask, sizeof q.excludeMask, ";");
-      CopyText(q.word1, sizeof q.word1, "cat");
+      q.baseDir = tree.path();
+      q.excludeMask = ";";
+      q.word1 = "cat";
       q.flags = kRecurse | (follow ? kFollowLinks : 0u);
       RecordingSink sink;
       StopToken stop;

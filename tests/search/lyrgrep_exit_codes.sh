@@ -31,6 +31,9 @@ expect 2 "^lyrgrep: option -d needs a value$" -d
 expect 2 "the link is and, or or xor" --link nand -d "$work" cat
 expect 2 "longer than 50 characters" -d "$work" "$(printf 'w%.0s' {1..51})"
 expect 2 "longer than 50 characters" -W "$(printf 'w%.0s' {1..51})" -d "$work" cat
+# The masks and the directory as the dialog limits them: 1023 characters.
+expect 2 "^lyrgrep: a mask list is longer than 1023 characters$" -m "$(printf 'm%.0s' {1..1024})" -d "$work" cat
+expect 2 "^lyrgrep: a mask list is longer than 1023 characters$" -x "$(printf 'm%.0s' {1..1024})" -d "$work" cat
 expect 2 "^lyrgrep: $work/missing: No such file or directory$" -d "$work/missing" cat
 expect 2 "^lyrgrep: $work/missing: No such file or directory$" cat "$work/missing"
 expect 2 "^lyrgrep: -l (--files-with-matches) goes with --format=grep$" -l cat "$work"
@@ -72,6 +75,8 @@ deep="$work/deep"
 while [ $((${#deep} + 200)) -lt 1023 ]; do deep="$deep/$(printf 'd%.0s' {1..199})"; done
 long="$deep/$(printf 'x%.0s' $(seq 1 $((1023 - ${#deep} - 1))))"
 mkdir -p "$long" && printf 'a cat\n' >"$long/f.txt"
+mkdir "$long/z"
+expect 2 "^lyrgrep: $long/z: the directory is longer than 1023 characters$" -d "$long/z" cat
 expect 2 "^lyrgrep: $long: file name too long$" -r -d "$work" cat
 grep -q "f.txt, 1 ligne(s)." "$work/out" || { echo "the other files were not searched"; fail=1; }
 grep -q "$long" "$work/out" && { echo "the directory too long was entered"; fail=1; }

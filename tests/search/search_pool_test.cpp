@@ -53,7 +53,7 @@ void FillTree(const TempDir& tree) {
 SearchQuery Query(const TempDir& tree, const char* word1, const char* word2, uint32_t flags,
                   uint8_t link, const char* masks = "", const char* exclude = ";") {
   SearchQuery q;
-  BuildSearchQuery({tree.path(), masks, exclude, word1, word2, flags, link}, q);
+  EXPECT_TRUE(BuildSearchQuery({tree.path(), masks, exclude, word1, word2, flags, link}, q));
   return q;
 }
 
