@@ -662,7 +662,7 @@ Pool::Step Pool::report(int32_t index) {
   if (slot.phase == Phase::kFailed) {
     const int error = slot.error;
     lock.unlock();
-    if (!SkipUnopened(*state_->sink, slot.path, error)) return Step::kEnd;
+    if (!SkipUnopened(*state_, slot.path, error)) return Step::kEnd;
     lock.lock();
   } else {
     for (;;) {
@@ -670,7 +670,7 @@ Pool::Step Pool::report(int32_t index) {
       const bool last = slot.consumed == slot.published;  // done, every buffer had
       const Chunk* chunk = last ? nullptr : &slot.chunks[slot.consumed % kChunksPerFile];
       lock.unlock();
-      if (!headShown_) ShowProcessing(*state_->sink, slot.path, ++position_);
+      if (!headShown_) state_->sink->fileStarted(slot.path, ++position_);
       headShown_ = true;
       const bool go = !chunk || deliver(*chunk, slot.path);
       // The worker does not touch a buffer handed over until it sees it had.
@@ -727,14 +727,18 @@ class Pool::WalkMessages : public SearchSink {
   bool lineMatched(int32_t, std::string_view) override { return true; }
   void directoryFailed(std::string_view path, std::error_code reason) override {
     std::lock_guard<std::mutex> lock(mutex_);
-    held_.push_back({std::string(path), {}, reason, 0});
+    held_.push_back({std::string(path), {}, reason});
     waiting_.store(true);
   }
-  int messageBox(std::string_view text, std::string_view caption, uint32_t style) override {
+  void linkSkipped(std::string_view path) override {
     std::lock_guard<std::mutex> lock(mutex_);
-    held_.push_back({std::string(text), std::string(caption), {}, style});
+    held_.push_back({std::string(path), {}, {}, true});
     waiting_.store(true);
-    return kIdOk;
+  }
+  void pathTooLong(std::string_view directory, std::string_view name) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_.push_back({std::string(directory), std::string(name), {}});
+    waiting_.store(true);
   }
   // On the caller's thread.
   void passOn(SearchSink& sink) {
@@ -746,18 +750,20 @@ class Pool::WalkMessages : public SearchSink {
       waiting_.store(false);
     }
     for (const Message& m : messages) {
-      if (m.style == 0)
-        sink.directoryFailed(m.text, m.reason);
+      if (m.link)
+        sink.linkSkipped(m.directory);
+      else if (m.name.empty())
+        sink.directoryFailed(m.directory, m.reason);
       else
-        sink.messageBox(m.text, m.caption, m.style);
+        sink.pathTooLong(m.directory, m.name);
     }
   }
 
  private:
   struct Message {
-    std::string text, caption;  // a failed directory's path, or a message box's texts
-    std::error_code reason;
-    uint32_t style;  // 0 for a failed directory
+    std::string directory, name;  // a failed directory or a link (no name), or a path too long
+    std::error_code reason;       // a failed directory's; none for a path too long
+    bool link = false;            // a link not followed out of the base directory (its path)
   };
   std::mutex mutex_;
   std::vector<Message> held_;
@@ -799,7 +805,7 @@ bool Pool::run(int threads, const char* directory) {
     if (listed > index && listed != rangeShown_ &&
         (listed - rangeShown_ >= kListBatch || listDone_.load())) {
       rangeShown_ = listed;
-      sink.setProgressRange(0, listed);
+      sink.filesListed(listed, false);
     }
     if (report(index) != Step::kNext) break;
   }
@@ -809,8 +815,9 @@ bool Pool::run(int threads, const char* directory) {
   walker.join();
   messages.passOn(sink);
   state_->fileCount = feed.count();
+  state_->skippedLinks = walkState.skippedLinks;
   if (stop && stop->abandoned()) abandon_ = true;
-  if (!abandon_.load()) sink.setProgressRange(0, state_->fileCount);
+  if (!abandon_.load()) sink.filesListed(state_->fileCount, true);
   for (std::thread& worker : workers) worker.join();
   return !abandon_.load();
 }

@@ -13,12 +13,12 @@ namespace lyr::search {
 // files already listed, each with its own block buffer and prefilter and a copy of the prepared
 // state. The sink (state->sink) is called on the caller's thread only, and gets the results the
 // single-threaded loop of RunSearch gives for the same files, in the same order: per file the
-// "Processing" status and progress position and then its results, or for a file that cannot be
-// opened fileFailed() and the skip question (Cancel ends the search of the list; the walk goes on
-// to count it); what the walk reports (directoryFailed(), a message box) comes on the caller's
-// thread too, between files. Files are reported as soon as every file listed before them has
-// been, so the progress range grows with the list (no progress steps for the walk's entries) and
-// ends as the number of listed files. At most a window of 256 files per thread is searched ahead
+// fileStarted() and then its results, or for a file that cannot be opened SkipUnopened() (a stop
+// ends the search of the list; the walk goes on to count it); what the walk reports
+// (directoryFailed(), pathTooLong()) comes on the caller's thread too, between files. Files are
+// reported as soon as every file listed before them has been, so filesListed() grows with the
+// list (no directoryEntries() for the walk's entries) and ends complete, with the number of
+// listed files. At most a window of 256 files per thread is searched ahead
 // of the file being reported, and those ahead hold at most 24 MB of results together (their
 // workers wait), so memory does not grow with the results; the listed paths are kept in memory.
 // A sink with a linePrinter() gets its lines printed by the workers. Honours state->stop as the
@@ -45,10 +45,9 @@ constexpr uint64_t kSplitFrom = uint64_t{16} << 20;
 // regular file (a pipe, a device) is opened without waiting and then read as empty. `size`, when
 // given, gets a regular file's size.
 int OpenListed(const char* path, bool& regular, uint64_t* size = nullptr);
-// Reports a file that could not be opened (`error`, an errno value) and asks whether to skip
-// it; false when the answer is Cancel.
-bool SkipUnopened(SearchSink& sink, const char* path, int error);
-// The "Processing" status text of a file and the progress at `position`.
-void ShowProcessing(SearchSink& sink, const char* path, int position);
+// Reports a file that could not be opened (`error`, an errno value) to state.sink and asks
+// state.policy what to do (unless it answered kSkipAll before); false when it says stop
+// (state.halted is then set).
+bool SkipUnopened(SearchState& state, const char* path, int error);
 
 }  // namespace lyr::search

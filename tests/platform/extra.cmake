@@ -1,5 +1,3 @@
 # lyrsettings: the settings file's lookup order and the text it prints.
-if(TARGET lyrsettings)
-  add_test(NAME platform.lyrsettings
-    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/lyrsettings_test.sh $<TARGET_FILE:lyrsettings>)
-endif()
+add_test(NAME platform.lyrsettings
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/lyrsettings_test.sh $<TARGET_FILE:lyrsettings>)
