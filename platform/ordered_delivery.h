@@ -43,6 +43,9 @@ struct DeliveryCounters {
   bool producerWaiting = false;  // the producer waits for room in the window
   bool consumerWaiting = false;  // the consumer waits for something to deliver
   uint64_t consumerWaits = 0;    // how often the consumer has waited
+  uint64_t producerWaits = 0;    // how often the producer has waited for room in the window
+  uint64_t idleWaits = 0;        // how often a worker has waited for an item
+  uint64_t roomWaits = 0;        // how often a worker has waited for room for a piece
 };
 
 // The policy by which workers take items: the first one not taken, in the order they were added.
@@ -118,17 +121,19 @@ class OrderedDelivery {
   // Adds the next item, waiting while the window is full. False, with the item dropped, once the
   // delivery is stopped or abandoned.
   bool add(Item item, bool work = true) {
-    std::unique_lock<std::mutex> lock(mutex_);
+    Lock lock(*this);
     while (!abandoned_.load() && !stopped_ && end_ - first_ >= limits_.window) {
+      if (untaken_ > 0 && idle_ > 0) lock.allWorkers = true;
       producerWaiting_ = true;
-      wakeConsumer();
-      producer_.wait(lock);
+      ++counters_.producerWaits;
+      wakeConsumer(lock);
+      lock.wait(producer_);
       producerWaiting_ = false;
     }
     if (abandoned_.load() || stopped_) return false;
     const uint64_t index = end_++;
     Slot& s = slot(index);
-    s.item = std::move(item);
+    std::swap(s.item, item);  // the item it held goes once the lock is released
     s.work = work;
     s.state = work ? State::kQueued : State::kDone;
     s.bytes = 0;
@@ -138,8 +143,8 @@ class OrderedDelivery {
     policy_.added(Items(*this), index);
     if (!work && frontier_ == index) advanceFrontier();
     peaks();
-    if (work && idle_ > 0) work_.notify_one();
-    wakeConsumer();
+    if (work && idle_ > 0 && untaken_ >= kWakeBatch) ++lock.workers;
+    wakeConsumer(lock);
     return true;
   }
   // Whether add() would wait now.
@@ -149,17 +154,17 @@ class OrderedDelivery {
   }
   // No item will be added any more.
   void close() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Lock lock(*this);
     closed_ = true;
-    work_.notify_all();
-    wakeConsumer();
+    lock.allWorkers = true;
+    wakeConsumer(lock);
   }
 
   // ---- The workers ----
   // The next item to work on, waiting until there is one; none once the list is closed with
   // every item taken, or stopped, or abandoned.
   std::optional<Ticket> take() {
-    std::unique_lock<std::mutex> lock(mutex_);
+    Lock lock(*this);
     return takeLocked(lock);
   }
   // The item of a ticket taken and not yet finished.
@@ -167,14 +172,14 @@ class OrderedDelivery {
   // Hands a piece of the item over, waiting for room for its `bytes`; false (the piece dropped)
   // once abandoned.
   bool handOver(Ticket t, Piece piece, size_t bytes) {
-    std::unique_lock<std::mutex> lock(mutex_);
+    Lock lock(*this);
     return put(lock, t, &piece, bytes);
   }
   // The item is finished, with `last` (when given) as its last piece of `bytes`, and `weight`
   // added to its weight. With `takeNext`, then takes the next item as take() does.
   std::optional<Ticket> finish(Ticket t, uint64_t weight = 0, Piece* last = nullptr,
                                size_t bytes = 0, bool takeNext = true) {
-    std::unique_lock<std::mutex> lock(mutex_);
+    Lock lock(*this);
     if (last && !put(lock, t, last, bytes)) return std::nullopt;
     if (abandoned_.load()) return std::nullopt;
     Slot& s = slot(t);
@@ -182,8 +187,9 @@ class OrderedDelivery {
     s.weight += weight;
     policy_.finished(Items(*this), t);
     if (t == frontier_) advanceFrontier();
-    if (idle_ > 0 && untaken_ > 0) work_.notify_one();  // the policy may choose one now
-    wakeConsumer();
+    // The policy may choose an item now that it did not before.
+    if (!takeNext && idle_ > 0 && untaken_ > 0) ++lock.workers;
+    wakeConsumer(lock);
     if (!takeNext) return std::nullopt;
     return takeLocked(lock);
   }
@@ -193,13 +199,13 @@ class OrderedDelivery {
   // Item&)) as `until` says. False once abandoned or refused (the consumer answered false).
   template <class Consumer>
   bool deliver(Consumer& consumer, Until until = Until::kEnd) {
-    std::unique_lock<std::mutex> lock(mutex_);
+    Lock lock(*this);
     for (;;) {
       if (until != Until::kNothing) {
         while (!abandoned_.load() && !consumerDue()) {
           consumerWaiting_ = true;
           ++counters_.consumerWaits;
-          consumer_.wait(lock);
+          lock.wait(consumer_);
           consumerWaiting_ = false;
         }
       }
@@ -217,7 +223,7 @@ class OrderedDelivery {
         s.pieces.clear();
       }
       weight_ = 0;
-      lock.unlock();
+      lock.release();
 
       bool go = true;
       size_t at = 0;
@@ -233,7 +239,7 @@ class OrderedDelivery {
       taken_.clear();  // the pieces go on this thread, without the lock
       marks_.clear();
 
-      lock.lock();
+      lock.take();
       size_t released = 0;
       for (uint64_t i = from; i < upto; ++i) {
         released += slot(i).bytes;
@@ -246,7 +252,7 @@ class OrderedDelivery {
         abandonLocked();
         return false;
       }
-      if (producerWaiting_ && end_ - first_ < limits_.window) producer_.notify_one();
+      if (producerWaiting_ && end_ - first_ < limits_.window) lock.producer = true;
       wakeRoom();
       if (until != Until::kEnd && (until == Until::kSome || !deliverable())) return true;
       if (until == Until::kEnd && ended()) return true;
@@ -261,7 +267,7 @@ class OrderedDelivery {
 
   // ---- Any thread ----
   void stop() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Lock lock(*this);
     if (stopped_) return;
     stopped_ = true;
     bool dropping = false;
@@ -276,12 +282,12 @@ class OrderedDelivery {
       }
     }
     advanceFrontier();
-    work_.notify_all();
+    lock.allWorkers = true;
     producer_.notify_all();
-    wakeConsumer();
+    wakeConsumer(lock);
   }
   void abandon() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Lock lock(*this);
     abandonLocked();
   }
   bool abandoned() const { return abandoned_.load(std::memory_order_relaxed); }
@@ -325,6 +331,57 @@ class OrderedDelivery {
     std::condition_variable room;
   };
 
+  // The delivery's lock, tried a few times before its taker sleeps (it is held for short
+  // moments), with the wake-ups decided under it: given once it is released, so that a thread
+  // woken does not find it still held, or before its holder waits.
+  class Lock {
+   public:
+    explicit Lock(OrderedDelivery& d) : d_(d), lock_(d.mutex_, std::defer_lock) { take(); }
+    ~Lock() {
+      if (lock_.owns_lock()) release();
+    }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+    void take() {
+      for (int i = 0; i < kTries; ++i)
+        if (lock_.try_lock()) return;
+      lock_.lock();
+    }
+    void release() {
+      lock_.unlock();
+      give();
+    }
+    void wait(std::condition_variable& cv) {
+      give();
+      cv.wait(lock_);
+    }
+
+    int workers = 0;          // workers waiting for an item to wake
+    bool allWorkers = false;  // or all of them
+    bool consumer = false;
+    bool producer = false;
+
+   private:
+    static constexpr int kTries = 100;
+    void give() {
+      if (allWorkers)
+        d_.work_.notify_all();
+      else
+        for (; workers > 0; --workers) d_.work_.notify_one();
+      if (consumer) d_.consumer_.notify_one();
+      if (producer) d_.producer_.notify_one();
+      workers = 0;
+      allWorkers = consumer = producer = false;
+    }
+    OrderedDelivery& d_;
+    std::unique_lock<std::mutex> lock_;
+  };
+
+  // Workers waiting for an item are woken once so many are there to take (one worker: each one
+  // that takes an item while more are left wakes the next), so that a producer adding items one
+  // by one seldom pays for a wake-up; sooner when the list is closed or the producer waits.
+  static constexpr size_t kWakeBatch = 16;
+
   static DeliveryLimits Checked(DeliveryLimits limits) {
     limits.window = std::max<size_t>(limits.window, 1);
     return limits;
@@ -348,8 +405,8 @@ class OrderedDelivery {
     return frontierHasPieces() || weight_ >= limits_.batchWeight || frontier_ == end_ ||
            slot(frontier_).state != State::kTaken || producerWaiting_ || !waiters_.empty();
   }
-  void wakeConsumer() {
-    if (consumerWaiting_ && (abandoned_.load() || consumerDue())) consumer_.notify_one();
+  void wakeConsumer(Lock& lock) {
+    if (consumerWaiting_ && (abandoned_.load() || consumerDue())) lock.consumer = true;
   }
   void peaks() {
     counters_.peakItems = std::max(counters_.peakItems, static_cast<size_t>(end_ - first_));
@@ -357,7 +414,7 @@ class OrderedDelivery {
     counters_.peakAheadBytes = std::max(counters_.peakAheadBytes, ahead_);
   }
 
-  std::optional<Ticket> takeLocked(std::unique_lock<std::mutex>& lock) {
+  std::optional<Ticket> takeLocked(Lock& lock) {
     for (;;) {
       if (abandoned_.load() || stopped_) return std::nullopt;
       if (untaken_ > 0) {
@@ -365,13 +422,15 @@ class OrderedDelivery {
           Slot& s = slot(*chosen);
           s.state = State::kTaken;
           --untaken_;
+          if (untaken_ > 0 && idle_ > 0) ++lock.workers;  // the next one wakes the next
           return *chosen;
         }
       } else if (closed_) {
         return std::nullopt;
       }
       ++idle_;
-      work_.wait(lock);
+      ++counters_.idleWaits;
+      lock.wait(work_);
       --idle_;
     }
   }
@@ -386,14 +445,15 @@ class OrderedDelivery {
     return held_ + bytes <= limits_.heldBytes;
   }
 
-  bool put(std::unique_lock<std::mutex>& lock, Ticket t, Piece* piece, size_t bytes) {
+  bool put(Lock& lock, Ticket t, Piece* piece, size_t bytes) {
     Slot& s = slot(t);
     while (!abandoned_.load() && !roomFor(t, bytes)) {
       s.waiting = true;
       s.need = bytes;
       waiters_.insert(std::upper_bound(waiters_.begin(), waiters_.end(), t), t);
-      wakeConsumer();
-      s.room.wait(lock);
+      ++counters_.roomWaits;
+      wakeConsumer(lock);
+      lock.wait(s.room);
       waiters_.erase(std::lower_bound(waiters_.begin(), waiters_.end(), t));
       s.waiting = false;
     }
@@ -404,7 +464,7 @@ class OrderedDelivery {
     held_ += bytes;
     if (t > frontier_) ahead_ += bytes;
     peaks();
-    if (t == frontier_) wakeConsumer();
+    if (t == frontier_) wakeConsumer(lock);
     return true;
   }
 
