@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -181,61 +180,47 @@ class Pool::WorkerSink : public SearchSink {
   size_t open_ = kNone;  // where the kPrinted record lines are added to begins in out_
 };
 
-// The matching lines of one part of a large file (number within the part, text), held for the
-// worker that merges the parts: at most kPartHeld bytes of them ahead of the merge.
+// A part of a large file: the bytes [begin, end); `last` when it ends the file.
+struct Part {
+  uint64_t begin = 0, end = 0;
+  bool last = false;
+};
+// The parts of a file, and the records of each: a 4-byte line number within the part (from 1),
+// a 4-byte length and the line's text; a part's last record tells its end (number kPartWhole, or
+// kPartCut when it ended early, with its number of lines as the length).
+using PartDelivery = platform::OrderedDelivery<Part, std::string>;
+constexpr int32_t kPartWhole = -1, kPartCut = -2;
+
+// The matching lines of one part, handed over as they come to the thread that merges the parts.
 class PartSink : public SearchSink {
  public:
+  PartSink(PartDelivery& delivery, PartDelivery::Ticket ticket)
+      : delivery_(delivery), ticket_(ticket) {}
   bool lineMatched(int32_t number, std::string_view text) override {
-    const uint32_t length = static_cast<uint32_t>(text.size());
-    local_.append(reinterpret_cast<const char*>(&number), 4);
-    local_.append(reinterpret_cast<const char*>(&length), 4);
+    record(number, static_cast<uint32_t>(text.size()));
     local_.append(text);
-    return local_.size() < kPieceSize || flush();
+    if (local_.size() < kPieceSize) return true;
+    std::string piece;
+    piece.swap(local_);
+    const size_t bytes = piece.capacity();
+    return delivery_.handOver(ticket_, std::move(piece), bytes);
   }
   // The part has been searched (`whole`: to its end), with `lines` lines.
   void end(bool whole, int32_t lines) {
-    flush();
-    std::lock_guard<std::mutex> lock(mutex_);
-    whole_ = whole;
-    lines_ = lines;
-    done_ = true;
-    changed_.notify_all();
+    record(whole ? kPartWhole : kPartCut, static_cast<uint32_t>(lines));
+    const size_t bytes = local_.capacity();
+    delivery_.finish(ticket_, 0, &local_, bytes, false);
   }
-  // The merge's side: waits for results or the part's end; false once the part has ended and
-  // every result has been taken. What comes is swapped into `into`.
-  bool take(std::string& into) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return done_ || !held_.empty(); });
-    into.clear();
-    into.swap(held_);
-    changed_.notify_all();
-    return !into.empty() || !done_;
-  }
-  void cancel() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    cancelled_ = true;
-    changed_.notify_all();
-  }
-  bool whole() const { return whole_; }  // after take() returned false
-  int32_t lines() const { return lines_; }
 
  private:
-  bool flush() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return cancelled_ || held_.size() < kPartHeld; });
-    if (cancelled_) return false;
-    held_.append(local_);
-    local_.clear();
-    changed_.notify_all();
-    return true;
+  void record(int32_t number, uint32_t length) {
+    local_.append(reinterpret_cast<const char*>(&number), 4);
+    local_.append(reinterpret_cast<const char*>(&length), 4);
   }
 
-  std::string local_;  // the part's thread only
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::string held_;  // guarded by mutex_, as the rest
-  bool done_ = false, whole_ = false, cancelled_ = false;
-  int32_t lines_ = 0;
+  PartDelivery& delivery_;
+  const PartDelivery::Ticket ticket_;
+  std::string local_;
 };
 
 // Where the line after byte `at` of the file begins (`size` when no line feed follows).
@@ -259,59 +244,79 @@ bool SearchTextFileInParts(SearchState* state, int fd, const char* path, uint64_
   SearchSink& sink = *state->sink;
   const int parts = static_cast<int>(std::max<uint64_t>(
       1, std::min<uint64_t>({static_cast<uint64_t>(threads), size / kPartSize, kMaxParts})));
-  // Each part read at its offsets into its own buffer.
-  std::vector<uint64_t> bounds(static_cast<size_t>(parts) + 1, size);
-  bounds[0] = 0;
-  for (int k = 1; k < parts; ++k)
-    bounds[k] = std::max(bounds[k - 1], NextLineStart(fd, size / parts * k, size));
-  std::vector<PartSink> sinks(static_cast<size_t>(parts));
+  const size_t count = static_cast<size_t>(parts);
+  // Each part read at its offsets into its own buffer, its results at most kPartHeld ahead of
+  // the merge.
+  PartDelivery delivery({count, count * kPartHeld, kPartHeld, 0});
+  uint64_t begin = 0;
+  for (int k = 0; k < parts; ++k) {
+    const bool last = k == parts - 1;
+    const uint64_t end =
+        last ? size : std::max(begin, NextLineStart(fd, size / parts * (k + 1), size));
+    delivery.add(Part{begin, end, last});
+    begin = end;
+  }
+  delivery.close();
   std::vector<std::thread> searchers;
-  searchers.reserve(static_cast<size_t>(parts));
+  searchers.reserve(count);
   const SearchState prepared = *state;  // what the parts copy, while the counts below change
   for (int k = 0; k < parts; ++k) {
-    searchers.emplace_back([&, k] {
+    searchers.emplace_back([&] {
+      const std::optional<PartDelivery::Ticket> ticket = delivery.take();
+      if (!ticket) return;
+      const Part& at = delivery.item(*ticket);
+      PartSink sink(delivery, *ticket);
       SearchState part = prepared;
-      part.sink = &sinks[k];
+      part.sink = &sink;
       part.stop = stop;
       part.listFile = nullptr;
       TextSearch text;
       int32_t lines = 0;
-      const bool last = k == parts - 1;
-      const bool whole = text.prepare(&part) && SearchTextPart(&part, fd, bounds[k], bounds[k + 1],
-                                                               last, path, text, lines);
-      sinks[k].end(whole, lines);
+      const bool whole = text.prepare(&part) &&
+                         SearchTextPart(&part, fd, at.begin, at.end, at.last, path, text, lines);
+      sink.end(whole, lines);
     });
   }
-  // The parts' lines in file order, numbered in the whole file, as one search of it reports them.
-  int32_t before = 0;  // the lines of the parts before
-  int32_t count = 0;
-  bool go = true;
-  std::string held;
-  for (int k = 0; k < parts && go; ++k) {
-    while (go && sinks[k].take(held)) {
-      for (size_t at = 0; go && at < held.size();) {
+  // The parts' lines in file order, numbered in the whole file, as one search of it reports
+  // them. A part that ended early (a read error) ends the file there.
+  struct Merge {
+    bool piece(PartDelivery::Ticket, const Part&, const std::string& held) {
+      for (size_t at = 0; at < held.size();) {
         int32_t number;
         uint32_t length;
         std::memcpy(&number, held.data() + at, 4);
         std::memcpy(&length, held.data() + at + 4, 4);
-        const std::string_view text(held.data() + at + 8, length);
-        at += 8 + length;
+        const std::string_view text(held.data() + at + 8, number < 0 ? 0 : length);
+        at += 8 + text.size();
+        if (number < 0) {
+          cut = number == kPartCut;
+          before += static_cast<int32_t>(length);
+          return !cut;
+        }
         if (count++ == 0) {
-          ++state->matchFileCount;
+          ++state.matchFileCount;
           go = sink.fileFound(path);
         }
-        ++state->matchCount;
+        ++state.matchCount;
         go = go && sink.lineMatched(before + number, text);
+        if (!go) return false;
       }
+      return true;
     }
-    // A part that ended early (a read error) ends the file there.
-    if (!sinks[k].whole()) break;
-    before += sinks[k].lines();
-  }
-  for (PartSink& part : sinks) part.cancel();
+    bool end(PartDelivery::Ticket, const Part&) { return true; }
+
+    SearchState& state;
+    SearchSink& sink;
+    const char* path;
+    int32_t before = 0;  // the lines of the parts before
+    int32_t count = 0;
+    bool go = true, cut = false;
+  } merge{*state, sink, path};
+  delivery.deliver(merge);
+  delivery.abandon();  // the parts after a cut or a stop end
   for (std::thread& searcher : searchers) searcher.join();
-  if (!go) return false;
-  return count == 0 || sink.fileEnded(path, count, MatchUnit::kLines);
+  if (!merge.go) return false;
+  return merge.count == 0 || sink.fileEnded(path, merge.count, MatchUnit::kLines);
 }
 
 namespace {
