@@ -122,31 +122,20 @@ class OrderedDelivery {
   // delivery is stopped or abandoned.
   bool add(Item item, bool work = true) {
     Lock lock(*this);
-    while (!abandoned_.load() && !stopped_ && end_ - first_ >= limits_.window) {
-      if (untaken_ > 0 && idle_ > 0) lock.allWorkers = true;
-      producerWaiting_ = true;
-      ++counters_.producerWaits;
-      wakeConsumer(lock);
-      lock.wait(producer_);
-      producerWaiting_ = false;
-    }
-    if (abandoned_.load() || stopped_) return false;
-    const uint64_t index = end_++;
-    Slot& s = slot(index);
-    std::swap(s.item, item);  // the item it held goes once the lock is released
-    s.work = work;
-    s.state = work ? State::kQueued : State::kDone;
-    s.bytes = 0;
-    s.weight = 0;
-    s.waiting = false;
-    if (work) ++untaken_;
-    policy_.added(Items(*this), index);
-    if (!work && frontier_ == index) advanceFrontier();
-    peaks();
-    if (work && idle_ > 0 && untaken_ >= kWakeBatch) ++lock.workers;
-    wakeConsumer(lock);
-    return true;
+    return place(lock, item, work);
   }
+  // Adds `items` in order as add() adds each, taking the lock once; the number added (fewer
+  // once stopped or abandoned). `items` comes back with what the slots held before, for the
+  // caller to destroy without the lock.
+  size_t add(std::vector<Item>& items, bool work = true) {
+    Lock lock(*this);
+    size_t added = 0;
+    while (added < items.size() && place(lock, items[added], work)) ++added;
+    return added;
+  }
+  // Whether a worker waits for an item now (read without the lock: a hint for a producer that
+  // gathers items before it adds them).
+  bool hungry() const { return hungry_.load(std::memory_order_relaxed); }
   // Whether add() would wait now.
   bool full() const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -212,13 +201,13 @@ class OrderedDelivery {
       if (abandoned_.load()) return false;
       if (!deliverable()) return true;  // kNothing with nothing to deliver, or every item had
       // The batch: every finished item before the frontier, and the pieces the frontier has now.
+      // Only the frontier's are taken under the lock: the items before it are finished, and no
+      // other thread touches them until first_ has passed them.
       const uint64_t from = first_, upto = frontier_;
-      const uint64_t stopAt = upto < end_ ? upto + 1 : upto;
       size_t frontierBytes = 0;
-      for (uint64_t i = from; i < stopAt; ++i) {
-        Slot& s = slot(i);
-        if (i == upto) frontierBytes = s.bytes;
-        marks_.push_back({s.pieces.size(), s.state != State::kDropped});
+      if (upto < end_) {
+        Slot& s = slot(upto);
+        frontierBytes = s.bytes;
         for (Piece& piece : s.pieces) taken_.push_back(std::move(piece));
         s.pieces.clear();
       }
@@ -226,25 +215,23 @@ class OrderedDelivery {
       lock.release();
 
       bool go = true;
-      size_t at = 0;
-      for (uint64_t i = from; go && i < stopAt; ++i) {
-        const Slot& s = slot(i);
-        const auto [count, delivered] = marks_[static_cast<size_t>(i - from)];
-        if (delivered) {
-          for (size_t k = 0; go && k < count; ++k) go = consumer.piece(i, s.item, taken_[at + k]);
-          if (go && i < upto) go = consumer.end(i, s.item);
-        }
-        at += count;
-      }
-      taken_.clear();  // the pieces go on this thread, without the lock
-      marks_.clear();
-
-      lock.take();
       size_t released = 0;
       for (uint64_t i = from; i < upto; ++i) {
-        released += slot(i).bytes;
-        slot(i).bytes = 0;
+        Slot& s = slot(i);
+        if (s.state != State::kDropped) {
+          for (size_t k = 0; go && k < s.pieces.size(); ++k)
+            go = consumer.piece(i, s.item, s.pieces[k]);
+          if (go) go = consumer.end(i, s.item);
+        }
+        released += s.bytes;
+        s.bytes = 0;
+        s.pieces.clear();  // the pieces go on this thread, without the lock
       }
+      for (size_t k = 0; go && k < taken_.size(); ++k)
+        go = consumer.piece(upto, slot(upto).item, taken_[k]);
+      taken_.clear();
+
+      lock.take();
       if (upto < end_) slot(upto).bytes -= frontierBytes;
       held_ -= released + frontierBytes;
       first_ = upto;
@@ -323,12 +310,9 @@ class OrderedDelivery {
     Item item{};
     std::vector<Piece> pieces;  // handed over, not yet taken by the consumer
     size_t bytes = 0;           // of pieces handed over and not yet delivered
-    size_t need = 0;            // while its worker waits: the bytes it waits room for
     uint64_t weight = 0;
     State state = State::kDone;
     bool work = false;
-    bool waiting = false;  // its worker waits for room
-    std::condition_variable room;
   };
 
   // The delivery's lock, tried a few times before its taker sleeps (it is held for short
@@ -414,6 +398,40 @@ class OrderedDelivery {
     counters_.peakAheadBytes = std::max(counters_.peakAheadBytes, ahead_);
   }
 
+  // Adds `item` (swapped with what its slot held), waiting while the window is full; false once
+  // stopped or abandoned.
+  bool place(Lock& lock, Item& item, bool work) {
+    while (!abandoned_.load() && !stopped_ && end_ - first_ >= limits_.window) {
+      if (untaken_ > 0 && idle_ > 0) lock.allWorkers = true;
+      producerWaiting_ = true;
+      ++counters_.producerWaits;
+      wakeConsumer(lock);
+      lock.wait(producer_);
+      producerWaiting_ = false;
+    }
+    if (abandoned_.load() || stopped_) return false;
+    const uint64_t index = end_++;
+    Slot& s = slot(index);
+    std::swap(s.item, item);
+    s.work = work;
+    s.state = work ? State::kQueued : State::kDone;
+    s.bytes = 0;
+    s.weight = 0;
+    if (work) ++untaken_;
+    updateHungry();
+    policy_.added(Items(*this), index);
+    if (!work && frontier_ == index) advanceFrontier();
+    peaks();
+    if (work && idle_ > 0 && untaken_ >= kWakeBatch && lock.workers == 0) ++lock.workers;
+    wakeConsumer(lock);
+    return true;
+  }
+  void setIdle(int idle) {
+    idle_ = idle;
+    updateHungry();
+  }
+  void updateHungry() { hungry_.store(idle_ > 0 && untaken_ == 0, std::memory_order_relaxed); }
+
   std::optional<Ticket> takeLocked(Lock& lock) {
     for (;;) {
       if (abandoned_.load() || stopped_) return std::nullopt;
@@ -422,16 +440,17 @@ class OrderedDelivery {
           Slot& s = slot(*chosen);
           s.state = State::kTaken;
           --untaken_;
+          updateHungry();
           if (untaken_ > 0 && idle_ > 0) ++lock.workers;  // the next one wakes the next
           return *chosen;
         }
       } else if (closed_) {
         return std::nullopt;
       }
-      ++idle_;
+      setIdle(idle_ + 1);
       ++counters_.idleWaits;
       lock.wait(work_);
-      --idle_;
+      setIdle(idle_ - 1);
     }
   }
 
@@ -448,14 +467,14 @@ class OrderedDelivery {
   bool put(Lock& lock, Ticket t, Piece* piece, size_t bytes) {
     Slot& s = slot(t);
     while (!abandoned_.load() && !roomFor(t, bytes)) {
-      s.waiting = true;
-      s.need = bytes;
-      waiters_.insert(std::upper_bound(waiters_.begin(), waiters_.end(), t), t);
+      std::condition_variable room;
+      const Waiter waiter{t, bytes, &room};
+      const auto before = [](const Waiter& a, const Waiter& b) { return a.ticket < b.ticket; };
+      waiters_.insert(std::upper_bound(waiters_.begin(), waiters_.end(), waiter, before), waiter);
       ++counters_.roomWaits;
       wakeConsumer(lock);
-      lock.wait(s.room);
-      waiters_.erase(std::lower_bound(waiters_.begin(), waiters_.end(), t));
-      s.waiting = false;
+      lock.wait(room);
+      waiters_.erase(std::lower_bound(waiters_.begin(), waiters_.end(), waiter, before));
     }
     if (abandoned_.load()) return false;
     s.pieces.push_back(std::move(*piece));
@@ -484,15 +503,14 @@ class OrderedDelivery {
   // Wakes the workers whose pieces fit now, in the order of their items (the frontier's first).
   void wakeRoom() {
     size_t promised = 0;  // to the workers woken before
-    for (const uint64_t t : waiters_) {
-      Slot& s = slot(t);
-      if (t == frontier_) {
-        if (roomFor(t, s.need)) s.room.notify_one();
+    for (const Waiter& w : waiters_) {
+      if (w.ticket == frontier_) {
+        if (roomFor(w.ticket, w.need)) w.room->notify_one();
         continue;
       }
-      if (!roomFor(t, promised + s.need)) break;
-      promised += s.need;
-      s.room.notify_one();
+      if (!roomFor(w.ticket, promised + w.need)) break;
+      promised += w.need;
+      w.room->notify_one();
     }
   }
 
@@ -501,7 +519,7 @@ class OrderedDelivery {
     work_.notify_all();
     producer_.notify_all();
     consumer_.notify_all();
-    for (const uint64_t t : waiters_) slot(t).room.notify_all();
+    for (const Waiter& w : waiters_) w.room->notify_all();
   }
 
   const DeliveryLimits limits_;
@@ -514,26 +532,27 @@ class OrderedDelivery {
   std::condition_variable producer_;  // room in the window, stopped, abandoned
   std::condition_variable consumer_;  // something due to be delivered, the end, abandoned
   std::atomic<bool> abandoned_{false};
+  std::atomic<bool> hungry_{false};  // a worker waits for an item, with none untaken
   // Guarded by mutex_.
-  uint64_t first_ = 0;             // the first item not delivered whole
-  uint64_t frontier_ = 0;          // the first item not finished (nor dropped)
-  uint64_t end_ = 0;               // one past the last item added
-  size_t untaken_ = 0;             // items with work not taken yet
-  size_t held_ = 0;                // bytes of pieces not yet delivered
-  size_t ahead_ = 0;               // of those, of items after the frontier
-  uint64_t weight_ = 0;            // of finished items before the frontier not yet taken to deliver
-  std::vector<uint64_t> waiters_;  // items whose workers wait for room, in order
-  int idle_ = 0;                   // workers waiting in take()
+  uint64_t first_ = 0;     // the first item not delivered whole
+  uint64_t frontier_ = 0;  // the first item not finished (nor dropped)
+  uint64_t end_ = 0;       // one past the last item added
+  size_t untaken_ = 0;     // items with work not taken yet
+  size_t held_ = 0;        // bytes of pieces not yet delivered
+  size_t ahead_ = 0;       // of those, of items after the frontier
+  uint64_t weight_ = 0;    // of finished items before the frontier not yet taken to deliver
+  // A worker waiting for room for a piece of `need` bytes of its item.
+  struct Waiter {
+    Ticket ticket;
+    size_t need;
+    std::condition_variable* room;  // on the worker's stack
+  };
+  std::vector<Waiter> waiters_;  // in the order of their items
+  int idle_ = 0;                 // workers waiting in take()
   bool closed_ = false, stopped_ = false;
   bool producerWaiting_ = false, consumerWaiting_ = false;
   DeliveryCounters counters_;
-  // The consumer's thread only: a batch taken to deliver.
-  std::vector<Piece> taken_;
-  struct Mark {
-    size_t pieces;   // taken of the item
-    bool delivered;  // not dropped
-  };
-  std::vector<Mark> marks_;  // each item of the batch
+  std::vector<Piece> taken_;  // the consumer's thread only: the frontier's pieces it delivers
 };
 
 }  // namespace lyr::platform

@@ -31,9 +31,10 @@ namespace {
 // at its end goes with the end.
 constexpr size_t kPieceSize = 64 * 1024;
 // The reorder window, in files per worker: wide, so that a large file at its head does not hold
-// up the workers behind it. What the files after the head hold is bounded by kHeldBudget, what
-// the head holds beyond that by kHeadHeld.
-constexpr size_t kFilesPerThread = 256;
+// up the workers behind it (a file in the window costs its path and a few words). What the files
+// after the head hold is bounded by kHeldBudget, what the head holds beyond that by kHeadHeld.
+constexpr size_t kFilesPerThread = 1024;
+constexpr size_t kMaxWindow = size_t{1} << 16;
 constexpr size_t kHeldBudget = size_t{24} << 20;
 constexpr size_t kHeadHeld = 4 * kPieceSize;
 // The caller's thread is woken for searched files once they weigh so much (the bytes read and
@@ -63,8 +64,8 @@ class Pool {
         state_(state),
         prepared_(*state),
         quit_(state->stop),
-        delivery_({static_cast<size_t>(threads) * kFilesPerThread, kHeldBudget, kHeadHeld,
-                   kBatchWeight}) {
+        delivery_({std::min(static_cast<size_t>(threads) * kFilesPerThread, kMaxWindow),
+                   kHeldBudget, kHeadHeld, kBatchWeight}) {
     for (int i = 0; i < threads; ++i) {
       std::unique_ptr<LinePrinter> printer = state->sink->linePrinter();
       if (!printer) break;
@@ -321,26 +322,35 @@ bool SearchTextFileInParts(SearchState* state, int fd, const char* path, uint64_
 
 namespace {
 
-// The walk's side of the pool: each listed path goes to the workers.
+// The walk's side of the pool: each listed path goes to the workers, a few at a time (at once
+// while a worker waits for one), so that the walk seldom takes the lock the workers share.
 class Pool::ListFeed : public ListedPathSink {
  public:
-  explicit ListFeed(Pool& pool) : pool_(pool) {}
+  explicit ListFeed(Pool& pool) : pool_(pool) { paths_.reserve(kBatch); }
   // Once the search of the list has ended (the user's Stop, Cancel) the walk goes on to count
   // the list; once the run is abandoned it ends.
   bool listed(std::string_view directory, std::string_view name) override {
     if (!pool_.delivery_.abandoned()) {
-      std::string path;
+      std::string& path = paths_.emplace_back();
       path.reserve(directory.size() + name.size());
       path.append(directory).append(name);
-      pool_.delivery_.add(std::move(path));
+      if (paths_.size() == kBatch || pool_.delivery_.hungry()) flush();
     }
     pool_.listed_.store(++listed_);
     return !pool_.abandon_.load();
   }
+  // Hands over the paths gathered.
+  void flush() {
+    if (paths_.empty()) return;
+    pool_.delivery_.add(paths_);
+    paths_.clear();  // the paths the window held before
+  }
   int32_t count() const { return listed_; }
 
  private:
+  static constexpr size_t kBatch = 32;
   Pool& pool_;
+  std::vector<std::string> paths_;
   int32_t listed_ = 0;
 };
 
@@ -555,6 +565,7 @@ bool Pool::run(const char* directory) {
   walkState.sink = &messages;
   std::thread walker([&] {
     BuildFileList(&walkState, directory, feed, std::min(threads_, kListers));
+    feed.flush();
     listDone_.store(true);
     delivery_.close();
   });

@@ -141,16 +141,30 @@ using Delivery = OrderedDelivery<Job, std::string, Policy>;
 template <class Policy>
 bool RunAll(Delivery<Policy>& d, const std::vector<Job>& jobs, int workers, Recorder& consumer,
             uint32_t seed, unsigned busy = 2000, std::vector<std::atomic<bool>>* taken = nullptr,
-            int* added = nullptr) {
+            int* added = nullptr, size_t batch = 0) {
   std::vector<std::thread> threads;
   for (int w = 0; w < workers; ++w)
     threads.emplace_back([&, w] { Work(d, seed * 31 + static_cast<uint32_t>(w), busy, taken); });
   std::thread producer([&] {
     int n = 0;
+    std::vector<Job> gathered;  // with `batch`: added several at a time, at once when hungry
+    const auto flush = [&] {
+      const size_t count = gathered.size();
+      const bool all = d.add(gathered) == count;
+      n += all ? static_cast<int>(count) : 0;
+      gathered.clear();
+      return all;
+    };
     for (const Job& job : jobs) {
-      if (!d.add(job, job.work)) break;
+      if (batch > 0 && job.work) {
+        gathered.push_back(job);
+        if ((gathered.size() < batch && !d.hungry()) || flush()) continue;
+        break;
+      }
+      if (!flush() || !d.add(job, job.work)) break;
       ++n;
     }
+    flush();
     if (added) *added = n;
     d.close();
   });
@@ -167,9 +181,12 @@ TEST(OrderedDelivery, WorkersFinishingInRandomOrderDeliverInOrder) {
     uint64_t batchWeight;
     bool lastFirst;
     uint32_t seed;
+    size_t batch;  // items the producer adds at a time
   } cases[] = {
-      {1, 64, 0, false, 1}, {4, 8, 0, false, 2}, {8, 256, 0, false, 3},   {8, 256, 40, false, 4},
-      {3, 1, 0, false, 5},  {8, 16, 0, true, 6}, {5, 300, 1000, true, 7}, {16, 32, 10, false, 8},
+      {1, 64, 0, false, 1, 0},    {4, 8, 0, false, 2, 0},    {8, 256, 0, false, 3, 0},
+      {8, 256, 40, false, 4, 0},  {3, 1, 0, false, 5, 0},    {8, 16, 0, true, 6, 0},
+      {5, 300, 1000, true, 7, 0}, {16, 32, 10, false, 8, 0}, {8, 100, 1000, false, 9, 32},
+      {6, 20, 0, true, 10, 7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("workers " + std::to_string(c.workers) + " window " + std::to_string(c.window) +
@@ -181,12 +198,12 @@ TEST(OrderedDelivery, WorkersFinishingInRandomOrderDeliverInOrder) {
     bool delivered;
     if (c.lastFirst) {
       Delivery<LastFirst> d(limits);
-      delivered = RunAll(d, jobs, c.workers, consumer, c.seed);
+      delivered = RunAll(d, jobs, c.workers, consumer, c.seed, 2000, nullptr, nullptr, c.batch);
       counters = d.counters();
       EXPECT_TRUE(d.done());
     } else {
       Delivery<InAddedOrder> d(limits);
-      delivered = RunAll(d, jobs, c.workers, consumer, c.seed);
+      delivered = RunAll(d, jobs, c.workers, consumer, c.seed, 2000, nullptr, nullptr, c.batch);
       counters = d.counters();
       EXPECT_TRUE(d.done());
     }
