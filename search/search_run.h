@@ -29,9 +29,9 @@ struct SearchCounts {
 // focusTree(). Honours `stop` before each file (kStop: the end text "Search halted by user ...")
 // and between blocks (kAbandon, or a sink that said stop: the run ends at once without end text). A
 // binary search ignores the whole-word bits. Nothing is allocated per line or per file (a pool
-// allocates its hand-over buffers once per run); the list of files lives in a temporary file (a
-// pool keeps its paths in memory). When that file cannot be created, nothing is searched and the
-// status text says so.
+// allocates a path for each listed file and a hand-over for each file with results); the list
+// of files lives in a temporary file (a pool keeps the paths of its window in memory). When that
+// file cannot be created, nothing is searched and the status text says so.
 SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& stop,
                        int threads = 1);
 
