@@ -20,14 +20,14 @@ namespace lyr::search {
 // delivery (platform/ordered_delivery.h): the file being searched first streams its results,
 // the files searched after it come in batches, so the progress range grows with the list (no
 // progress steps for the walk's entries) and ends as the number of listed files. At most a
-// window of 256 files per thread is listed ahead of the file being reported, and those after it
-// hold at most 24 MB of results together (their workers wait), so memory does not grow with the
-// results or the list. A sink with a linePrinter() gets its lines printed by the workers. Honours
-// state->stop as the single-threaded loop does: kStop before the next file is reported (the walk
-// still ends the list), kAbandon within a block of the workers and of the walk. A large file
-// (kSplitFrom or more, in text mode) is searched by SearchTextFileInParts. Adds the reported
-// files and matches to matchFileCount and matchCount. Returns false when the run must end at
-// once (abandoned, or a sink that said stop).
+// window of 1,024 files per thread (65,536 in all) is listed ahead of the file being reported,
+// and those after it hold at most 24 MB of results together (their workers wait), so memory does
+// not grow with the results or the list. A sink with a linePrinter() gets its lines printed by
+// the workers. Honours state->stop as the single-threaded loop does: kStop before the next file
+// is reported (the walk still ends the list), kAbandon within a block of the workers and of the
+// walk. A large file (kSplitFrom or more, in text mode) is searched by SearchTextFileInParts.
+// Adds the reported files and matches to matchFileCount and matchCount. Returns false when the
+// run must end at once (abandoned, or a sink that said stop).
 bool SearchTreeInPool(SearchState* state, const char* directory, int threads);
 
 // Searches the regular text file of `size` bytes open at `fd` (named `path`) as SearchTextFile
