@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/commands.h"
 #include "platform/ui/adapter.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/font.h"
@@ -56,14 +57,14 @@ inline const ui::FontDescription* CurrentFont(ui::Window* window, FontSlot slot)
 inline void EnableUpdateCommand(ui::Window* window) {
   ui::FrameWindow* frame = FrameWindow(window);
   if (!frame) return;
-  frame->enableButton(12, true);
-  frame->enableMenuItem(12, true);
+  frame->enableButton(kCmdUpdate, true);
+  frame->enableMenuItem(kCmdUpdate, true);
 }
 inline void DisableUpdateCommand(ui::Window* window) {
   ui::FrameWindow* frame = FrameWindow(window);
   if (!frame) return;
-  frame->enableButton(12, false);
-  frame->enableMenuItem(12, false);
+  frame->enableButton(kCmdUpdate, false);
+  frame->enableMenuItem(kCmdUpdate, false);
 }
 
 }  // namespace lyr::app

@@ -17,16 +17,16 @@ SearchCounts SearchInput(const SearchQuery& query, int fd, const char* path, Sea
   PreparedSearch run;
   if (!run.prepare(query, sink, stop)) return {};
   SearchState& state = run.state;
-  const SearchQuery& q = state.query;
 
-  // The header names the input where a tree's names its base directory.
-  SearchQuery shown = q;
-  CopyText(shown.baseDir, sizeof shown.baseDir, path);
-  char buffer[kTextBufferSize];
-  sink.setCaption(FormatSearchHeader(shown, buffer, sizeof buffer));
+  // The run names the input where a tree's names its base directory.
+  SearchQuery shown = state.query;
+  shown.baseDir = path;
+  sink.runStarted(shown);
   state.fileCount = 1;
-  sink.setProgressRange(0, 1);
+  sink.filesListed(1, true);
+  bool abandoned = false;
   if (stop.value() == kGoOn) {
+    sink.fileStarted(path, 1);
     // A regular file is known by its size (a large one is searched in parts).
     struct stat st;
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
@@ -34,13 +34,16 @@ SearchCounts SearchInput(const SearchQuery& query, int fd, const char* path, Sea
     const bool go = threads > 1 && size >= kSplitFrom && !run.binary()
                         ? SearchTextFileInParts(&state, fd, path, size, threads, &stop)
                         : run.searchFile(fd, path);
-    if (!go || stop.value() == kAbandon) return {1, state.matchFileCount, state.matchCount};
+    abandoned = !go;
   }
-  if (stop.value() == kAbandon) return {1, state.matchFileCount, state.matchCount};
-  sink.setStatusText(FormatEndText(q, stop.value() != kGoOn, state.matchCount, state.matchFileCount,
-                                   state.fileCount, sink.statusNote(), buffer, sizeof buffer));
-  sink.focusTree();
-  return {state.fileCount, state.matchFileCount, state.matchCount};
+  const SearchCounts counts{state.fileCount, state.matchFileCount, state.matchCount};
+  RunEnd end = RunEnd::kCompleted;
+  if (abandoned || stop.value() == kAbandon)
+    end = RunEnd::kAbandoned;
+  else if (stop.value() != kGoOn)
+    end = RunEnd::kHalted;
+  sink.runEnded(end, counts);
+  return counts;
 }
 
 }  // namespace lyr::cli

@@ -38,6 +38,7 @@ enum OptionId {  // the rows of the option table
   OptWholeWord,
   OptJoker,
   OptBinary,
+  OptFollowLinks,
   OptWord2,
   OptLink,
   OptDir,
@@ -57,6 +58,9 @@ constexpr cli::Option kOptions[] = {
     {OptIgnoreCase, 'i', "ignore-case", "", "ignore case (ASCII letters)"},
     {OptRecurse, 'r', "recurse", "",
      "search the subdirectories too (not those beginning with '.')"},
+    {OptFollowLinks, 0, "follow-links", "",
+     "follow links to directories and files outside the directory\n(not followed by default: "
+     "each is named on stderr)"},
     {OptWholeWord, 'w', "word", "", "whole word: a match touches no word character on either side"},
     {OptJoker, 'j', "joker", "", "joker: in a word, '?' stands for one byte, '*' for any run"},
     {OptBinary, 'b', "binary", "", "binary: the byte offsets of WORD1 instead of lines"},
@@ -97,9 +101,13 @@ constexpr cli::Tool kTool = {
 
 enum class Format { kPrint, kGrep };
 
+constexpr const char* kLinkNotFollowed =
+    "a link out of the directory, not followed (--follow-links follows it)";
+
 // The command line as typed.
 struct RawFlags {
   bool ignoreCase = false, recurse = false, wholeWord = false, joker = false, binary = false;
+  bool followLinks = false;
   std::string masks, excludeMasks = kit::kDefaultExcludeMask, link = "and";
   std::string word1, word2;
   std::vector<std::string> paths;
@@ -135,6 +143,9 @@ int Parse(int argc, char** argv, RawFlags& raw) {
         break;
       case OptBinary:
         raw.binary = true;
+        break;
+      case OptFollowLinks:
+        raw.followLinks = true;
         break;
       case OptWord2:
         raw.word2 = o.value;
@@ -251,8 +262,10 @@ int Validate(const RawFlags& raw, search::SearchQuery& query, Output& output) {
 
   const uint32_t flags = (raw.ignoreCase ? kIgnoreCase : 0u) | (raw.recurse ? kRecurse : 0u) |
                          (raw.wholeWord ? kWholeWord : 0u) | (raw.binary ? kBinary : 0u) |
-                         (raw.joker ? kJoker : 0u);
-  BuildSearchQuery({"", raw.masks, raw.excludeMasks, raw.word1, raw.word2, flags, link}, query);
+                         (raw.joker ? kJoker : 0u) | (raw.followLinks ? kFollowLinks : 0u);
+  if (!BuildSearchQuery({"", raw.masks, raw.excludeMasks, raw.word1, raw.word2, flags, link},
+                        query))
+    return cli::UsageError(kTool, "a word is longer than 50 characters");  // measured above
   if (raw.binary && !raw.word2.empty())
     cli::Complain(kTool, "warning: word 2 is not searched in binary mode (only WORD1)");
   return -1;
@@ -284,8 +297,8 @@ void CatchSignals() {
   }
 }
 
-// The failures of a run: each named on stderr as "lyrgrep: PATH: reason"; the file's skip
-// question is answered OK, any other box's first line goes to stderr. Each counts as trouble.
+// The failures of a run: each named on stderr as "lyrgrep: PATH: reason", and each counts as
+// trouble. The run is given no failure policy, so a file that cannot be opened is skipped.
 template <class Base>
 class CliSink : public Base {
  public:
@@ -299,11 +312,10 @@ class CliSink : public Base {
     cli::Complain(kTool, path, reason.message());
     trouble = true;
   }
-  int messageBox(std::string_view text, std::string_view, uint32_t style) override {
-    if ((style & search::kMbOkCancel) != 0) return search::kIdOk;  // the skip question
-    cli::Complain(kTool, text.substr(0, text.find('\n')));
+  void linkSkipped(std::string_view path) override { cli::Complain(kTool, path, kLinkNotFollowed); }
+  void pathTooLong(std::string_view directory, std::string_view name) override {
+    cli::Complain(kTool, std::string(directory) + std::string(name), search::kTooLongText);
     trouble = true;
-    return search::kIdOk;
   }
   bool trouble = false;
 };
@@ -327,7 +339,7 @@ struct Outcome {
 template <class Sink>
 search::SearchCounts Search(const Input& in, search::SearchQuery& query, Sink& sink, int threads) {
   if (in.directory) {
-    search::CopyText(query.baseDir, sizeof query.baseDir, in.path);
+    query.baseDir = in.path;
     return search::RunSearch(query, sink, g_stop, threads);
   }
   return cli::SearchInput(query, in.fd, in.path.c_str(), sink, g_stop, threads);

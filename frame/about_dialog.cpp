@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "platform/ui/message_box.h"
+
 namespace lyr::frame {
 
 namespace {
@@ -23,11 +25,11 @@ std::string AboutText() {
 intptr_t DlgAboutProc(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, intptr_t) {
   switch (message) {
     case ui::WM_INITDIALOG:
-      dialog->setText(101, AboutText());
+      dialog->setText(kAboutText, AboutText());
       return 1;
     case ui::WM_COMMAND: {
       const uint16_t id = ui::CommandId(wParam);
-      if (id == 1 || id == 2) dialog->end(id);
+      if (id == ui::IDOK || id == ui::IDCANCEL) dialog->end(id);
       return 1;
     }
     default:

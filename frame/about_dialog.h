@@ -5,14 +5,18 @@
 #include <string>
 
 #include "platform/ui/dialog.h"
+#include "resources/dialog_controls.h"
 
 namespace lyr::frame {
 
-// The text of static 101: the four version texts, two credit lines, at most 263 bytes.
+// The controls of "dlgAbout", by name.
+using enum res::AboutDialogControl;
+
+// The text of the static kAboutText: the four version texts, two credit lines, at most 263 bytes.
 std::string AboutText();
 
-// WM_INITDIALOG sets AboutText() into static 101; commands 1 and 2 end the dialog; every other
-// command is taken as handled. Other messages: 0.
+// WM_INITDIALOG sets AboutText() into its static; commands IDOK and IDCANCEL end the dialog; every
+// other command is taken as handled. Other messages: 0.
 intptr_t DlgAboutProc(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 }  // namespace lyr::frame

@@ -24,7 +24,7 @@ intptr_t PlainDialogProc(ui::Dialog* dialog, uint32_t message, uintptr_t wParam,
   if (message == ui::WM_INITDIALOG) return 1;
   if (message != ui::WM_COMMAND) return 0;
   const uint16_t id = ui::CommandId(wParam);
-  if (id == 1 || id == 2) dialog->end(id);
+  if (id == ui::IDOK || id == ui::IDCANCEL) dialog->end(id);
   return 1;
 }
 
@@ -196,10 +196,10 @@ bool FrameCommandValue(app::Program& p, uintptr_t value) {
   }
   switch (command) {
     case kCmdNewSearch:
-      OpenFrameDialog(p, "dlgConfig", nullptr, 1);
+      OpenFrameDialog(p, "dlgConfig", nullptr, search::kNewSearch);
       return true;
     case kCmdGrepDefaults:
-      OpenFrameDialog(p, "dlgConfig", nullptr, 2);
+      OpenFrameDialog(p, "dlgConfig", nullptr, search::kGrepDefaults);
       return true;
     case kCmdNewReplace:
       OpenFrameDialog(p, "dlgConfRepl", nullptr, 0);
@@ -299,7 +299,7 @@ bool DropOnFrame(app::Program& p, const std::vector<std::string>& paths) {
   });
   if (folder == paths.end()) return false;
   const ui::Dialog* before = p.services.currentModeless;
-  OpenFrameDialog(p, "dlgConfig", nullptr, 1);
+  OpenFrameDialog(p, "dlgConfig", nullptr, search::kNewSearch);
   ui::Dialog* dialog = p.services.currentModeless;
   if (!dialog || dialog == before || !p.services.adapter->isDialogOpen(dialog)) return false;
   dialog->setText(search::kCtlDir, folder->back() == '/' ? *folder : *folder + '/');
@@ -352,7 +352,7 @@ ui::FrameWindow* CreateFrame(ui::Adapter& adapter, const std::string& title,
   spec.rect = {general.lastX, general.lastY, general.lastCx, general.lastCy};
   spec.menu = &res::MasterMenu();
   spec.windowMenu = 2;
-  spec.firstChildCommand = 30;
+  spec.firstChildCommand = kCmdFirstChild;
   spec.toolbar = &res::FrameToolbar();
   spec.accelerators = &res::ShellAccelerators();
   if (!options.places.iconDirectory.empty())

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/commands.h"
 #include "app/program.h"
 #include "platform/process.h"
 #include "platform/ui/adapter.h"
@@ -42,28 +43,8 @@ struct FrameState : app::ProgramPart {
 // The frame's state in `program`; made when absent.
 FrameState& FrameStateOf(app::Program& program);
 
-// Command numbers of the frame.
-enum FrameCommand : int {
-  kCmdNewSearch = 11,
-  kCmdUpdate = 12,
-  kCmdEdit = 13,
-  kCmdPrint = 14,
-  kCmdNewReplace = 15,
-  kCmdUndoLastRun = 16,
-  kCmdExit = 19,
-  kCmdTile = 21,
-  kCmdCascade = 22,
-  kCmdArrange = 23,
-  kCmdNextSearch = 24,
-  kCmdPreviousSearch = 25,
-  kCmdCloseAll = 26,
-  kCmdGeneralOptions = 41,
-  kCmdGrepDefaults = 42,
-  kCmdReplaceDefaults = 43,
-  kCmdStop = 100,
-  kCmdAbout = 101,
-  kCmdHelp = 102,
-};
+// The frame's commands, by name.
+using enum app::FrameCommand;
 
 // Paths dropped on the frame: the first one that names a directory opens the search dialog (as
 // New search does) with that directory, ending with "/", as its base directory; the settings

@@ -7,12 +7,14 @@
 #include "app/program.h"
 #include "frame/editor_arguments.h"
 #include "frame/results_font.h"
+#include "platform/ui/message_box.h"
 
 namespace lyr::frame {
 
 const TabButton GeneralOptionTable[] = {
-    {app::kKeepBackup, 100}, {app::kStartSearch, 110},     {app::kStartReplace, 111},
-    {app::kStartNone, 112},  {app::kSyntaxHighlight, 101}, {0, 0},
+    {app::kKeepBackup, kGenOptKeepBackup},      {app::kStartSearch, kGenOptBeginGrep},
+    {app::kStartReplace, kGenOptBeginReplace},  {app::kStartNone, kGenOptBeginNone},
+    {app::kSyntaxHighlight, kGenOptSyntaxHigh}, {0, 0},
 };
 
 namespace {
@@ -32,28 +34,28 @@ intptr_t dlgGenOptProc(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, i
     case ui::WM_INITDIALOG: {
       const app::Settings& settings = app::SettingsOf(dialog);
       InitTabButton(GeneralOptionTable, dialog, settings.generalOptions.load());
-      dialog->setText(113, settings.general.editor);
-      dialog->setText(114, settings.general.exMask);
+      dialog->setText(kGenOptEditor, settings.general.editor);
+      dialog->setText(kGenOptExMask, settings.general.exMask);
       for (const EditorArgumentsPreset& preset : kEditorArgumentsPresets)
-        dialog->addItem(kCtlEditorArguments, preset.arguments);
-      dialog->setText(kCtlEditorArguments, settings.general.editorArguments);
+        dialog->addItem(kGenOptEditorArguments, preset.arguments);
+      dialog->setText(kGenOptEditorArguments, settings.general.editorArguments);
       return 1;
     }
     case ui::WM_COMMAND:
       switch (ui::CommandId(wParam)) {
-        case 1: {
+        case ui::IDOK: {
           app::Settings& settings = app::SettingsOf(dialog);
           settings.generalOptions = CheckTabButton(GeneralOptionTable, dialog);
-          StoreText(dialog, 113, settings.general.editor);
-          StoreText(dialog, 114, settings.general.exMask);
-          StoreText(dialog, kCtlEditorArguments, settings.general.editorArguments);
+          StoreText(dialog, kGenOptEditor, settings.general.editor);
+          StoreText(dialog, kGenOptExMask, settings.general.exMask);
+          StoreText(dialog, kGenOptEditorArguments, settings.general.editorArguments);
           dialog->end(1);
           break;
         }
-        case 2:
+        case ui::IDCANCEL:
           dialog->end(2);
           break;
-        case 120:
+        case kGenOptResultsFont:
           ChooseResultsFont(dialog->adapter());
           dialog->end(2);
           break;

@@ -6,21 +6,16 @@
 
 #include "lyrkit/lyrkit.h"
 #include "platform/dir_list.h"
+#include "platform/item_order.h"
 #include "platform/paths.h"
 #include "platform/ui/adapter.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/templates.h"
-#include "platform/ui/tree_order.h"
 
 namespace {
 
 using lyr::ui::Dialog;
-
-enum : int {
-  kDirList = 100,
-  kPathText = 101,
-  kRootList = 102,
-};
+using enum lyr::kit::GetDirNameControl;
 
 // The "GETDIRNAME" template, carried by the library itself.
 using lyr::ui::ControlKind;
@@ -28,11 +23,11 @@ constexpr lyr::ui::ControlTemplate kGetDirNameControls[] = {
     {ControlKind::ListBox, kDirList, nullptr, 131, 35, 334, 71,
      lyr::ui::kSorted | lyr::ui::kNotify | lyr::ui::kVScroll | lyr::ui::kHScroll},
     {ControlKind::Static, kPathText, nullptr, 6, 5, 459, 12, lyr::ui::kSunken},
-    {ControlKind::PushButton, 1, "OK", 216, 111, 31, 18},
+    {ControlKind::PushButton, lyr::ui::IDOK, "OK", 216, 111, 31, 18},
     {ControlKind::ListBox, kRootList, nullptr, 5, 35, 91, 71,
      lyr::ui::kSorted | lyr::ui::kNotify | lyr::ui::kVScroll},
-    {ControlKind::Static, 105, "disk", 7, 22, 31, 10},
-    {ControlKind::Static, 105, "rÚpertroire", 131, 22, 49, 9},
+    {ControlKind::Static, kListLabel, "disk", 7, 22, 31, 10},
+    {ControlKind::Static, kListLabel, "rÚpertroire", 131, 22, 49, 9},
 };
 constexpr lyr::ui::DialogTemplate kGetDirNameTemplate = {
     "GETDIRNAME",
@@ -71,7 +66,7 @@ bool ListDirectory(Dialog* dialog, const std::string& path) {
     names.push_back("[" + entry.name + "]");
   }
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return lyr::ui::CompareItemTexts(a, b) < 0;
+    return lyr::platform::CompareItemTexts(a, b) < 0;
   });
   dialog->clearItems(kDirList);
   for (const std::string& name : names) dialog->addItem(kDirList, name);
@@ -157,8 +152,8 @@ LYRKIT_API intptr_t DlgGDNProc(lyr::ui::Dialog* dialog, uint32_t message, uintpt
         }
         return 1;
       }
-      if (code == 0 && id == 1) OnOk(dialog, request);
-      if (code == 0 && id == 2) dialog->end(1);
+      if (code == 0 && id == lyr::ui::IDOK) OnOk(dialog, request);
+      if (code == 0 && id == lyr::ui::IDCANCEL) dialog->end(1);
       return 1;
     }
     default:

@@ -76,3 +76,15 @@ LYRKIT_API intptr_t DlgGDNProc(lyr::ui::Dialog* dialog, uint32_t message, uintpt
                                intptr_t lParam);
 
 }  // extern "C"
+
+namespace lyr::kit {
+
+// Control numbers of "GETDIRNAME" (its OK button is the dialog manager's IDOK).
+enum GetDirNameControl : int {
+  kDirList = 100,    // list box: the subdirectories of the shown path, "[name]", with "[..]"
+  kPathText = 101,   // static: the shown path
+  kRootList = 102,   // list box: the file-system roots
+  kListLabel = 105,  // the two statics that name the lists
+};
+
+}  // namespace lyr::kit

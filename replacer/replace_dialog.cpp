@@ -280,8 +280,6 @@ intptr_t dlgConfRepl(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, int
 }
 
 intptr_t dlgReplOpt(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, intptr_t) {
-  constexpr int kSeparatorEdit = 100;
-  constexpr int kFollowLinksBox = 101;
   if (message == ui::WM_INITDIALOG) {
     const char separator = Separator(dialog);
     dialog->setText(kSeparatorEdit, separator ? std::string(1, separator) : std::string());

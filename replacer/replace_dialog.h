@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lyrkit/lyrkit.h"
+#include "resources/dialog_controls.h"
 
 namespace lyr::app {
 class ChildKinds;
@@ -15,24 +16,9 @@ class Dialog;
 
 namespace lyr::replace {
 
-// Control numbers of the template "dlgConfRepl".
-enum ReplaceDialogControl : int {
-  kScriptBoxControl = 100,
-  kMaskCombo = 101,
-  kIgnoreCaseBox = 102,
-  kRecurseBox = 103,
-  kWholeWordBox = 104,
-  kDirCombo = 105,
-  kHelpLine = 106,
-  kRemoveLineButton = 110,
-  kReplaceWordsButton = 111,
-  kAddLineAfterButton = 112,
-  kAddAtOffsetButton = 113,
-  kStartButton = 120,
-  kLoadButton = 121,
-  kSaveButton = 122,
-  kPreviewButton = 123,
-};
+// The controls of "dlgConfRepl" and "dlgReplOpt", by name.
+using enum res::ReplaceDialogControl;
+using enum res::ReplaceOptionsControl;
 
 // (bit, control) tables for InitTabButton and CheckTabButton, each ending with bit 0.
 extern const TabButton ReplaceOptionTable[];  // ignore case, recurse, whole word

@@ -1,5 +1,7 @@
 // Dialog template "dlgAbout": the version texts.
+#include "platform/ui/message_box.h"
 #include "platform/ui/templates.h"
+#include "resources/dialog_controls.h"
 #include "resources/registry.h"
 
 namespace lyr::res {
@@ -8,8 +10,8 @@ namespace {
 using ui::ControlKind;
 
 constexpr ui::ControlTemplate kControls[] = {
-    {ControlKind::Static, 101, nullptr, 9, 7, 115, 103, ui::kCentered | ui::kSunken},
-    {ControlKind::PushButton, 1, "OK", 42, 127, 45, 25, ui::kDefaultButton},
+    {ControlKind::Static, kAboutText, nullptr, 9, 7, 115, 103, ui::kCentered | ui::kSunken},
+    {ControlKind::PushButton, ui::IDOK, "OK", 42, 127, 45, 25, ui::kDefaultButton},
 };
 
 constexpr ui::DialogTemplate kDlgAbout{

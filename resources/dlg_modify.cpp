@@ -1,5 +1,7 @@
 // Dialog template "dlgModify": the correction of one matched line of a results window.
+#include "platform/ui/message_box.h"
 #include "platform/ui/templates.h"
+#include "resources/dialog_controls.h"
 #include "resources/registry.h"
 
 namespace lyr::res {
@@ -8,11 +10,11 @@ namespace {
 using ui::ControlKind;
 
 constexpr ui::ControlTemplate kControls[] = {
-    {ControlKind::Static, 100, "Text", 3, 3, 59, 11},
-    {ControlKind::Static, 101, "Text\nbonjour", 3, 17, 309, 19, ui::kCentered},
-    {ControlKind::Edit, 102, nullptr, 3, 40, 309, 14, ui::kBorder | ui::kAutoHScroll},
-    {ControlKind::PushButton, 1, "OK", 319, 6, 32, 17},
-    {ControlKind::PushButton, 2, "CANCEL", 319, 33, 32, 17},
+    {ControlKind::Static, kModifyLabel, "Text", 3, 3, 59, 11},
+    {ControlKind::Static, kModifyOldLine, "Text\nbonjour", 3, 17, 309, 19, ui::kCentered},
+    {ControlKind::Edit, kModifyNewLine, nullptr, 3, 40, 309, 14, ui::kBorder | ui::kAutoHScroll},
+    {ControlKind::PushButton, ui::IDOK, "OK", 319, 6, 32, 17},
+    {ControlKind::PushButton, ui::IDCANCEL, "CANCEL", 319, 33, 32, 17},
 };
 
 // clang-format off

@@ -1,6 +1,8 @@
 // Dialog template "dlgReplOpt": the replace options (the separator of a rule's two sides, and
 // whether a run follows links to files outside its directory).
+#include "platform/ui/message_box.h"
 #include "platform/ui/templates.h"
+#include "resources/dialog_controls.h"
 #include "resources/registry.h"
 
 namespace lyr::res {
@@ -11,9 +13,9 @@ using ui::kNoControl;
 
 constexpr ui::ControlTemplate kControls[] = {
     {ControlKind::Static, kNoControl, "Word separator :", 9, 10, 59, 10},
-    {ControlKind::Edit, 100, nullptr, 74, 9, 9, 11, ui::kBorder | ui::kAutoHScroll},
-    {ControlKind::PushButton, 1, "OK", 105, 7, 20, 17},
-    {ControlKind::CheckBox, 101, "&Follow links out of the directory", 9, 27, 130, 10},
+    {ControlKind::Edit, kSeparatorEdit, nullptr, 74, 9, 9, 11, ui::kBorder | ui::kAutoHScroll},
+    {ControlKind::PushButton, ui::IDOK, "OK", 105, 7, 20, 17},
+    {ControlKind::CheckBox, kFollowLinksBox, "&Follow links out of the directory", 9, 27, 130, 10},
 };
 
 // clang-format off

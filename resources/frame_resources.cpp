@@ -1,5 +1,6 @@
 // The frame's resources: menu MASTER, accelerator table SHELL_ACC, the toolbar with its labels,
 // and the "BtBmp" strip of three 16 x 16 images (Stop, PrevS, NextS).
+#include "app/commands.h"
 #include "platform/ui/templates.h"
 #include "resources/registry.h"
 
@@ -7,37 +8,38 @@ namespace lyr::res {
 namespace {
 
 using ui::MenuItem;
+using enum app::FrameCommand;
 
 constexpr MenuItem kControlMenu[] = {
-    {11, "New &Search      CTL+F"},
-    {15, "New &Replace    CTL+R"},
-    {12, "&Update               CTL+U", ui::MF_GRAYED},
-    {13, "E&dit                       CTL+E"},
-    {14, "Print &to file           CTL+S"},
-    {16, "Undo &last run"},
+    {kCmdNewSearch, "New &Search      CTL+F"},
+    {kCmdNewReplace, "New &Replace    CTL+R"},
+    {kCmdUpdate, "&Update               CTL+U", ui::MF_GRAYED},
+    {kCmdEdit, "E&dit                       CTL+E"},
+    {kCmdPrint, "Print &to file           CTL+S"},
+    {kCmdUndoLastRun, "Undo &last run"},
     {0, nullptr, ui::MF_SEPARATOR},
-    {19, "&Exit                       ALT+X"},
+    {kCmdExit, "&Exit                       ALT+X"},
 };
 constexpr MenuItem kOptionMenu[] = {
-    {41, "General &Options"},
-    {42, "&Grep default options"},
-    {43, "&Replace default options"},
+    {kCmdGeneralOptions, "General &Options"},
+    {kCmdGrepDefaults, "&Grep default options"},
+    {kCmdReplaceDefaults, "&Replace default options"},
 };
 // The MDI client appends its list of children after the last separator.
 constexpr MenuItem kWindowMenu[] = {
-    {21, "&Tile"},
-    {22, "&Cascade"},
-    {23, "A&rr icon"},
-    {26, "C&lose all"},
+    {kCmdTile, "&Tile"},
+    {kCmdCascade, "&Cascade"},
+    {kCmdArrange, "A&rr icon"},
+    {kCmdCloseAll, "C&lose all"},
     {0, nullptr, ui::MF_SEPARATOR},
-    {24, "&Next Search"},
-    {25, "&Previous Search"},
+    {kCmdNextSearch, "&Next Search"},
+    {kCmdPreviousSearch, "&Previous Search"},
     {0, nullptr, ui::MF_SEPARATOR},
 };
 constexpr MenuItem kHelpMenu[] = {
-    {102, "&Help"},
+    {kCmdHelp, "&Help"},
     {0, nullptr, ui::MF_SEPARATOR},
-    {101, "&About"},
+    {kCmdAbout, "&About"},
 };
 constexpr ui::MenuPopup kPopups[] = {
     {"&Control", kControlMenu},
@@ -48,9 +50,12 @@ constexpr ui::MenuPopup kPopups[] = {
 constexpr ui::MenuTemplate kMaster{"master", kPopups};
 
 constexpr ui::Accelerator kAccelerators[] = {
-    {ui::FVIRTKEY | ui::FCONTROL, 'F', 11}, {ui::FVIRTKEY | ui::FCONTROL, 'R', 15},
-    {ui::FVIRTKEY | ui::FALT, 'X', 19},     {ui::FVIRTKEY | ui::FCONTROL, 'U', 12},
-    {ui::FVIRTKEY | ui::FCONTROL, 'S', 14}, {ui::FVIRTKEY | ui::FCONTROL, 'E', 13},
+    {ui::FVIRTKEY | ui::FCONTROL, 'F', kCmdNewSearch},
+    {ui::FVIRTKEY | ui::FCONTROL, 'R', kCmdNewReplace},
+    {ui::FVIRTKEY | ui::FALT, 'X', kCmdExit},
+    {ui::FVIRTKEY | ui::FCONTROL, 'U', kCmdUpdate},
+    {ui::FVIRTKEY | ui::FCONTROL, 'S', kCmdPrint},
+    {ui::FVIRTKEY | ui::FCONTROL, 'E', kCmdEdit},
 };
 constexpr ui::AcceleratorTable kShellAcc{"shell_acc", kAccelerators};
 
@@ -88,17 +93,17 @@ constexpr const char* kLabels[] = {"search", "replace", "update", "to file",
 constexpr int kSeparator = -1;
 constexpr ui::ToolbarButton kButtons[] = {
     {kSeparator, 0, -1},
-    {ui::STD_FIND, 11, 0},
-    {ui::STD_REPLACE, 15, 1},
+    {ui::STD_FIND, kCmdNewSearch, 0},
+    {ui::STD_REPLACE, kCmdNewReplace, 1},
     {kSeparator, 0, -1},
-    {ui::STD_FILESAVE, 12, 2, false},
-    {ui::STD_PRINT, 14, 3},
-    {ui::STD_FILEOPEN, 13, 4},
+    {ui::STD_FILESAVE, kCmdUpdate, 2, false},
+    {ui::STD_PRINT, kCmdPrint, 3},
+    {ui::STD_FILEOPEN, kCmdEdit, 4},
     {kSeparator, 0, -1},
-    {ui::kStandardImageCount + 1, 25, 5},
-    {ui::kStandardImageCount + 2, 24, 6},
+    {ui::kStandardImageCount + 1, kCmdPreviousSearch, 5},
+    {ui::kStandardImageCount + 2, kCmdNextSearch, 6},
     {kSeparator, 0, -1},
-    {ui::kStandardImageCount + 0, 100, 7},
+    {ui::kStandardImageCount + 0, kCmdStop, 7},
 };
 constexpr ui::ToolbarTemplate kToolbar{kButtons, kLabels, kImages, 16};
 

@@ -2,6 +2,7 @@
 #include "results/modify_dialog.h"
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
 #include "results/item_text.h"
 
 namespace lyr::results {
@@ -13,16 +14,16 @@ intptr_t DlgModifyProc(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, i
     text = reinterpret_cast<std::string*>(lParam);
     dialog->setUserData(text);
     const LineItemParts parts = SplitLineItem(text ? *text : std::string());
-    dialog->setText(kCtlLabel, parts.label);
-    dialog->setText(kCtlOldLine, parts.line);
-    dialog->setText(kCtlNewLine, parts.line);
+    dialog->setText(kModifyLabel, parts.label);
+    dialog->setText(kModifyOldLine, parts.line);
+    dialog->setText(kModifyNewLine, parts.line);
     return 1;
   }
   if (message != ui::WM_COMMAND) return 0;
-  if (wParam == 1) {
-    if (text) *text = JoinLineItem(*text, dialog->text(kCtlNewLine));
+  if (wParam == ui::IDOK) {
+    if (text) *text = JoinLineItem(*text, dialog->text(kModifyNewLine));
     dialog->end(1);
-  } else if (wParam == 2) {
+  } else if (wParam == ui::IDCANCEL) {
     dialog->end(0);
   }
   return 1;

@@ -4,17 +4,16 @@
 #include <cstdint>
 #include <string>
 
+#include "resources/dialog_controls.h"
+
 namespace lyr::ui {
 class Dialog;
 }
 
 namespace lyr::results {
 
-enum ModifyDialogControl : int {
-  kCtlLabel = 100,    // the item's label: "ligne" and the number
-  kCtlOldLine = 101,  // the line as the item holds it now
-  kCtlNewLine = 102,  // the line to edit
-};
+// The controls of "dlgModify", by name.
+using enum res::ModifyDialogControl;
 
 // The dialog procedure. WM_INITDIALOG's parameter is a std::string* holding the line item's
 // text; OK (command 1) writes the edited line into it after the label's ": " (at most 1023 bytes

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "platform/ui/adapter.h"
@@ -21,14 +22,12 @@ ResultsFeed::Event ResultsFeed::MakeEvent(Kind kind, ItemId item, ItemId parent)
 }
 
 ResultsFeed::ResultsFeed(ui::Window* window, ui::Tree* tree, ui::StaticText* status,
-                         ui::ProgressBar* progress, const std::atomic<const char*>* note,
-                         search::StopToken* stop)
+                         ui::ProgressBar* progress, const std::atomic<const char*>* note)
     : window_(window),
       tree_(tree),
       status_(status),
       progress_(progress),
       note_(note),
-      stop_(stop),
       maker_(std::clamp(static_cast<int>(std::thread::hardware_concurrency() / 2), 1, 4)),
       batcher_(
           window, reinterpret_cast<intptr_t>(this), [this](Batch& b) { show(b); },
@@ -40,7 +39,8 @@ void ResultsFeed::queue(Event event, std::string_view text) {
   if (event.kind == Kind::AddRoot && event.item == batcher_.holdPoint()) batcher_.hold();
   // A new status text (once per file) goes over at once while the GUI thread keeps up, so the
   // window never shows an old one while a long file is searched; otherwise it waits its turn.
-  const bool urgent = event.kind == Kind::Status;
+  const bool urgent = event.kind == Kind::Status || event.kind == Kind::Processing ||
+                      event.kind == Kind::End || event.kind == Kind::Halted;
   batcher_.post(
       [&](Batch& b) {
         // Steps of the directory walk add up: one event for a run of them.
@@ -112,51 +112,91 @@ bool ResultsFeed::fileEnded(std::string_view path, int32_t count, search::MatchU
   return true;
 }
 
-const char* ResultsFeed::statusNote() { return kNoteMark; }
+void ResultsFeed::queueStatus(Kind kind, std::string_view text) { queue(MakeEvent(kind), text); }
 
-void ResultsFeed::setCaption(std::string_view text) { queue(MakeEvent(Kind::Caption), text); }
+void ResultsFeed::runStarted(const search::SearchQuery& query) {
+  query_ = query;
+  char header[search::kTextBufferSize];
+  queue(MakeEvent(Kind::Caption), search::FormatSearchHeader(query, header, sizeof header));
+}
 
-void ResultsFeed::setStatusText(std::string_view text) { queue(MakeEvent(Kind::Status), text); }
-
-void ResultsFeed::setProgressRange(int low, int high) {
+void ResultsFeed::listStarted() {
   Event e = MakeEvent(Kind::Range);
-  e.a = low;
-  e.b = high;
+  e.b = 5000;  // the walk's steps, until the list's length is known
   queue(e);
+  queueStatus(Kind::Status, search::kListingText);
 }
 
-void ResultsFeed::setProgressPosition(int position) {
-  Event e = MakeEvent(Kind::Position);
-  e.a = position;
-  queue(e);
-}
-
-void ResultsFeed::stepProgress(int delta) {
+void ResultsFeed::directoryEntries(int32_t count) {
   Event e = MakeEvent(Kind::Step);
-  e.a = delta;
+  e.a = count;
   queue(e);
 }
 
-int ResultsFeed::messageBox(std::string_view text, std::string_view caption, uint32_t style) {
-  const bool skipQuestion = (style & ui::MB_BUTTONS) == ui::MB_OKCANCEL;
-  if (skipQuestion && skipAll_) return ui::IDOK;
-  if (skipQuestion) style = (style & ~uint32_t{ui::MB_BUTTONS}) | ui::MB_OKSKIPALLCANCEL;
-  // The box comes after everything the run reported before it.
-  const int answer = batcher_.ask(static_cast<int>(search::kIdCancel), [&] {
-    return window_->adapter().messageBox(window_, text, caption, style);
-  });
-  if (!skipQuestion) return answer;
-  if (answer == ui::IDSKIPALL) {
-    skipAll_ = true;
-    return ui::IDOK;
-  }
-  if (answer == ui::IDCANCEL && stop_) stop_->stop();  // the user halts the search
-  return answer;
+void ResultsFeed::filesListed(int32_t count, bool) {
+  Event e = MakeEvent(Kind::Range);
+  e.b = count;
+  queue(e);
 }
 
-void ResultsFeed::focusTree() {
+void ResultsFeed::fileStarted(std::string_view path, int32_t started) {
+  queueStatus(Kind::Processing, path);
+  Event e = MakeEvent(Kind::Position);
+  e.a = started;
+  queue(e);
+}
+
+void ResultsFeed::runEnded(search::RunEnd end, const search::SearchCounts& counts) {
+  using search::RunEnd;
+  switch (end) {
+    case RunEnd::kAbandoned:
+      return;
+    case RunEnd::kCompleted:
+    case RunEnd::kHalted: {
+      Event e = MakeEvent(end == RunEnd::kCompleted ? Kind::End : Kind::Halted);
+      e.a = counts.matchCount;
+      e.b = counts.matchFileCount;
+      e.c = counts.fileCount;
+      e.d = counts.skippedLinks;
+      queue(e);
+      break;
+    }
+    case RunEnd::kNoMemory:
+      queueStatus(Kind::Status, search::kNoMemoryText);
+      break;
+    case RunEnd::kNoListFile:
+      queueStatus(Kind::Status, search::kNoListFileText);
+      break;
+  }
   queue(MakeEvent(Kind::Focus));
+  if (end == RunEnd::kCompleted) {
+    // Files that could not be opened do not move the bar: at the end of the search it is full.
+    Event e = MakeEvent(Kind::Position);
+    e.a = counts.fileCount;
+    queue(e);
+  }
   batcher_.flush();
+}
+
+int ResultsFeed::ask(int fallback, std::string_view text, std::string_view caption,
+                     uint32_t style) {
+  // The box comes after everything the run reported before it.
+  return batcher_.ask(fallback,
+                      [&] { return window_->adapter().messageBox(window_, text, caption, style); });
+}
+
+search::FailureAnswer ResultsFeed::unopened(std::string_view path, std::error_code) {
+  char question[search::kTextBufferSize];
+  const int answer =
+      ask(ui::IDCANCEL, search::FormatUnopenedQuestion(path, question, sizeof question),
+          search::kUnopenedCaption, ui::MB_OKSKIPALLCANCEL | ui::MB_ICONERROR);
+  if (answer == ui::IDOK) return search::FailureAnswer::kSkip;
+  if (answer == ui::IDSKIPALL) return search::FailureAnswer::kSkipAll;
+  return search::FailureAnswer::kStop;  // the user halts the search
+}
+
+void ResultsFeed::pathTooLong(std::string_view, std::string_view) {
+  ask(ui::IDOK, search::kTooLongText, search::kTooLongCaption, ui::MB_OK | ui::MB_ICONERROR);
 }
 
 ui::TreeItem ResultsFeed::treeItem(ItemId item) const {
@@ -179,37 +219,41 @@ void ResultsFeed::lineDeleted(ui::TreeItem fileItem) {
                        fileTexts_.fileEnd(f.path, std::max(f.count - f.deleted, 0), unit_));
 }
 
-void ResultsFeed::takeStatus(std::string_view text) {
-  const std::size_t mark = text.rfind(kNoteMark);
-  statusMarked_ = mark != std::string_view::npos;
-  statusHead_.assign(text.substr(0, statusMarked_ ? mark : text.size()));
-  statusTail_.assign(statusMarked_ ? text.substr(mark + 1) : std::string_view());
-  processing_ = statusMarked_ && statusHead_.starts_with("Processing: ");
+void ResultsFeed::takeStatus(const Event& e, std::string_view text) {
+  statusKind_ = e.kind;
+  statusBody_.assign(text);
+  endCounts_ = {e.c, e.b, e.a, e.d};
 }
 
 std::string ResultsFeed::statusText() const {
   const char* note = note_ ? note_->load() : nullptr;
   if (!note) note = "";
-  std::string text = statusHead_;
-  text += note;
-  if (!statusMarked_) {
-    if (note[0] != '\0') text += '.';
-    return text;
-  }
-  std::string_view tail = statusTail_;
-  if (processing_) {
-    // The run's period, then the counts so far, then the run's blanks.
-    if (tail.starts_with('.')) {
-      text += '.';
-      tail.remove_prefix(1);
+  char text[search::kTextBufferSize];
+  switch (statusKind_) {
+    case Kind::Processing: {
+      std::string shown = search::FormatProcessingText(statusBody_, note, text, sizeof text);
+      // The run's period, then the counts so far, then the run's blanks.
+      const std::size_t period =
+          std::strlen("Processing: ") + statusBody_.size() + std::strlen(note);
+      if (period < shown.size()) {
+        char counts[96];
+        std::snprintf(counts, sizeof counts, " %lld line(s) matching in %lld file(s) so far",
+                      static_cast<long long>(shownLines_), static_cast<long long>(shownFiles_));
+        shown.insert(period + 1, counts);
+      }
+      return shown;
     }
-    char counts[96];
-    std::snprintf(counts, sizeof counts, " %lld line(s) matching in %lld file(s) so far",
-                  static_cast<long long>(shownLines_), static_cast<long long>(shownFiles_));
-    text += counts;
+    case Kind::End:
+    case Kind::Halted:
+      return search::FormatRunEndText(
+          query_, statusKind_ == Kind::End ? search::RunEnd::kCompleted : search::RunEnd::kHalted,
+          endCounts_, note, text, sizeof text);
+    default: {
+      std::string shown = statusBody_;
+      if (note[0] != '\0') shown.append(note).append(".");
+      return shown;
+    }
   }
-  text += tail;
-  return text;
 }
 
 void ResultsFeed::showStatus() {
@@ -227,7 +271,7 @@ void ResultsFeed::show(Batch& current) {
         const ui::TreeItem item = tree_ ? tree_->insertSorted(text) : ui::kNoItem;
         items_[e.item] = item;
         ++shownFiles_;
-        statusChanged = statusChanged || processing_;
+        statusChanged = statusChanged || statusKind_ == Kind::Processing;
         if (item != ui::kNoItem) {
           files_.push_back({std::string(text), false});
           tree_->setItemData(item, static_cast<int64_t>(files_.size()));
@@ -237,7 +281,7 @@ void ResultsFeed::show(Batch& current) {
       case Kind::AddChildren: {
         ui::ChildTexts& children = current.children[e.offset];
         shownLines_ += static_cast<int64_t>(children.size());
-        statusChanged = statusChanged || processing_;
+        statusChanged = statusChanged || statusKind_ == Kind::Processing;
         // A deleted file item takes no more items.
         if (const ui::TreeItem parent = treeItem(e.parent); tree_ && parent != ui::kNoItem)
           tree_->appendChildren(parent, std::move(children));
@@ -264,7 +308,10 @@ void ResultsFeed::show(Batch& current) {
         window_->setCaption(text);
         break;
       case Kind::Status:
-        takeStatus(text);
+      case Kind::Processing:
+      case Kind::End:
+      case Kind::Halted:
+        takeStatus(e, text);
         statusChanged = true;
         break;
       case Kind::Range:

@@ -16,7 +16,6 @@
 #include "results/item_maker.h"
 #include "search/printer.h"
 #include "search/search_sink.h"
-#include "search/stop_token.h"
 
 namespace lyr::ui {
 class Window;
@@ -28,32 +27,35 @@ namespace lyr::results {
 // ResultsFeed::deliver() on the GUI thread.
 constexpr uint32_t kFeedMessage = app::kBatchMessage;
 
-// Every text, count and order the user sees is the run's; only the moments at which the window
-// shows them are gathered (app::WindowBatcher): a batch goes over when a time slice has passed
-// since the last one, when many events wait, with a new status text while the GUI thread keeps
-// up, before a message box, and at the end of the run (finish()). The run goes on searching while
-// the GUI thread shows the previous batch; it waits only when two full batches already wait.
+// The feed forms every text the window shows of the run from the run's events, with the printer
+// (search/printer.h): the header as the caption, the status texts ("Building matching files
+// list", "Processing: ...", the end texts), the progress range and position, the items, the focus
+// on the tree at the end. Only the moments at which the window shows them are gathered
+// (app::WindowBatcher): a batch goes over when a time slice has passed since the last one, when
+// many events wait, with a new status text while the GUI thread keeps up, before a message box,
+// and at the end of the run (finish()). The run goes on searching while the GUI thread shows the
+// previous batch; it waits only when two full batches already wait.
 //
-// The status text: the window's altered note stands where the run puts its note (before the
-// final period of the "Processing" and end texts), also when the user deletes a result after
-// the text came (showStatus()); while a file is processed, the counts of matching lines and files
-// shown so far follow its "Processing" text, brought up to date with each batch. Other texts of
-// the run are shown as they come (the note, once set, after them and a period).
+// The status text: the window's altered note stands before the final period of the
+// "Processing" and end texts, also when the user deletes a result after the text came
+// (showStatus()); while a file is processed, the counts of matching lines and files shown so far
+// follow its "Processing" text, brought up to date with each batch. After the run's other texts
+// the note, once set, follows with a period.
 //
-// The run's question whether to skip a file it cannot open (OK or Cancel) gets a third answer,
-// "Skip all" (ui::MB_OKSKIPALLCANCEL), which skips this file and every later one without asking
-// again; Cancel halts the search as Stop does (the run then ends with its halted text).
+// As the run's failure policy the feed asks whether to skip a file that cannot be opened, with
+// three answers (ui::MB_OKSKIPALLCANCEL): OK skips it, "Skip all" skips it and every later one
+// without asking again, Cancel halts the search as Stop does. A subdirectory whose path is too
+// long is told in a box of its own ("file name too long").
 //
 // Test seam: a window whose procedure answers app::kBatchHoldMessage with N holds the run before
 // its N-th result item (the item with id N) until release().
-class ResultsFeed final : public search::SearchSink {
+class ResultsFeed final : public search::SearchSink, public search::FailurePolicy {
  public:
   using ItemId = std::uintptr_t;  // the feed's handle of an item it was asked to add; 0: none
 
-  // `note` (may be null) is the window's altered note; `stop` (may be null) the run's stop token,
-  // which Cancel in the skip question sets to Stop.
+  // `note` (may be null) is the window's altered note.
   ResultsFeed(ui::Window* window, ui::Tree* tree, ui::StaticText* status, ui::ProgressBar* progress,
-              const std::atomic<const char*>* note = nullptr, search::StopToken* stop = nullptr);
+              const std::atomic<const char*>* note = nullptr);
   // Drops what was not shown and ends the courier. GUI side, once the run's thread has ended
   // and the window is marked abandoned (or everything was shown: finish()).
   ~ResultsFeed() override;
@@ -69,14 +71,17 @@ class ResultsFeed final : public search::SearchSink {
   bool lineMatched(int32_t number, std::string_view text) override;
   bool offsetMatched(uint64_t offset) override;
   bool fileEnded(std::string_view path, int32_t count, search::MatchUnit unit) override;
-  void setCaption(std::string_view text) override;
-  void setStatusText(std::string_view text) override;
-  void setProgressRange(int low, int high) override;
-  void setProgressPosition(int position) override;
-  void stepProgress(int delta) override;
-  int messageBox(std::string_view text, std::string_view caption, uint32_t style) override;
-  void focusTree() override;
-  const char* statusNote() override;
+  void runStarted(const search::SearchQuery& query) override;
+  void listStarted() override;
+  void directoryEntries(int32_t count) override;
+  void filesListed(int32_t count, bool complete) override;
+  void fileStarted(std::string_view path, int32_t started) override;
+  void pathTooLong(std::string_view directory, std::string_view name) override;
+  // The end text and the focus on the tree (none when abandoned); a run searched to its end
+  // leaves the progress bar full.
+  void runEnded(search::RunEnd end, const search::SearchCounts& counts) override;
+  // Asks the user (see above); kStop when the feed is abandoned.
+  search::FailureAnswer unopened(std::string_view path, std::error_code reason) override;
   // Hands over whatever waits and returns once all of it has been shown (or dropped by a window
   // going away); the run's thread calls it once the run has ended.
   void finish();
@@ -107,8 +112,6 @@ class ResultsFeed final : public search::SearchSink {
   void lineDeleted(ui::TreeItem fileItem);
   // Shows the status text again with the window's note as it is now. GUI side.
   void showStatus();
-  // The text the feed gives the run as its note: the place where the window's note goes.
-  static constexpr const char* kNoteMark = "\x1f";
 
   static constexpr std::chrono::milliseconds kSlice{20};
   static constexpr std::size_t kMaxWaiting = 16384;                // events
@@ -127,7 +130,10 @@ class ResultsFeed final : public search::SearchSink {
     AddChildren,
     SetText,
     Caption,
-    Status,
+    Status,      // a status text as it is
+    Processing,  // the "Processing" text of the file whose path is the event's text
+    End,         // the end text of a run searched to its end
+    Halted,      // the end text of a halted run
     Range,
     Position,
     Step,
@@ -135,9 +141,11 @@ class ResultsFeed final : public search::SearchSink {
   };
   struct Event {
     Kind kind = Kind::Focus;
-    ItemId item = 0;      // AddRoot, SetText: the feed's id of the item
-    ItemId parent = 0;    // AddChildren
-    int a = 0, b = 0;     // Range (low, high), Position, Step; SetText: the count and its unit
+    ItemId item = 0;    // AddRoot, SetText: the feed's id of the item
+    ItemId parent = 0;  // AddChildren
+    // Range (low, high), Position, Step; SetText: the count and its unit; End, Halted: the
+    // matches, the files with matches, the listed files and the links not followed.
+    int a = 0, b = 0, c = 0, d = 0;
     uint32_t offset = 0;  // the event's text in its batch's text; AddChildren: its children
     uint32_t length = 0;
   };
@@ -174,10 +182,13 @@ class ResultsFeed final : public search::SearchSink {
   void queue(Event event, std::string_view text = {});
   // A line (its number and text) or an offset of the file being reported.
   void queueChild(int64_t value, std::string_view text, bool offset);
-  void prepare(Batch& batch);              // the courier's side
-  void show(Batch& batch);                 // GUI side
-  void takeStatus(std::string_view text);  // GUI side
-  std::string statusText() const;          // GUI side
+  void queueStatus(Kind kind, std::string_view text);
+  // A question, once everything reported before it is shown; `fallback` once abandoned.
+  int ask(int fallback, std::string_view text, std::string_view caption, uint32_t style);
+  void prepare(Batch& batch);                              // the courier's side
+  void show(Batch& batch);                                 // GUI side
+  void takeStatus(const Event& e, std::string_view text);  // GUI side
+  std::string statusText() const;                          // GUI side
 
   ui::Window* window_;
   ui::Tree* tree_;
@@ -188,19 +199,20 @@ class ResultsFeed final : public search::SearchSink {
   ItemId file_ = 0;  // the item of the file being reported
   search::ItemTexts texts_;
   const std::atomic<const char*>* note_;
-  search::StopToken* stop_;
-  bool skipAll_ = false;  // worker side: "Skip all" was answered
-  ItemMaker maker_;       // the courier's side only
+  // Set by runStarted(), before the events that use it; read on the GUI side for the end text.
+  search::SearchQuery query_;
+  ItemMaker maker_;  // the courier's side only
   // GUI side only: the tree item of each file item by the feed's id, and the files put into the
   // tree (a file item's data is its index here plus one).
   std::unordered_map<ItemId, ui::TreeItem> items_;
   std::vector<File> files_;
   search::MatchUnit unit_ = search::MatchUnit::kLines;  // of the files' counts
   search::ItemTexts fileTexts_;
-  // The run's last status text, split at its note mark (`marked`), and whether it is a
-  // "Processing" text; the matching lines and files shown so far.
-  std::string statusHead_, statusTail_;
-  bool statusMarked_ = false, processing_ = false;
+  // The run's last status: its kind (Status, Processing, End or Halted), its text (a Processing
+  // text's path) and an end text's counts; the matching lines and files shown so far.
+  Kind statusKind_ = Kind::Status;
+  std::string statusBody_;
+  search::SearchCounts endCounts_;
   int64_t shownLines_ = 0, shownFiles_ = 0;
   // Last: it ends its courier before the members that deliveries use go.
   app::WindowBatcher<Batch> batcher_;

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "app/commands.h"
 #include "app/services.h"
 #include "platform/ui/adapter.h"
 #include "results/item_text.h"
@@ -13,8 +14,6 @@
 
 namespace lyr::results {
 namespace {
-
-constexpr int kFrameEditCommand = 13;
 
 void Copy(ui::Window* window, const std::string& text) {
   if (!text.empty()) window->adapter().setClipboardText(text);
@@ -48,7 +47,7 @@ void ShowResultsMenu(ui::Window* window, ResultsRecord* record, int x, int y) {
   switch (window->adapter().popupMenu(window, place.x + x, place.y + y, items)) {
     case kMenuOpenInEditor:
       if (ui::FrameWindow* frame = app::FrameWindow(window))
-        frame->send(ui::WM_COMMAND, kFrameEditCommand);
+        frame->send(ui::WM_COMMAND, app::kCmdEdit);
       break;
     case kMenuCopyLine:
       Copy(window, std::string(LineOfItem(tree->itemText(item))));

@@ -50,15 +50,13 @@ void Create(ui::Window* window, const search::SearchQuery* query) {
   ui::ProgressBar* progress = window->createProgressBar(places.progress);
   record->progress = progress;
 
-  auto* feed = new ResultsFeed(window, tree, status, progress, &record->alteredNote, &record->stop);
+  auto* feed = new ResultsFeed(window, tree, status, progress, &record->alteredNote);
   record->feed = feed;
   const int threads = app::SearchThreadCount(app::SettingsOf(window).general.searchThreads);
   try {
     record->thread = std::thread([record, feed, threads] {
-      const search::SearchCounts counts =
-          search::RunSearch(record->query, *feed, record->stop, threads);
-      // Files that could not be opened do not move the bar: at the end of the search it is full.
-      if (record->stop.value() == search::kGoOn) feed->setProgressPosition(counts.fileCount);
+      // The feed shows the run and answers its files that cannot be opened.
+      search::RunSearch(record->query, *feed, record->stop, threads, feed);
       feed->finish();
     });
   } catch (const std::system_error&) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "lyrkit/lyrkit.h"
+#include "resources/dialog_controls.h"
 #include "search/search_query.h"
 
 namespace lyr::app {
@@ -18,26 +19,8 @@ class Window;
 
 namespace lyr::search {
 
-// Control numbers of "dlgConfig".
-enum SearchDialogControl : int {
-  kCtlMask = 101,
-  kCtlIgnoreCase = 102,
-  kCtlRecurse = 103,
-  kCtlWholeWord = 104,
-  kCtlDir = 105,
-  kCtlAnd = 106,
-  kCtlOr = 107,
-  kCtlXor = 108,
-  kCtlDefault = 109,
-  kCtlSetDefault = 110,
-  kCtlWord1 = 111,
-  kCtlWord2 = 112,
-  kCtlBinary = 113,
-  kCtlJoker = 114,
-  kCtlSearch = 118,
-  kCtlExcludeMask = 119,
-  kCtlBrowse = 200,
-};
+// The controls of "dlgConfig", by name.
+using enum res::SearchDialogControl;
 
 // Parameters of the dialog (bits).
 enum SearchDialogMode : intptr_t {
@@ -76,7 +59,7 @@ struct SearchDialogHost {
   SearchFields last;                         // "last search"
   SearchFields defaults;                     // "default search"
   std::function<const char*()> excludeMask;  // the general option "ExMask"
-  // Appends the history entries to the combo boxes 105, 101, 111, 112.
+  // Appends the history entries to the combo boxes kCtlDir, kCtlMask, kCtlWord1, kCtlWord2.
   std::function<void(ui::Dialog*)> fillHistories;
   // Adds the four texts to "Dir history", "Mask history", "Word 1 history", "Word 2 history".
   std::function<void(const char* dir, const char* mask, const char* word1, const char* word2)>

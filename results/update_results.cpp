@@ -54,7 +54,8 @@ int UpdateResults(ui::Window* window) {
       edited.push_back(line);
     }
     std::size_t applied = 0;
-    if (!journalTried) journal = BeginUpdateJournal(window, record->query.baseDir);  // one a run
+    if (!journalTried)
+      journal = BeginUpdateJournal(window, record->query.baseDir.c_str());  // one a run
     journalTried = true;
     if (RewriteFileLines(GetItemFileName(record, file), edits, keepBackup, &applied,
                          journal.get()) != kLineUpdateWritten)

@@ -2,6 +2,7 @@
 #include "search/printer.h"
 
 #include <cinttypes>
+#include <cstdio>
 #include <cstring>
 
 namespace lyr::search {
@@ -65,6 +66,47 @@ std::string_view ItemTexts::line(int32_t number, std::string_view text) {
 std::string_view ItemTexts::offset(uint64_t offset) {
   const int n = std::snprintf(text_, sizeof text_, "offset :%6" PRIX64 "h", offset);
   return n < 0 ? std::string_view() : std::string_view(text_, static_cast<size_t>(n));
+}
+
+const char* FormatProcessingText(std::string_view path, std::string_view note, char* out,
+                                 size_t size) {
+  // A path longer than the status text's buffer is cut on purpose.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-truncation"
+  std::snprintf(out, size, "Processing: %.*s%.*s.                                    ",
+                static_cast<int>(path.size()), path.data(), static_cast<int>(note.size()),
+                note.data());
+#pragma GCC diagnostic pop
+  return out;
+}
+
+const char* FormatRunEndText(const SearchQuery& query, RunEnd end, const SearchCounts& counts,
+                             const char* note, char* out, size_t size) {
+  out[0] = '\0';
+  switch (end) {
+    case RunEnd::kCompleted:
+    case RunEnd::kHalted:
+      return FormatEndText(query, end == RunEnd::kHalted, counts.matchCount, counts.matchFileCount,
+                           counts.fileCount, note, out, size, counts.skippedLinks);
+    case RunEnd::kNoMemory:
+      std::snprintf(out, size, "%s", kNoMemoryText);
+      break;
+    case RunEnd::kNoListFile:
+      std::snprintf(out, size, "%s", kNoListFileText);
+      break;
+    case RunEnd::kAbandoned:
+      break;
+  }
+  return out;
+}
+
+const char* FormatUnopenedQuestion(std::string_view path, char* out, size_t size) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-truncation"
+  std::snprintf(out, size, "Can't open file ''%.*s'' !!!\n\n          SKIP ?",
+                static_cast<int>(path.size()), path.data());
+#pragma GCC diagnostic pop
+  return out;
 }
 
 namespace {

@@ -1,5 +1,6 @@
-// The printer: the item texts of a run's results, and the results text that Print to file and
-// lyrgrep write. Every text a results tree or lyrgrep shows is formed here.
+// The printer: the item texts of a run's results, the texts of the run itself, and the results
+// text that Print to file and lyrgrep write. Every text a results window or lyrgrep shows of a
+// search is formed here.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +36,29 @@ class ItemTexts {
  private:
   char text_[kFileItemSize > kLineItemSize ? kFileItemSize : kLineItemSize];
 };
+
+// The texts of the run: the status texts a results window shows while it runs (lyrgrep prints
+// the last one), and the messages of its failures.
+inline constexpr const char* kListingText = "Building matching files list";
+inline constexpr const char* kNoMemoryText = "NOT_ENOUGH MEMORY";
+inline constexpr const char* kNoListFileText =
+    "Can't create the temporary list of matching files: nothing searched.";
+inline constexpr const char* kUnopenedCaption = "Lyrgrep Error";
+inline constexpr const char* kTooLongText = "file name too long";
+inline constexpr const char* kTooLongCaption = "Lyrgrep error";
+
+// "Processing: PATHNOTE." and 36 blanks, where NOTE is the window's note (empty, or ", results
+// altered"), cut to `size` - 1 bytes (`size` at least 1). Returns `out`.
+const char* FormatProcessingText(std::string_view path, std::string_view note, char* out,
+                                 size_t size);
+// The status text at a run's end: FormatEndText's ("End of search, ...", or "Search halted by
+// user, ..." for kHalted), kNoMemoryText or kNoListFileText; empty for kAbandoned. Cut to
+// `size` - 1 bytes (`size` at least 1). Returns `out`.
+const char* FormatRunEndText(const SearchQuery& query, RunEnd end, const SearchCounts& counts,
+                             const char* note, char* out, size_t size);
+// The question when a listed file cannot be opened: "Can't open file ''PATH'' !!!", a blank
+// line and "SKIP ?" after ten blanks; cut as FormatProcessingText is. Returns `out`.
+const char* FormatUnopenedQuestion(std::string_view path, char* out, size_t size);
 
 // How much of each text goes into the results text.
 constexpr size_t kCaptionLimit = 1023;

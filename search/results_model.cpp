@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/ui/tree_order.h"
+#include "platform/item_order.h"
 
 namespace lyr::search {
 
@@ -42,7 +42,7 @@ ItemId ResultsModel::add(ItemId parent, std::string_view text, bool hasChildren)
   nodes_.push_back(fresh);
   const ItemId id = nodes_.size();
   if (parent == kNoItem) {
-    const size_t at = ui::SortedInsertIndex(
+    const size_t at = platform::SortedInsertIndex(
         roots_.size(), [this](size_t i) { return this->text(roots_[i]); }, text);
     roots_.insert(roots_.begin() + static_cast<ptrdiff_t>(at), id);
   } else {
@@ -177,9 +177,15 @@ bool ModelSink::fileEnded(std::string_view path, int32_t count, MatchUnit unit) 
   return true;
 }
 
-int ModelSink::messageBox(std::string_view text, std::string_view caption, uint32_t) {
-  messages_.push_back(std::string(caption) + ": " + std::string(text));
-  return answer;
+void ModelSink::runStarted(const SearchQuery& query) {
+  query_ = query;
+  char text[kTextBufferSize];
+  caption_ = FormatSearchHeader(query, text, sizeof text);
+}
+
+void ModelSink::runEnded(RunEnd end, const SearchCounts& counts) {
+  char text[kTextBufferSize];
+  status_ = FormatRunEndText(query_, end, counts, "", text, sizeof text);
 }
 
 bool ModelWalk::next(std::string_view& text, bool& hasParent) {

@@ -19,7 +19,7 @@ namespace lyr::search {
 using ItemId = std::uintptr_t;
 constexpr ItemId kNoItem = 0;
 
-// Items are added at the root in the order of platform/ui/tree_order.h or after the last child
+// Items are added at the root in the order of platform/item_order.h or after the last child
 // of a parent; texts are byte strings. Handles stay valid until the item is removed; a removed
 // item's handle is never reused. Not thread-safe. Item texts live in large shared blocks, so
 // adding an item costs no allocation of its own.
@@ -81,8 +81,8 @@ class ResultsModel {
 };
 
 // A search sink that fills a ResultsModel with the printer's item texts (file items expanded, as
-// lyrgrep shows them) and keeps the caption and the status text. Message boxes answer `answer`
-// and are kept in messages() as "caption: text".
+// lyrgrep shows them) and keeps the caption (the run's header) and the status text (its end
+// text, formed by the printer without a note).
 class ModelSink : public SearchSink {
  public:
   explicit ModelSink(ResultsModel& model) : model_(model) {}
@@ -90,23 +90,20 @@ class ModelSink : public SearchSink {
   bool lineMatched(int32_t number, std::string_view text) override;
   bool offsetMatched(uint64_t offset) override;
   bool fileEnded(std::string_view path, int32_t count, MatchUnit unit) override;
-  void setCaption(std::string_view text) override { caption_ = text; }
-  void setStatusText(std::string_view text) override { status_ = text; }
-  int messageBox(std::string_view text, std::string_view caption, uint32_t style) override;
+  void runStarted(const SearchQuery& query) override;
+  void runEnded(RunEnd end, const SearchCounts& counts) override;
 
   const ResultsModel& model() const { return model_; }
   const std::string& caption() const { return caption_; }
   const std::string& status() const { return status_; }
-  const std::vector<std::string>& messages() const { return messages_; }
-  int answer = kIdOk;
 
  private:
   ResultsModel& model_;
   ItemTexts texts_;
   ItemId file_ = kNoItem;  // the file item of the file being reported
+  SearchQuery query_;      // the run's, for its end text
   std::string caption_;
   std::string status_;
-  std::vector<std::string> messages_;
 };
 
 // The walk of a ResultsModel in display order (children of expanded items only).

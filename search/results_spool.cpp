@@ -11,7 +11,7 @@
 #include <numeric>
 
 #include "platform/ascii.h"
-#include "platform/ui/tree_order.h"
+#include "platform/item_order.h"
 
 namespace lyr::search {
 
@@ -52,8 +52,16 @@ bool SpoolSink::readerGone(bool fileEnd) {
   return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLERR | POLLHUP)) != 0;
 }
 
-void SpoolSink::setCaption(std::string_view text) {
+void SpoolSink::runEnded(RunEnd end, const SearchCounts& counts) {
+  char text[kTextBufferSize];
+  status_.assign(FormatRunEndText(query_, end, counts, "", text, sizeof text));
+}
+
+void SpoolSink::runStarted(const SearchQuery& query) {
+  query_ = query;
   if (captionWritten_) return;
+  char header[kTextBufferSize];
+  const std::string_view text = FormatSearchHeader(query, header, sizeof header);
   caption_.assign(text);
   if (!captionAtOnce_) return;
   captionWritten_ = true;
@@ -144,7 +152,7 @@ std::vector<uint32_t> SpoolSink::treeOrder() const {
   // it (which have their final texts by then). Sorted by path, that is the same order unless
   // some pair of paths breaks it; then the insertions are made again one by one.
   std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
-    return ui::CompareItemTexts(path(files_[a]), path(files_[b])) < 0;
+    return platform::CompareItemTexts(path(files_[a]), path(files_[b])) < 0;
   });
   bool sorted = true;
   for (size_t i = 1; i < order.size() && sorted; ++i)
@@ -152,7 +160,7 @@ std::vector<uint32_t> SpoolSink::treeOrder() const {
   if (sorted) return order;
   order.clear();
   for (uint32_t i = 0; i < files_.size(); ++i) {
-    const size_t at = ui::SortedInsertIndex(
+    const size_t at = platform::SortedInsertIndex(
         order.size(), [&](size_t k) { return text(files_[order[k]]); }, path(files_[i]));
     order.insert(order.begin() + static_cast<ptrdiff_t>(at), i);
   }

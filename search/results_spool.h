@@ -15,10 +15,10 @@
 namespace lyr::search {
 
 // A search sink that writes to `out` exactly what WriteModelText writes for a ModelSink that
-// got the same events: the caption line as soon as the run names it (flushed) when
+// got the same events: the caption line as soon as the run starts (flushed) when
 // `captionAtOnce` (else with the rest: an output file that is itself searched must still be
 // empty during the run), and at finish() the status line and the file items in the order of the
-// results tree (platform/ui/tree_order.h), each followed by its line or offset items. The status
+// results tree (platform/item_order.h), each followed by its line or offset items. The status
 // line comes before the items but is known only at the end, so the items go to `spool` (a temporary
 // file open for update) as they come and are copied out at the end: memory holds one entry per
 // matching file (its path and item text), never its lines. When a write to `out` fails, the
@@ -35,8 +35,8 @@ class SpoolSink : public SearchSink {
   bool printedLines(std::string_view text, int32_t count) override;
   bool offsetMatched(uint64_t offset) override;
   bool fileEnded(std::string_view path, int32_t count, MatchUnit unit) override;
-  void setCaption(std::string_view text) override;
-  void setStatusText(std::string_view text) override { status_.assign(text); }
+  void runStarted(const SearchQuery& query) override;
+  void runEnded(RunEnd end, const SearchCounts& counts) override;
 
   // Writes the caption line if the run gave none, the status line and the items. False when a
   // write failed (errno says why).
@@ -83,6 +83,7 @@ class SpoolSink : public SearchSink {
   std::string caption_;  // until it is written
   bool failed_ = false;  // a write to out_ or spool_ failed
   int error_ = 0;        // why (an errno value)
+  SearchQuery query_;    // the run's, for its end text
   std::string status_;
   std::string texts_;  // the paths and item texts of the entries, one after the other
   std::vector<FileEntry> files_;

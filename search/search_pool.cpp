@@ -327,7 +327,7 @@ namespace {
 class Pool::ListFeed : public ListedPathSink {
  public:
   explicit ListFeed(Pool& pool) : pool_(pool) { paths_.reserve(kBatch); }
-  // Once the search of the list has ended (the user's Stop, Cancel) the walk goes on to count
+  // Once the search of the list has ended (the user's Stop, the policy's) the walk goes on to count
   // the list; once the run is abandoned it ends.
   bool listed(std::string_view directory, std::string_view name) override {
     if (!pool_.delivery_.abandoned()) {
@@ -361,14 +361,18 @@ class Pool::WalkMessages : public SearchSink {
   bool lineMatched(int32_t, std::string_view) override { return true; }
   void directoryFailed(std::string_view path, std::error_code reason) override {
     std::lock_guard<std::mutex> lock(mutex_);
-    held_.push_back({std::string(path), {}, reason, 0});
+    held_.push_back({std::string(path), {}, reason});
     waiting_.store(true);
   }
-  int messageBox(std::string_view text, std::string_view caption, uint32_t style) override {
+  void linkSkipped(std::string_view path) override {
     std::lock_guard<std::mutex> lock(mutex_);
-    held_.push_back({std::string(text), std::string(caption), {}, style});
+    held_.push_back({std::string(path), {}, {}, true});
     waiting_.store(true);
-    return kIdOk;
+  }
+  void pathTooLong(std::string_view directory, std::string_view name) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_.push_back({std::string(directory), std::string(name), {}});
+    waiting_.store(true);
   }
   // On the caller's thread.
   void passOn(SearchSink& sink) {
@@ -380,18 +384,20 @@ class Pool::WalkMessages : public SearchSink {
       waiting_.store(false);
     }
     for (const Message& m : messages) {
-      if (m.style == 0)
-        sink.directoryFailed(m.text, m.reason);
+      if (m.link)
+        sink.linkSkipped(m.directory);
+      else if (m.name.empty())
+        sink.directoryFailed(m.directory, m.reason);
       else
-        sink.messageBox(m.text, m.caption, m.style);
+        sink.pathTooLong(m.directory, m.name);
     }
   }
 
  private:
   struct Message {
-    std::string text, caption;  // a failed directory's path, or a message box's texts
-    std::error_code reason;
-    uint32_t style;  // 0 for a failed directory
+    std::string directory, name;  // a failed directory or a link (no name), or a path too long
+    std::error_code reason;       // a failed directory's; none for a path too long
+    bool link = false;            // a link not followed out of the base directory (its path)
   };
   std::mutex mutex_;
   std::vector<Message> held_;
@@ -417,12 +423,12 @@ class Pool::Reporter {
     return index == current_ || begin(index, path, nullptr);
   }
   // Whether the run must end at once (abandoned, or a sink that said stop), rather than after
-  // the user's Stop or Cancel.
+  // the user's Stop or the failure policy's.
   bool abandoned() const { return abandon_; }
 
  private:
-  // A file's first event: the walk's messages, the progress range and the stop come first, then
-  // its "Processing" status, or the question whether to skip a file that could not be opened.
+  // A file's first event: the walk's messages, the list so far and the stop come first, then
+  // fileStarted(), or for a file that could not be opened the failure policy's answer.
   bool begin(Delivery::Ticket index, const std::string& path, const std::string* records) {
     current_ = index;
     messages_.passOn(sink_);
@@ -430,19 +436,19 @@ class Pool::Reporter {
       abandon_ = stop->abandoned();
       return false;
     }
-    // The progress range grows with the list.
+    // The list grows as it is searched.
     const int32_t listed = pool_.listed_.load();
     if (listed > static_cast<int32_t>(index) && listed != rangeShown_ &&
         (listed - rangeShown_ >= kListBatch || pool_.listDone_.load())) {
       rangeShown_ = listed;
-      sink_.setProgressRange(0, listed);
+      sink_.filesListed(listed, false);
     }
     if (records && !records->empty() && static_cast<Record>((*records)[0]) == kFailed) {
       uint64_t error;
       std::memcpy(&error, records->data() + 1, 8);
-      return SkipUnopened(sink_, path.c_str(), static_cast<int>(error));
+      return SkipUnopened(state_, path.c_str(), static_cast<int>(error));
     }
-    ShowProcessing(sink_, path.c_str(), ++position_);
+    sink_.fileStarted(path, ++position_);
     return true;
   }
   bool deliver(const std::string& records, const std::string& path) {
@@ -486,7 +492,7 @@ class Pool::Reporter {
     return true;
   }
 
-  // The progress range is set again once the list has grown by so many paths (or ended).
+  // filesListed() is told again once the list has grown by so many paths (or ended).
   static constexpr int32_t kListBatch = 16;
 
   SearchState& state_;
@@ -494,8 +500,8 @@ class Pool::Reporter {
   Pool& pool_;
   WalkMessages& messages_;
   Delivery::Ticket current_ = ~Delivery::Ticket{0};  // the file being reported
-  int32_t rangeShown_ = -1;                          // the progress range last set
-  int position_ = 0;                                 // the progress position
+  int32_t rangeShown_ = -1;                          // the count filesListed() last told
+  int32_t position_ = 0;                             // the files started so far
   bool abandon_ = false;
 };
 
@@ -571,7 +577,7 @@ bool Pool::run(const char* directory) {
   });
   Reporter reporter(*this, messages);
   delivery_.deliver(reporter);
-  // The user's Stop and Cancel wait for the list, so that the end text counts all of it; a
+  // The user's Stop and the policy's wait for the list, so that the end counts all of it; a
   // window that closes does not. The workers are not needed any more.
   if (reporter.abandoned()) abandon_ = true;
   quit_.abandon();
@@ -580,8 +586,9 @@ bool Pool::run(const char* directory) {
   SearchSink& sink = *state_->sink;
   messages.passOn(sink);
   state_->fileCount = feed.count();
+  state_->skippedLinks = walkState.skippedLinks;
   if (state_->stop && state_->stop->abandoned()) abandon_ = true;
-  if (!abandon_.load()) sink.setProgressRange(0, state_->fileCount);
+  if (!abandon_.load()) sink.filesListed(state_->fileCount, true);
   for (std::thread& worker : workers) worker.join();
   return !abandon_.load();
 }

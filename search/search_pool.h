@@ -12,22 +12,23 @@ namespace lyr::search {
 // directories ahead; state->fileCount set at the end) while `threads` worker threads search the
 // files already listed, each with its own block buffer and prefilter and a copy of the prepared
 // state. The sink (state->sink) is called on the caller's thread only, and gets the results the
-// single-threaded loop of RunSearch gives for the same files, in the same order: per file the
-// "Processing" status and progress position and then its results, or for a file that cannot be
-// opened fileFailed() and the skip question (Cancel ends the search of the list; the walk goes on
-// to count it); what the walk reports (directoryFailed(), a message box) comes on the caller's
-// thread too, between files. The workers' results are put back in list order by the ordered
-// delivery (platform/ordered_delivery.h): the file being searched first streams its results,
-// the files searched after it come in batches, so the progress range grows with the list (no
-// progress steps for the walk's entries) and ends as the number of listed files. At most a
-// window of 1,024 files per thread (65,536 in all) is listed ahead of the file being reported,
-// and those after it hold at most 24 MB of results together (their workers wait), so memory does
-// not grow with the results or the list. A sink with a linePrinter() gets its lines printed by
-// the workers. Honours state->stop as the single-threaded loop does: kStop before the next file
-// is reported (the walk still ends the list), kAbandon within a block of the workers and of the
+// single-threaded loop of RunSearch gives for the same files, in the same order: per file
+// fileStarted() and then its results, or for a file that cannot be opened SkipUnopened() (a stop
+// ends the search of the list; the walk goes on to count it); what the walk reports
+// (directoryFailed(), pathTooLong(), linkSkipped()) comes on the caller's thread too, between
+// files. The workers' results are put back in list order by the ordered delivery
+// (platform/ordered_delivery.h): the file being searched first streams its results, the files
+// searched after it come in batches, so filesListed() grows with the list (no directoryEntries()
+// for the walk's entries) and ends complete, with the number of listed files. At most a window of
+// 1,024 files per thread (65,536 in all) is listed ahead of the file being reported, and those
+// after it hold at most 24 MB of results together (their workers wait), so memory does not grow
+// with the results or the list. A sink with a linePrinter() gets its lines printed by the
+// workers. Honours state->stop as the single-threaded loop does: kStop before the next file is
+// reported (the walk still ends the list), kAbandon within a block of the workers and of the
 // walk. A large file (kSplitFrom or more, in text mode) is searched by SearchTextFileInParts.
-// Adds the reported files and matches to matchFileCount and matchCount. Returns false when the
-// run must end at once (abandoned, or a sink that said stop).
+// Adds the reported files and matches to matchFileCount and matchCount, and the walk's links not
+// followed to skippedLinks. Returns false when the run must end at once (abandoned, or a sink
+// that said stop).
 bool SearchTreeInPool(SearchState* state, const char* directory, int threads);
 
 // Searches the regular text file of `size` bytes open at `fd` (named `path`) as SearchTextFile
@@ -46,10 +47,9 @@ constexpr uint64_t kSplitFrom = uint64_t{16} << 20;
 // regular file (a pipe, a device) is opened without waiting and then read as empty. `size`, when
 // given, gets a regular file's size.
 int OpenListed(const char* path, bool& regular, uint64_t* size = nullptr);
-// Reports a file that could not be opened (`error`, an errno value) and asks whether to skip
-// it; false when the answer is Cancel.
-bool SkipUnopened(SearchSink& sink, const char* path, int error);
-// The "Processing" status text of a file and the progress at `position`.
-void ShowProcessing(SearchSink& sink, const char* path, int position);
+// Reports a file that could not be opened (`error`, an errno value) to state.sink and asks
+// state.policy what to do (unless it answered kSkipAll before); false when it says stop
+// (state.halted is then set).
+bool SkipUnopened(SearchState& state, const char* path, int error);
 
 }  // namespace lyr::search

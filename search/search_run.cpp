@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "platform/temp_file.h"
 #include "search/binary_search.h"
@@ -22,13 +23,17 @@
 namespace lyr::search {
 
 void PrepareMatching(SearchState* state) {
+  // No more of a word is compared than the user may type (the front ends refuse more), and
+  // nothing from a NUL byte on.
+  for (std::string* word : {&state->query.word1, &state->query.word2})
+    word->resize(::strnlen(word->c_str(), kMaxWordLength));
   state->foldChar = (state->query.flags & kIgnoreCase) ? FoldLower : FoldNone;
-  BuildShiftTable(state, state->shift1, state->query.word1);
-  BuildShiftTable(state, state->shift2, state->query.word2);
+  BuildShiftTable(state, state->shift1, state->query.word1.c_str());
+  BuildShiftTable(state, state->shift2, state->query.word2.c_str());
 }
 
 bool LineMatches(const SearchState* state, bool found1, bool found2) {
-  if (state->query.word2[0] == '\0') return found1;
+  if (state->query.word2.empty()) return found1;
   if (state->query.link == kLinkOr) return found1 || found2;
   if (state->query.link == kLinkXor) return found1 != found2;
   return found1 && found2;
@@ -56,19 +61,21 @@ bool TextSearch::grow(size_t kept) {
 
 FileMatches::FileMatches(SearchState* state, const char* path)
     : state_(state), items_(state, path, MatchUnit::kLines) {
-  length1_ = std::strlen(state->query.word1);
-  length2_ = std::strlen(state->query.word2);
+  length1_ = state->query.word1.size();
+  length2_ = state->query.word2.size();
 }
 
 bool FileMatches::test(const char* line, size_t length, int32_t number) {
   const SearchState* r = state_;
   const SearchQuery& q = r->query;
-  const bool found1 = MatchSpan(r, line, length, q.word1, length1_, r->shift1, q.flags) != -1;
+  const bool found1 =
+      MatchSpan(r, line, length, q.word1.c_str(), length1_, r->shift1, q.flags) != -1;
   bool found2 = false;
   if (length2_ > 0) {
     // Only ask for word 2 when the link still depends on it.
     const bool needed = q.link == kLinkOr ? !found1 : q.link == kLinkXor ? true : found1;
-    if (needed) found2 = MatchSpan(r, line, length, q.word2, length2_, r->shift2, q.flags) != -1;
+    if (needed)
+      found2 = MatchSpan(r, line, length, q.word2.c_str(), length2_, r->shift2, q.flags) != -1;
   }
   if (!LineMatches(r, found1, found2)) return true;
   return items_.addLine(number, std::string_view(line, length));
@@ -200,44 +207,37 @@ int OpenListed(const char* path, bool& regular, uint64_t* size) {
   return fd;
 }
 
-bool SkipUnopened(SearchSink& sink, const char* path, int error) {
-  sink.fileFailed(path, std::error_code(error, std::generic_category()));
-  char message[kListedPathSize + 64];
-  std::snprintf(message, sizeof message, "Can't open file ''%s'' !!!\n\n          SKIP ?", path);
-  return sink.messageBox(message, "Lyrgrep Error", kMbOkCancel | kMbIconError) != kIdCancel;
-}
-
-void ShowProcessing(SearchSink& sink, const char* path, int position) {
-  char text[kTextBufferSize];
-  // A path longer than the status text's buffer is cut on purpose.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-truncation"
-  std::snprintf(text, sizeof text, "Processing: %s%s.                                    ", path,
-                sink.statusNote());
-#pragma GCC diagnostic pop
-  sink.setStatusText(text);
-  sink.setProgressPosition(position);
+bool SkipUnopened(SearchState& state, const char* path, int error) {
+  const std::error_code reason(error, std::generic_category());
+  state.sink->fileFailed(path, reason);
+  if (state.skipAll || !state.policy) return true;
+  switch (state.policy->unopened(path, reason)) {
+    case FailureAnswer::kSkip:
+      return true;
+    case FailureAnswer::kSkipAll:
+      state.skipAll = true;
+      return true;
+    case FailureAnswer::kStop:
+      state.halted = true;
+      return false;
+  }
+  return true;
 }
 
 namespace {
 
-// The end of a run: the end text (unless abandoned) and the focus; the run's counts.
-SearchCounts EndRun(SearchState& state, SearchSink& sink, bool abandoned, char* text, size_t size) {
-  const StopToken& stop = *state.stop;
-  const SearchQuery& q = state.query;
-  const bool binary = (q.flags & kBinary) != 0;
-  if (stop.value() == kAbandon) abandoned = true;
-  if (!abandoned) {
-    const bool halted = stop.value() != kGoOn;
-    int n = std::snprintf(text, size, "%s, %i line(s) matching in %i \\ %i file(s)%s.",
-                          halted ? "Search halted by user" : "End of search", state.matchCount,
-                          state.matchFileCount, state.fileCount, sink.statusNote());
-    if (binary && q.word1[0] == '\0' && n > 0 && static_cast<size_t>(n) < size)
-      std::snprintf(text + n, size - n, " The word is empty: no occurrence in binary mode.");
-    sink.setStatusText(text);
-  }
-  if (!abandoned) sink.focusTree();
-  return {state.fileCount, state.matchFileCount, state.matchCount};
+// The end of a run: how it ended, told to the sink; the run's counts.
+SearchCounts EndRun(SearchState& state, bool abandoned) {
+  const StopValue stop = state.stop->value();
+  RunEnd end = RunEnd::kCompleted;
+  if (abandoned || stop == kAbandon)
+    end = RunEnd::kAbandoned;
+  else if (stop != kGoOn || state.halted)
+    end = RunEnd::kHalted;
+  const SearchCounts counts{state.fileCount, state.matchFileCount, state.matchCount,
+                            state.skippedLinks};
+  state.sink->runEnded(end, counts);
+  return counts;
 }
 
 }  // namespace
@@ -254,8 +254,7 @@ bool PreparedSearch::prepare(const SearchQuery& query, SearchSink& sink, StopTok
   PrepareMatching(&state);
   if (binary_) binaryFinder_.prepareBytes(&state);
   if (binary_ ? !binaryBlock_ : !text_.prepare(&state)) {
-    sink.setStatusText("NOT_ENOUGH MEMORY");
-    sink.focusTree();
+    sink.runEnded(RunEnd::kNoMemory, {});
     return false;
   }
   return true;
@@ -266,46 +265,45 @@ bool PreparedSearch::searchFile(int fd, const char* path) {
                  : SearchTextFile(&state, fd, path, text_);
 }
 
-SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& stop, int threads) {
+SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& stop, int threads,
+                       FailurePolicy* policy) {
   // A Stop given before the run started is forgotten; a window closing is not.
   stop.forgetStop();
   PreparedSearch run;
   if (!run.prepare(query, sink, stop)) return {};
   SearchState& state = run.state;
-  SearchQuery& q = state.query;
-  char text[kTextBufferSize];  // the header and the status texts
+  state.policy = policy;
+  const SearchQuery& q = state.query;
 
-  sink.setCaption(FormatSearchHeader(q, text, sizeof text));
-  sink.setProgressRange(0, 5000);
-  sink.setStatusText("Building matching files list");
+  sink.runStarted(q);
+  sink.listStarted();
   if (threads > 1) {
     // The pool searches while the walk lists, and keeps the list in memory.
-    const bool ended = !SearchTreeInPool(&state, q.baseDir, threads);
-    return EndRun(state, sink, ended, text, sizeof text);
+    const bool ended = !SearchTreeInPool(&state, q.baseDir.c_str(), threads);
+    return EndRun(state, ended);
   }
   state.listFile = platform::OpenTempFile();
   if (!state.listFile) {
-    sink.setStatusText("Can't create the temporary list of matching files: nothing searched.");
-    sink.focusTree();
+    sink.runEnded(RunEnd::kNoListFile, {});
     return {};
   }
-  state.fileCount = BuildFileList(&state, q.baseDir);
-  sink.setProgressRange(0, state.fileCount);
+  state.fileCount = BuildFileList(&state, q.baseDir.c_str());
+  if (!state.abandoned()) sink.filesListed(state.fileCount, true);
 
   bool abandoned = false;
   if (state.fileCount > 0) {
     std::rewind(state.listFile);
     char path[kListedPathSize];
-    int index = 0;
+    int32_t started = 0;
     while (stop.value() == kGoOn) {
       if (!ReadListedPath(state.listFile, path, sizeof path)) break;
       bool regular = false;
       const int fd = OpenListed(path, regular);
       if (fd < 0) {
-        if (!SkipUnopened(sink, path, errno)) break;
+        if (!SkipUnopened(state, path, errno)) break;
         continue;
       }
-      ShowProcessing(sink, path, ++index);
+      sink.fileStarted(path, ++started);
       bool go = true;
       if (regular) go = run.searchFile(fd, path);
       ::close(fd);
@@ -317,7 +315,7 @@ SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& st
   }
   std::fclose(state.listFile);
   state.listFile = nullptr;
-  return EndRun(state, sink, abandoned, text, sizeof text);
+  return EndRun(state, abandoned);
 }
 
 }  // namespace lyr::search

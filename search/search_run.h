@@ -12,28 +12,20 @@
 
 namespace lyr::search {
 
-// What a run counted: the listed files, the files with a match, the matches (lines, or
-// occurrences in binary mode).
-struct SearchCounts {
-  int32_t fileCount = 0;
-  int32_t matchFileCount = 0;
-  int32_t matchCount = 0;
-};
-
 // The whole run of `query`: the list of files is built on the caller's thread, then the files
 // are searched on it (`threads` 1), or a pool of `threads` worker threads searches while the walk
-// lists (search_pool.h); the sink sees the same results in the same order either way, always on
-// the caller's thread (only the progress range differs: the pool's grows with the list). Reports
-// only to `sink`: caption (the header), status texts, progress, the results of every file, "Can't
-// open file" boxes (OK skips the file, Cancel ends the run), and at the end the end text and
-// focusTree(). Honours `stop` before each file (kStop: the end text "Search halted by user ...")
-// and between blocks (kAbandon, or a sink that said stop: the run ends at once without end text). A
-// binary search ignores the whole-word bits. Nothing is allocated per line or per file (a pool
-// allocates a path for each listed file and a hand-over for each file with results); the list
-// of files lives in a temporary file (a pool keeps the paths of its window in memory). When that
-// file cannot be created, nothing is searched and the status text says so.
-SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& stop,
-                       int threads = 1);
+// lists (search_pool.h); the sink sees the same events in the same order either way, always on
+// the caller's thread (but for filesListed(): the pool's list grows as it is searched, so its
+// walk's events come between files). Reports to `sink` the events of search_sink.h and asks
+// `policy` (null: skip every such file) about each listed file that cannot be opened. Honours
+// `stop` before each file (kStop: the run ends kHalted) and between blocks (kAbandon, or a sink
+// that said stop: the run ends at once, kAbandoned). A binary search ignores the whole-word bits.
+// Nothing is allocated per line or per file (a pool allocates a path for each listed file and a
+// hand-over for each file with results); the list of files lives in a temporary file (a pool
+// keeps the paths of its window in memory). When that file cannot be created, nothing is searched
+// (kNoListFile).
+SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& stop, int threads = 1,
+                       FailurePolicy* policy = nullptr);
 
 // What a text search allocates once per run: the block buffer and the prefilter. The buffer
 // grows only when one line does not fit into it, so it ends as large as the longest line read
@@ -64,8 +56,8 @@ class TextSearch {
 class PreparedSearch {
  public:
   // Copies `query` into the state and prepares its words for `sink` and `stop` (a binary search
-  // drops the whole-word bits). False when memory is short: the status text "NOT_ENOUGH MEMORY"
-  // and focusTree() have then told the sink.
+  // drops the whole-word bits). False when memory is short: the sink has then been told
+  // runEnded(kNoMemory).
   bool prepare(const SearchQuery& query, SearchSink& sink, StopToken& stop);
   // Searches the open file `fd` named `path` as text or for offsets, as the query says; false
   // when the run must stop at once.

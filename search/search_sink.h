@@ -1,5 +1,6 @@
-// The sink through which a search run reports: structured results (a file, its matching lines
-// or offsets, its end), and the caption, status, progress, message boxes and focus.
+// The sink through which a search run reports what happens, as structured events (the run and
+// its list, each file and its matches, each failure, the end), and the failure policy that
+// answers a file that cannot be opened. What the user reads is formed by the front end.
 #pragma once
 
 #include <cstdint>
@@ -8,19 +9,30 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/message_codes.h"
+#include "search/search_query.h"
 
 namespace lyr::search {
 
-// Message box styles and answers a run uses (the values the ports share).
-using platform::kIdCancel;
-using platform::kIdOk;
-using platform::kMbIconError;
-using platform::kMbOk;
-using platform::kMbOkCancel;
-
 // What a file's count counts: its matching lines (text mode) or its occurrences (binary mode).
 enum class MatchUnit : uint8_t { kLines, kOccurrences };
+
+// What a run counted: the listed files, the files with a match, the matches (lines, or
+// occurrences in binary mode), and the links out of the base directory the walk did not follow.
+struct SearchCounts {
+  int32_t fileCount = 0;
+  int32_t matchFileCount = 0;
+  int32_t matchCount = 0;
+  int32_t skippedLinks = 0;
+};
+
+// How a run ended.
+enum class RunEnd : uint8_t {
+  kCompleted,   // every listed file was searched (or skipped)
+  kHalted,      // the user's Stop, or the failure policy's kStop: later files were not searched
+  kAbandoned,   // the results are no longer wanted (a window closing, a sink that said stop)
+  kNoMemory,    // the run's buffers could not be allocated: nothing was listed or searched
+  kNoListFile,  // the temporary list of files could not be made: nothing was searched
+};
 
 // Prints matching lines as a sink would print them, on a thread of its own: each thread that
 // prints has its own printer.
@@ -33,16 +45,39 @@ class LinePrinter {
                      std::string& out) = 0;
 };
 
-// Receives every event of one run, on the run's thread, in this order per file with matches:
-// fileFound, then its lines (or offsets) in file order, then fileEnded. Only lineMatched() must
-// be written; the other operations default to doing nothing (result events go on, messageBox
-// answers OK). A result event that returns false ends the run at once, without an end text (the
-// results are no longer wanted). A sink that forwards to another thread must have carried a call
-// out (or dropped it) before it returns; the texts passed live only during the call.
+// Receives every event of one run, on the run's thread, in this order: runStarted; for a tree
+// listStarted, then as the walk goes directoryEntries, directoryFailed, pathTooLong,
+// linkSkipped and filesListed (any number as the list grows, then one complete); per listed file,
+// in list order, fileFailed, or fileStarted and, when the file has matches, fileFound, its lines
+// (or offsets) in file order and fileEnded; last runEnded. The walk's events come before the files'
+// on one thread; a run on several threads searches while the walk lists, and passes the walk's
+// events on between files. A run whose buffers cannot be allocated reports runEnded(kNoMemory)
+// alone; an abandoned one leaves out what it had not reached.
+//
+// Only lineMatched() must be written; the other operations default to doing nothing (result
+// events go on). A result event that returns false ends the run at once (kAbandoned). A sink
+// that forwards to another thread must have carried a call out (or dropped it) before it
+// returns; the texts passed live only during the call.
 class SearchSink {
  public:
   virtual ~SearchSink() = default;
 
+  // ---- The run ----
+  // The run begins: `query` as it is searched (a binary search without its whole-word bits; the
+  // search of one input names it as baseDir). The query lives only during the call.
+  virtual void runStarted(const SearchQuery& /*query*/) {}
+  // The walk of the base directory begins.
+  virtual void listStarted() {}
+  // The walk met `count` more directory entries ("." and ".." included wherever the platform
+  // lists them), entered or not: the measure of the walk's progress.
+  virtual void directoryEntries(int32_t /*count*/) {}
+  // `count` files are listed so far; `complete` once the list is whole (count is then final).
+  virtual void filesListed(int32_t /*count*/, bool /*complete*/) {}
+  // A listed file has been opened and is searched now: `started` files so far, this one
+  // included (files that could not be opened are not counted).
+  virtual void fileStarted(std::string_view /*path*/, int32_t /*started*/) {}
+
+  // ---- Results ----
   // The first match of a file: its path as listed.
   virtual bool fileFound(std::string_view /*path*/) { return true; }
   // A matching line of that file: its number (from 1, as `grep -n` counts lines) and its whole
@@ -62,28 +97,38 @@ class SearchSink {
     return true;
   }
 
-  // A listed file that could not be opened, and why; the run then asks through messageBox()
-  // whether to skip it.
+  // ---- Failures ----
+  // A listed file that could not be opened, and why; the run then asks its failure policy
+  // (unless it answered kSkipAll before).
   virtual void fileFailed(std::string_view /*path*/, std::error_code /*reason*/) {}
   // A directory of the walk that could not be listed (its path ends with '/'), and why; the walk
   // goes on without it.
   virtual void directoryFailed(std::string_view /*path*/, std::error_code /*reason*/) {}
+  // The subdirectory `name` of `directory` (ending with '/') is not entered: its path would
+  // reach kPathSize characters.
+  virtual void pathTooLong(std::string_view /*directory*/, std::string_view /*name*/) {}
+  // A link of the walk (its path) to a directory or a file outside the base directory, not
+  // followed since the query does not follow links out (kFollowLinks).
+  virtual void linkSkipped(std::string_view /*path*/) {}
 
-  virtual void setCaption(std::string_view /*text*/) {}
-  virtual void setStatusText(std::string_view /*text*/) {}
-  virtual void setProgressRange(int /*low*/, int /*high*/) {}
-  virtual void setProgressPosition(int /*position*/) {}
-  virtual void stepProgress(int /*delta*/) {}
-  // Shows a message box with `style` (kMb... bits) and returns the answer (kIdOk, kIdCancel).
-  virtual int messageBox(std::string_view /*text*/, std::string_view /*caption*/,
-                         uint32_t /*style*/) {
-    return kIdOk;
-  }
-  // The run has ended: the keyboard focus may go to the results tree.
-  virtual void focusTree() {}
-  // A note the run puts into its "Processing" and end texts before their final '.' (empty, or
-  // ", results altered" once the user deleted a result). Read once per file.
-  virtual const char* statusNote() { return ""; }
+  // ---- The end ----
+  // The run has ended, as `end` says, with these counts.
+  virtual void runEnded(RunEnd /*end*/, const SearchCounts& /*counts*/) {}
+};
+
+// The answer to a listed file that cannot be opened.
+enum class FailureAnswer : uint8_t {
+  kSkip,     // go on with the next file
+  kSkipAll,  // go on, and skip every later such file without asking
+  kStop,     // end the search of the list as the user's Stop does (RunEnd::kHalted)
+};
+
+// What the front end says when a listed file cannot be opened; asked on the run's thread, after
+// the sink's fileFailed(). A run without one skips every such file.
+class FailurePolicy {
+ public:
+  virtual ~FailurePolicy() = default;
+  virtual FailureAnswer unopened(std::string_view path, std::error_code reason) = 0;
 };
 
 }  // namespace lyr::search

@@ -1,5 +1,5 @@
 // SearchState: what one run keeps while it searches: its own copy of the query, the prepared
-// matching (fold, shift tables), its counters, its sink and its stop token.
+// matching (fold, shift tables), its counters, its sink, its stop token and its failure policy.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,7 @@
 namespace lyr::search {
 
 class SearchSink;
+class FailurePolicy;
 
 constexpr size_t kShiftTableSize = 256;  // one entry per byte value 0 to 255
 
@@ -26,14 +27,19 @@ struct SearchState {
   int32_t fileCount = 0;
   int32_t matchFileCount = 0;
   int32_t matchCount = 0;           // lines, or occurrences in binary mode
+  int32_t skippedLinks = 0;         // links out of the base directory not followed
   SearchSink* sink = nullptr;       // where the parts report; never null while they run
   const StopToken* stop = nullptr;  // null: never stopped
   std::FILE* listFile = nullptr;    // the list of matching files while it is built and read
+  FailurePolicy* policy = nullptr;  // asked about files that cannot be opened; null: skip them
+  bool skipAll = false;             // the policy answered kSkipAll
+  bool halted = false;              // the policy answered kStop
 
   bool abandoned() const { return stop && stop->abandoned(); }
 };
 
-// Sets foldChar and both shift tables from the query's flags and words (once per run).
+// Sets foldChar and both shift tables from the query's flags and words (once per run), each word
+// first cut to the kMaxWordLength bytes that are compared.
 void PrepareMatching(SearchState* state);
 
 }  // namespace lyr::search

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/ui/tree_order.h"
+#include "platform/item_order.h"
 
 namespace lyr::headless {
 
@@ -59,9 +59,10 @@ void ControlStates::addItem(int id, std::string_view text) {
   ControlState* s = find(id);
   if (!s) return;
   if (s->style & ui::kSorted) {
-    auto at = std::upper_bound(
-        s->items.begin(), s->items.end(), std::string(text),
-        [](const std::string& a, const std::string& b) { return ui::CompareItemTexts(a, b) < 0; });
+    auto at = std::upper_bound(s->items.begin(), s->items.end(), std::string(text),
+                               [](const std::string& a, const std::string& b) {
+                                 return platform::CompareItemTexts(a, b) < 0;
+                               });
     s->items.insert(at, std::string(text));
   } else {
     s->items.emplace_back(text);

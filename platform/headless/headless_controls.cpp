@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/item_order.h"
 #include "platform/text_lines.h"
-#include "platform/ui/tree_order.h"
 
 namespace lyr::headless {
 
@@ -100,7 +100,7 @@ ui::TreeItem HeadlessTree::add(ui::TreeItem parent, size_t index, std::string_vi
 }
 
 ui::TreeItem HeadlessTree::insertSortedLocked(std::string_view text) {
-  const size_t index = ui::SortedInsertIndex(
+  const size_t index = platform::SortedInsertIndex(
       roots_.size(), [&](size_t i) -> const std::string& { return nodes_.at(roots_[i]).text; },
       text);
   return add(ui::kNoItem, index, text);

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/item_order.h"
 #include "platform/ui/template_rules.h"
-#include "platform/ui/tree_order.h"
 
 namespace lyr::headless {
 

@@ -164,7 +164,7 @@ class TemplateDialog : public WindowBase<ui::Dialog> {
   TemplateDialog(HeadlessAdapter& adapter, const ui::DialogTemplate& templ, ui::DialogProc proc,
                  intptr_t param, ui::Window* owner, bool modal);
   intptr_t send(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0) override;
-  void close() override { send(ui::WM_COMMAND, ui::MakeCommand(2)); }
+  void close() override { send(ui::WM_COMMAND, ui::MakeCommand(ui::IDCANCEL)); }
   bool isChecked(int control) const override;
   void setChecked(int control, bool checked) override;
   std::string text(int control) const override;
@@ -190,8 +190,8 @@ class TemplateDialog : public WindowBase<ui::Dialog> {
   // A click on a button, check box or radio button (automatic ones toggle first); does nothing
   // on a disabled, hidden or missing control. Returns whether the click was taken.
   bool click(int control);
-  void pressEnter() { send(ui::WM_COMMAND, ui::MakeCommand(1)); }
-  void pressEscape() { send(ui::WM_COMMAND, ui::MakeCommand(2)); }
+  void pressEnter() { send(ui::WM_COMMAND, ui::MakeCommand(ui::IDOK)); }
+  void pressEscape() { send(ui::WM_COMMAND, ui::MakeCommand(ui::IDCANCEL)); }
   // Types into an edit or combo box (replacing its text, cut to the control's text limit;
   // EN_CHANGE is sent for an edit).
   void type(int control, std::string_view text);

@@ -28,8 +28,8 @@
 #include <array>
 #include <functional>
 
+#include "platform/item_order.h"
 #include "platform/qt/palette.h"
-#include "platform/ui/tree_order.h"
 
 namespace lyr::qt {
 
@@ -558,7 +558,7 @@ ui::TreeItem QtTree::add(QTreeWidgetItem* parent, int index, std::string_view te
 ui::TreeItem QtTree::addSorted(std::string_view text) {
   if (!tree()) return ui::kNoItem;
   QTreeWidget* t = tree();
-  const size_t index = ui::SortedInsertIndex(
+  const size_t index = platform::SortedInsertIndex(
       static_cast<size_t>(t->topLevelItemCount()),
       [&](size_t i) {
         return FromBytes(t->topLevelItem(static_cast<int>(i))->data(0, kBytesRole).toByteArray());

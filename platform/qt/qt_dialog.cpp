@@ -19,10 +19,10 @@
 #include <QRadioButton>
 #include <algorithm>
 
+#include "platform/item_order.h"
 #include "platform/qt/qt_adapter.h"
 #include "platform/ui/template_rules.h"
 #include "platform/text_lines.h"
-#include "platform/ui/tree_order.h"
 
 namespace lyr::qt {
 
@@ -35,7 +35,7 @@ class DialogWidget : public QDialog {
   void forget() { port_ = nullptr; }
 
   void reject() override {
-    if (port_) port_->command(2);
+    if (port_) port_->command(ui::IDCANCEL);
   }
 
  protected:
@@ -45,18 +45,18 @@ class DialogWidget : public QDialog {
       // A focused push button gives its own number, as it is the default button while focused.
       QWidget* focus = focusWidget();
       const int id = qobject_cast<QPushButton*>(focus) ? port_->idOf(focus) : 0;
-      port_->command(id > 0 ? id : 1);
+      port_->command(id > 0 ? id : ui::IDOK);
       return;
     }
     if (e->key() == Qt::Key_Escape) {
-      port_->command(2);
+      port_->command(ui::IDCANCEL);
       return;
     }
     QDialog::keyPressEvent(e);
   }
   void closeEvent(QCloseEvent* e) override {
     e->ignore();
-    if (port_) port_->command(2);
+    if (port_) port_->command(ui::IDCANCEL);
   }
 
  private:
@@ -499,7 +499,7 @@ void QtDialog::addItem(int control, std::string_view text) {
     if (c->templ->style & ui::kSorted) {
       at = static_cast<size_t>(std::upper_bound(c->items.begin(), c->items.end(), std::string(text),
                                                 [](const std::string& a, const std::string& b) {
-                                                  return ui::CompareItemTexts(a, b) < 0;
+                                                  return platform::CompareItemTexts(a, b) < 0;
                                                 }) -
                                c->items.begin());
     }

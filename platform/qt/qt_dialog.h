@@ -11,6 +11,7 @@
 #include "platform/qt/gui_call.h"
 #include "platform/qt/text_codec.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/script_box.h"
 #include "platform/ui/templates.h"
 
@@ -51,7 +52,7 @@ class QtDialog : public ui::Dialog {
   std::string caption() const override;
   ui::Size clientSize() const override;
   intptr_t send(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0) override;
-  void close() override { send(ui::WM_COMMAND, ui::MakeCommand(2)); }
+  void close() override { send(ui::WM_COMMAND, ui::MakeCommand(ui::IDCANCEL)); }
   void setFocus() override;
   void markAbandoned() override { life_->abandon(); }
   bool isAbandoned() const override { return life_->abandoned; }

@@ -96,7 +96,7 @@ struct ChildTexts {
 // click or Enter toggles a parent item's expanded state).
 class Tree : public Control {
  public:
-  // Inserts at the root, placed by the order of platform/ui/tree_order.h.
+  // Inserts at the root, placed by the order of platform/item_order.h.
   virtual TreeItem insertSorted(std::string_view text) = 0;
   // Inserts as the last child of `parent` (kNoItem: last at the root). A parent that no longer
   // exists gives kNoItem and inserts nothing.

@@ -17,10 +17,10 @@ class ScriptBox;
 // share a number, the first of the template answers.
 //
 // Commands reach the dialog procedure as WM_COMMAND with MakeCommand(id, notification): a click
-// on a button gives its number; Enter gives 1 and Escape or the close box give 2, whether or not
-// the template has such a button; close() gives command 2 as the close box does. Check boxes and
-// radio buttons of the template toggle by themselves (automatic); a click also sends their
-// command.
+// on a button gives its number; Enter gives IDOK (1) and Escape or the close box give IDCANCEL
+// (2), whether or not the template has such a button; close() gives IDCANCEL as the close box
+// does. Check boxes and radio buttons of the template toggle by themselves (automatic); a click
+// also sends their command.
 class Dialog : public Window {
  public:
   virtual bool isChecked(int control) const = 0;

@@ -2,6 +2,7 @@
 // it, Stop leaves it alone, and the frame's shutdown closes it.
 #include <gtest/gtest.h>
 
+#include "app/commands.h"
 #include "app/program.h"
 #include "editor/editor_window.h"
 #include "frame/startup.h"
@@ -59,7 +60,7 @@ TEST_F(EditorInFrameTest, EditOpensTheChosenFileAndCtrlUSavesIt) {
   ASSERT_GE(static_cast<headless::HeadlessRichText*>(e->richEdit)->content().size(), 2u);
   EXPECT_TRUE(static_cast<headless::HeadlessRichText*>(e->richEdit)->content()[0].bold);
 
-  EXPECT_TRUE(frame->isMenuItemEnabled(12));
+  EXPECT_TRUE(frame->isMenuItemEnabled(app::kCmdUpdate));
   e->richEdit->typeText("/* edited */ ");
   ASSERT_TRUE(frame->pressKey(ui::FCONTROL, 'U'));
   EXPECT_EQ(ReadFile(path), "/* edited */ int main(void) { return 0; }\n");
@@ -87,7 +88,7 @@ TEST_F(EditorInFrameTest, CloseAllAsksOnlyForAWindowWithChanges) {
   EXPECT_TRUE(program_.services.mdiClient->children().empty());
   EXPECT_EQ(EditorListOf(program_), nullptr);
   EXPECT_EQ(adapter_.messageBoxes().size(), 1u);  // for b.c alone
-  EXPECT_FALSE(frame->isMenuItemEnabled(12));
+  EXPECT_FALSE(frame->isMenuItemEnabled(app::kCmdUpdate));
   EXPECT_EQ(ReadFile(dir_.path("b.c")), "x\n");
 }
 

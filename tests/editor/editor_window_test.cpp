@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "app/commands.h"
 #include "app/program.h"
 #include "editor/editor_kind.h"
 #include "platform/file_output.h"
@@ -67,8 +68,9 @@ class EditorWindowTest : public ::testing::Test {
     return static_cast<HeadlessStatusBar*>(e->statusBar);
   }
   bool UpdateEnabled() {
-    const bool menu = frameWindow_->isMenuItemEnabled(12);
-    EXPECT_EQ(menu, frameWindow_->isButtonEnabled(12)) << "menu item and button differ";
+    const bool menu = frameWindow_->isMenuItemEnabled(app::kCmdUpdate);
+    EXPECT_EQ(menu, frameWindow_->isButtonEnabled(app::kCmdUpdate))
+        << "menu item and button differ";
     return menu;
   }
 

@@ -98,20 +98,20 @@ TEST_F(FrameTest, UpdateFollowsItsEnabledStateAndTheChildsKind) {
   openChild(app::kResultsClass, results);
   // Grayed: neither Ctrl+U nor the button reaches the child.
   EXPECT_TRUE(frame_->pressKey(ui::FCONTROL, 'U'));
-  EXPECT_FALSE(frame_->clickButton(12));
+  EXPECT_FALSE(frame_->clickButton(kCmdUpdate));
   EXPECT_EQ(results.updates, 0);
   app::EnableUpdateCommand(frame_);
-  EXPECT_TRUE(frame_->isMenuItemEnabled(12));
-  EXPECT_TRUE(frame_->isButtonEnabled(12));
-  EXPECT_TRUE(frame_->clickButton(12));
+  EXPECT_TRUE(frame_->isMenuItemEnabled(kCmdUpdate));
+  EXPECT_TRUE(frame_->isButtonEnabled(kCmdUpdate));
+  EXPECT_TRUE(frame_->clickButton(kCmdUpdate));
   EXPECT_EQ(results.updates, 1);
   ASSERT_EQ(adapter_.messageBoxes().size(), 1u);
   EXPECT_EQ(adapter_.messageBoxes()[0].text, "Can't update");
   EXPECT_EQ(adapter_.messageBoxes()[0].caption, "Lyrgrep Error");
   EXPECT_EQ(adapter_.messageBoxes()[0].owner, frame_);
   app::DisableUpdateCommand(frame_);
-  EXPECT_FALSE(frame_->isMenuItemEnabled(12));
-  EXPECT_FALSE(frame_->isButtonEnabled(12));
+  EXPECT_FALSE(frame_->isMenuItemEnabled(kCmdUpdate));
+  EXPECT_FALSE(frame_->isButtonEnabled(kCmdUpdate));
   // An editor window saves; Stop does nothing on it.
   StandIn editor;
   editor.outcome = app::kUpdateNoSearch;  // not a results window: no box

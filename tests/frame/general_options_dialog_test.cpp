@@ -27,24 +27,24 @@ TEST_F(GeneralOptionsTest, OpensWithTheStoredWordAndTexts) {
   TemplateDialog* d = open();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->caption(), "set general options");
-  EXPECT_TRUE(d->isChecked(100));  // 0x1
-  EXPECT_FALSE(d->isChecked(101));
-  EXPECT_TRUE(d->isChecked(112));  // none
-  EXPECT_FALSE(d->isChecked(110));
-  EXPECT_FALSE(d->isChecked(111));
-  EXPECT_EQ(d->text(113), "vim");
-  EXPECT_EQ(d->text(114), "*.o");
+  EXPECT_TRUE(d->isChecked(kGenOptKeepBackup));  // 0x1
+  EXPECT_FALSE(d->isChecked(kGenOptSyntaxHigh));
+  EXPECT_TRUE(d->isChecked(kGenOptBeginNone));  // none
+  EXPECT_FALSE(d->isChecked(kGenOptBeginGrep));
+  EXPECT_FALSE(d->isChecked(kGenOptBeginReplace));
+  EXPECT_EQ(d->text(kGenOptEditor), "vim");
+  EXPECT_EQ(d->text(kGenOptExMask), "*.o");
 }
 
 TEST_F(GeneralOptionsTest, SetStoresOnlyTheCheckedBitsAndCutTexts) {
   writeSettings("[general options]\ngow=-2147483392\n");  // bit 31 with stray bits 0x100
   start();
   TemplateDialog* d = open();
-  d->click(100);
-  d->click(110);  // grep: the radio group drops "none"
-  d->type(113, std::string(1500, 'e'));
-  d->type(114, "*.bin");
-  EXPECT_TRUE(d->click(1));
+  d->click(kGenOptKeepBackup);
+  d->click(kGenOptBeginGrep);  // grep: the radio group drops "none"
+  d->type(kGenOptEditor, std::string(1500, 'e'));
+  d->type(kGenOptExMask, "*.bin");
+  EXPECT_TRUE(d->click(ui::IDOK));
   EXPECT_FALSE(adapter_.isDialogOpen(d));
   EXPECT_EQ(program_.settings.generalOptions.load(), app::kKeepBackup | app::kStartSearch);
   EXPECT_EQ(std::string(program_.settings.general.editor), std::string(1023, 'e'));
@@ -55,13 +55,13 @@ TEST_F(GeneralOptionsTest, TheEditorsArgumentsAreShownOfferedAndSet) {
   writeSettings("[general options]\nEditorArgs=+%l \"%f\"\n");
   start();
   TemplateDialog* d = open();
-  EXPECT_EQ(d->text(kCtlEditorArguments), "+%l \"%f\"");
+  EXPECT_EQ(d->text(kGenOptEditorArguments), "+%l \"%f\"");
   std::vector<std::string> offered;
-  for (int i = 0; i < d->itemCount(kCtlEditorArguments); ++i)
-    offered.push_back(d->itemText(kCtlEditorArguments, i));
+  for (int i = 0; i < d->itemCount(kGenOptEditorArguments); ++i)
+    offered.push_back(d->itemText(kGenOptEditorArguments, i));
   EXPECT_EQ(offered, (std::vector<std::string>{"+%l %f", "--goto %f:%l", "--line %l %f", "%f:%l"}));
-  d->type(kCtlEditorArguments, "--goto %f:%l");
-  EXPECT_TRUE(d->click(1));
+  d->type(kGenOptEditorArguments, "--goto %f:%l");
+  EXPECT_TRUE(d->click(ui::IDOK));
   EXPECT_STREQ(program_.settings.general.editorArguments, "--goto %f:%l");
 }
 
@@ -69,8 +69,8 @@ TEST_F(GeneralOptionsTest, EscapeAndOtherCommandsChangeNothing) {
   start();
   const uint32_t before = program_.settings.generalOptions;
   TemplateDialog* d = open();
-  d->click(101);
-  d->type(113, "emacs");
+  d->click(kGenOptSyntaxHigh);
+  d->type(kGenOptEditor, "emacs");
   d->send(ui::WM_COMMAND, ui::MakeCommand(3));
   EXPECT_TRUE(adapter_.isDialogOpen(d));
   d->pressEscape();
@@ -87,10 +87,10 @@ TEST_F(GeneralOptionsTest, ResultsFontAppliesToResultsAndReplaceWindowsAndCloses
   openChild(app::kReplaceClass, replace);
   const std::string editorBefore = program_.settings.general.editor;
   TemplateDialog* d = open();
-  d->type(113, "lost-editor");
+  d->type(kGenOptEditor, "lost-editor");
   ui::FontDescription chosen{"Mono", 700, -13, true};
   adapter_.answerFont(chosen);
-  d->click(120);
+  d->click(kGenOptResultsFont);
   EXPECT_FALSE(adapter_.isDialogOpen(d));
   EXPECT_EQ(std::string(program_.settings.general.editor), editorBefore);
   ASSERT_EQ(adapter_.fontDialogs().size(), 1u);
@@ -106,7 +106,7 @@ TEST_F(GeneralOptionsTest, ResultsFontAppliesToResultsAndReplaceWindowsAndCloses
   EXPECT_EQ(app::FormFontText(program_.settings.resultsFont), "Mono,700,-13");
   // Cancelled: nothing changes.
   d = open();
-  d->click(120);
+  d->click(kGenOptResultsFont);
   EXPECT_EQ(app::FormFontText(program_.settings.resultsFont), "Mono,700,-13");
 }
 
@@ -127,7 +127,7 @@ TEST_F(FrameTest, AboutShowsTheVersionTexts) {
   start();
   std::string shown;
   adapter_.onModal("dlgAbout", [&](TemplateDialog& d) {
-    shown = d.text(101);
+    shown = d.text(kAboutText);
     EXPECT_TRUE(d.isModal());
     EXPECT_EQ(d.owner(), frame_);
     d.pressEnter();

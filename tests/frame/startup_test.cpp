@@ -39,10 +39,10 @@ TEST_F(FrameTest, FirstRunOpensTheFrameAtItsDefaultPlaceWithNothingOpen) {
   EXPECT_EQ(program_.settings.generalOptions.load() & app::kStartMask, app::kStartNone);
   EXPECT_TRUE(adapter_.openDialogs().empty());
   // The toolbar's Update button and the menu item start disabled, all else enabled.
-  EXPECT_FALSE(frame->isButtonEnabled(12));
-  EXPECT_FALSE(frame->isMenuItemEnabled(12));
-  EXPECT_TRUE(frame->isButtonEnabled(100));
-  EXPECT_TRUE(frame->isMenuItemEnabled(11));
+  EXPECT_FALSE(frame->isButtonEnabled(kCmdUpdate));
+  EXPECT_FALSE(frame->isMenuItemEnabled(kCmdUpdate));
+  EXPECT_TRUE(frame->isButtonEnabled(kCmdStop));
+  EXPECT_TRUE(frame->isMenuItemEnabled(kCmdNewSearch));
   // The classes of the kinds are registered with the icons of the icon directory.
   const ui::WindowClass* repl = adapter_.findClass("MdiReplace");
   ASSERT_NE(repl, nullptr);

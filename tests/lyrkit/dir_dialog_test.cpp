@@ -10,15 +10,17 @@
 #include <vector>
 
 #include "lyrkit/lyrkit.h"
+#include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_dialog.h"
+#include "platform/headless/headless_windows.h"
 #include "platform/paths.h"
+#include "platform/ui/message_box.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using lyr::headless::HeadlessDialog;
-
-constexpr int kDirList = 100, kPathText = 101, kRootList = 102;
+using enum lyr::kit::GetDirNameControl;
 
 class DirDialog : public ::testing::Test {
  protected:
@@ -59,7 +61,7 @@ class DirDialog : public ::testing::Test {
   fs::path saved_, root_;
   std::vector<char> buffer_;
   DirNameRequest request_{};
-  HeadlessDialog dialog_{{kDirList, kPathText, kRootList, 1}, DlgGDNProc};
+  HeadlessDialog dialog_{{kDirList, kPathText, kRootList, lyr::ui::IDOK}, DlgGDNProc};
 };
 
 TEST_F(DirDialog, ListsSubdirectoriesInBracketsAndMakesThemCurrent) {
@@ -108,18 +110,18 @@ TEST_F(DirDialog, OkReturnsTheSelectedDirectoryOrTheShownOne) {
   const std::string work = (root_ / "work").string();
   Open(work.c_str());
   Select(kDirList, "[src]");
-  dialog_.sendCommand(1);
+  dialog_.sendCommand(lyr::ui::IDOK);
   ASSERT_TRUE(dialog_.ended());
   EXPECT_EQ(dialog_.result(), 0);
   EXPECT_STREQ(request_.path, (work + "/src/").c_str());
   EXPECT_EQ(request_.size, static_cast<int32_t>(work.size() + 5));
 
-  HeadlessDialog second({kDirList, kPathText, kRootList, 1}, DlgGDNProc);
+  HeadlessDialog second({kDirList, kPathText, kRootList, lyr::ui::IDOK}, DlgGDNProc);
   std::vector<char> buffer(257, '\0');
   std::strcpy(buffer.data(), work.c_str());
   DirNameRequest request{nullptr, buffer.data(), 257};
   second.sendInit(reinterpret_cast<intptr_t>(&request));
-  second.sendCommand(1);
+  second.sendCommand(lyr::ui::IDOK);
   EXPECT_EQ(second.result(), 0);
   EXPECT_STREQ(buffer.data(), (work + "/").c_str());
 }
@@ -127,7 +129,7 @@ TEST_F(DirDialog, OkReturnsTheSelectedDirectoryOrTheShownOne) {
 TEST_F(DirDialog, CancelAndTooSmallBufferLeaveTheBufferAlone) {
   const std::string work = (root_ / "work").string();
   Open(work.c_str());
-  dialog_.sendCommand(2);
+  dialog_.sendCommand(lyr::ui::IDCANCEL);
   EXPECT_EQ(dialog_.result(), 1);
   EXPECT_STREQ(buffer_.data(), work.c_str());
   EXPECT_EQ(request_.size, 257);
@@ -135,16 +137,36 @@ TEST_F(DirDialog, CancelAndTooSmallBufferLeaveTheBufferAlone) {
   EXPECT_EQ(lyr::platform::CurrentDirectory(), work);
 
   // The choice does not fit: it is not returned cut.
-  HeadlessDialog small({kDirList, kPathText, kRootList, 1}, DlgGDNProc);
+  HeadlessDialog small({kDirList, kPathText, kRootList, lyr::ui::IDOK}, DlgGDNProc);
   std::vector<char> buffer(work.size() + 3, '\0');
   std::strcpy(buffer.data(), work.c_str());
   DirNameRequest request{nullptr, buffer.data(), static_cast<int32_t>(buffer.size())};
   small.sendInit(reinterpret_cast<intptr_t>(&request));
   small.setSelection(kDirList, 2);
   ASSERT_EQ(small.itemText(kDirList, 2), "[src]");
-  small.sendCommand(1);
+  small.sendCommand(lyr::ui::IDOK);
   EXPECT_EQ(small.result(), 1);
   EXPECT_STREQ(buffer.data(), work.c_str());
+}
+
+// The browser runs the library's own template, which keeps its control numbers (written here as
+// numbers, since the template and the procedure share named constants).
+TEST_F(DirDialog, GetDirNameRunsItsOwnTemplateWithItsNumbers) {
+  lyr::headless::HeadlessAdapter adapter;
+  constexpr lyr::ui::DialogTemplate kOwner{"owner", "", "Helv", 8, 0, 0, 10, 10, 0, {}};
+  lyr::ui::Dialog* owner = adapter.createDialog(
+      kOwner, [](lyr::ui::Dialog*, uint32_t, uintptr_t, intptr_t) -> intptr_t { return 1; }, 0,
+      nullptr);
+  ASSERT_NE(owner, nullptr);
+  std::vector<int> ids;
+  adapter.onModal("GETDIRNAME", [&](lyr::headless::TemplateDialog& d) {
+    for (const lyr::ui::ControlTemplate& c : d.dialogTemplate().controls) ids.push_back(c.id);
+    d.pressEscape();
+  });
+  char path[257] = "";
+  DirNameRequest request{owner, path, sizeof path};
+  EXPECT_EQ(GetDirName(&request), 1);
+  EXPECT_EQ(ids, (std::vector<int>{100, 101, 1, 102, 105, 105}));
 }
 
 TEST_F(DirDialog, GetDirNameWithoutOwnerCannotShowTheDialog) {

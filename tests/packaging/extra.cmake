@@ -9,7 +9,7 @@ add_test(NAME packaging.man
 add_test(NAME packaging.completion
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/completion_test.sh ${PROJECT_SOURCE_DIR})
 # The package holds the desktop program: only a build with it makes one.
-if(TARGET lyrshell)
+if(LYR_BUILD_GUI)
   add_test(NAME packaging.deb COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/deb.sh ${PROJECT_BINARY_DIR})
   set_tests_properties(packaging.deb PROPERTIES TIMEOUT 600 LABELS "packaging;gui")
 endif()

@@ -19,6 +19,7 @@
 #include "platform/qt/qt_windows.h"
 #include "platform/ui/mdi.h"
 #include "qt/support/frame_spec.h"
+#include "resources/dialog_controls.h"
 #include "resources/registry.h"
 
 namespace lyr::qt {
@@ -79,10 +80,10 @@ TEST(QtManners, CompletionOffersTheHistoryAndKeepsWhatWasTyped) {
   QtAdapter adapter;
   auto* d = static_cast<QtDialog*>(
       adapter.createDialog(*res::FindDialog("dlgConfig"), QuietDialog, 1, nullptr));
-  d->addItem(105, "/usr/include");
-  d->addItem(105, "/usr/lib");
+  d->addItem(res::kCtlDir, "/usr/include");
+  d->addItem(res::kCtlDir, "/usr/lib");
   d->widget()->show();
-  auto* box = qobject_cast<QComboBox*>(ControlWidget(d->widget(), 105));
+  auto* box = qobject_cast<QComboBox*>(ControlWidget(d->widget(), res::kCtlDir));
   ASSERT_NE(box, nullptr);
   ASSERT_NE(box->completer(), nullptr);
   EXPECT_EQ(box->completer()->completionMode(), QCompleter::PopupCompletion);
@@ -95,10 +96,10 @@ TEST(QtManners, CompletionOffersTheHistoryAndKeepsWhatWasTyped) {
   EXPECT_FALSE(box->lineEdit()->hasSelectedText());
   Key(box->lineEdit(), Qt::Key_Tab);
   Pump();
-  EXPECT_EQ(d->text(105), "/usr");
+  EXPECT_EQ(d->text(res::kCtlDir), "/usr");
   box->lineEdit()->clearFocus();
   Pump();
-  EXPECT_EQ(d->text(105), "/usr");
+  EXPECT_EQ(d->text(res::kCtlDir), "/usr");
   d->end(2);
 }
 
@@ -113,7 +114,7 @@ TEST(QtManners, TabFollowsTheReadingOrderOfTheSearchAndReplaceDialogs) {
   };
   const Case cases[] = {
       // directory, Browse, mask, word 1, And Or Xor, word 2, the options, Search, Default
-      {"dlgConfig", 1, {105, 200, 101, 111, 106, 107, 108, 112, 102, 103, 104, 114, 113}},
+      {"dlgConfig", 1, {105, 200, 101, 111, 106, 107, 108, 112, 102, 103, 104, 114, 113, 115}},
       // script, load, save, replace, directory, mask, options, the four modes, Preview
       {"dlgConfRepl", 0, {100, 121, 122, 120, 105, 101, 102, 103, 104, 111, 110, 112, 113, 123}},
   };
@@ -124,7 +125,7 @@ TEST(QtManners, TabFollowsTheReadingOrderOfTheSearchAndReplaceDialogs) {
     Pump();
     std::vector<int> chain = TabChain(d->widget());
     // The search dialog's buttons depend on its mode: shown ones come last.
-    if (std::string_view(c.templ) == "dlgConfig") chain.resize(std::min<size_t>(chain.size(), 13));
+    if (std::string_view(c.templ) == "dlgConfig") chain.resize(std::min<size_t>(chain.size(), 14));
     EXPECT_EQ(chain, c.chain) << c.templ;
     d->end(2);
   }

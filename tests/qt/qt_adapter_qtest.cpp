@@ -15,12 +15,14 @@
 #include <atomic>
 #include <thread>
 
+#include "app/commands.h"
 #include "headless/tree_conformance.h"
 #include "platform/qt/qt_adapter.h"
 #include "platform/qt/qt_dialog.h"
 #include "platform/qt/qt_images.h"
 #include "platform/qt/qt_windows.h"
 #include "qt/support/frame_spec.h"
+#include "resources/dialog_controls.h"
 #include "resources/registry.h"
 
 namespace lyr::qt {
@@ -68,44 +70,46 @@ TEST(QtDialogs, ATemplateBecomesItsWidgetsWithNumbersTextsAndPlaces) {
   auto* d = static_cast<QtDialog*>(adapter.createDialog(*templ, RecordingDialog, 2, nullptr));
   QWidget* w = d->widget();
   EXPECT_EQ(w->windowTitle(), "set general options");
-  auto* keep = qobject_cast<QCheckBox*>(ControlWidget(w, 100));
+  auto* keep = qobject_cast<QCheckBox*>(ControlWidget(w, res::kGenOptKeepBackup));
   ASSERT_NE(keep, nullptr);
   EXPECT_EQ(keep->text(), "&keep .bak file");
-  ASSERT_NE(qobject_cast<QRadioButton*>(ControlWidget(w, 112)), nullptr);
-  ASSERT_NE(qobject_cast<QLineEdit*>(ControlWidget(w, 114)), nullptr);
-  auto* font = qobject_cast<QPushButton*>(ControlWidget(w, 120));
+  ASSERT_NE(qobject_cast<QRadioButton*>(ControlWidget(w, res::kGenOptBeginNone)), nullptr);
+  ASSERT_NE(qobject_cast<QLineEdit*>(ControlWidget(w, res::kGenOptExMask)), nullptr);
+  auto* font = qobject_cast<QPushButton*>(ControlWidget(w, res::kGenOptResultsFont));
   ASSERT_NE(font, nullptr);
   EXPECT_EQ(font->text(), "Results font");
-  auto* label = qobject_cast<QLabel*>(ControlWidget(w, 3));
+  auto* label = qobject_cast<QLabel*>(ControlWidget(w, res::kGenOptExMaskLabel));
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->text(), "mask d'exclusion");
   // Places and sizes follow the dialog units of the template's font.
   const DialogUnits u = UnitsOf(w->font());
-  EXPECT_EQ(ControlWidget(w, 114)->geometry(), QRect(u.x(15), u.y(142), u.x(354), u.y(14)));
+  EXPECT_EQ(ControlWidget(w, res::kGenOptExMask)->geometry(),
+            QRect(u.x(15), u.y(142), u.x(354), u.y(14)));
   EXPECT_EQ(w->size(), QSize(u.x(391), u.y(184)));
 
   // Radio buttons of one group exclude each other, and the program may uncheck them all.
-  d->setChecked(110, true);
-  d->setChecked(111, true);
-  EXPECT_FALSE(d->isChecked(110));
-  d->setChecked(111, false);
-  EXPECT_FALSE(d->isChecked(111));
+  d->setChecked(res::kGenOptBeginGrep, true);
+  d->setChecked(res::kGenOptBeginReplace, true);
+  EXPECT_FALSE(d->isChecked(res::kGenOptBeginGrep));
+  d->setChecked(res::kGenOptBeginReplace, false);
+  EXPECT_FALSE(d->isChecked(res::kGenOptBeginReplace));
   // A click on a check box toggles it, then its command arrives; Enter gives 1, Escape 2.
   keep->click();
-  EXPECT_TRUE(d->isChecked(100));
-  PressKey(ControlWidget(w, 113), Qt::Key_Return);
-  EXPECT_EQ(gCommands, (std::vector<uintptr_t>{ui::MakeCommand(100), ui::MakeCommand(1)}));
+  EXPECT_TRUE(d->isChecked(res::kGenOptKeepBackup));
+  PressKey(ControlWidget(w, res::kGenOptEditor), Qt::Key_Return);
+  EXPECT_EQ(gCommands, (std::vector<uintptr_t>{ui::MakeCommand(res::kGenOptKeepBackup),
+                                               ui::MakeCommand(ui::IDOK)}));
   // Bytes that are no UTF-8 come back unchanged from an edit.
-  d->setText(113,
+  d->setText(res::kGenOptEditor,
              "/opt/\xe9"
              "dit");
-  EXPECT_EQ(d->text(113),
+  EXPECT_EQ(d->text(res::kGenOptEditor),
             "/opt/\xe9"
             "dit");
-  EXPECT_EQ(qobject_cast<QLineEdit*>(ControlWidget(w, 113))->text(),
+  EXPECT_EQ(qobject_cast<QLineEdit*>(ControlWidget(w, res::kGenOptEditor))->text(),
             QString::fromUtf8("/opt/\xc3\xa9"
                               "dit"));
-  PressKey(ControlWidget(w, 113), Qt::Key_Escape);
+  PressKey(ControlWidget(w, res::kGenOptEditor), Qt::Key_Escape);
   EXPECT_FALSE(adapter.isDialogOpen(d));
 }
 
@@ -116,22 +120,22 @@ TEST(QtFrame, AcceleratorsReachTheFrameWhileAModelessDialogHasTheFocus) {
   frame->show();
   auto* d = static_cast<QtDialog*>(
       adapter.createDialog(*res::FindDialog("dlgGenOpt"), RecordingDialog, 2, frame));
-  auto* edit = qobject_cast<QLineEdit*>(ControlWidget(d->widget(), 113));
+  auto* edit = qobject_cast<QLineEdit*>(ControlWidget(d->widget(), res::kGenOptEditor));
   edit->setFocus();
   Pump();
   PressKey(edit, Qt::Key_F, Qt::ControlModifier);
   PressKey(edit, Qt::Key_E, Qt::ControlModifier);
   PressKey(edit, Qt::Key_U, Qt::ControlModifier);  // Update is grayed: taken, not sent
   PressKey(edit, Qt::Key_X, Qt::AltModifier);
-  EXPECT_EQ(gFrameCommands,
-            (std::vector<uintptr_t>{ui::AcceleratorCommand(11), ui::AcceleratorCommand(13),
-                                    ui::AcceleratorCommand(19)}));
+  EXPECT_EQ(gFrameCommands, (std::vector<uintptr_t>{ui::AcceleratorCommand(app::kCmdNewSearch),
+                                                    ui::AcceleratorCommand(app::kCmdEdit),
+                                                    ui::AcceleratorCommand(app::kCmdExit)}));
   // Keys that are no accelerator stay the dialog's.
   PressKey(edit, Qt::Key_A, Qt::NoModifier, "a");
   EXPECT_EQ(edit->text(), "a");
-  frame->enableMenuItem(12, true);
+  frame->enableMenuItem(app::kCmdUpdate, true);
   PressKey(edit, Qt::Key_U, Qt::ControlModifier);
-  EXPECT_EQ(gFrameCommands.back(), ui::AcceleratorCommand(12));
+  EXPECT_EQ(gFrameCommands.back(), ui::AcceleratorCommand(app::kCmdUpdate));
 }
 
 intptr_t QuietChild(ui::Window*, uint32_t, uintptr_t, intptr_t) { return 0; }

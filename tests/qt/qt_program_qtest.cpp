@@ -8,6 +8,7 @@
 #include <QToolBar>
 #include <filesystem>
 
+#include "app/commands.h"
 #include "app/program.h"
 #include "frame/startup.h"
 #include "platform/qt/qt_adapter.h"
@@ -46,7 +47,7 @@ TEST(QtProgram, StartsWithTheFramesMenuAndToolbarAndEndsByTheCloseBox) {
       if (!a->isSeparator()) buttons << a->text();
     EXPECT_EQ(buttons, (QStringList{"search", "replace", "update", "to file", "edit", "PrevS",
                                     "NextS", "Stop"}));
-    EXPECT_FALSE(frame->isButtonEnabled(12));
+    EXPECT_FALSE(frame->isButtonEnabled(app::kCmdUpdate));
     EXPECT_GT(app::TextLineHeight(frame), 0);
     w->close();  // the close box
     EXPECT_TRUE(std::filesystem::exists(dir / "Lyrgrep.ini"));

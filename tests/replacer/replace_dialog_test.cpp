@@ -294,24 +294,24 @@ TEST_F(ReplaceDialogTest, SeparatorDialogRefusesAnEmptyEntry) {
   TemplateDialog* opt = Open("dlgReplOpt");
   ASSERT_NE(opt, nullptr);
   EXPECT_EQ(opt->caption(), "Replace options");
-  EXPECT_EQ(opt->text(100), ">");
+  EXPECT_EQ(opt->text(kSeparatorEdit), ">");
 
-  opt->type(100, "");
-  opt->click(1);
+  opt->type(kSeparatorEdit, "");
+  opt->click(ui::IDOK);
   ASSERT_EQ(adapter.messageBoxes().size(), 1u);
   EXPECT_EQ(adapter.messageBoxes()[0].text, kEmptySeparatorMessage);
   EXPECT_FALSE(opt->ended());
   EXPECT_STREQ(program.settings.lastReplace.wordSeparator, ">");
 
-  opt->type(100, "#=");
-  opt->click(1);
+  opt->type(kSeparatorEdit, "#=");
+  opt->click(ui::IDOK);
   EXPECT_TRUE(opt->ended());
   EXPECT_STREQ(program.settings.lastReplace.wordSeparator, "#");
 
   TemplateDialog* cancelled = Open("dlgReplOpt");
   ASSERT_NE(cancelled, nullptr);
-  EXPECT_EQ(cancelled->text(100), "#");
-  cancelled->type(100, "%");
+  EXPECT_EQ(cancelled->text(kSeparatorEdit), "#");
+  cancelled->type(kSeparatorEdit, "%");
   cancelled->pressEscape();
   EXPECT_TRUE(cancelled->ended());
   EXPECT_STREQ(program.settings.lastReplace.wordSeparator, "#");
@@ -334,14 +334,14 @@ TEST_F(ReplaceDialogTest, SeparatorDialogRefusesAnEmptyEntry) {
 TEST_F(ReplaceDialogTest, FollowLinksBoxReachesTheNextRun) {
   TemplateDialog* opt = Open("dlgReplOpt");
   ASSERT_NE(opt, nullptr);
-  EXPECT_FALSE(opt->isChecked(101));
-  opt->setChecked(101, true);
-  opt->click(1);
+  EXPECT_FALSE(opt->isChecked(kFollowLinksBox));
+  opt->setChecked(kFollowLinksBox, true);
+  opt->click(ui::IDOK);
   ASSERT_TRUE(opt->ended());
   TemplateDialog* again = Open("dlgReplOpt");
   ASSERT_NE(again, nullptr);
-  EXPECT_TRUE(again->isChecked(101));
-  again->click(1);
+  EXPECT_TRUE(again->isChecked(kFollowLinksBox));
+  again->click(ui::IDOK);
 
   TemplateDialog* d = Open();
   ASSERT_NE(d, nullptr);
@@ -353,8 +353,8 @@ TEST_F(ReplaceDialogTest, FollowLinksBoxReachesTheNextRun) {
 
   TemplateDialog* off = Open("dlgReplOpt");  // left unchecked for the tests after this one
   ASSERT_NE(off, nullptr);
-  off->setChecked(101, false);
-  off->click(1);
+  off->setChecked(kFollowLinksBox, false);
+  off->click(ui::IDOK);
 }
 
 // The frame's commands reach the replace dialogs and window: Ctrl+R and New Replace open the
@@ -375,7 +375,7 @@ TEST(ReplaceFrameTest, FrameCommandsReachTheReplaceDialogsAndWindow) {
   ASSERT_TRUE(frameWindow->chooseMenu(frame::kCmdReplaceDefaults));
   TemplateDialog* opt = adapter.findDialog("dlgReplOpt");
   ASSERT_NE(opt, nullptr);
-  EXPECT_EQ(opt->text(100), ">");
+  EXPECT_EQ(opt->text(kSeparatorEdit), ">");
   opt->pressEscape();
 
   ASSERT_TRUE(frameWindow->pressKey(ui::FCONTROL, 'R'));

@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "resources/registry.h"
 
@@ -53,6 +55,29 @@ TEST(FrameResources, ToolbarAcceleratorsAndMenuAgree) {
                                               "PrevS", "NextS", "Stop"}));
   for (const auto& a : ShellAccelerators().entries)
     EXPECT_TRUE(menuCommands.count(a.command)) << a.command;
+}
+
+// The menu, the accelerators and the toolbar keep their command numbers, written here as numbers
+// since the resources and the frame share named constants (app/commands.h).
+TEST(FrameResources, MenuAcceleratorsAndToolbarKeepTheirCommands) {
+  std::vector<std::vector<int>> menu;
+  for (const ui::MenuPopup& popup : MasterMenu().popups) {
+    menu.emplace_back();
+    for (const ui::MenuItem& item : popup.items) menu.back().push_back(item.command);
+  }
+  EXPECT_EQ(menu, (std::vector<std::vector<int>>{{11, 15, 12, 13, 14, 16, 0, 19},
+                                                 {41, 42, 43},
+                                                 {21, 22, 23, 26, 0, 24, 25, 0},
+                                                 {102, 0, 101}}));
+  std::vector<std::string> keys;
+  for (const ui::Accelerator& a : ShellAccelerators().entries)
+    keys.push_back(std::string(a.flags & ui::FALT ? "Alt+" : "Ctrl+") + static_cast<char>(a.key) +
+                   " " + std::to_string(a.command));
+  EXPECT_EQ(keys, (std::vector<std::string>{"Ctrl+F 11", "Ctrl+R 15", "Alt+X 19", "Ctrl+U 12",
+                                            "Ctrl+S 14", "Ctrl+E 13"}));
+  std::vector<int> buttons;
+  for (const ui::ToolbarButton& b : FrameToolbar().buttons) buttons.push_back(b.command);
+  EXPECT_EQ(buttons, (std::vector<int>{0, 11, 15, 0, 12, 14, 13, 0, 25, 24, 0, 100}));
 }
 
 TEST(FrameResources, DialogsAreFoundWithoutRegardToCase) {

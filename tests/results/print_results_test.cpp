@@ -21,39 +21,46 @@ using testing::ResultsTest;
 
 // One event of a run as a sink receives it.
 struct Event {
-  enum Kind { Caption, Range, Status, Position, File, Line, Offset, End, Focus } kind;
-  std::string text;    // Caption, Status, File, Line
-  int64_t number = 0;  // Range: its high end; Position; Line: its number; Offset; End: the count
+  enum Kind { Start, List, Listed, Started, File, Line, Offset, End, RunEnd } kind;
+  std::string text;    // Started, File, Line, End: the path or the line
+  int64_t number = 0;  // Listed, Started, Line, Offset, End: the count, place, number or offset
   bool occurrences = false;  // End
 };
+
+// The query of the recorded run.
+const search::SearchQuery& RecordedQuery() {
+  static const search::SearchQuery query = [] {
+    search::SearchQuery q;
+    EXPECT_TRUE(search::BuildSearchQuery({"/d/", "*", "*.exe", "k", "", search::kRecurse, 0}, q));
+    return q;
+  }();
+  return query;
+}
 
 // A run over three files, with what makes printing hard: root items whose texts change after
 // they were sorted in, bytes that are not UTF-8, a tab, zero bytes, a line longer than a printed
 // item.
 const std::vector<Event>& RecordedRun() {
   static const std::vector<Event> run = {
-      {Event::Caption, "SEARCH \"k\" FROM /d/ IN * NOT IN *.exe WITH -r1 -i0 -w0 -j0"},
-      {Event::Range, "", 5000},
-      {Event::Status, "Building matching files list"},
-      {Event::Range, "", 3},
-      {Event::Status, "Processing: /d/b.c.     "},
-      {Event::Position, "", 1},
+      {Event::Start, ""},
+      {Event::List, ""},
+      {Event::Listed, "", 3},
+      {Event::Started, "/d/b.c", 1},
       {Event::File, "/d/b.c"},
       {Event::Line, "k\t\xe9\xff", 3},
       {Event::Line, std::string("k\0\0z", 4), 9},
       {Event::Line, std::string(1500, 'x'), 70000},
       {Event::End, "/d/b.c", 3},
-      {Event::Position, "", 2},
+      {Event::Started, "/d/A.c", 2},
       {Event::File, "/d/A.c"},
       {Event::Line, "k", 1},
       {Event::End, "/d/A.c", 1},
-      {Event::Position, "", 3},
+      {Event::Started, "/d/a, 1 ligne(s).", 3},
       {Event::File, "/d/a, 1 ligne(s)."},
       {Event::Offset, "", 0x1a},
       {Event::Offset, "", 0xfffffff},
       {Event::End, "/d/a, 1 ligne(s).", 2, true},
-      {Event::Status, "End of search, 6 line(s) matching in 3 \\ 3 file(s)."},
-      {Event::Focus, ""},
+      {Event::RunEnd, ""},
   };
   return run;
 }
@@ -61,17 +68,17 @@ const std::vector<Event>& RecordedRun() {
 void Replay(const std::vector<Event>& run, search::SearchSink& sink) {
   for (const Event& e : run) {
     switch (e.kind) {
-      case Event::Caption:
-        sink.setCaption(e.text);
+      case Event::Start:
+        sink.runStarted(RecordedQuery());
         break;
-      case Event::Range:
-        sink.setProgressRange(0, static_cast<int>(e.number));
+      case Event::List:
+        sink.listStarted();
         break;
-      case Event::Status:
-        sink.setStatusText(e.text);
+      case Event::Listed:
+        sink.filesListed(static_cast<int32_t>(e.number), true);
         break;
-      case Event::Position:
-        sink.setProgressPosition(static_cast<int>(e.number));
+      case Event::Started:
+        sink.fileStarted(e.text, static_cast<int32_t>(e.number));
         break;
       case Event::File:
         ASSERT_TRUE(sink.fileFound(e.text));
@@ -87,8 +94,8 @@ void Replay(const std::vector<Event>& run, search::SearchSink& sink) {
             e.text, static_cast<int32_t>(e.number),
             e.occurrences ? search::MatchUnit::kOccurrences : search::MatchUnit::kLines));
         break;
-      case Event::Focus:
-        sink.focusTree();
+      case Event::RunEnd:
+        sink.runEnded(search::RunEnd::kCompleted, {3, 3, 6});
         break;
     }
   }

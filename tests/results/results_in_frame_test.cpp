@@ -10,6 +10,7 @@
 #include "platform/headless/headless_controls.h"
 #include "platform/headless/headless_dialog.h"
 #include "platform/headless/headless_windows.h"
+#include "results/modify_dialog.h"
 #include "results/results_window.h"
 #include "search/search_query.h"
 #include "support/temp_dir.h"
@@ -44,10 +45,10 @@ class ResultsInFrameTest : public ::testing::Test {
   // A finished results window on `word` over the temporary directory, its first line corrected.
   ui::Window* openCorrected(const char* word, const std::string& line) {
     search::SearchQuery q;
-    search::CopyText(q.baseDir, sizeof q.baseDir, dir_.path("data/").c_str());
-    search::CopyText(q.fileMask, sizeof q.fileMask, "*");
-    search::CopyText(q.excludeMask, sizeof q.excludeMask, "*.exe");
-    search::CopyText(q.word1, sizeof q.word1, word);
+    q.baseDir = dir_.path("data/");
+    q.fileMask = "*";
+    q.excludeMask = "*.exe";
+    q.word1 = word;
     q.flags = search::kRecurse;
     ui::Window* w =
         program_.services.mdiClient->createChild("MdiGrep", reinterpret_cast<intptr_t>(&q));
@@ -56,7 +57,7 @@ class ResultsInFrameTest : public ::testing::Test {
     if (r->thread.joinable()) r->thread.join();
     auto* tree = static_cast<headless::HeadlessTree*>(TreeOf(r));
     adapter_.onModal("dlgModify", [line](headless::TemplateDialog& d) {
-      d.type(102, line);
+      d.type(kModifyNewLine, line);
       d.pressEnter();
     });
     tree->doubleClick(tree->firstChild(tree->root()));

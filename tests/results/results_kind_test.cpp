@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/commands.h"
 #include "app/program.h"
 #include "frame/frame.h"
 #include "frame/startup.h"
+#include "results/modify_dialog.h"
 #include "results/results_window.h"
 #include "results/search_dialog.h"
 #include "results/support/results_fixture.h"
@@ -75,9 +77,9 @@ TEST_F(ResultsKind, CtrlFThenPrintToFileGivesLyrgrepsText) {
   EXPECT_TRUE(desktop_->pressKey(ui::FCONTROL, 'S'));
 
   search::SearchQuery same = request("word", 0);
-  search::CopyText(same.baseDir, sizeof same.baseDir, (path("tree") + "/").c_str());
-  search::CopyText(same.fileMask, sizeof same.fileMask, "*.txt");
-  search::CopyText(same.excludeMask, sizeof same.excludeMask, "*.exe *.dll *.com *.tmp *.dat");
+  same.baseDir = (path("tree") + "/");
+  same.fileMask = "*.txt";
+  same.excludeMask = "*.exe *.dll *.com *.tmp *.dat";
   EXPECT_EQ(read("saved.txt"), lyrgrepText(same));
   // The search was stored as the last search.
   EXPECT_STREQ(program_.settings.lastSearch.dir, (path("tree") + "/").c_str());
@@ -106,15 +108,15 @@ TEST_F(ResultsKind, UpdateAndStopReachTheActiveResultsWindow) {
   headless::HeadlessTree* tree = treeOf(w);
   const ui::TreeItem line = tree->firstChild(tree->root());
   adapter_.onModal("dlgModify", [](headless::TemplateDialog& d) {
-    d.type(102, "edited");
+    d.type(kModifyNewLine, "edited");
     d.pressEnter();
   });
   tree->doubleClick(line);
-  EXPECT_TRUE(desktop_->isButtonEnabled(12));
-  EXPECT_TRUE(desktop_->clickButton(100));  // Stop on a finished search: nothing changes
+  EXPECT_TRUE(desktop_->isButtonEnabled(app::kCmdUpdate));
+  EXPECT_TRUE(desktop_->clickButton(app::kCmdStop));  // Stop on a finished search: nothing changes
   EXPECT_TRUE(desktop_->pressKey(ui::FCONTROL, 'U'));
   EXPECT_EQ(read("tree/a.txt"), "edited\n");
-  EXPECT_FALSE(desktop_->isButtonEnabled(12));
+  EXPECT_FALSE(desktop_->isButtonEnabled(app::kCmdUpdate));
   EXPECT_TRUE(adapter_.messageBoxes().empty());
 }
 

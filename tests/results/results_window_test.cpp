@@ -9,13 +9,16 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/commands.h"
 #include "app/services.h"
 #include "app/window_batcher.h"
+#include "results/modify_dialog.h"
 #include "results/print_results.h"
 #include "results/results_feed.h"
 #include "results/results_tree.h"
 #include "results/support/results_fixture.h"
 #include "search/search_run.h"
+#include "support/temp_dir.h"
 
 namespace lyr::results {
 namespace {
@@ -152,12 +155,12 @@ TEST_F(ResultsTest, ClosingWhileRunningEndsTheWorkerWithoutEndText) {
   adapter_.unregisterClass("MdiGrep");
   ASSERT_TRUE(adapter_.registerClass({"MdiGrep", HeldResultsProc<2>, ""}));
   search::SearchQuery small = request("needle");
-  search::CopyText(small.baseDir, sizeof small.baseDir, (path("small") + "/").c_str());
+  small.baseDir = (path("small") + "/");
   ui::Window* other = open(small);
   adapter_.unregisterClass("MdiGrep");
   ASSERT_TRUE(adapter_.registerClass({"MdiGrep", HeldResultsProc<3>, ""}));
   search::SearchQuery big = request("needle");
-  search::CopyText(big.baseDir, sizeof big.baseDir, (path("big") + "/").c_str());
+  big.baseDir = (path("big") + "/");
   ui::Window* w = open(big);
   ASSERT_NE(w, nullptr);
   FeedOfWindow(other)->waitUntilHeld();
@@ -266,7 +269,7 @@ TEST_F(ResultsTest, ABatchOfLineItemsAloneIsShown) {
 void CorrectFirstLine(headless::HeadlessAdapter& adapter, headless::HeadlessTree* tree,
                       ui::TreeItem file, const std::string& line) {
   adapter.onModal("dlgModify", [line](TemplateDialog& d) {
-    d.type(102, line);
+    d.type(kModifyNewLine, line);
     d.pressEnter();
   });
   tree->doubleClick(tree->firstChild(file));
@@ -319,7 +322,7 @@ TEST_F(ResultsTest, ClosingWithCorrectionsAsksWriteDiscardOrCancel) {
     // What stays open keeps its correction; closing again without writing lets it go.
     EXPECT_EQ(RecordOf(w)->modifiedCount, 1) << c.name;
     EXPECT_TRUE(tree->isBold(tree->firstChild(file))) << c.name;
-    EXPECT_TRUE(frame_->isButtonEnabled(12)) << c.name;
+    EXPECT_TRUE(frame_->isButtonEnabled(app::kCmdUpdate)) << c.name;
     adapter_.answerMessageBox(ui::IDNO);
     w->close();
     EXPECT_TRUE(mdi_->children().empty()) << c.name;
@@ -370,6 +373,26 @@ TEST_F(ResultsTest, AWindowDestroyedWithoutClosingEndsItsRun) {
   mdi_->destroyChild(w);
   EXPECT_TRUE(mdi_->children().empty());
   EXPECT_EQ(adapter_.messageBoxes().size(), before);
+}
+
+// A link out of the directory is not followed: the end text counts it, also once a Delete has
+// marked the results altered, and the printed results are lyrgrep's.
+TEST_F(ResultsTest, ALinkOutOfTheDirectoryIsCountedInTheEndText) {
+  write("a.txt", "word\nword\n");
+  lyr::testing::TempDir outside;
+  outside.write("b.txt", "word\n");
+  ASSERT_EQ(::symlink(outside.path().c_str(), path("away").c_str()), 0);
+  ui::Window* w = open(request("word"));
+  wait(w);
+  const std::string links = " 1 link(s) out of the directory not followed.";
+  EXPECT_EQ(statusOf(w), "End of search, 2 line(s) matching in 1 \\ 1 file(s)." + links);
+  expandAll(w);
+  EXPECT_EQ(Printed(w), lyrgrepText(request("word")));
+  headless::HeadlessTree* tree = treeOf(w);
+  tree->select(tree->firstChild(fileItem(w, path("a.txt"))));
+  tree->pressKey(ui::VK_DELETE);
+  EXPECT_EQ(statusOf(w),
+            "End of search, 2 line(s) matching in 1 \\ 1 file(s), results altered." + links);
 }
 
 // Regression: the note came after the end text's period ("file(s)., results altered.") and a
@@ -494,6 +517,28 @@ TEST_F(ResultsTest, UnopenableFilesSkipSkipAllOrCancel) {
   }
 }
 
+// A subdirectory whose path would reach 1024 characters is told in a box and not entered; the
+// search goes on with the rest.
+TEST_F(ResultsTest, ATooLongSubdirectoryIsToldInABoxAndSkipped) {
+  std::string deep;
+  while (dir_.string().size() + 1 + deep.size() + 200 < 1023) deep += std::string(199, 'd') + "/";
+  write(deep + std::string(1023 - dir_.string().size() - 1 - deep.size(), 'x') + "/f", "word\n");
+  write("b.txt", "word\n");
+  for (int threads : {1, 4}) {
+    program_.settings.general.searchThreads = threads;
+    const size_t before = adapter_.messageBoxes().size();
+    ui::Window* w = open(request("word"));
+    wait(w);
+    const std::vector<headless::MessageBoxRecord> boxes = adapter_.messageBoxes();
+    ASSERT_EQ(boxes.size(), before + 1) << threads;
+    EXPECT_EQ(boxes[before].text, "file name too long");
+    EXPECT_EQ(boxes[before].caption, "Lyrgrep error");
+    EXPECT_EQ(boxes[before].flags, ui::MB_OK | ui::MB_ICONERROR);
+    EXPECT_EQ(statusOf(w), "End of search, 1 line(s) matching in 1 \\ 1 file(s).") << threads;
+    w->close();
+  }
+}
+
 TEST_F(ResultsTest, ModifyDialogEditsALineItemOnce) {
   write("a.txt", "old caf\xe9 line\nother\n");
   ui::Window* w = open(request("line"));
@@ -504,10 +549,10 @@ TEST_F(ResultsTest, ModifyDialogEditsALineItemOnce) {
   const ui::TreeItem line = tree->firstChild(file);
   std::string shown;
   adapter_.onModal("dlgModify", [&](TemplateDialog& d) {
-    EXPECT_EQ(d.text(100), "ligne    1");
-    shown = d.text(101);
-    EXPECT_EQ(d.text(102), shown);
-    d.type(102, "new caf\xe9 line");
+    EXPECT_EQ(d.text(kModifyLabel), "ligne    1");
+    shown = d.text(kModifyOldLine);
+    EXPECT_EQ(d.text(kModifyNewLine), shown);
+    d.type(kModifyNewLine, "new caf\xe9 line");
     d.pressEnter();
   });
   tree->doubleClick(line);
@@ -517,12 +562,12 @@ TEST_F(ResultsTest, ModifyDialogEditsALineItemOnce) {
   EXPECT_TRUE(tree->isBold(line));
   EXPECT_TRUE(tree->isBold(file));
   EXPECT_EQ(RecordOf(w)->modifiedCount, 1);
-  EXPECT_TRUE(frame_->isButtonEnabled(12));
+  EXPECT_TRUE(frame_->isButtonEnabled(app::kCmdUpdate));
   // A second edit of the same item counts once; Cancel changes nothing.
   tree->pressReturn();
   EXPECT_EQ(RecordOf(w)->modifiedCount, 1);
   adapter_.onModal("dlgModify", [](TemplateDialog& d) {
-    d.type(102, "discarded");
+    d.type(kModifyNewLine, "discarded");
     d.pressEscape();
   });
   tree->pressReturn();

@@ -5,6 +5,7 @@
 #include "replace/replace_request.h"
 #include "replace/run_journal.h"
 #include "replace/undo.h"
+#include "results/modify_dialog.h"
 #include "results/results_tree.h"
 #include "results/results_window.h"
 #include "results/support/results_fixture.h"
@@ -20,7 +21,7 @@ class UpdateJournalTest : public testing::ResultsTest {
  protected:
   void edit(ui::Window* w, ui::TreeItem item, const std::string& line) {
     adapter_.onModal("dlgModify", [line](TemplateDialog& d) {
-      d.type(102, line);
+      d.type(kModifyNewLine, line);
       d.pressEnter();
     });
     treeOf(w)->doubleClick(item);

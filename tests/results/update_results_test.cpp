@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "app/commands.h"
 #include "app/settings.h"
 #include "platform/file_output.h"
+#include "results/modify_dialog.h"
 #include "results/results_feed.h"
 #include "results/results_tree.h"
 #include "results/results_window.h"
@@ -38,7 +40,7 @@ class UpdateTest : public testing::ResultsTest {
   // The user edits a line item in the modify dialog.
   void edit(ui::Window* w, ui::TreeItem item, const std::string& line) {
     adapter_.onModal("dlgModify", [line](TemplateDialog& d) {
-      d.type(102, line);
+      d.type(kModifyNewLine, line);
       d.pressEnter();
     });
     treeOf(w)->doubleClick(item);
@@ -56,7 +58,7 @@ TEST_F(UpdateTest, WritesEditsOfTwoFilesAndKeepsTheirLineEnds) {
   edit(w, lineItem(w, "a, b.txt", 1), "THREE");
   edit(w, lineItem(w, "c.txt", 1), "LAST \xe9");
   EXPECT_EQ(modified(w), 3);
-  EXPECT_TRUE(frame_->isButtonEnabled(12));
+  EXPECT_TRUE(frame_->isButtonEnabled(app::kCmdUpdate));
 
   EXPECT_EQ(UpdateResults(w), 0);
   EXPECT_EQ(read("a, b.txt"), "ONE\r\ntwo\r\nTHREE\r\n");
@@ -64,8 +66,8 @@ TEST_F(UpdateTest, WritesEditsOfTwoFilesAndKeepsTheirLineEnds) {
   EXPECT_EQ(read("a, b.txt.bak"), "one key\r\ntwo\r\nthree key\r\n");
   EXPECT_EQ(read("c.txt.bak"), "key \xff\xfe\nlast key");
   EXPECT_EQ(modified(w), 0);
-  EXPECT_FALSE(frame_->isButtonEnabled(12));
-  EXPECT_FALSE(frame_->isMenuItemEnabled(12));
+  EXPECT_FALSE(frame_->isButtonEnabled(app::kCmdUpdate));
+  EXPECT_FALSE(frame_->isMenuItemEnabled(app::kCmdUpdate));
   ui::Tree* tree = treeOf(w);
   for (ui::TreeItem i = tree->root(); i != ui::kNoItem; i = tree->nextVisible(i))
     EXPECT_FALSE(tree->isBold(i)) << tree->itemText(i);
@@ -122,7 +124,7 @@ TEST_F(UpdateTest, LinePastTheEndStaysMarkedAndTheFileIsSkippedLater) {
   EXPECT_TRUE(treeOf(w)->isBold(line));
   EXPECT_FALSE(treeOf(w)->isBold(fileItem(w, path("a.txt"))));
   EXPECT_EQ(modified(w), 1);
-  EXPECT_TRUE(frame_->isButtonEnabled(12));  // still something to write
+  EXPECT_TRUE(frame_->isButtonEnabled(app::kCmdUpdate));  // still something to write
   write("a.txt", "a\nb\nc\n");
   EXPECT_EQ(UpdateResults(w), 0);
   EXPECT_EQ(read("a.txt"), "a\nb\nc\n");  // the file item is no longer marked

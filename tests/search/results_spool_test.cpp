@@ -6,7 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
-
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -75,14 +75,20 @@ TEST(SpoolSink, FileOrderIsTheTreesForEveryOrderOfReports) {
     const uint64_t seed = random();
     auto events = [&](SearchSink& sink) {
       std::mt19937 counts(static_cast<uint32_t>(seed));
-      sink.setCaption("SEARCH \"cat\"");
+      SearchQuery q;
+      q.word1 = "cat";
+      sink.runStarted(q);
+      SearchCounts total;
       for (const std::string& path : paths) {
         const int lines = 1 + static_cast<int>(counts() % 12);
         sink.fileFound(path);
         for (int l = 1; l <= lines; ++l) sink.lineMatched(l * 3, "cat " + path);
         sink.fileEnded(path, lines, MatchUnit::kLines);
+        ++total.fileCount;
+        ++total.matchFileCount;
+        total.matchCount += lines;
       }
-      sink.setStatusText("End of search");
+      sink.runEnded(RunEnd::kCompleted, total);
     };
     const auto [model, spool] = BothTexts(events, round % 2 == 0);
     ASSERT_EQ(spool, model) << "round " << round;
@@ -91,7 +97,7 @@ TEST(SpoolSink, FileOrderIsTheTreesForEveryOrderOfReports) {
 
 TEST(SpoolSink, OffsetsAPartFileAndNoCaption) {
   auto events = [](SearchSink& sink) {
-    sink.setStatusText("NOT_ENOUGH MEMORY");
+    sink.runEnded(RunEnd::kNoMemory, {});
     sink.fileFound("b.bin");
     sink.offsetMatched(0x1A2B);
     sink.fileEnded("b.bin", 1, MatchUnit::kOccurrences);
@@ -115,7 +121,7 @@ TEST(SpoolSink, WholeRunPrintsWhatTheModelPrints) {
       for (const char* name : {"A", "a b", "a, 1 ligne(s).x", "a!", "d/F", "d/f"})
         tree.write(name, std::string(std::strlen(name), '\n') + "cat\n");
     SearchQuery q;
-    BuildSearchQuery({tree.path(), "", ";", "cat", "", kRecurse, 0}, q);
+    ASSERT_TRUE(BuildSearchQuery({tree.path(), "", ";", "cat", "", kRecurse, 0}, q));
     auto events = [&](SearchSink& sink) {
       StopToken stop;
       RunSearch(q, sink, stop, 4);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/tree_order.h"
+#include "platform/item_order.h"
 #include "search/results_model.h"
 
 namespace lyr::search {
@@ -21,17 +21,17 @@ TEST(TreeOrder, CaseFoldedThenRawThenAfterEquals) {
   // bytes above 127 come last.
   EXPECT_EQ(order, (std::vector<std::string>{"/d/_x", "/d/A", "/d/a", "/d/a,c", "/d/a.c", "/d/B",
                                              "/d/b", "/d/b", "/d/\xe9"}));
-  EXPECT_LT(ui::CompareItemTexts("abc", "ABD"), 0);
-  EXPECT_LT(ui::CompareItemTexts("ab", "abc"), 0);
-  EXPECT_EQ(ui::CompareItemTexts("same", "same"), 0);
+  EXPECT_LT(platform::CompareItemTexts("abc", "ABD"), 0);
+  EXPECT_LT(platform::CompareItemTexts("ab", "abc"), 0);
+  EXPECT_EQ(platform::CompareItemTexts("same", "same"), 0);
 }
 
 TEST(TreeOrder, EqualTextsKeepTheirArrivalOrder) {
   const std::vector<std::string> siblings = {"a", "b", "b", "c"};
   auto at = [&](size_t i) { return siblings[i]; };
-  EXPECT_EQ(ui::SortedInsertIndex(siblings.size(), at, "b"), 3u);
-  EXPECT_EQ(ui::SortedInsertIndex(siblings.size(), at, "B"), 1u);  // "B" sorts before "b"
-  EXPECT_EQ(ui::SortedInsertIndex(0, at, "x"), 0u);
+  EXPECT_EQ(platform::SortedInsertIndex(siblings.size(), at, "b"), 3u);
+  EXPECT_EQ(platform::SortedInsertIndex(siblings.size(), at, "B"), 1u);  // "B" sorts before "b"
+  EXPECT_EQ(platform::SortedInsertIndex(0, at, "x"), 0u);
 }
 
 TEST(ResultsModel, ChildrenRemovalAndVisibleOrder) {

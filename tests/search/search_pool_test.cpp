@@ -53,7 +53,7 @@ void FillTree(const TempDir& tree) {
 SearchQuery Query(const TempDir& tree, const char* word1, const char* word2, uint32_t flags,
                   uint8_t link, const char* masks = "", const char* exclude = ";") {
   SearchQuery q;
-  BuildSearchQuery({tree.path(), masks, exclude, word1, word2, flags, link}, q);
+  EXPECT_TRUE(BuildSearchQuery({tree.path(), masks, exclude, word1, word2, flags, link}, q));
   return q;
 }
 
@@ -83,11 +83,12 @@ std::string WithoutRanges(const std::string& text) {
   return kept + "last " + last;
 }
 
-std::string RunWith(const SearchQuery& q, int threads, int answer = kIdOk) {
+std::string RunWith(const SearchQuery& q, int threads,
+                    FailureAnswer answer = FailureAnswer::kSkip) {
   RecordingSink sink;
   sink.answer = answer;
   StopToken stop;
-  const SearchCounts counts = RunSearch(q, sink, stop, threads);
+  const SearchCounts counts = RunSearch(q, sink, stop, threads, &sink);
   return WithoutRanges(sink.text()) + "counts " + std::to_string(counts.fileCount) + " " +
          std::to_string(counts.matchFileCount) + " " + std::to_string(counts.matchCount) + "\n";
 }
@@ -179,13 +180,14 @@ TEST(SearchPool, LargeFileInPartsReportsWhatOneThreadReports) {
   }
 }
 
-TEST(SearchPool, CancelAtAnUnopenableFileEndsWhereOneThreadEnds) {
+TEST(SearchPool, StopAtAnUnopenableFileEndsWhereOneThreadEnds) {
   TempDir tree;
   FillTree(tree);
   const SearchQuery q = Query(tree, "cat", "", kRecurse, 0);
-  const std::string one = RunWith(q, 1, kIdCancel);
-  EXPECT_NE(one.find("SKIP ?"), std::string::npos);
-  EXPECT_EQ(RunWith(q, 8, kIdCancel), one);
+  const std::string one = RunWith(q, 1, FailureAnswer::kStop);
+  EXPECT_NE(one.find("\nask " + tree.path() + "d3/gone.txt\n"), std::string::npos);
+  EXPECT_NE(one.find("Search halted by user"), std::string::npos);
+  EXPECT_EQ(RunWith(q, 8, FailureAnswer::kStop), one);
 }
 
 // Asks the run to stop (the user's Stop) once `after` files have ended, or refuses the item

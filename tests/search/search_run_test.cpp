@@ -24,9 +24,9 @@ using testing::RecordingSink;
 
 SearchQuery Query(const TempDir& tree, const char* word, uint32_t flags) {
   SearchQuery q;
-  CopyText(q.baseDir, sizeof q.baseDir, tree.path().c_str());
-  CopyText(q.excludeMask, sizeof q.excludeMask, "*.exe *.dll *.com *.tmp *.dat");
-  CopyText(q.word1, sizeof q.word1, word);
+  q.baseDir = tree.path();
+  q.excludeMask = "*.exe *.dll *.com *.tmp *.dat";
+  q.word1 = word;
   q.flags = flags;
   return q;
 }
@@ -41,9 +41,10 @@ size_t OpenDescriptors() {
   return n;
 }
 
-SearchCounts RunQuery(const SearchQuery& q, SearchSink& sink) {
+// A run on one thread; the sink is its failure policy too.
+SearchCounts RunQuery(const SearchQuery& q, RecordingSink& sink) {
   StopToken stop;
-  return RunSearch(q, sink, stop);
+  return RunSearch(q, sink, stop, 1, &sink);
 }
 
 // The log with the tree's directory shown as "D/".
@@ -91,7 +92,7 @@ TEST(RunSearch, NoFileMatchesTheMasks) {
   tree.write("a.txt", "cat\n");
   RecordingSink sink;
   SearchQuery q = Query(tree, "cat", 0);
-  CopyText(q.fileMask, sizeof q.fileMask, "*.c");
+  q.fileMask = "*.c";
   RunQuery(q, sink);
   EXPECT_EQ(sink.status, "End of search, 0 line(s) matching in 0 \\ 0 file(s).");
   EXPECT_EQ(sink.items(), "");
@@ -100,9 +101,9 @@ TEST(RunSearch, NoFileMatchesTheMasks) {
 // A sink that asks the run to stop, as the window's Stop does, when the listing begins.
 class StoppingSink : public RecordingSink {
  public:
-  void setStatusText(std::string_view text) override {
-    RecordingSink::setStatusText(text);
-    if (text == "Building matching files list") stop.stop();
+  void listStarted() override {
+    RecordingSink::listStarted();
+    stop.stop();
   }
   StopToken stop;
 };
@@ -121,24 +122,178 @@ TEST(RunSearch, StopDuringTheListingOpensNoFile) {
   EXPECT_EQ(sink.text().find("Processing"), std::string::npos);
 }
 
-TEST(RunSearch, UnopenableFileSkippedOrCancelled) {
+TEST(RunSearch, UnopenableFileSkippedOrStopped) {
   TempDir tree;
   // A link to nothing is listed as a file and cannot be opened, whoever runs the test.
   ASSERT_EQ(::symlink("/nonexistent-lyr-target", (tree.path() + "locked.txt").c_str()), 0);
   tree.write("ok.txt", "cat\n");
-  for (int answer : {kIdOk, kIdCancel}) {
+  for (FailureAnswer answer : {FailureAnswer::kSkip, FailureAnswer::kStop}) {
     RecordingSink sink;
     sink.answer = answer;
     RunQuery(Query(tree, "cat", 0), sink);
     const std::string log = Log(sink, tree);
-    EXPECT_NE(log.find("box Lyrgrep Error 17 Can't open file ''D/locked.txt'' !!!\n\n"
-                       "          SKIP ?"),
-              std::string::npos);
+    EXPECT_NE(log.find("failed D/locked.txt: No such file or directory\nask D/locked.txt\n"),
+              std::string::npos)
+        << log;
+    // The file that cannot be opened moves no progress and adds nothing but to the listed files.
+    EXPECT_EQ(log.find("Processing: D/locked.txt"), std::string::npos);
     const bool okFirst = log.find("ok.txt") < log.find("locked.txt");
-    const int found = (answer == kIdOk || okFirst) ? 1 : 0;
-    EXPECT_EQ(sink.status, "End of search, " + std::to_string(found) + " line(s) matching in " +
+    const bool skip = answer == FailureAnswer::kSkip;
+    const int found = (skip || okFirst) ? 1 : 0;
+    // A stop ends the search of the list as the user's Stop does.
+    EXPECT_EQ(sink.status, std::string(skip ? "End of search" : "Search halted by user") + ", " +
+                               std::to_string(found) + " line(s) matching in " +
                                std::to_string(found) + " \\ 2 file(s).");
+    EXPECT_EQ(sink.ends, std::vector<RunEnd>{skip ? RunEnd::kCompleted : RunEnd::kHalted});
   }
+}
+
+// Three files that cannot be opened around one that can, on one thread and on several: the
+// policy is asked about each, once after "skip all", and a stop ends the run at the first.
+TEST(RunSearch, FailurePolicyOnBothLoops) {
+  TempDir tree;
+  for (const char* name : {"a1", "a2", "a3"})
+    ASSERT_EQ(::symlink("/nonexistent-lyr-target", (tree.path() + name).c_str()), 0);
+  tree.write("b.txt", "cat\n");
+  const struct {
+    FailureAnswer answer;
+    size_t asked;
+    RunEnd end;
+  } cases[] = {
+      {FailureAnswer::kSkip, 3, RunEnd::kCompleted},
+      {FailureAnswer::kSkipAll, 1, RunEnd::kCompleted},
+      {FailureAnswer::kStop, 1, RunEnd::kHalted},
+  };
+  for (int threads : {1, 4}) {
+    for (const auto& c : cases) {
+      RecordingSink sink;
+      sink.answer = c.answer;
+      StopToken stop;
+      const SearchCounts counts = RunSearch(Query(tree, "cat", 0), sink, stop, threads, &sink);
+      size_t failed = 0, asked = 0;
+      for (const std::string& e : sink.events) {
+        failed += e.rfind("failed ", 0) == 0;
+        asked += e.rfind("ask ", 0) == 0;
+      }
+      SCOPED_TRACE(std::to_string(threads) + " threads, answer " +
+                   std::to_string(static_cast<int>(c.answer)));
+      EXPECT_EQ(asked, c.asked);
+      // Each file is told as failed, asked about or not (a stop ends the search at the first).
+      EXPECT_EQ(failed, c.end == RunEnd::kHalted ? 1u : 3u);
+      EXPECT_EQ(sink.ends, std::vector<RunEnd>{c.end});
+      EXPECT_EQ(counts.fileCount, 4);
+      // Only a file listed before the stop is searched.
+      const bool searched =
+          sink.text().find("Processing: " + tree.path() + "b.txt") != std::string::npos;
+      EXPECT_EQ(searched,
+                c.end != RunEnd::kHalted || sink.text().find("ask ") > sink.text().find("b.txt"));
+      EXPECT_EQ(counts.matchCount, searched ? 1 : 0);
+    }
+  }
+}
+
+// Checks that a run's log follows the order of the sink's events: the start and the list's
+// start; the walk's events (before the first file on one thread, anywhere among the files on
+// several); per listed file either its failure and the question, or its start (the next place)
+// and its items; the end text whose counts are those of the items, the last count of listed
+// files and the files told. Returns "" or what is wrong.
+std::string OrderFault(const RecordingSink& sink, bool walkAmongFiles) {
+  const std::vector<std::string>& e = sink.events;
+  size_t i = 0;
+  auto at = [&](std::string_view prefix) { return i < e.size() && e[i].rfind(prefix, 0) == 0; };
+  auto where = [&] { return " at event " + std::to_string(i) + (i < e.size() ? ": " + e[i] : ""); };
+  if (!at("caption SEARCH ")) return "no caption first" + where();
+  ++i;
+  if (!at("range 0..5000") || (++i, !at("status Building matching files list")))
+    return "no list start" + where();
+  ++i;
+  int32_t listed = -1, started = 0, told = 0, filesWithItems = 0, lines = 0;
+  bool filesBegan = false;
+  for (;;) {
+    if (at("range 0..") || at("too long ") ||
+        (at("failed ") && e[i].find("/: ") != std::string::npos)) {
+      if (filesBegan && !walkAmongFiles) return "walk event among the files" + where();
+      if (at("range 0..")) {
+        const int32_t n = std::stoi(e[i].substr(9));
+        if (n < listed) return "listed files went down" + where();
+        listed = n;
+      }
+      ++i;
+      continue;
+    }
+    if (at("failed ")) {
+      const std::string path = e[i].substr(7, e[i].find(": ") - 7);
+      ++i;
+      if (!at("ask " + path)) return "no question after a failure" + where();
+      ++i;
+    } else if (at("status Processing: ")) {
+      const std::string path = e[i].substr(19, e[i].rfind('.') - 19);
+      ++i;
+      if (!at("pos " + std::to_string(++started)) ||
+          e[i].size() != 4 + std::to_string(started).size())
+        return "not the next place" + where();
+      ++i;
+      if (at("add ")) {
+        const std::string id = e[i].substr(4, e[i].find(' ', 4) - 4);
+        if (e[i] != "add " + id + " <0>+ " + path) return "another file's item" + where();
+        ++i;
+        int32_t children = 0;
+        for (; at("add ") && e[i].find(" <" + id + "> ") != std::string::npos; ++i) ++children;
+        if (children == 0 ||
+            e[i] != "text " + id + " " + path + ", " + std::to_string(children) + " ligne(s).")
+          return "the file's items do not end with its count" + where();
+        ++i;
+        ++filesWithItems;
+        lines += children;
+      }
+    } else {
+      break;
+    }
+    filesBegan = true;
+    ++told;
+  }
+  const std::string end = "status End of search, " + std::to_string(lines) +
+                          " line(s) matching in " + std::to_string(filesWithItems) + " \\ " +
+                          std::to_string(told) + " file(s).";
+  if (i + 2 != e.size() || e[i] != end || e[i + 1] != "focus")
+    return "no end text (" + end + ")" + where();
+  if (listed != told) return "listed " + std::to_string(listed) + ", told " + std::to_string(told);
+  if (sink.completeLists != 1) return "complete lists: " + std::to_string(sink.completeLists);
+  return "";
+}
+
+TEST(RunSearch, EventsComeInTheirOrderOnOneThreadAndSeveral) {
+  TempDir tree;
+  for (int f = 0; f < 30; ++f) {
+    std::string text;
+    for (int l = 0; l < f % 7; ++l) text += l % 2 ? "a cat\n" : "no\n";
+    tree.write(
+        "d" + std::to_string(f % 3) + "/s" + std::to_string(f % 2) + "/f" + std::to_string(f),
+        text);
+  }
+  ASSERT_EQ(::symlink("/nonexistent-lyr-target", (tree.path() + "d1/gone").c_str()), 0);
+  // A subdirectory whose path would be too long, and (for a user that modes stop) one that
+  // cannot be listed.
+  std::string deep = "d2/";
+  while (tree.path().size() + deep.size() + 200 < 1023) deep += std::string(199, 'd') + "/";
+  tree.write(deep + std::string(1023 - tree.path().size() - deep.size(), 'x') + "/f", "cat\n");
+  tree.write("closed/f", "cat\n");
+  ::chmod((tree.path() + "closed").c_str(), 0);
+  const bool closed = ::geteuid() != 0;
+  SearchQuery q = Query(tree, "cat", kRecurse);
+  q.excludeMask = ";";
+  for (int threads : {1, 4}) {
+    RecordingSink sink;
+    StopToken stop;
+    RunSearch(q, sink, stop, threads, &sink);
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    EXPECT_EQ(OrderFault(sink, threads > 1), "") << sink.text();
+    const std::string log = sink.text();
+    EXPECT_NE(log.find("\nfailed " + tree.path() + "d1/gone: "), std::string::npos);
+    EXPECT_NE(log.find("\ntoo long " + tree.path() + deep), std::string::npos);
+    EXPECT_EQ(log.find("failed " + tree.path() + "closed/: ") != std::string::npos, closed);
+  }
+  ::chmod((tree.path() + "closed").c_str(), 0700);
 }
 
 TEST(RunSearch, BinaryModeAndItsEmptyWord) {
@@ -161,6 +316,22 @@ TEST(RunSearch, BinaryModeAndItsEmptyWord) {
   EXPECT_EQ(empty.status,
             "End of search, 0 line(s) matching in 0 \\ 1 file(s). The word is empty: no "
             "occurrence in binary mode.");
+}
+
+// A query is plain data: a word set longer than anyone may type it is compared by its first
+// kMaxWordLength bytes, in text and in binary mode, and the caption shows what was compared.
+TEST(RunSearch, AWordLongerThanTheLimitIsComparedByItsFirstBytes) {
+  TempDir tree;
+  const std::string limit(kMaxWordLength, 'x');
+  tree.write("a.txt", limit + "\n" + limit.substr(1) + "\n");
+  for (const uint32_t flags : {0u, uint32_t{kBinary}}) {
+    SearchQuery q = Query(tree, "", flags);
+    q.word1 = limit + "tail";
+    RecordingSink sink;
+    const SearchCounts counts = RunQuery(q, sink);
+    EXPECT_EQ(counts.matchCount, 1) << flags;
+    EXPECT_NE(sink.text().find("\"" + limit + "\" FROM"), std::string::npos) << sink.text();
+  }
 }
 
 TEST(RunSearch, RefusedItemEndsTheRunWithoutEndText) {
@@ -227,7 +398,7 @@ TEST(RunSearch, AbandonedOnItsThreadEndsAfterTheFileItIsInWithoutEndText) {
   HoldingSink sink;
   sink.recordStatus = false;
   SearchQuery q = Query(tree, "cat", 0);
-  CopyText(q.excludeMask, sizeof q.excludeMask, ";");
+  q.excludeMask = ";";
   StopToken stop;
   SearchCounts counts;
   std::thread run([&] { counts = RunSearch(q, sink, stop); });

@@ -1,5 +1,5 @@
 # The desktop program run as a user would, under Xvfb with xdotool (label gui).
-if(TARGET lyrshell)
+if(LYR_BUILD_GUI)
   add_test(NAME ui.smoke
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/smoke.sh $<TARGET_FILE:lyrshell>
             ${PROJECT_BINARY_DIR}/Testing/ui-smoke.png)
@@ -12,7 +12,7 @@ echo \"$out\" | grep -q 'xvfb-run build/lyrshell'" $<TARGET_FILE:lyrshell>)
   set_tests_properties(ui.no_display PROPERTIES LABELS gui)
 endif()
 # The build installed into a temporary prefix, each installed program run (label gui).
-if(TARGET lyrshell)
+if(LYR_BUILD_GUI)
   add_test(NAME ui.install COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/install.sh ${PROJECT_BINARY_DIR})
   set_tests_properties(ui.install PROPERTIES LABELS gui TIMEOUT 120)
 endif()
@@ -30,7 +30,7 @@ function(lyr_scenario name script openbox)
                          ENVIRONMENT "LYR_SCENARIO_WM=openbox")
   endif()
 endfunction()
-if(TARGET lyrshell)
+if(LYR_BUILD_GUI)
   # What users expect of the windows: typed paths kept, the link shown is the link searched, the
   # keyboard after a dialog, an edited editor window asks before it closes.
   lyr_scenario(manners manners_scenario.sh ON $<TARGET_FILE:lyrshell>)
@@ -44,7 +44,7 @@ if(TARGET lyrshell)
   # words marked, the context menu, closing with a corrected line.
   lyr_scenario(results results_scenario.sh ON $<TARGET_FILE:lyrshell>)
 endif()
-if(TARGET lyrshell AND TARGET lyrreplace_cli)
+if(LYR_BUILD_GUI)
   # Preview from the replace dialog: the files and the coloured diff, nothing written, then Apply
   # makes the run.
   lyr_scenario(preview preview_scenario.sh ON $<TARGET_FILE:lyrshell> $<TARGET_FILE:lyrreplace_cli>)

@@ -51,15 +51,17 @@ diff -r "$tree" "$copy" >/dev/null || fail "the tree differs from the one lyrrep
 grep -qx "End of replace. 3 word(s) processed in 2 file(s)." "$work/printed.txt" ||
   fail "lyrreplace printed another final message"
 
-# A replace window closed in the middle of a long run: the run stops after the file it is
+# A replace window closed in the middle of a long run: the run stops after the files it is
 # rewriting, and every file is whole under its own name, either rewritten with its backup beside
-# it or as it was without one; the program goes on.
+# it or as it was without one; the program goes on. The run rewrites on every core, one file a
+# thread: there are more files than cores, so that some are never taken.
+files=$(($(nproc) + 8))
 xdotool mousemove 459 83 click 1  # the close box of the finished replace window
 big="$work/big"
 mkdir -p "$big"
 yes 'some foo text, foo again and foo' | head -c 8000000 >"$work/old.big" || true  # yes: SIGPIPE
 sed 's/foo/bar/g' "$work/old.big" >"$work/new.big"
-for i in 0 1 2 3 4 5 6 7; do cp "$work/old.big" "$big/b$i.txt"; done
+for i in $(seq 0 $((files - 1))); do cp "$work/old.big" "$big/b$i.txt"; done
 xdotool windowfocus --sync "$frame"
 xdotool key ctrl+r
 dialog=$(window "replace configuration") || fail "Ctrl+R opened no second dialog"
@@ -73,7 +75,7 @@ sleep 0.3
 xdotool mousemove 384 414 click 1 sleep 0.05 mousemove 459 83 click 1
 sleep 1
 untouched=0
-for i in 0 1 2 3 4 5 6 7; do
+for i in $(seq 0 $((files - 1))); do
   f="$big/b$i.txt"
   if [ -e "$f.bak" ]; then
     cmp -s "$f.bak" "$work/old.big" || fail "b$i.txt.bak does not hold the old content"
@@ -83,9 +85,9 @@ for i in 0 1 2 3 4 5 6 7; do
     untouched=$((untouched + 1))
   fi
 done
-[ "$(ls "$big" | wc -l)" -eq $((16 - untouched)) ] || fail "files left behind: $(ls "$big")"
+[ "$(ls "$big" | wc -l)" -eq $((2 * files - untouched)) ] || fail "files left behind: $(ls "$big")"
 [ "$untouched" -gt 0 ] || fail "the run was not stopped by the close"
-echo "replace scenario: closed in the middle of a run, $untouched of 8 files left as they were"
+echo "replace scenario: closed in the middle of a run, $untouched of $files files left as they were"
 
 xdotool windowfocus --sync "$frame"
 xdotool key alt+x

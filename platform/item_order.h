@@ -1,4 +1,5 @@
-// The order of sorted insertion among the root items of a results tree, shared by every adapter.
+// The order of sorted insertion among the root items of a tree: one rule on item texts that every
+// adapter of the tree port, the directory browser and the search's results model follow alike.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +9,7 @@
 
 #include "platform/ascii.h"
 
-namespace lyr::ui {
+namespace lyr::platform {
 
 // Compares two item texts: bytes compared as unsigned values after ASCII lower-casing ('A'..'Z'
 // as 'a'..'z'; no other byte changes), a text that is a prefix of the other first; texts equal
@@ -25,8 +26,8 @@ inline int CompareItemTexts(std::string_view a, std::string_view b) {
       i += 8;
     }
     if (i == n) break;
-    const int x = platform::AsciiLower(static_cast<unsigned char>(a[i]));
-    const int y = platform::AsciiLower(static_cast<unsigned char>(b[i]));
+    const int x = AsciiLower(static_cast<unsigned char>(a[i]));
+    const int y = AsciiLower(static_cast<unsigned char>(b[i]));
     if (x != y) return x - y;
   }
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
@@ -52,4 +53,4 @@ size_t SortedInsertIndex(size_t count, TextAt&& textAt, std::string_view text) {
   return low;
 }
 
-}  // namespace lyr::ui
+}  // namespace lyr::platform
