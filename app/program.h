@@ -16,6 +16,10 @@
 #include "platform/ui/adapter.h"
 #include "platform/ui/window.h"
 
+namespace lyr::platform {
+struct CommitFault;
+}  // namespace lyr::platform
+
 namespace lyr::app {
 
 // A part of the program that a higher layer defines and the program owns, one of each type (the
@@ -37,6 +41,9 @@ struct Program {
   uint32_t masterMode = 0;
   // Where the run journals are kept; empty: the user's state directory (platform::StateDirectory).
   std::string journalRuns;
+  // The fault that every commit of a file the windows rewrite meets (platform::CommitFault):
+  // null in the program; tests of the windows set it. Not owned.
+  const platform::CommitFault* commitFault = nullptr;
   // The parts of higher layers, in the order they were first asked for (see PartOf).
   std::vector<std::unique_ptr<ProgramPart>> parts;
 };

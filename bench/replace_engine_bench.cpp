@@ -11,6 +11,7 @@
 #include "bench/support/allocation_count.h"
 #include "replace/replace_engine.h"
 #include "replace/replace_sink.h"
+#include "replace/replace_walk.h"
 #include "replace/script.h"
 #include "replace/script_file.h"
 
@@ -49,16 +50,14 @@ std::string LongLines(size_t bytes, size_t lineBytes) {
 }
 
 struct NullSink : ReplaceSink {
-  bool logLine(std::string_view) override { return true; }
+  void runEnded(const RunOutcome&) override {}
 };
 
 std::unique_ptr<ReplaceRequest> Request(uint32_t mode, uint32_t options, const char* script) {
-  const std::vector<std::string> lines = ScriptLines(script);
-  NullSink sink;
-  const uint32_t count = CheckReplaceScript(lines, mode, '>', sink);
-  auto request = CreateReplaceRequest(options, count);
+  auto request = std::make_unique<ReplaceRequest>();
+  request->options = options;
   request->mode = mode;
-  ParseReplaceScript(lines, mode, '>', request->rules.get(), count);
+  request->rules = ReadReplaceScript(ScriptLines(script), mode, '>').value();
   return request;
 }
 
@@ -68,13 +67,16 @@ void Text(benchmark::State& state, uint32_t mode, uint32_t options, const char* 
   const std::string input = lineBytes == 0 ? Corpus(8 << 20) : LongLines(8 << 20, lineBytes);
   const long lines = static_cast<long>(std::count(input.begin(), input.end(), '\n'));
   auto request = Request(mode, options, script);
+  FileWork work;
+  if (!work.reserve()) state.SkipWithError("no memory for the work areas");
   std::string output;
   output.reserve(input.size() * 2);
-  ReplaceInText(*request, input, output);  // the line areas take the size of the longest line
+  // The line areas take the size of the longest line.
+  if (!ReplaceInText(*request, work, input, output)) state.SkipWithError("no memory for a line");
   long allocations = 0;
   for (auto _ : state) {
     const long before = lyr::bench::AllocationCount();
-    benchmark::DoNotOptimize(ReplaceInText(*request, input, output));
+    benchmark::DoNotOptimize(ReplaceInText(*request, work, input, output).ok());
     allocations += lyr::bench::AllocationCount() - before;
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
@@ -110,16 +112,17 @@ void Files(benchmark::State& state) {
   auto there = Request(ReplaceWords, 0, "foo>bar");
   auto back = Request(ReplaceWords, 0, "bar>foo");
   NullSink sink;
-  there->sink = back->sink = &sink;
+  RunState thereRun(*there), backRun(*back);
+  thereRun.sink = backRun.sink = &sink;
   std::vector<std::string> names;
   for (int i = 0; i < kFiles; ++i) names.push_back("f" + std::to_string(i) + ".txt");
   long allocations = 0;
   bool forth = true;
   for (auto _ : state) {
-    ReplaceRequest& request = forth ? *there : *back;
+    RunState& run = forth ? thereRun : backRun;
     forth = !forth;
     const long before = lyr::bench::AllocationCount();
-    for (const auto& name : names) ReplaceInFile(request, directory.c_str(), name.c_str());
+    for (const auto& name : names) ReplaceInFile(run, directory, name);
     allocations += lyr::bench::AllocationCount() - before;
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFiles * content.size()));

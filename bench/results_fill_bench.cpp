@@ -47,10 +47,10 @@ const fs::path& Tree() {
 
 search::SearchQuery Query() {
   search::SearchQuery q;
-  search::CopyText(q.baseDir, sizeof q.baseDir, (Tree().string() + "/").c_str());
-  search::CopyText(q.fileMask, sizeof q.fileMask, "*.c");
-  search::CopyText(q.excludeMask, sizeof q.excludeMask, kit::kDefaultExcludeMask);
-  search::CopyText(q.word1, sizeof q.word1, "needle");
+  q.baseDir = (Tree().string() + "/");
+  q.fileMask = "*.c";
+  q.excludeMask = kit::kDefaultExcludeMask;
+  q.word1 = "needle";
   q.flags = search::kRecurse;
   return q;
 }

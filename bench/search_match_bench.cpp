@@ -43,7 +43,7 @@ class CountingSink : public SearchSink {
 std::unique_ptr<SearchState> Request(const char* word, uint32_t flags) {
   auto r = std::make_unique<SearchState>();
   r->query.flags = flags;
-  CopyText(r->query.word1, sizeof r->query.word1, word);
+  r->query.word1 = word;
   PrepareMatching(r.get());
   return r;
 }
@@ -83,7 +83,7 @@ void BM_MatchLine(benchmark::State& state, const char* word, uint32_t flags) {
   for (auto _ : state) {
     for (const std::string& line : lines) {
       benchmark::DoNotOptimize(
-          MatchLine(r.get(), line.c_str(), r->query.word1, r->shift1, r->query.flags));
+          MatchLine(r.get(), line.c_str(), r->query.word1.c_str(), r->shift1, r->query.flags));
       bytes += line.size();
     }
   }
@@ -103,7 +103,7 @@ void BM_MatchBlock(benchmark::State& state, const char* word) {
     size_t pos = 0;
     int found = 0;
     while (block.size() - pos >= n) {
-      const int at = MatchBlock(r.get(), block.data() + pos, r->query.word1, r->shift1,
+      const int at = MatchBlock(r.get(), block.data() + pos, r->query.word1.c_str(), r->shift1,
                                 r->query.flags, block.size() - pos);
       if (at < 0) break;
       ++found;
@@ -157,9 +157,9 @@ void BM_RunSearch(benchmark::State& state, uint32_t flags) {
   CountingSink sink;
   SearchQuery q;
   q.flags = flags | kRecurse;
-  CopyText(q.word1, sizeof q.word1, "needle_word");
-  CopyText(q.baseDir, sizeof q.baseDir, (dir.string() + "/").c_str());
-  CopyText(q.excludeMask, sizeof q.excludeMask, lyr::kit::kDefaultExcludeMask);
+  q.word1 = "needle_word";
+  q.baseDir = (dir.string() + "/");
+  q.excludeMask = lyr::kit::kDefaultExcludeMask;
   StopToken stop;
   long allocations = 0, runs = 0;
   for (auto _ : state) {

@@ -30,10 +30,12 @@ GrepFormat::GrepFormat(const search::SearchQuery& query, GrepStyle style)
   if (query.flags & kBinary) matching_.query.flags &= ~uint32_t{kWholeWord};
   PrepareMatching(&matching_);
   const bool joker = (query.flags & kJoker) != 0;
-  length1_ = std::strlen(matching_.query.word1);
-  length2_ = std::strlen(matching_.query.word2);
-  mark1_ = length1_ > 0 && !(joker && std::strchr(matching_.query.word1, '*'));
-  mark2_ = length2_ > 0 && !(joker && std::strchr(matching_.query.word2, '*'));
+  const std::string& word1 = matching_.query.word1;
+  const std::string& word2 = matching_.query.word2;
+  length1_ = word1.size();
+  length2_ = word2.size();
+  mark1_ = length1_ > 0 && !(joker && word1.find('*') != std::string::npos);
+  mark2_ = length2_ > 0 && !(joker && word2.find('*') != std::string::npos);
 }
 
 void GrepFormat::colored(std::string_view color, std::string_view text, std::string& out) const {
@@ -84,8 +86,8 @@ void GrepFormat::text(std::string_view text, std::string& out) {
       at = begin + length;
     }
   };
-  if (mark1_) collect(matching_.query.word1, length1_, matching_.shift1);
-  if (mark2_) collect(matching_.query.word2, length2_, matching_.shift2);
+  if (mark1_) collect(matching_.query.word1.c_str(), length1_, matching_.shift1);
+  if (mark2_) collect(matching_.query.word2.c_str(), length2_, matching_.shift2);
   std::sort(spans_.begin(), spans_.end(),
             [](const Span& a, const Span& b) { return a.begin < b.begin; });
   size_t at = 0;
@@ -146,8 +148,8 @@ bool GrepFormat::markLong(const search::LongLine& line, std::string& out,
   };
   Mark marks[2];
   int count = 0;
-  if (mark1_) marks[count++] = {matching_.query.word1, length1_, matching_.shift1};
-  if (mark2_) marks[count++] = {matching_.query.word2, length2_, matching_.shift2};
+  if (mark1_) marks[count++] = {matching_.query.word1.c_str(), length1_, matching_.shift1};
+  if (mark2_) marks[count++] = {matching_.query.word2.c_str(), length2_, matching_.shift2};
   const uint32_t flags = matching_.query.flags;
   const size_t held = (flags & search::kWholeWordEnd) ? 1 : 0;
   char* const block = block_.data();

@@ -20,7 +20,7 @@ SearchCounts SearchInput(const SearchQuery& query, int fd, const char* path, Sea
 
   // The run names the input where a tree's names its base directory.
   SearchQuery shown = state.query;
-  CopyText(shown.baseDir, sizeof shown.baseDir, path);
+  shown.baseDir = path;
   sink.runStarted(shown);
   state.fileCount = 1;
   sink.filesListed(1, true);

@@ -39,6 +39,7 @@ enum OptionId {  // the rows of the option table
   OptWholeWord,
   OptJoker,
   OptBinary,
+  OptFollowLinks,
   OptWord2,
   OptLink,
   OptDir,
@@ -58,6 +59,9 @@ constexpr cli::Option kOptions[] = {
     {OptIgnoreCase, 'i', "ignore-case", "", "ignore case (ASCII letters)"},
     {OptRecurse, 'r', "recurse", "",
      "search the subdirectories too (not those beginning with '.')"},
+    {OptFollowLinks, 0, "follow-links", "",
+     "follow links to directories and files outside the directory\n(not followed by default: "
+     "each is named on stderr)"},
     {OptWholeWord, 'w', "word", "", "whole word: a match touches no word character on either side"},
     {OptJoker, 'j', "joker", "", "joker: in a word, '?' stands for one byte, '*' for any run"},
     {OptBinary, 'b', "binary", "", "binary: the byte offsets of WORD1 instead of lines"},
@@ -98,9 +102,13 @@ constexpr cli::Tool kTool = {
 
 enum class Format { kPrint, kGrep };
 
+constexpr const char* kLinkNotFollowed =
+    "a link out of the directory, not followed (--follow-links follows it)";
+
 // The command line as typed.
 struct RawFlags {
   bool ignoreCase = false, recurse = false, wholeWord = false, joker = false, binary = false;
+  bool followLinks = false;
   std::string masks, excludeMasks = kit::kDefaultExcludeMask, link = "and";
   std::string word1, word2;
   std::vector<std::string> paths;
@@ -136,6 +144,9 @@ int Parse(int argc, char** argv, RawFlags& raw) {
         break;
       case OptBinary:
         raw.binary = true;
+        break;
+      case OptFollowLinks:
+        raw.followLinks = true;
         break;
       case OptWord2:
         raw.word2 = o.value;
@@ -252,8 +263,10 @@ int Validate(const RawFlags& raw, search::SearchQuery& query, Output& output) {
 
   const uint32_t flags = (raw.ignoreCase ? kIgnoreCase : 0u) | (raw.recurse ? kRecurse : 0u) |
                          (raw.wholeWord ? kWholeWord : 0u) | (raw.binary ? kBinary : 0u) |
-                         (raw.joker ? kJoker : 0u);
-  BuildSearchQuery({"", raw.masks, raw.excludeMasks, raw.word1, raw.word2, flags, link}, query);
+                         (raw.joker ? kJoker : 0u) | (raw.followLinks ? kFollowLinks : 0u);
+  if (!BuildSearchQuery({"", raw.masks, raw.excludeMasks, raw.word1, raw.word2, flags, link},
+                        query))
+    return cli::UsageError(kTool, "a word is longer than 50 characters");  // measured above
   if (raw.binary && !raw.word2.empty())
     cli::Complain(kTool, "warning: word 2 is not searched in binary mode (only WORD1)");
   return -1;
@@ -311,6 +324,7 @@ class CliSink : public Base {
     cli::Complain(kTool, path, reason.message());
     trouble = true;
   }
+  void linkSkipped(std::string_view path) override { cli::Complain(kTool, path, kLinkNotFollowed); }
   void pathTooLong(std::string_view directory, std::string_view name) override {
     cli::Complain(kTool, std::string(directory) + std::string(name), search::kTooLongText);
     trouble = true;
@@ -347,7 +361,7 @@ struct Outcome {
 template <class Sink>
 search::SearchCounts Search(const Input& in, search::SearchQuery& query, Sink& sink, int threads) {
   if (in.directory) {
-    search::CopyText(query.baseDir, sizeof query.baseDir, in.path);
+    query.baseDir = in.path;
     return search::RunSearch(query, sink, g_stop, threads);
   }
   return cli::SearchInput(query, in.fd, in.path.c_str(), sink, g_stop, threads);

@@ -2,7 +2,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <memory>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -18,13 +18,12 @@
 #include "app/settings.h"
 #include "cli/options.h"
 #include "lyrkit/masks.h"
-#include "platform/fixed_text.h"
 #include "platform/paths.h"
 #include "replace/replace_pool.h"
 #include "replace/replace_request.h"
 #include "replace/replace_run.h"
-#include "replace/replace_sink.h"
 #include "replace/run_journal.h"
+#include "replace/run_texts.h"
 #include "replace/script.h"
 #include "replace/script_file.h"
 #include "replace/undo.h"
@@ -110,46 +109,22 @@ constexpr lyr::cli::Tool kTool = {
 // A user's interrupt (or SIGTERM) stops the run after the current file, like the Stop command;
 // the tool then ends by that signal. A second one ends it at once (a file being rewritten keeps
 // its old content: see the rewrite's promise).
-std::atomic<ReplaceStatus>* g_status = nullptr;
+ReplaceRun* g_run = nullptr;
 volatile std::sig_atomic_t g_signal = 0;
 extern "C" void OnSignal(int signal) {
   g_signal = signal;
-  if (g_status) g_status->store(ReplaceStatus::UserStop);
+  if (g_run) StopReplace(*g_run);
 }
 
-// Prints the title and the log lines, one per line; declines once stdout is gone. A file or a
-// directory that could not be processed is also named on stderr with its reason; a message box
-// goes to stderr after the tool's name and, while the script is checked, the script's path.
-class PrintingSink : public ReplaceSink {
+// Prints the texts of a run: the title and the log lines, one per line (a preview prints
+// neither); declines once stdout is gone.
+class Printer : public RunTextTarget {
  public:
-  // A preview prints the diff of each file it would change in place of the title and log.
-  bool preview = false;
-  bool filePreview(std::string_view path, std::string_view oldText, std::string_view newText,
-                   uint32_t) override {
-    const std::string diff = UnifiedDiff(oldText, newText, path, path);
-    if (!broken && std::fwrite(diff.data(), 1, diff.size(), stdout) != diff.size()) broken = true;
-    return !broken;
-  }
-  bool logLine(std::string_view line) override { return preview ? !broken : print(line); }
-  bool setTitle(std::string_view text) override { return preview ? !broken : print(text); }
+  explicit Printer(bool preview = false) : preview_(preview) {}
+  bool setTitle(std::string_view text) override { return preview_ ? !broken : print(text); }
   bool setStatusText(std::string_view) override { return !broken; }
-  bool fileFailed(std::string_view path, std::error_code reason) override {
-    return named(path, reason);
-  }
-  bool directoryFailed(std::string_view path, std::error_code reason) override {
-    return named(path, reason);
-  }
-  bool named(std::string_view path, std::error_code reason) {
-    lyr::cli::Complain(kTool, path, reason.message());
-    return !broken;
-  }
-  int messageBox(std::string_view text, std::string_view, uint32_t) override {
-    if (context.empty())
-      lyr::cli::Complain(kTool, text);
-    else
-      lyr::cli::Complain(kTool, context, text);
-    return kIdOk;
-  }
+  bool logLine(std::string_view line) override { return preview_ ? !broken : print(line); }
+  // One line on stdout.
   bool print(std::string_view text) {
     if (broken) return false;
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
@@ -157,8 +132,53 @@ class PrintingSink : public ReplaceSink {
       broken = true;
     return !broken;
   }
+  // Bytes as they are.
+  bool write(std::string_view bytes) {
+    if (!broken && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
+      broken = true;
+    return !broken;
+  }
   bool broken = false;
-  std::string context;  // the path a message box is about
+
+ private:
+  const bool preview_;
+};
+
+// The events of a run as lyrreplace reports them: its texts through the printer; every file or
+// directory that could not be processed also named on stderr with its reason, and a run without
+// a journal too; a preview prints the diff of each file it would change.
+class ToolSink : public RunTexts {
+ public:
+  explicit ToolSink(Printer& printer) : RunTexts(printer), printer_(printer) {}
+  bool journalFailed(std::error_code reason) override {
+    lyr::cli::Complain(kTool, (kind() == RunKind::Undo
+                                   ? "the undo is not journaled: "
+                                   : "the run is not journaled and can't be undone: ") +
+                                  reason.message());
+    return !printer_.broken;
+  }
+  bool fileFailed(std::string_view path, std::error_code reason) override {
+    named(path, reason);
+    return RunTexts::fileFailed(path, reason);
+  }
+  bool directoryFailed(std::string_view path, std::error_code reason) override {
+    named(path, reason);
+    return RunTexts::directoryFailed(path, reason);
+  }
+  bool filePreview(std::string_view path, std::string_view oldText, std::string_view newText,
+                   uint32_t) override {
+    return printer_.write(UnifiedDiff(oldText, newText, path, path));
+  }
+  void runEnded(const RunOutcome& outcome) override {
+    if (outcome.reason) named(outcome.directory, outcome.reason);  // the directory of the run
+    RunTexts::runEnded(outcome);
+  }
+
+ private:
+  static void named(std::string_view path, std::error_code reason) {
+    lyr::cli::Complain(kTool, path, reason.message());
+  }
+  Printer& printer_;
 };
 
 int Fail(const std::string& text) { return lyr::cli::UsageError(kTool, text); }
@@ -180,26 +200,18 @@ int ListJournaledRuns() {
 }
 
 int UndoJournaledRun(const std::string& id) {
-  const JournalPlace place = JournalPlaceBySettings();
-  std::error_code error;
-  auto journal = RunJournal::Begin(place, "", "", error);  // before the run is read: it tidies
-  RunRecord run;
-  if (!FindRun(place.runs, id, run, journal ? journal->id() : std::string())) {
-    lyr::cli::Complain(kTool, id.empty() ? "no journaled run to undo" : "no journaled run " + id);
+  std::unique_ptr<ReplaceRun> run = ReplaceRun::Undo(id, {.journal = JournalPlaceBySettings()});
+  Printer printer;
+  ToolSink sink(printer);
+  const RunOutcome outcome = run->run(sink);
+  if (outcome.status == ReplaceStatus::NoSuchRun) {
+    lyr::cli::Complain(kTool, FinalMessage(outcome));
     return kExitBadInput;
   }
-  journal.reset();
-  journal = RunJournal::Begin(place, run.directory, "undo of " + run.id, error);
-  if (!journal) lyr::cli::Complain(kTool, "the undo is not journaled: " + error.message());
-  auto request = CreateReplaceRequest(0, 0);
-  if (!request) return kExitBadInput;
-  PrintingSink sink;
-  request->sink = &sink;
-  const UndoOutcome outcome = UndoRun(*request, run, journal.get());
-  sink.print(request->lineBuffer);
+  printer.print(FinalMessage(outcome));
   for (const std::string& path : outcome.leftAlone)
     lyr::cli::Complain(kTool, path, "left alone: it changed after the run");
-  if (outcome.failed > 0) return kExitNotAll;
+  if (outcome.failedFiles > 0) return kExitNotAll;
   return outcome.leftAlone.empty() ? kExitOk : 1;
 }
 
@@ -309,53 +321,45 @@ int main(int argc, char** argv) {
   }
   const std::vector<std::string> lines =
       ScriptLines(LoadScriptFile(script, kScriptLimit).value_or(std::string()));
-  PrintingSink sink;
-  sink.context = script;
-  const uint32_t count = CheckReplaceScript(lines, mode, separator[0], sink);
-  sink.context.clear();
-  if (count == 0) return kExitBadInput;
-
-  auto request = CreateReplaceRequest(options, count);
-  if (!request || !request->rules) {
-    lyr::cli::Complain(kTool, "not Enough memory");
+  Expected<std::vector<ReplaceRule>, ScriptError> rules =
+      ReadReplaceScript(lines, mode, separator[0]);
+  if (!rules) {
+    lyr::cli::Complain(kTool, script, rules.error().text);
     return kExitBadInput;
   }
-  request->mode = mode;
-  ParseReplaceScript(lines, mode, separator[0], request->rules.get(), count);
-  if (!lyr::platform::CopyText(request->fileMask, sizeof request->fileMask, mask))
-    return Fail("the file mask (-m) is longer than 1023 characters");
-  if (!lyr::platform::CopyText(request->excludeMask, sizeof request->excludeMask, exclude))
+  if (mask.size() > kMaxFileMask) return Fail("the file mask (-m) is longer than 1023 characters");
+  if (exclude.size() > kMaxExcludeMask)
     return Fail("the exclusion mask (-x) is longer than 1023 characters");
-  if (!lyr::platform::CopyText(request->baseDir, sizeof request->baseDir, dir))
-    return Fail("the directory is longer than 1023 characters");
-  request->sink = &sink;
-  request->keepBackup = [keep] { return keep; };
-  request->followLinks = followLinks;
-  if (preview) request->previewMode = PreviewMode::Preview;
-  sink.preview = preview;
-  request->threads = threads > 0 ? static_cast<int>(threads) : ThreadsOnEveryCore();
-  // The run's journal (a preview writes nothing: it has none), unless the files it may change
-  // take more than the journals may hold.
-  const JournalPlace place = JournalPlaceBySettings();
-  std::unique_ptr<RunJournal> journal;
-  std::error_code journalError;
-  if (preview) {
-    // nothing to journal
-  } else if (EstimateRunBytes(*request, place.limit) > place.limit) {
+  if (dir.size() > kMaxDirectory) return Fail("the directory is longer than 1023 characters");
+
+  ReplaceRequest request;
+  request.mode = mode;
+  request.options = options;
+  request.rules = std::move(*rules);
+  request.fileMask = mask;
+  request.excludeMask = exclude;
+  request.baseDir = dir;
+  request.followLinks = followLinks;
+  request.previewMode = preview ? PreviewMode::Preview : PreviewMode::Off;
+  request.threads = threads > 0 ? static_cast<int>(threads) : ThreadsOnEveryCore();
+  // A preview writes nothing: it keeps no journal.
+  RunSetup setup;
+  if (!preview) setup.journal = JournalPlaceBySettings();
+  setup.keepBackup = [keep] { return keep; };
+  ReplaceRun run(std::move(request), std::move(setup));
+  // A run whose files take more than the journals may hold could not be undone: it runs only
+  // with its FILE.bak copies.
+  if (const ReplaceRun::JournalPlan plan = run.planJournal(); !plan.fits) {
     if (!keep)
       return Fail(
           "the files of this run take more than the journal limit of " +
-          std::to_string(place.limit >> 20) +
+          std::to_string(plan.limit >> 20) +
           " MiB, so it could not be undone: run it with -k to keep FILE.bak copies instead");
-  } else if (!(journal =
-                   RunJournal::Begin(place, dir, DescribeReplaceScript(*request), journalError))) {
-    lyr::cli::Complain(kTool,
-                       "the run is not journaled and can't be undone: " + journalError.message());
+    run.keepBackupsInstead();
   }
-  request->journal = journal.get();
 
   ::signal(SIGPIPE, SIG_IGN);
-  g_status = &request->status;
+  g_run = &run;
   struct sigaction stop = {};
   stop.sa_handler = OnSignal;
   stop.sa_flags = SA_RESETHAND;
@@ -365,17 +369,19 @@ int main(int argc, char** argv) {
     ::sigaction(signal, &stop, nullptr);
   }
 
-  const ReplaceStatus result = RunReplace(*request);
-  if (journal) journal->finish();
-  sink.print(request->lineBuffer);
+  Printer printer(preview);
+  ToolSink sink(printer);
+  const RunOutcome outcome = RunReplace(run, sink);
+  printer.print(FinalMessage(outcome));
   std::fflush(stdout);
-  g_status = nullptr;
+  g_run = nullptr;
   if (const int signal = g_signal; signal != 0) {
     std::signal(signal, SIG_DFL);
     std::raise(signal);
   }
-  if (result != ReplaceStatus::Running && result != ReplaceStatus::UserStop) return kExitRunError;
-  const bool all = request->failedFiles.load() == 0 && request->failedDirectories.load() == 0;
-  if (preview && all) return request->wordCount.load() > 0 ? kExitOk : kExitNothingToChange;
+  if (outcome.status != ReplaceStatus::Finished && outcome.status != ReplaceStatus::UserStop)
+    return kExitRunError;
+  const bool all = outcome.failedFiles == 0 && outcome.failedDirectories == 0;
+  if (preview && all) return outcome.words > 0 ? kExitOk : kExitNothingToChange;
   return all ? kExitOk : kExitNotAll;
 }

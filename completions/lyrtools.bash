@@ -103,8 +103,8 @@ _lyr_complete() {
 }
 
 _lyrgrep() {
-  _lyr_complete "-i --ignore-case -r --recurse -w --word -j --joker -b --binary -c --count -l
-    --files-with-matches -0 --null -h --help --version" "-W=none --word2=none
+  _lyr_complete "-i --ignore-case -r --recurse --follow-links -w --word -j --joker -b --binary -c
+    --count -l --files-with-matches -0 --null -h --help --version" "-W=none --word2=none
     --link=and|or|xor -d=dir --dir=dir -m=none --mask=none -x=none --exclude=none -J=none
     --threads=none --format=print|grep --color==auto|always|never" "none file"
 }

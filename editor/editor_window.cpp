@@ -234,6 +234,7 @@ bool SaveEditorWindow(EditorWindow* e) {
           app::ProgramOf(e->window).journalRuns),
       std::filesystem::path(target).parent_path().string(), "save in the editor", journalError);
   out.journal(journal.get());
+  out.inject(app::ProgramOf(e->window).commitFault);
   const bool committed = out.commit();
   if (old >= 0) ::close(old);
   if (!committed) {

@@ -8,8 +8,8 @@
 #include "app/services.h"
 #include "platform/ui/adapter.h"
 #include "platform/ui/mdi.h"
+#include "replace/replace_run.h"
 #include "replace/run_journal.h"
-#include "replace/undo.h"
 
 namespace lyr::frame {
 
@@ -37,11 +37,13 @@ bool UndoLastRun(app::Program& p) {
   if (adapter->messageBox(p.services.frame, UndoConfirmationText(run), kUndoCaption,
                           ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
     return false;
-  std::unique_ptr<replace::ReplaceRequest> request = replace::CreateReplaceRequest(0, 0);
   ui::MdiClient* client = p.services.mdiClient;
-  if (!request || !client) return false;
-  request->body = replace::JournaledUndo(place, run.id);
-  replace::ReplaceRequest* handed = request.release();
+  if (!client) return false;
+  replace::RunSetup setup;
+  setup.journal = place;
+  setup.fault = p.commitFault;
+  std::unique_ptr<replace::ReplaceRun> undo = replace::ReplaceRun::Undo(run.id, std::move(setup));
+  replace::ReplaceRun* handed = undo.release();
   if (!client->createChild(app::kReplaceClass, reinterpret_cast<intptr_t>(handed))) {
     delete handed;  // no window took it
     return false;

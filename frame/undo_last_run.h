@@ -18,8 +18,8 @@ inline constexpr const char* kNoRunToUndoText = "No run that changed files has b
 
 // The last journaled run that changed files (in program.journalRuns, else the user's state
 // directory): without one a message says so; otherwise, once the user confirms (OK), a replace
-// window opens whose run puts the files back (replace::JournaledUndo) and lists which files were
-// put back and which were left alone. True when that window opened.
+// window opens whose run puts the files back (replace::ReplaceRun::Undo) and lists which files
+// were put back and which were left alone. True when that window opened.
 bool UndoLastRun(app::Program& program);
 
 }  // namespace lyr::frame

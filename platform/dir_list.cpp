@@ -25,15 +25,17 @@ bool DirListing::next(DirEntry& entry) {
   if (!d) return false;
   entry.name = d->d_name;
   entry.isRegular = d->d_type == DT_REG;
-  if (d->d_type == DT_DIR) {
-    entry.isDirectory = true;
-  } else if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {
-    // A link to a directory carries the attribute of what it points to.
-    struct stat st;
-    entry.isDirectory = ::stat((directory_ + entry.name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-  } else {
-    entry.isDirectory = false;
+  entry.isLink = d->d_type == DT_LNK;
+  entry.isDirectory = d->d_type == DT_DIR;
+  struct stat st;
+  if (d->d_type == DT_UNKNOWN && ::lstat((directory_ + entry.name).c_str(), &st) == 0) {
+    entry.isRegular = S_ISREG(st.st_mode);
+    entry.isLink = S_ISLNK(st.st_mode);
+    entry.isDirectory = S_ISDIR(st.st_mode);
   }
+  // A link to a directory carries the attribute of what it points to.
+  if (entry.isLink)
+    entry.isDirectory = ::stat((directory_ + entry.name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   return true;
 }
 

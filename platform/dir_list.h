@@ -11,8 +11,9 @@ namespace lyr::platform {
 
 struct DirEntry {
   std::string name;  // the entry's name, "." and ".." included where the platform lists them
-  bool isDirectory = false;
-  bool isRegular = false;  // the listing says so: a regular file (not a link to one)
+  bool isDirectory = false;  // a directory, or a link to one
+  bool isRegular = false;    // the listing says so: a regular file (not a link to one)
+  bool isLink = false;       // a symbolic link (isDirectory tells whether it leads to a directory)
 };
 
 // One open listing of one directory. Not copyable; closes the listing when destroyed.

@@ -8,13 +8,22 @@ namespace lyr::platform {
 
 namespace {
 
-constexpr char kDirectoryMark = 'd';
-constexpr char kFileMark = 'f';
-constexpr char kRegularMark = 'r';  // a file the listing says is regular
-
 bool IsDots(std::string_view name) { return name == "." || name == ".."; }
 
+constexpr char kDirectoryBit = 1, kRegularBit = 2, kLinkBit = 4, kMarkBase = '@';
+
 }  // namespace
+
+char KindMark(const DirEntry& entry) {
+  return static_cast<char>(kMarkBase | (entry.isDirectory ? kDirectoryBit : 0) |
+                           (entry.isRegular ? kRegularBit : 0) | (entry.isLink ? kLinkBit : 0));
+}
+
+void KindOf(char mark, WalkEntry& entry) {
+  entry.isDirectory = (mark & kDirectoryBit) != 0;
+  entry.isRegular = (mark & kRegularBit) != 0;
+  entry.isLink = (mark & kLinkBit) != 0;
+}
 
 WalkStep DirWalker::walk(std::string_view directory, WalkVisitor& visitor) {
   path_.assign(directory);
@@ -29,6 +38,10 @@ WalkStep DirWalker::walkCurrent(WalkVisitor& visitor) {
   const bool known = IdentifyDirectory(path_, self);
   if (known && std::find(parents_.begin(), parents_.end(), self) != parents_.end())
     return WalkStep::Continue;
+  if (known) {
+    const WalkStep step = visitor.entering(path_, self);
+    if (step != WalkStep::Continue) return step == WalkStep::Quit ? step : WalkStep::Continue;
+  }
 
   const size_t first = names_.size();
   {
@@ -38,9 +51,7 @@ WalkStep DirWalker::walkCurrent(WalkVisitor& visitor) {
                                                                           : WalkStep::Continue;
     DirEntry entry;
     while (listing.next(entry)) {
-      names_.push_back(entry.isDirectory ? kDirectoryMark
-                       : entry.isRegular ? kRegularMark
-                                         : kFileMark);
+      names_.push_back(KindMark(entry));
       names_.append(entry.name);
       names_.push_back('\0');
     }
@@ -51,18 +62,20 @@ WalkStep DirWalker::walkCurrent(WalkVisitor& visitor) {
   const size_t pathLength = path_.size();
   WalkStep result = WalkStep::Continue;
   for (size_t at = first; at < last;) {
-    const bool isDirectory = names_[at] == kDirectoryMark;
-    const bool isRegular = names_[at] == kRegularMark;
+    WalkEntry entry;
+    KindOf(names_[at], entry);
     const size_t nameAt = at + 1;
     const size_t nameLength = std::strlen(names_.c_str() + nameAt);
     at = nameAt + nameLength + 1;
     const std::string_view name(names_.c_str() + nameAt, nameLength);
-    const WalkStep step = visitor.visit(WalkEntry{path_, name, isDirectory, isRegular});
+    entry.directory = path_;
+    entry.name = name;
+    const WalkStep step = visitor.visit(entry);
     if (step == WalkStep::Quit) {
       result = WalkStep::Quit;
       break;
     }
-    if (step == WalkStep::Skip || !isDirectory || IsDots(name)) continue;
+    if (step == WalkStep::Skip || !entry.isDirectory || IsDots(name)) continue;
     path_.append(name);
     path_ += '/';
     const WalkStep inner = walkCurrent(visitor);

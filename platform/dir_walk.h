@@ -24,7 +24,13 @@ struct WalkEntry {
   std::string_view name;       // the entry's name; "." and ".." are entries too
   bool isDirectory = false;    // a link to a directory counts as a directory
   bool isRegular = false;      // the listing says it is a regular file (false: not known)
+  bool isLink = false;         // a symbolic link (to a directory when isDirectory)
 };
+
+// An entry's kind (directory, regular, link) in one byte that is never NUL, for walks that keep
+// their listings as text; KindOf() gives it back.
+char KindMark(const DirEntry& entry);
+void KindOf(char mark, WalkEntry& entry);
 
 // Receives the entries of a walk; only visit() must be written.
 class WalkVisitor {
@@ -35,6 +41,13 @@ class WalkVisitor {
   // path (ending with '/') and why. Continue goes on after its entry; Quit ends the walk. The
   // default goes on.
   virtual WalkStep unlistable(std::string_view /*directory*/, std::error_code /*reason*/) {
+    return WalkStep::Continue;
+  }
+  // A directory about to be listed and walked (the first one too), once the walk knows what it
+  // is: its path (ending with '/') and identity. Skip: it is not walked and nothing more is heard
+  // of it; Quit ends the walk. Not asked for a directory whose identity can't be told, nor for
+  // one the loop check ends. The default goes on.
+  virtual WalkStep entering(std::string_view /*directory*/, const DirIdentity& /*identity*/) {
     return WalkStep::Continue;
   }
 };
@@ -49,7 +62,8 @@ class DirWalker {
   // "." and ".." are visited but never walked. A directory that is the same (device and inode)
   // as one on the current path — reached again through a link — is not walked again, and the
   // visitor hears nothing of it: a loop ends at once, while a directory reached by two paths
-  // that are not nested is walked each time. Returns Quit when the visitor quit, else Continue.
+  // that are not nested is walked each time (unless the visitor's entering() skips it). Returns
+  // Quit when the visitor quit, else Continue.
   WalkStep walk(std::string_view directory, WalkVisitor& visitor);
 
  private:

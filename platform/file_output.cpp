@@ -155,20 +155,10 @@ int CopyFile(const char* from, const char* to) {
   return error;
 }
 
-std::atomic<int> faultStep{-1};
-std::atomic<int> faultError{0};
-
-// The fault a test asked for at `step`: its errno value, or 0.
-int Fault(CommitStep step) {
-  return faultStep.load(std::memory_order_relaxed) == static_cast<int>(step) ? faultError.load()
-                                                                             : 0;
-}
-
 }  // namespace
 
-void SetCommitFault(CommitStep step, int error) {
-  faultError.store(error);
-  faultStep.store(error != 0 ? static_cast<int>(step) : -1);
+int FileOutput::faultAt(CommitStep step) const {
+  return fault_ && fault_->step == step ? fault_->error : 0;
 }
 
 std::error_code MakeError(RewriteError error) {
@@ -396,8 +386,8 @@ bool FileOutput::commit(CommitSync sync) {
   // an older backup so that the older one can be put back while the target is not yet replaced.
   bool exchanged = false;   // stage_ holds the older backup
   bool madeBackup = false;  // backup_ is new: there was none
-  if (!failed_ && backup_[0] != '\0' && Fault(CommitStep::Backup) != 0)
-    fail(Fault(CommitStep::Backup));
+  if (!failed_ && backup_[0] != '\0' && faultAt(CommitStep::Backup) != 0)
+    fail(faultAt(CommitStep::Backup));
   if (!failed_ && backup_[0] != '\0') {
     struct stat old;
     bool had = ::lstat(backup_, &old) == 0;
@@ -438,7 +428,7 @@ bool FileOutput::commit(CommitSync sync) {
     if (const std::error_code e = journal_->syncRecords()) fail(e);
   // Checked again just before the move: a file that changed since stays as it is now.
   if (!failed_ && expecting_ && !stillExpected()) fail(MakeError(RewriteError::Changed));
-  if (!failed_ && Fault(CommitStep::Move) != 0) fail(Fault(CommitStep::Move));
+  if (!failed_ && faultAt(CommitStep::Move) != 0) fail(faultAt(CommitStep::Move));
   if (!failed_ && ::rename(temp_, target_) != 0) fail(errno);
   if (recorded_) journal_->committed(journalEntry_, !failed_);
   recorded_ = false;

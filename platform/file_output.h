@@ -35,14 +35,19 @@ struct FileIdentity {
 // The identity of the open file `fd`; false when it can't be had.
 bool IdentifyFile(int fd, FileIdentity& identity);
 
-// The steps of a commit at which a test can make it fail (see SetCommitFault).
+// The steps of a commit at which a fault can be made to happen (see CommitFault).
 enum class CommitStep {
   Backup,  // the backup is about to be put into place
   Move,    // the new content is about to replace the target (the backup is in place)
 };
-// Makes every commit fail at `step` with the errno value `error`, as the system would; 0 ends
-// it. For tests of the windows and runs over a file system fault.
-void SetCommitFault(CommitStep step, int error);
+// A fault that the commit of an output given it (FileOutput::inject) meets at `step`, as the
+// system would report it: the errno value `error` (0: none). The seam through which tests of the
+// windows and runs make the file system fail; the code that makes an output passes on the fault
+// its caller gave (the program gives none). Not changed while a commit may read it.
+struct CommitFault {
+  CommitStep step = CommitStep::Move;
+  int error = 0;
+};
 
 // How a commit makes the new content durable before it moves it into place.
 enum class CommitSync {
@@ -150,6 +155,8 @@ class FileOutput {
   void discard();
   // The commit is recorded in `journal` before the move, durably (null: nowhere). Not owned.
   void journal(CommitJournal* journal) { journal_ = journal; }
+  // The commit meets `fault` (null: none). Not owned; must outlive the commit.
+  void inject(const CommitFault* fault) { fault_ = fault; }
   // Records the commit in the journal now, after flush(): a caller that syncs a batch of outputs
   // together records each, then calls the journal's syncRecords() once, so that each commit
   // waits for no sync of its own. A discarded output drops its record. False when the record
@@ -164,6 +171,7 @@ class FileOutput {
   bool nameTemporary();
   bool stillExpected();
   bool stageBackup();
+  int faultAt(CommitStep step) const;  // the errno value of the fault injected there, or 0
   char target_[kMaxPath] = {};
   char temp_[kMaxPath + 16] = {};
   char backup_[kMaxPath] = {};
@@ -176,6 +184,7 @@ class FileOutput {
   bool named_ = false;    // temp_ names the temporary
   bool expecting_ = false;
   CommitJournal* journal_ = nullptr;
+  const CommitFault* fault_ = nullptr;
   bool recorded_ = false;  // journalEntry_ names this output's record
   uint64_t journalEntry_ = 0;
   FileIdentity expected_;

@@ -75,6 +75,14 @@ std::error_code MakeDirectories(const std::string& directory) {
   return {};
 }
 
+bool RealPath(const std::string& path, std::string& real) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return false;
+  real.assign(resolved);
+  std::free(resolved);
+  return true;
+}
+
 std::string CurrentDirectory() {
   std::vector<char> buf(PATH_MAX + 1);
   if (!::getcwd(buf.data(), buf.size())) return {};

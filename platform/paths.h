@@ -37,6 +37,9 @@ std::string CurrentDirectory();
 // Looks a bare file name up in the program's directory, the current directory, then each
 // directory of PATH. Returns the full path of the first regular file found, or empty.
 std::string SearchPath(const std::string& fileName);
+// The real path of `path`: absolute, every link resolved, no final separator but for the root.
+// False (and `real` unchanged) when it has none (a part is missing or can't be examined).
+bool RealPath(const std::string& path, std::string& real);
 // Appends the separator unless the text already ends with it.
 std::string WithSeparator(std::string directory);
 // Makes `directory` the process's current directory; false (and nothing changed) on failure.

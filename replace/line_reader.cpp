@@ -16,7 +16,7 @@ LineReader::LineReader(int fd, WorkBuffer& area, size_t block)
 
 void LineReader::fail(int error) {
   failed_ = true;
-  error_ = error;
+  error_ = std::error_code(error != 0 ? error : EIO, std::generic_category());
   eof_ = true;
   begin_ = end_;  // nothing more is returned
 }

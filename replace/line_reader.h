@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <system_error>
 
 #include "replace/work_buffer.h"
 
@@ -26,8 +27,8 @@ class LineReader {
   bool next(std::string_view& line);
   // True when reading the file failed (the lines returned stop short of its end).
   bool failed() const { return failed_; }
-  // The errno value of the failure (ENOMEM when a line could not be held); 0 when none failed.
-  int error() const { return error_; }
+  // Why reading failed (ENOMEM when a line could not be held); empty when nothing failed.
+  std::error_code error() const { return error_; }
   // The line end the input uses: CR LF when its first line feed follows a carriage return, LF
   // otherwise (also when it has no line feed). Called before the first line, it may read that
   // line whole (its bytes are still returned by next()).
@@ -46,7 +47,7 @@ class LineReader {
   size_t end_ = 0;
   bool eof_ = false;
   bool failed_ = false;
-  int error_ = 0;
+  std::error_code error_;
   int crlf_ = -1;  // whether the first line feed returned follows a CR; -1: none returned yet
 };
 

@@ -9,9 +9,6 @@
 #include <new>
 
 #include "replace/replace_engine.h"
-#include "replace/replace_request.h"
-#include "replace/replace_run.h"
-#include "replace/replace_sink.h"
 
 namespace lyr::replace {
 
@@ -32,14 +29,17 @@ class PreviewCategory : public std::error_category {
 std::error_code Reason(int error) { return std::error_code(error, std::generic_category()); }
 
 // Reads the open file `fd` whole into result.oldBytes (not cleared first; the storage grows past
-// the size the file had when it was opened if it must); an errno value when it can't be read.
-int ReadWhole(int fd, const struct stat& st, PreviewResult& result) {
+// the size the file had when it was opened if it must); empty, or why it can't be read (ENOMEM
+// when it can't be held).
+std::error_code ReadWhole(int fd, const struct stat& st, PreviewResult& result) {
   size_t room = static_cast<size_t>(st.st_size) + 1;  // one more: the end is seen in one read
-  result.oldBytes = std::make_unique_for_overwrite<char[]>(room);
+  result.oldBytes.reset(new (std::nothrow) char[room]);
   result.oldSize = 0;
+  if (!result.oldBytes) return Reason(ENOMEM);
   for (;;) {
     if (result.oldSize == room) {
-      auto bigger = std::make_unique_for_overwrite<char[]>(room * 2);
+      std::unique_ptr<char[]> bigger(new (std::nothrow) char[room * 2]);
+      if (!bigger) return Reason(ENOMEM);
       std::memcpy(bigger.get(), result.oldBytes.get(), result.oldSize);
       result.oldBytes = std::move(bigger);
       room *= 2;
@@ -47,8 +47,8 @@ int ReadWhole(int fd, const struct stat& st, PreviewResult& result) {
     const ssize_t n = ::pread(fd, result.oldBytes.get() + result.oldSize, room - result.oldSize,
                               static_cast<off_t>(result.oldSize));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return 0;
+    if (n < 0) return Reason(errno);
+    if (n == 0) return {};
     result.oldSize += static_cast<size_t>(n);
   }
 }
@@ -86,79 +86,36 @@ size_t PreviewRecord::size() const {
   return files_.size();
 }
 
-std::unique_ptr<ReplaceRequest> MakeApplyRequest(const ReplaceRequest& preview) {
-  std::unique_ptr<ReplaceRequest> apply = CreateReplaceRequest(preview.options, preview.ruleCount);
-  if (!apply || (preview.rules && !apply->rules)) return nullptr;
-  if (preview.rules) {
-    // A rule's text may be any rule's word2: it points into the new array where it pointed into
-    // the old one.
-    const char* from = reinterpret_cast<const char*>(preview.rules.get());
-    const char* to = reinterpret_cast<const char*>(apply->rules.get());
-    const size_t bytes = sizeof(ReplaceRule) * preview.ruleCount;
-    for (uint32_t i = 0; i < preview.ruleCount; ++i) {
-      apply->rules[i] = preview.rules[i];
-      const char* text = preview.rules[i].insertText;
-      if (text >= from && text < from + bytes) apply->rules[i].insertText = to + (text - from);
-    }
-  } else {
-    apply->rules.reset();
-  }
-  apply->mode = preview.mode;
-  std::memcpy(apply->fileMask, preview.fileMask, sizeof apply->fileMask);
-  std::memcpy(apply->excludeMask, preview.excludeMask, sizeof apply->excludeMask);
-  std::memcpy(apply->baseDir, preview.baseDir, sizeof apply->baseDir);
-  apply->keepBackup = preview.keepBackup;
-  apply->followLinks = preview.followLinks;
-  apply->journal = preview.journal;
-  apply->body = preview.body;  // the journaled run, when the preview's request was given one
-  apply->previewMode = PreviewMode::Apply;
-  apply->previewRecord = preview.previewRecord;
-  return apply;
-}
-
-PreviewResult PreviewFile(const ReplaceRequest& request, FileWork& work, const char* path, int fd,
+PreviewResult PreviewFile(const RunState& state, FileWork& work, const char* path, int fd,
                           const struct stat& st) {
+  const ReplaceRequest& request = state.request;
   PreviewResult result;
   if (request.previewMode == PreviewMode::Off) return result;
-  if (request.previewMode == PreviewMode::Apply && request.previewRecord &&
-      request.previewRecord->unchanged(path, st))
+  if (request.previewMode == PreviewMode::Apply && state.previewRecord &&
+      state.previewRecord->unchanged(path, st))
     return result;
   result.handled = true;
   // Reading leaves the access time as it was where the file is ours (else the flag is refused).
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NOATIME);
-  try {
-    if (const int error = ReadWhole(fd, st, result)) {
-      result.failure = Reason(error);
-      return result;
-    }
-    result.changes = RewriteTextIfChanged(request, work, result.oldText(), result.newText);
-  } catch (const std::bad_alloc&) {
-    result.failure = Reason(ENOMEM);
+  if ((result.failure = ReadWhole(fd, st, result))) return result;
+  const Expected<uint32_t> changes =
+      RewriteTextIfChanged(request, work, result.oldText(), result.newText);
+  if (!changes) {
+    result.failure = changes.error();
     return result;
   }
+  result.changes = *changes;
   if (request.previewMode == PreviewMode::Apply) {
     if (result.changes > 0) result.failure = MakeError(PreviewError::ChangedSincePreview);
     result.changes = 0;
-  } else if (request.previewRecord) {
-    request.previewRecord->note(path, st);
+  } else if (state.previewRecord) {
+    state.previewRecord->note(path, st);
   }
   if (result.changes == 0) {
     result.oldBytes.reset();
     result.newText = std::string();
   }
   return result;
-}
-
-void ReportPreview(ReplaceRequest& request, std::string_view path, const PreviewResult& result) {
-  if (result.failure) {
-    ReportFailure(request, path, result.failure);
-    return;
-  }
-  if (result.changes == 0) return;
-  request.wordCount.fetch_add(result.changes);
-  if (request.sink &&
-      !request.sink->filePreview(path, result.oldText(), result.newText, result.changes))
-    request.status.store(ReplaceStatus::UserStop);
 }
 
 }  // namespace lyr::replace

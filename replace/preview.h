@@ -1,4 +1,5 @@
-// Preview runs (the run's changes shown, nothing written) and the apply runs that follow them.
+// Preview runs (the run's changes shown, nothing written) and the apply runs that follow them:
+// the step that previews one file, and the record that tells an apply run what the preview saw.
 #pragma once
 
 #include <sys/stat.h>
@@ -11,17 +12,10 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "replace/file_work.h"
+#include "replace/run_state.h"
+
 namespace lyr::replace {
-
-struct FileWork;
-struct ReplaceRequest;
-
-// What a run does with the files it reaches (ReplaceRequest::previewMode).
-enum class PreviewMode {
-  Off,      // a normal run
-  Preview,  // writes nothing: every file it would change goes to ReplaceSink::filePreview
-  Apply,    // rewrites a file only while it is as the preview saw it (previewRecord)
-};
 
 // Why an apply run left a file alone.
 enum class PreviewError {
@@ -52,13 +46,7 @@ class PreviewRecord {
   std::unordered_map<std::string, Stamp> files_;  // guarded by mutex_
 };
 
-// The apply run of the preview run `preview`: the same rules, options, mode, masks, directory,
-// backup and link choices, journal and body (what a window's worker runs: the journaled run),
-// PreviewMode::Apply with the preview's record, no sink, not started.
-// Null when memory for it can't be had.
-std::unique_ptr<ReplaceRequest> MakeApplyRequest(const ReplaceRequest& preview);
-
-// What the preview step made of one file (PreviewFile), for the run to report (ReportPreview).
+// What the preview step made of one file (PreviewFile), for the run to report.
 struct PreviewResult {
   bool handled = false;              // the step is done with the file: it is not rewritten
   uint32_t changes = 0;              // Preview: the changes the run would make
@@ -71,17 +59,12 @@ struct PreviewResult {
 
 // The per-file step of preview and apply runs (RewriteFile's, on any thread, with `work`), called
 // once the regular file `path` is open as `fd` (status `st`) and locked; it never calls the sink
-// nor changes a counter. Off: not handled (the file is rewritten as usual). Preview: reads the
-// file whole, rewrites it in memory exactly as the run would, notes it in previewRecord (when
-// there is one); nothing is written, not even the access time where the file is ours. Apply: not
-// handled for a file the preview saw as it still is; any other file is rewritten in memory only
-// and, when it would change, is left alone with ChangedSincePreview.
-PreviewResult PreviewFile(const ReplaceRequest& request, FileWork& work, const char* path, int fd,
+// nor changes a count. Off: not handled (the file is rewritten as usual). Preview: reads the
+// file whole, rewrites it in memory exactly as the run would, notes it in state.previewRecord
+// (when there is one); nothing is written, not even the access time where the file is ours.
+// Apply: not handled for a file the preview saw as it still is; any other file is rewritten in
+// memory only and, when it would change, is left alone with ChangedSincePreview.
+PreviewResult PreviewFile(const RunState& state, FileWork& work, const char* path, int fd,
                           const struct stat& st);
-
-// Reports what PreviewFile made of the file `path`, on the thread that owns the sink: a failure
-// as the run reports one (ReportFailure); changes add to wordCount and go to the sink
-// (filePreview, with the old and new content); a sink that declines stops the run.
-void ReportPreview(ReplaceRequest& request, std::string_view path, const PreviewResult& result);
 
 }  // namespace lyr::replace

@@ -13,10 +13,8 @@
 
 #include "platform/ascii.h"
 #include "platform/file_output.h"
+#include "replace/find_word.h"
 #include "replace/line_reader.h"
-#include "replace/preview.h"
-#include "replace/replace_run.h"
-#include "replace/replace_sink.h"
 
 namespace lyr::replace {
 
@@ -153,11 +151,14 @@ class Output {
 class Rewriter {
  public:
   Rewriter(const ReplaceRequest& request, FileWork& work, LineReader& reader, Output& out)
-      : rq_(request), work_(work), reader_(reader), out_(out) {}
+      : rq_(request),
+        ruleCount_(static_cast<uint32_t>(request.rules.size())),
+        work_(work),
+        reader_(reader),
+        out_(out) {}
 
   // Runs the request's mode over every line; returns the number of changes.
   uint32_t run() {
-    if (!rq_.rules) return 0;
     switch (rq_.mode) {
       case ReplaceWords:
         replaceWords();
@@ -232,7 +233,7 @@ class Rewriter {
       std::string_view cur = line;
       const char* folded = fold(cur);
       int area = 0;  // the line area the next rewrite goes to (cur is never in it)
-      for (uint32_t r = 0; r < rq_.ruleCount && !outOfMemory_; ++r) {
+      for (uint32_t r = 0; r < ruleCount_ && !outOfMemory_; ++r) {
         const ReplaceRule& rule = rq_.rules[r];
         int64_t pos = find(cur, folded, 0, rule);
         if (pos < 0) continue;
@@ -270,7 +271,7 @@ class Rewriter {
       const char* folded = fold(line);
       if (outOfMemory_) return;
       bool found = false;
-      for (uint32_t r = 0; r < rq_.ruleCount && !found; ++r)
+      for (uint32_t r = 0; r < ruleCount_ && !found; ++r)
         found = foundIn(line, folded, rq_.rules[r]);
       if (found)
         changed();
@@ -285,8 +286,8 @@ class Rewriter {
       writeLine(line);
       const char* folded = fold(line);
       if (outOfMemory_) return;
-      for (uint32_t r = 0; r < rq_.ruleCount; ++r)
-        if (foundIn(line, folded, rq_.rules[r])) writeAdded(rq_.rules[r].insertText);
+      for (uint32_t r = 0; r < ruleCount_; ++r)
+        if (foundIn(line, folded, rq_.rules[r])) writeAdded(rq_.rules[r].insertText());
     }
   }
 
@@ -295,16 +296,17 @@ class Rewriter {
     uint32_t k = 0;
     std::string_view line;
     for (;;) {
-      while (k < rq_.ruleCount && static_cast<uint32_t>(rq_.rules[k].offset) == n)
-        writeAdded(rq_.rules[k++].insertText);
+      while (k < ruleCount_ && static_cast<uint32_t>(rq_.rules[k].offset) == n)
+        writeAdded(rq_.rules[k++].insertText());
       if (!reader_.next(line)) break;
       writeLine(line);
       ++n;
     }
-    while (k < rq_.ruleCount) writeAdded(rq_.rules[k++].insertText);
+    while (k < ruleCount_) writeAdded(rq_.rules[k++].insertText());
   }
 
   const ReplaceRequest& rq_;
+  const uint32_t ruleCount_;
   FileWork& work_;
   LineReader& reader_;
   Output& out_;
@@ -314,38 +316,18 @@ class Rewriter {
   bool lastLineOpen_ = false;
 };
 
-// Hands a text to the sink; a sink that declines asks the run to stop.
-void Tell(ReplaceRequest& request, bool ok) {
-  if (!ok) request.status.store(ReplaceStatus::UserStop);
-}
-void Log(ReplaceRequest& request, std::string_view line) {
-  if (request.sink) Tell(request, request.sink->logLine(line));
-}
-
 std::error_code Reason(int error) { return std::error_code(error, std::generic_category()); }
 
-// Writes `a` then `b` into `to` (NUL-terminated); false when they don't fit.
-bool Join(char* to, size_t size, std::string_view a, std::string_view b) {
-  if (a.size() + b.size() >= size) return false;
-  std::memcpy(to, a.data(), a.size());
-  std::memcpy(to + a.size(), b.data(), b.size());
-  to[a.size() + b.size()] = '\0';
-  return true;
-}
+}  // namespace
 
-// Whether the rules can change anything in the open file `fd`: false only when no rule's word
-// occurs anywhere in its bytes (as found, case folded when ignoring case), so that no line holds
-// one, or the mode changes nothing. Reads with pread (the file position stays) by blocks into
-// `work`'s read area, the last bytes of a block kept before the next so that a word across two
-// blocks is seen. True on a read error or when memory is short: the rewrite then says why.
 bool MayChange(const ReplaceRequest& request, FileWork& work, int fd) {
-  if (!request.rules || request.ruleCount == 0) return false;
+  if (request.rules.empty()) return false;
   if (request.mode == AddAtOffset) return true;  // every rule adds its line
   if (request.mode != ReplaceWords && request.mode != RemoveLine && request.mode != AddLineAfter)
     return false;
   const bool ignoreCase = (request.options & kReplaceIgnoreCase) != 0;
   size_t longest = 0;
-  for (uint32_t r = 0; r < request.ruleCount; ++r)
+  for (uint32_t r = 0; r < request.rules.size(); ++r)
     longest = std::max<size_t>(longest, request.rules[r].length1);
   if (longest == 0) return false;  // an empty word is never found
   const size_t keep = longest - 1;
@@ -367,7 +349,7 @@ bool MayChange(const ReplaceRequest& request, FileWork& work, int fd) {
       platform::AsciiLowerCopy(std::string_view(data, size), work.foldArea.data());
       text = work.foldArea.data();
     }
-    for (uint32_t r = 0; r < request.ruleCount; ++r) {
+    for (uint32_t r = 0; r < request.rules.size(); ++r) {
       const ReplaceRule& rule = request.rules[r];
       if (rule.length1 > 0 &&
           ::memmem(text, size, ignoreCase ? rule.folded1 : rule.word1, rule.length1) != nullptr)
@@ -378,8 +360,6 @@ bool MayChange(const ReplaceRequest& request, FileWork& work, int fd) {
   }
 }
 
-}  // namespace
-
 PendingRewrite::PendingRewrite(const char* path, const struct stat& old)
     : path_(path), device_(old.st_dev) {}
 
@@ -388,121 +368,69 @@ PendingRewrite::~PendingRewrite() {
   if (input_ >= 0) ::close(input_);
 }
 
-bool PendingRewrite::commit(platform::CommitSync sync, FileReport& report) {
+std::error_code PendingRewrite::commit(platform::CommitSync sync) {
   const bool committed = output_.commit(sync);
   ::close(input_);  // ends the lock that kept other rewrites of ours away
   input_ = -1;
-  if (!committed) {
-    report.failure = output_.error();
-    report.changes = 0;
-  }
-  return committed;
+  if (committed) return {};
+  return output_.error() ? output_.error() : Reason(EIO);
 }
 
-BackupResult MakeBackup(platform::FileOutput& output, const char* backupPath,
-                        std::error_code* reason) {
-  std::error_code refused;
+std::error_code MakeBackup(platform::FileOutput& output, const char* backupPath) {
   struct stat st;
   if (::lstat(backupPath, &st) == 0 && S_ISDIR(st.st_mode))
-    refused = platform::MakeError(platform::RewriteError::BackupIsDirectory);
-  else if (!output.keepBackup(backupPath))
-    refused = output.error() ? output.error() : Reason(ENAMETOOLONG);
-  if (reason) *reason = refused;
-  return refused ? BackupResult::Report : BackupResult::GoOn;
+    return platform::MakeError(platform::RewriteError::BackupIsDirectory);
+  if (!output.keepBackup(backupPath))
+    return output.error() ? output.error() : Reason(ENAMETOOLONG);
+  return {};
 }
 
-uint32_t RewriteTextIfChanged(const ReplaceRequest& request, FileWork& work, std::string_view input,
-                              std::string& output) {
+Expected<uint32_t> RewriteTextIfChanged(const ReplaceRequest& request, FileWork& work,
+                                        std::string_view input, std::string& output) {
   output.clear();
   LineReader reader(input);
   Output out(output, input);
   Rewriter rewriter(request, work, reader, out);
   const uint32_t changes = rewriter.run();
-  if (rewriter.outOfMemory()) throw std::bad_alloc();
+  if (rewriter.outOfMemory()) return Unexpected(Reason(ENOMEM));
   return changes;
 }
 
-uint32_t ReplaceInText(ReplaceRequest& request, std::string_view input, std::string& output) {
-  const uint32_t changes = RewriteTextIfChanged(request, request.work, input, output);
-  if (changes == 0) output.assign(input);  // every byte written was the input's own
+Expected<uint32_t> ReplaceInText(const ReplaceRequest& request, FileWork& work,
+                                 std::string_view input, std::string& output) {
+  Expected<uint32_t> changes = RewriteTextIfChanged(request, work, input, output);
+  if (changes && *changes == 0) output.assign(input);  // every byte written was the input's own
   return changes;
 }
 
-std::unique_ptr<PendingRewrite> RewriteFile(const ReplaceRequest& request, FileWork& work,
-                                            const char* directory, const char* name,
-                                            FileReport& report) {
-  const std::string_view dir(directory);
-  const std::string_view file(name);
-  report.path.assign(dir).append(file);
-  report.changes = 0;
-  report.failure.clear();
-  report.afterCommit.clear();
+Expected<uint32_t> ReplaceInText(const ReplaceRequest& request, std::string_view input,
+                                 std::string& output) {
+  std::unique_ptr<FileWork> work(new (std::nothrow) FileWork);
+  if (!work || !work->reserve()) return Unexpected(Reason(ENOMEM));
+  return ReplaceInText(request, *work, input, output);
+}
 
-  char* path = work.path;
-  char* backup = work.backupPath;
-  if (!Join(path, sizeof work.path, dir, file) ||
-      !Join(backup, sizeof work.backupPath, path, ".bak")) {
-    report.failure = Reason(ENAMETOOLONG);
-    return nullptr;
-  }
-  // O_NONBLOCK: opening a FIFO must not wait for a writer; such files are not rewritten.
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  struct stat st;
-  if (fd < 0 || ::fstat(fd, &st) != 0)
-    report.failure = Reason(errno);
-  else if (!S_ISREG(st.st_mode))
-    report.failure = Reason(S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP);  // a FIFO, a device, a socket
-  else if (struct stat named = st; HasOtherLinks(request, path, named))  // `st` stays the input's
-    report.failure = platform::MakeError(platform::RewriteError::HardLinked);
-  if (report.failure) {
-    if (fd >= 0) ::close(fd);
-    return nullptr;
-  }
-  // (O_NONBLOCK stays: it changes nothing for a regular file.) A file without any rule's word
-  // is left at once, unlocked: the run reads it as it is under its name at this moment, as if it
-  // came before a rewrite of ours that holds it.
-  if (request.previewMode == PreviewMode::Off && !MayChange(request, work, fd)) {
-    ::close(fd);
-    return nullptr;
-  }
-  if (const std::error_code busy = LockForRewrite(request, path, fd, st)) {
-    if (fd >= 0) ::close(fd);
-    report.failure = busy;
-    return nullptr;
-  }
-  if (request.previewMode != PreviewMode::Off) {
-    PreviewResult preview = PreviewFile(request, work, path, fd, st);
-    if (preview.handled) {
-      ::close(fd);
-      report.preview = std::make_shared<PreviewResult>(std::move(preview));
-      return nullptr;
-    }
-  }
-
-  if (request.previewMode != PreviewMode::Off && !MayChange(request, work, fd)) {
-    ::close(fd);  // no rule's word in it: nothing to change, nothing to read again
-    return nullptr;
-  }
+Expected<Rewritten> RewriteOpenFile(const RunState& state, FileWork& work, const char* path,
+                                    const char* backupPath, int fd, const struct stat& st) {
   NewFile newFile(path, fd, st);
   LineReader reader(fd, work.readArea, kReadBufferSize);
   Output out(newFile, fd, work.writeBuffer, sizeof work.writeBuffer);
-  Rewriter rewriter(request, work, reader, out);
+  Rewriter rewriter(state.request, work, reader, out);
   const uint32_t changes = rewriter.run();
   if (rewriter.outOfMemory()) out.fail(std::error_code(ENOMEM, std::generic_category()));
   bool written = !out.error();
   if (changes > 0) written = out.flush() && newFile.made();  // made even when it ends up empty
   if (reader.failed() || !written) {
     std::error_code reason = out.error() ? out.error() : newFile.error();
-    if (reader.failed()) reason = Reason(reader.error() != 0 ? reader.error() : EIO);
+    if (reader.failed()) reason = reader.error();
     newFile.discard();
     ::close(fd);
-    report.failure = reason ? reason : Reason(EIO);
-    return nullptr;
+    return Unexpected(reason ? reason : Reason(EIO));
   }
   if (changes == 0) {
     newFile.discard();  // the file was never touched
     ::close(fd);
-    return nullptr;
+    return Rewritten{};
   }
   std::unique_ptr<PendingRewrite> pending = newFile.take();  // the input and its lock go with it
   platform::FileOutput& target = pending->output();
@@ -511,46 +439,12 @@ std::unique_ptr<PendingRewrite> RewriteFile(const ReplaceRequest& request, FileW
   // the file's own name until the new one replaces it.
   platform::CopyExtendedAttributes(fd, target.descriptor());
   target.expect(platform::FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim});
-  target.journal(request.journal);  // the commit is recorded before the move
-  const bool keep = request.keepBackup && request.keepBackup();
-  if (keep && MakeBackup(target, backup, &report.failure) == BackupResult::Report)
-    return nullptr;  // the pending rewrite goes: temporary removed, input closed
-  report.changes = changes;
-  return pending;
-}
-
-void ReportStart(ReplaceRequest& request, std::string_view directory, std::string_view name) {
-  std::snprintf(request.messageBuffer, sizeof request.messageBuffer, "processing %.*s%.*s",
-                static_cast<int>(directory.size()), directory.data(), static_cast<int>(name.size()),
-                name.data());
-  if (request.sink) Tell(request, request.sink->setStatusText(request.messageBuffer));
-}
-
-void ReportFile(ReplaceRequest& request, const FileReport& report) {
-  if (report.preview) {
-    ReportPreview(request, report.path, *report.preview);
-    return;
-  }
-  if (report.failure) {
-    ReportFailure(request, report.path, report.failure);
-    return;
-  }
-  if (report.changes == 0) return;
-  request.wordCount.fetch_add(report.changes);
-  Log(request, report.path);
-  std::snprintf(request.messageBuffer, sizeof request.messageBuffer, "   %u word(s) replaced",
-                report.changes);
-  Log(request, request.messageBuffer);
-  if (report.afterCommit) ReportFailure(request, report.path, report.afterCommit);
-}
-
-void ReplaceInFile(ReplaceRequest& request, const char* directory, const char* name) {
-  ReportStart(request, directory, name);
-  FileReport report;
-  if (std::unique_ptr<PendingRewrite> pending =
-          RewriteFile(request, request.work, directory, name, report))
-    pending->commit(platform::CommitSync::Own, report);
-  ReportFile(request, report);
+  target.journal(state.journal);  // the commit is recorded before the move
+  target.inject(state.fault);
+  if (state.keepsBackups())
+    if (const std::error_code refused = MakeBackup(target, backupPath))
+      return Unexpected(refused);  // the pending rewrite goes: temporary removed, input closed
+  return Rewritten{changes, std::move(pending)};
 }
 
 }  // namespace lyr::replace

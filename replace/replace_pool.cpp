@@ -11,6 +11,7 @@
 
 #include "platform/file_output.h"
 #include "platform/paths.h"
+#include "replace/run_events.h"
 
 namespace lyr::replace {
 
@@ -61,8 +62,8 @@ int ThreadsOnEveryCore() {
   return cores == 0 ? 1 : static_cast<int>(std::min(cores, static_cast<unsigned>(kMaxThreads)));
 }
 
-ReplacePool::ReplacePool(ReplaceRequest& request, int threads)
-    : request_(request),
+ReplacePool::ReplacePool(RunState& state, int threads)
+    : state_(state),
       window_(WindowSize(threads)),
       inFlight_(FilesInFlight(window_)),
       batch_(BatchSize(threads, inFlight_)) {
@@ -74,7 +75,7 @@ ReplacePool::ReplacePool(ReplaceRequest& request, int threads)
 
 ReplacePool::~ReplacePool() { finish(); }
 
-bool ReplacePool::stopped() const { return request_.status.load() == ReplaceStatus::UserStop; }
+bool ReplacePool::stopped() const { return state_.stopped(); }
 
 void ReplacePool::rewrite(std::string_view directory, std::string_view name) {
   Item item;
@@ -161,7 +162,7 @@ void ReplacePool::reportHead(std::unique_lock<std::mutex>& lock, bool wait) {
       lock.unlock();
       for (Item& item : reported_) report(item);
       reported_.clear();  // what they hold goes before the lock is taken again
-      if (start) ReportStart(request_, head->directory, head->name);
+      if (start) ReportFileStarted(state_, head->directory + head->name);
       lock.lock();
       if (wait) return;
       continue;
@@ -177,17 +178,17 @@ void ReplacePool::reportHead(std::unique_lock<std::mutex>& lock, bool wait) {
 void ReplacePool::report(Item& item) {
   switch (item.kind) {
     case Kind::kFile:
-      request_.fileCount.fetch_add(1);
-      if (!item.started) ReportStart(request_, item.directory, item.name);
-      ReportFile(request_, item.report);
+      state_.fileCount.fetch_add(1);
+      if (!item.started) ReportFileStarted(state_, item.directory + item.name);
+      ReportFile(state_, item.report);
       break;
     case Kind::kSkippedBackup:
-      ReportSkippedBackup(request_, item.directory);
+      ReportSkippedBackup(state_, item.directory);
       break;
     case Kind::kFailed:
       if (item.directory.empty() || item.directory.back() != platform::kSeparator)
-        request_.fileCount.fetch_add(1);
-      ReportFailure(request_, item.directory, item.reason);
+        state_.fileCount.fetch_add(1);
+      ReportFailure(state_, item.directory, item.reason);
       break;
   }
 }
@@ -309,7 +310,9 @@ void ReplacePool::work() {
         item->report.failure = error;  // not durable: the file stays as it was
         item->report.changes = 0;
       } else {
-        moved = item->pending->commit(platform::CommitSync::Synced, item->report);
+        item->report.failure = item->pending->commit(platform::CommitSync::Synced);
+        moved = !item->report.failure;
+        if (!moved) item->report.changes = 0;
       }
       if (!moved) item->pending.reset();
       lock.lock();
@@ -337,14 +340,14 @@ void ReplacePool::work() {
     std::unique_ptr<PendingRewrite> pending;
     if (ready) {
       pending =
-          RewriteFile(request_, work, item->directory.c_str(), item->name.c_str(), item->report);
+          RewriteFile(state_, work, item->directory, item->name, item->report);
     } else {
       item->report.path = item->directory + item->name;
       item->report.failure = std::error_code(ENOMEM, std::generic_category());
     }
     // Recorded in the run's journal now; the batch's records are made durable with one sync.
     if (pending && (!pending->output().flush() ||
-                    (request_.journal && !pending->output().recordInJournal()))) {
+                    (state_.journal && !pending->output().recordInJournal()))) {
       item->report.failure = pending->output().error();
       item->report.changes = 0;
       pending.reset();
@@ -441,18 +444,18 @@ void ReplacePool::syncLoop() {
     }
     // The journal's records of the batch are durable before any of its files is moved: by the
     // sync of its file system when that is one of them.
-    bool recordsSynced = request_.journal == nullptr || written.empty();
+    bool recordsSynced = state_.journal == nullptr || written.empty();
     std::error_code records;
     for (Whole& whole : wholes) {
       if (!whole.error) {
-        if (!recordsSynced && request_.journal->syncWithFileSystem(whole.device, whole.error))
+        if (!recordsSynced && state_.journal->syncWithFileSystem(whole.device, whole.error))
           recordsSynced = !whole.error;
         else
           whole.error = platform::SyncFileSystem(whole.fd);
       }
       if (whole.opened) ::close(whole.fd);
     }
-    if (!recordsSynced) records = request_.journal->syncRecords();
+    if (!recordsSynced) records = state_.journal->syncRecords();
     // The names moved: durable now, or else their directories synced, each once.
     directories.clear();
     for (Item* item : moved) {

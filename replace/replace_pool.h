@@ -14,8 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "replace/replace_engine.h"
-#include "replace/replace_run.h"
+#include "replace/file_step.h"
+#include "replace/replace_walk.h"
+#include "replace/run_state.h"
 
 namespace lyr::replace {
 
@@ -50,7 +51,7 @@ int ThreadsOnEveryCore();
 // the walk met after the first of them; the walk is told no more.
 class ReplacePool : public RunSteps {
  public:
-  ReplacePool(ReplaceRequest& request, int threads);
+  ReplacePool(RunState& state, int threads);
   ~ReplacePool() override;  // finish() when not called yet
   ReplacePool(const ReplacePool&) = delete;
   ReplacePool& operator=(const ReplacePool&) = delete;
@@ -100,7 +101,7 @@ class ReplacePool : public RunSteps {
   // Whether the syncing thread should sync now: enough to sync, or nothing else can go on.
   bool syncDue() const;
 
-  ReplaceRequest& request_;
+  RunState& state_;
   const size_t window_;    // the most items ahead of the one being reported
   const size_t inFlight_;  // the most files open at once (each holds two descriptors)
   const size_t batch_;     // files written that make a sync due

@@ -1,80 +1,115 @@
-// The replace run: the walk of a directory tree that rewrites every selected file.
+// The replace run: the walk of a directory tree that rewrites every selected file, the events it
+// reports, and ReplaceRun, the one run object of lyrreplace, the replace window, Apply after a
+// preview and both undos.
 #pragma once
 
-#include <sys/stat.h>
-
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
 #include "replace/replace_request.h"
+#include "replace/replace_sink.h"
+#include "replace/run_journal.h"
+#include "replace/run_outcome.h"
+#include "replace/run_state.h"
+
+namespace lyr::platform {
+struct CommitFault;
+}
 
 namespace lyr::replace {
 
-// The body of the run's thread: sets the title "replace in DIR MASK" and the status text
-// "Replace in process", walks request.baseDir (with request.threads above 1 its files are
-// rewritten by a ReplacePool, which reports exactly what the run on its own thread would, in the
-// same order; a stop then ends the run after the files in flight), then puts the final message into
-// lineBuffer and the status text. Returns the final status (Running for a run that went to its end,
-// even when some files or directories could not be processed: failedFiles and failedDirectories
-// count them, and the final message adds " N file(s) not processed." and " N directory(ies) not
-// listed." when they are not 0).
-ReplaceStatus RunReplace(ReplaceRequest& request);
-
-// Walks `directory` (and, with kReplaceRecurse, its subdirectories whose names don't begin with
-// ".", depth first, each listed whole before its files are processed), calling ReplaceInFile for
-// every file that matches fileMask and not excludeMask (case ignored). Checks `status` before every
-// entry. The walk stays inside the real path of `directory`: a link to a directory outside it is
-// not followed, and a directory reached twice (through links) is walked once. Of the selected
-// files: temporaries a killed run left behind are removed (never inputs); with backups on,
-// "*.bak" files are listed as skipped ("PATH", "   skipped: a backup file"); a link to a file in
-// the tree has the file it points to rewritten once (where the walk reaches that file itself, it
-// is left to the walk); a link to a file outside is reported (LinkLeavesTree) unless
-// request.followLinks; a file with other hard links than its own NAME.bak is reported
-// (HardLinked). When `directory` itself can't be listed the walk ends with DirNotFound, NoMemory
-// or DirError, stored in `status` unless a stop came first; a subdirectory that can't be listed
-// is reported (ReportFailure) and the walk goes on. Returns the status it ended with.
-ReplaceStatus ReplaceInDirectory(ReplaceRequest& request, std::string_view directory);
-
-// Where a walk's decisions go, in walk order: the files to rewrite and what is reported without
-// rewriting. Each file the masks select comes as exactly one rewrite() or failed() of its path.
-class RunSteps {
- public:
-  virtual ~RunSteps() = default;
-  // A selected file to rewrite (ReplaceInFile's step); counts a file.
-  virtual void rewrite(std::string_view directory, std::string_view name) = 0;
-  // A backup file the run leaves alone (ReportSkippedBackup).
-  virtual void skippedBackup(std::string_view path) = 0;
-  // A selected file (counted) or a subdirectory (its path ends with the separator; not counted)
-  // that the run could not process, and why (ReportFailure).
-  virtual void failed(std::string_view path, std::error_code reason) = 0;
+// What a run asks of the program that starts it, besides the request.
+struct RunSetup {
+  // Where the run keeps its journal (DefaultJournalPlace); none: it keeps no journal (and an undo
+  // finds no run).
+  std::optional<JournalPlace> journal = std::nullopt;
+  // Read when a changed file is about to be committed: true keeps its old content as NAME.bak
+  // (RunState::keepBackup). Called on any thread of the run; empty: no copy is kept.
+  std::function<bool()> keepBackup = {};
+  // The fault every commit of the run meets (tests); null: none. Not owned.
+  const platform::CommitFault* fault = nullptr;
 };
 
-// The walk of ReplaceInDirectory with its steps going to `steps`; the base directory that can't
-// be listed is told to the sink at once (nothing is rewritten then).
-ReplaceStatus WalkForReplace(ReplaceRequest& request, std::string_view directory, RunSteps& steps);
+// One run of a replace script (written, previewed, or applied after a preview) or one undo of a
+// journaled run: its plan, its journal, the run itself and its outcome. The front ends supply the
+// request (or the run to undo), the setup and a sink; everything else is done here.
+class ReplaceRun {
+ public:
+  // A run of `request`; its previewMode says whether it writes (Off), previews (Preview) or
+  // applies (Apply: see applyRun()). The base directory gets its final separator.
+  ReplaceRun(ReplaceRequest request, RunSetup setup);
+  // The undo of the run `id` of setup.journal (empty: the last one that changed files).
+  static std::unique_ptr<ReplaceRun> Undo(std::string id, RunSetup setup);
+  ~ReplaceRun();
+  ReplaceRun(const ReplaceRun&) = delete;
+  ReplaceRun& operator=(const ReplaceRun&) = delete;
 
-// The log lines "PATH" and "   skipped: a backup file".
-void ReportSkippedBackup(ReplaceRequest& request, std::string_view path);
+  RunKind kind() const { return kind_; }
+  const ReplaceRequest& request() const { return request_; }
+  const RunSetup& setup() const { return setup_; }
+  // The threads that rewrite files (ReplaceRequest::threads). Before run().
+  void useThreads(int threads) { request_.threads = threads; }
 
-// Asks the run to stop after the file it is processing. Safe from any thread, at any time.
-void StopReplace(ReplaceRequest& request);
+  // Whether the files a replace run may change fit in the journals' space (the estimate of
+  // EstimateRunBytes against the journal place's limit), so that it can be undone. Always true
+  // for an undo and for a run without a journal. Before run().
+  struct JournalPlan {
+    bool fits = true;
+    uint64_t limit = 0;  // the journals' space, in bytes
+  };
+  [[nodiscard]] JournalPlan planJournal() const;
+  // The run keeps no journal and a NAME.bak copy of every file it changes instead (a run that
+  // does not fit in the journals, when the user agrees). Before run().
+  void keepBackupsInstead();
 
-// A file (or a directory, its path ending with the separator) the run could not process: the
-// sink hears it (fileFailed or directoryFailed), the log gets "   unable to process" and then
-// "   PATH: REASON" (the reason's message), and failedFiles or failedDirectories grows by one.
-void ReportFailure(ReplaceRequest& request, std::string_view path, std::error_code reason);
+  // Runs on the caller's thread to its end, reporting to `sink` (which must outlive the call);
+  // called once. A replace run (not a preview) begins its journal in setup.journal first: one
+  // that can't be begun is told to the sink (journalFailed) and the run goes on without it. With
+  // request.threads above 1 the files are rewritten by a ReplacePool, which reports exactly what
+  // the run on its own thread would, in the same order; a stop then ends the run after the files
+  // in flight. An undo first tidies the journals of killed runs, then finds the run (none:
+  // NoSuchRun), begins a journal of its own (so that it can be undone in turn) and puts back
+  // every file of the run that still holds what the run wrote (UndoRun). The journal is finished
+  // before runEnded.
+  RunOutcome run(ReplaceSink& sink);
+  // Asks the run to stop after the files it is processing; one asked before run() is kept (the
+  // run then processes nothing). Safe from any thread and from a signal handler, at any time.
+  void stop() noexcept { state_->stop(); }
+  ReplaceStatus status() const { return state_->status.load(); }
+  // The counts so far (any thread).
+  const RunState& state() const { return *state_; }
+  // What run() returned; a default outcome before.
+  const RunOutcome& outcome() const { return outcome_; }
 
-// Whether the file at `path` (`st` its status) has hard links other than its own NAME.bak (which
-// a backup of ours made); a NAME.bak.lyrtmp a killed run left is removed first (not in a
-// preview), and `st` is then read again.
-bool HasOtherLinks(const ReplaceRequest& request, const std::string& path, struct stat& st);
+  // The run that applies a preview run once it has ended: the same request and setup (journal,
+  // backups) in PreviewMode::Apply, rewriting only the files still as the preview read them.
+  // Null for a run that is not a preview.
+  [[nodiscard]] std::unique_ptr<ReplaceRun> applyRun() const;
+  // The files a preview read, for its apply run; null for other runs.
+  const std::shared_ptr<PreviewRecord>& previewRecord() const { return state_->previewRecord; }
 
-// Locks the open file `fd` (read from `path`, `st` its status) against other rewrites of ours,
-// waiting while one holds it (advisory lock). When that rewrite replaced the file meanwhile, the
-// new file is opened instead (`fd` and `st` change). Empty once locked (or on a file system
-// without locks), else why not; `fd` is then still the caller's to close (or -1). Called by
-// RewriteFile.
-std::error_code LockForRewrite(const ReplaceRequest& request, const char* path, int& fd,
-                               struct stat& st);
+ private:
+  ReplaceRun(RunKind kind, ReplaceRequest request, RunSetup setup);
+  void runReplace(ReplaceSink& sink);
+  void runUndo(ReplaceSink& sink);
+
+  RunKind kind_;
+  ReplaceRequest request_;
+  RunSetup setup_;
+  std::string undone_;  // an undo: the run to undo
+  std::unique_ptr<RunState> state_;
+  RunOutcome outcome_;
+};
+
+// The body of a run's thread: `run` to its end, reporting to `sink` (ReplaceRun::run).
+inline RunOutcome RunReplace(ReplaceRun& run, ReplaceSink& sink) { return run.run(sink); }
+// Asks `run` to stop after the files it is processing (ReplaceRun::stop): the frame's Stop, a
+// closed window, Ctrl+C. Safe from any thread and from a signal handler.
+inline void StopReplace(ReplaceRun& run) noexcept { run.stop(); }
 
 }  // namespace lyr::replace

@@ -1,61 +1,65 @@
-// The narrow sink through which a replace run reports: title, status text, log lines, messages,
-// and the files and directories it could not process.
+// The sink through which a replace run (or an undo) reports: structured events, no texts.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 #include <system_error>
 
-#include "platform/message_codes.h"
+#include "replace/run_outcome.h"
 
 namespace lyr::replace {
 
-// Message box styles and answers a run uses (the values the ports share).
-using platform::kIdCancel;
-using platform::kIdOk;
-using platform::kMbIconError;
-using platform::kMbIconWarning;
-using platform::kMbOk;
-using platform::kMbOkCancel;
+// The start of a run.
+struct RunStart {
+  RunKind kind = RunKind::Replace;
+  std::string_view directory;  // the base directory (ending with the separator); an undo: the
+                               // directory of the run it undoes
+  std::string_view mask;       // the file mask (empty: every file; an undo has none)
+};
 
-// Receives the events of one run on the run's thread (and the script check's message on the
-// caller's). Only logLine() must be written; the others default to doing nothing (messageBox
-// answers OK). A call that returns false asks the run to stop: it ends after the file being
+// Receives the events of one run on the run's thread, in walk order: runStarted first, then per
+// file fileStarted and its outcome (fileChanged, fileFailed, filePreview, filePutBack or
+// fileLeftAlone, or none when it needed no change), with backupSkipped and directoryFailed where
+// the walk met them, and runEnded last. Only runEnded() must be written; the others default to
+// going on. An event that returns false asks the run to stop: it ends after the files being
 // processed, like a user stop. A sink that forwards to another thread must have carried a call
-// out (or dropped it) before it returns.
+// out (or dropped it) before it returns; the texts passed live only during the call. A run
+// reports the texts of nothing: they are formed from these events (replace/run_texts.h).
 class ReplaceSink {
  public:
   virtual ~ReplaceSink() = default;
 
-  // Appends one line at the end of the run's log.
-  virtual bool logLine(std::string_view line) = 0;
-  // The replace window's title.
-  virtual bool setTitle(std::string_view /*text*/) { return true; }
-  // Overwrites the status text.
-  virtual bool setStatusText(std::string_view /*text*/) { return true; }
-  // Shows a message box with `style` (kMb... bits) and returns the answer (kIdOk, kIdCancel).
-  virtual int messageBox(std::string_view /*text*/, std::string_view /*caption*/,
-                         uint32_t /*style*/) {
-    return kIdOk;
-  }
-  // A selected file the run could not read or rewrite: its path and why (an errno value of the
-  // generic category, or a platform::RewriteError). The file keeps its name and content; the log
-  // lines "   unable to process" and "   PATH: REASON" follow this call.
+  virtual bool runStarted(const RunStart& /*start*/) { return true; }
+  // The run goes on without a journal, so it can't be undone: why it could not be begun.
+  virtual bool journalFailed(std::error_code /*reason*/) { return true; }
+  // A selected file is about to be processed (its directory and name).
+  virtual bool fileStarted(std::string_view /*path*/) { return true; }
+  // The file was rewritten with `changes` changes.
+  virtual bool fileChanged(std::string_view /*path*/, uint32_t /*changes*/) { return true; }
+  // A selected file the run could not read, rewrite or put back: its path and why (an errno
+  // value of the generic category, or a platform::RewriteError or PreviewError). The file keeps
+  // its name and content. A file rewritten whose new name could not be made durable comes as
+  // fileChanged and then fileFailed.
   virtual bool fileFailed(std::string_view /*path*/, std::error_code /*reason*/) { return true; }
-  // A directory the run could not list: its path (ending with the separator) and why. For the
-  // base directory the run ends after this call with the status of that failure (DirNotFound,
-  // NoMemory or DirError); for a subdirectory the log lines "   unable to process" and
-  // "   PATH: REASON" follow, and the run goes on.
+  // A subdirectory the run could not list (its path ends with the separator) and why; the run
+  // goes on without it. (A base directory that can't be listed ends the run: see RunOutcome.)
   virtual bool directoryFailed(std::string_view /*directory*/, std::error_code /*reason*/) {
     return true;
   }
-  // A preview run (PreviewMode::Preview) would change the file `path`, whose content is `oldText`,
-  // into `newText` by `changes` changes; the texts live only during the call. No log lines
-  // follow for it.
+  // With backups on, a selected NAME.bak file is a backup and is left alone.
+  virtual bool backupSkipped(std::string_view /*path*/) { return true; }
+  // A preview would change the file `path`, whose content is `oldText`, into `newText` by
+  // `changes` changes.
   virtual bool filePreview(std::string_view /*path*/, std::string_view /*oldText*/,
                            std::string_view /*newText*/, uint32_t /*changes*/) {
     return true;
   }
+  // An undo put the old content of `path` back.
+  virtual bool filePutBack(std::string_view /*path*/) { return true; }
+  // An undo left `path` as it is: it changed after the run (or was removed).
+  virtual bool fileLeftAlone(std::string_view /*path*/) { return true; }
+  // The run has ended; nothing follows.
+  virtual void runEnded(const RunOutcome& outcome) = 0;
 };
 
 }  // namespace lyr::replace

@@ -37,7 +37,7 @@ class ContentHash {
 };
 // The hash and size of the whole content of the open file `fd` (read from its start, the
 // offset left alone); false when it can't be read.
-bool HashOpenFile(int fd, uint64_t& hash, uint64_t& size);
+[[nodiscard]] bool HashOpenFile(int fd, uint64_t& hash, uint64_t& size);
 
 // One changed file of a run as its journal holds it.
 struct JournalEntry {
@@ -92,7 +92,7 @@ class RunJournal : public platform::CommitJournal {
   // Begins the journal of a run in `place` (its folders made with mode 0700). First tidies the
   // journals of killed runs (those whose open mark stands) (a record whose move never happened is dropped, so the file is not
   // left with an extra link). Null and `error` when it can't be made.
-  static std::unique_ptr<RunJournal> Begin(const JournalPlace& place, std::string_view directory,
+  [[nodiscard]] static std::unique_ptr<RunJournal> Begin(const JournalPlace& place, std::string_view directory,
                                            std::string_view script, std::error_code& error);
   ~RunJournal() override;  // finishes the journal unless finish() was called
   RunJournal(const RunJournal&) = delete;
@@ -142,7 +142,7 @@ class RunJournal : public platform::CommitJournal {
 std::vector<RunRecord> ListRuns(const std::string& runs);
 // The run `id` of `runs` (empty: the last one that holds a file, `skip` left out); false when
 // there is none.
-bool FindRun(const std::string& runs, std::string_view id, RunRecord& run,
+[[nodiscard]] bool FindRun(const std::string& runs, std::string_view id, RunRecord& run,
              std::string_view skip = {});
 // Drops the oldest runs of `runs` until all of them take at most `limit` bytes (out of the list
 // at once, into RUNS/.trash/); `keep` and runs still being written stay.

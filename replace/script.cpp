@@ -8,13 +8,10 @@
 #include <vector>
 
 #include "platform/ascii.h"
-#include "replace/replace_sink.h"
 
 namespace lyr::replace {
 
 namespace {
-
-constexpr const char* kErrorCaption = "Replace ERROR";
 
 std::string_view Cut(std::string_view line) { return line.substr(0, kMaxScriptLine); }
 
@@ -34,7 +31,6 @@ void SetRuleParts(ReplaceRule& rule, std::string_view part1, std::string_view pa
   platform::AsciiLowerCopy(std::string_view(rule.word1, part1.size() + 1), rule.folded1);
   CopyPart(rule.word2, part2);
   rule.length2 = static_cast<uint32_t>(part2.size());
-  rule.insertText = rule.word2;
 }
 
 int ClassifyScriptLine(std::string_view line, char separator) {
@@ -47,17 +43,13 @@ int ClassifyScriptLine(std::string_view line, char separator) {
   return kTwoPartLine;
 }
 
-uint32_t CheckReplaceScript(std::span<const std::string> lines, uint32_t mode, char separator,
-                            ReplaceSink& owner) {
-  if (separator == '\0') {
-    owner.messageBox("the word separator is empty: choose one in the replace options",
-                     kErrorCaption, kMbOk | kMbIconError);
-    return 0;
-  }
-  if (mode != ReplaceWords && mode != RemoveLine && mode != AddLineAfter && mode != AddAtOffset) {
-    owner.messageBox("You must select a MODE !!!", kErrorCaption, kMbOk | kMbIconError);
-    return 0;
-  }
+Expected<uint32_t, ScriptError> CheckReplaceScript(std::span<const std::string> lines,
+                                                   uint32_t mode, char separator) {
+  if (separator == '\0')
+    return Unexpected(
+        ScriptError{"the word separator is empty: choose one in the replace options", 0});
+  if (mode != ReplaceWords && mode != RemoveLine && mode != AddLineAfter && mode != AddAtOffset)
+    return Unexpected(ScriptError{"You must select a MODE !!!", 0});
   const int expected = mode == RemoveLine ? kOnePartLine : kTwoPartLine;
   uint32_t count = 0;
   int faulty = 0;  // 1-based line number of the error; 0: none
@@ -80,8 +72,7 @@ uint32_t CheckReplaceScript(std::span<const std::string> lines, uint32_t mode, c
   if (faulty != 0) {
     char text[64];
     std::snprintf(text, sizeof text, "syntaxe error in line %i", faulty);
-    owner.messageBox(text, kErrorCaption, kMbOk | kMbIconError);
-    return 0;
+    return Unexpected(ScriptError{text, faulty});
   }
   return count;
 }
@@ -105,16 +96,18 @@ void ParseReplaceScript(std::span<const std::string> lines, uint32_t mode, char 
     }
   }
   if (mode != AddAtOffset) return;
-  std::vector<std::pair<int32_t, const char*>> order;
-  order.reserve(filled);
-  for (uint32_t i = 0; i < filled; ++i) order.emplace_back(rules[i].offset, rules[i].insertText);
-  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-    return static_cast<uint32_t>(a.first) < static_cast<uint32_t>(b.first);
+  std::stable_sort(rules, rules + filled, [](const ReplaceRule& a, const ReplaceRule& b) {
+    return static_cast<uint32_t>(a.offset) < static_cast<uint32_t>(b.offset);
   });
-  for (uint32_t i = 0; i < filled; ++i) {
-    rules[i].offset = order[i].first;
-    rules[i].insertText = order[i].second;
-  }
+}
+
+Expected<std::vector<ReplaceRule>, ScriptError> ReadReplaceScript(
+    std::span<const std::string> lines, uint32_t mode, char separator) {
+  const Expected<uint32_t, ScriptError> count = CheckReplaceScript(lines, mode, separator);
+  if (!count) return Unexpected(count.error());
+  std::vector<ReplaceRule> rules(*count);
+  ParseReplaceScript(lines, mode, separator, rules.data(), *count);
+  return rules;
 }
 
 }  // namespace lyr::replace

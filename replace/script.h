@@ -6,10 +6,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "replace/expected.h"
 
 namespace lyr::replace {
-
-class ReplaceSink;
 
 // ReplaceMode: what the rules of a script do (the value stored as the last mode).
 enum ReplaceMode : uint32_t {
@@ -24,19 +25,22 @@ constexpr size_t kMaxPartLength = 128;     // longest part 1 or part 2 of a rule
 constexpr size_t kMaxScriptLine = 1022;    // a script line is cut to this many bytes
 constexpr uint32_t kMaxRuleCount = 65535;  // the rule count is a 16-bit value
 
-// One rule of a script. Texts are NUL-terminated; the lengths count their bytes.
+// One rule of a script. Texts are NUL-terminated; the lengths count their bytes. A rule holds
+// all its texts, so rules may be copied and moved freely.
 struct ReplaceRule {
   char word1[kMaxPartLength + 1] = {};  // part 1 (unused in AddAtOffset mode)
   int32_t offset = 0;                   // AddAtOffset mode: the line count read from part 1
   uint32_t length1 = 0;
-  const char* insertText = nullptr;     // the text the rule writes: some rule's word2
   char word2[kMaxPartLength + 1] = {};  // part 2 (empty in RemoveLine mode)
   uint32_t length2 = 0;
   char folded1[kMaxPartLength + 1] = {};  // word1 with "A" to "Z" lower-cased
+
+  // The text the rule writes (AddLineAfter, AddAtOffset): its word2.
+  const char* insertText() const { return word2; }
 };
 
-// Sets part 1 and part 2 of a rule (each cut to 128 bytes): word1, length1, folded1, word2,
-// length2, and insertText referring to the rule's own word2. `offset` is left as it is.
+// Sets part 1 and part 2 of a rule (each cut to 128 bytes): word1, length1, folded1, word2 and
+// length2. `offset` is left as it is.
 void SetRuleParts(ReplaceRule& rule, std::string_view part1, std::string_view part2);
 
 // Kinds of a script line.
@@ -49,20 +53,29 @@ enum ScriptLineKind : int {
 // The kind of `line` (cut to kMaxScriptLine bytes first) when split at its first `separator`.
 int ClassifyScriptLine(std::string_view line, char separator);
 
+// What is wrong with a script: the message the user is shown (the caption is the front end's:
+// "Replace ERROR" in the dialog) and the 1-based number of the line it is about (0: none).
+struct ScriptError {
+  std::string text;
+  int line = 0;
+};
+
 // Checks the script's `lines` (without their line breaks, the first line numbered 1) for `mode`
-// and returns the number of rules, or 0 after an error, for which it has shown "syntaxe error in
-// line %i" (caption "Replace ERROR") through owner.messageBox; no lines at all are an error in
-// line 1. An empty separator ('\0') or an unknown mode is refused with a message of its own and
-// gives 0.
-uint32_t CheckReplaceScript(std::span<const std::string> lines, uint32_t mode, char separator,
-                            ReplaceSink& owner);
+// and gives the number of rules (at least 1), or what is wrong: "syntaxe error in line %i" with
+// that line (no lines at all are an error in line 1; a script of more than 65,535 rules is an
+// error in the first line past them); "the word separator is empty: choose one in the replace
+// options" for an empty separator ('\0'); "You must select a MODE !!!" for an unknown mode.
+Expected<uint32_t, ScriptError> CheckReplaceScript(std::span<const std::string> lines,
+                                                   uint32_t mode, char separator);
 
 // Fills `rules[0..ruleCount)` from the script's `lines`. Call it only after CheckReplaceScript
-// returned `ruleCount` for the same lines, mode and separator. In AddAtOffset mode the rules come
-// out sorted by offset (compared as unsigned 32-bit numbers, stable): `offset` and `insertText`
-// move between rules, the texts stay where they are, so the array must not be copied or moved
-// afterwards.
+// gave `ruleCount` for the same lines, mode and separator. In AddAtOffset mode the rules come
+// out sorted by offset (compared as unsigned 32-bit numbers, stable).
 void ParseReplaceScript(std::span<const std::string> lines, uint32_t mode, char separator,
                         ReplaceRule* rules, uint32_t ruleCount);
+
+// The rules of the script's `lines`: CheckReplaceScript, then ParseReplaceScript.
+Expected<std::vector<ReplaceRule>, ScriptError> ReadReplaceScript(
+    std::span<const std::string> lines, uint32_t mode, char separator);
 
 }  // namespace lyr::replace

@@ -20,8 +20,8 @@
 #include "platform/dir_walk.h"
 #include "platform/file_output.h"
 #include "replace/replace_pool.h"
-#include "replace/replace_run.h"
 #include "replace/replace_sink.h"
+#include "replace/run_events.h"
 
 namespace lyr::replace {
 
@@ -33,8 +33,9 @@ std::error_code Reason(int error) {
   return std::error_code(error != 0 ? error : EIO, std::generic_category());
 }
 
-void Log(ReplaceRequest& request, std::string_view line) {
-  if (request.sink && !request.sink->logLine(line)) StopReplace(request);
+// An event the sink declines asks the undo to stop.
+void Tell(RunState& state, bool ok) {
+  if (!ok) state.stop();
 }
 
 // Copies the whole open file `in` into `out`; false when a read or a write failed.
@@ -50,7 +51,8 @@ bool CopyContent(int in, platform::FileOutput& out) {
   }
 }
 
-FileUndo UndoFile(const RunRecord& run, const JournalEntry& entry, RunJournal* journal,
+FileUndo UndoFile(const RunRecord& run, const JournalEntry& entry,
+                  platform::CommitJournal* journal, const platform::CommitFault* fault,
                   std::error_code& reason) {
   const int old = ::open(run.oldContent(entry).c_str(), O_RDONLY | O_CLOEXEC);
   if (old < 0) {
@@ -85,6 +87,7 @@ FileUndo UndoFile(const RunRecord& run, const JournalEntry& entry, RunJournal* j
   } else {
     platform::FileOutput out(entry.path);
     out.journal(journal);
+    out.inject(fault);
     if (out.ok()) {
       [[maybe_unused]] const int owned = ::fchown(out.descriptor(), entry.owner, entry.group);
       ::fchmod(out.descriptor(), entry.mode & 07777);
@@ -105,82 +108,42 @@ FileUndo UndoFile(const RunRecord& run, const JournalEntry& entry, RunJournal* j
 
 }  // namespace
 
-UndoOutcome UndoRun(ReplaceRequest& request, const RunRecord& run, RunJournal* journal) {
-  UndoOutcome outcome;
-  ReplaceSink* sink = request.sink;
-  std::snprintf(request.messageBuffer, sizeof request.messageBuffer, "undo of the run in %s",
-                run.directory.c_str());
-  if (sink && !sink->setTitle(request.messageBuffer)) StopReplace(request);
-  if (sink && !sink->setStatusText("Undo in process")) StopReplace(request);
-  ReplaceStatus before = request.status.load();
+RunOutcome UndoRun(RunState& state, const RunRecord& run) {
+  RunOutcome outcome;
+  outcome.kind = RunKind::Undo;
+  ReplaceStatus before = state.status.load();
   while (before != ReplaceStatus::UserStop &&
-         !request.status.compare_exchange_weak(before, ReplaceStatus::Running)) {
+         !state.status.compare_exchange_weak(before, ReplaceStatus::Running)) {
   }
   // The last file first: a file a run rewrote twice gets its first old content back.
   for (auto it = run.files.rbegin(); it != run.files.rend(); ++it) {
-    if (request.status.load() == ReplaceStatus::UserStop) break;
+    if (state.stopped()) break;
     const JournalEntry& entry = *it;
-    if (sink && !sink->setStatusText("processing " + entry.path)) StopReplace(request);
+    ReportFileStarted(state, entry.path);
     std::error_code reason;
-    switch (UndoFile(run, entry, journal, reason)) {
+    switch (UndoFile(run, entry, state.journal, state.fault, reason)) {
       case FileUndo::PutBack:
         outcome.putBack.push_back(entry.path);
-        Log(request, entry.path);
-        Log(request, "   put back");
+        Tell(state, !state.sink || state.sink->filePutBack(entry.path));
         break;
       case FileUndo::AlreadyOld:
         ++outcome.alreadyOld;
         break;
       case FileUndo::Changed:
         outcome.leftAlone.push_back(entry.path);
-        Log(request, entry.path);
-        Log(request, "   left alone: it changed after the run");
+        Tell(state, !state.sink || state.sink->fileLeftAlone(entry.path));
         break;
       case FileUndo::Failed:
-        ++outcome.failed;
-        ReportFailure(request, entry.path, reason);
+        ReportFailure(state, entry.path, reason);
         break;
     }
   }
-  const bool stopped = request.status.load() == ReplaceStatus::UserStop;
-  int length =
-      std::snprintf(request.lineBuffer, sizeof request.lineBuffer,
-                    "End of undo%s. %zu file(s) put back, %zu file(s) left alone.",
-                    stopped ? ", user stop" : "", outcome.putBack.size(), outcome.leftAlone.size());
-  if (outcome.failed > 0 && length > 0 && static_cast<size_t>(length) < sizeof request.lineBuffer)
-    std::snprintf(request.lineBuffer + length, sizeof request.lineBuffer - length,
-                  " %u file(s) not processed.", outcome.failed);
-  if (sink) sink->setStatusText(request.lineBuffer);
+  ReplaceStatus running = ReplaceStatus::Running;
+  state.status.compare_exchange_strong(running, ReplaceStatus::Finished);
+  outcome.status = state.status.load();
+  outcome.files = static_cast<uint32_t>(run.files.size());
+  outcome.failedFiles = state.failedFiles.load();
   return outcome;
-}
-
-std::function<void(ReplaceRequest&)> JournaledReplace(JournalPlace place) {
-  return [place](ReplaceRequest& request) {
-    std::error_code error;
-    auto journal = RunJournal::Begin(place, request.baseDir, DescribeReplaceScript(request), error);
-    if (!journal) Log(request, "   this run is not journaled: " + error.message());
-    request.journal = journal.get();
-    RunReplace(request);
-    request.journal = nullptr;
-  };
-}
-
-std::function<void(ReplaceRequest&)> JournaledUndo(JournalPlace place, std::string id) {
-  return [place, id](ReplaceRequest& request) {
-    std::error_code error;
-    auto journal = RunJournal::Begin(place, {}, {}, error);
-    RunRecord run;
-    const bool found = FindRun(place.runs, id, run);
-    if (journal) journal.reset();  // held nothing: it only tidied
-    if (found) journal = RunJournal::Begin(place, run.directory, "undo of " + run.id, error);
-    if (found && !journal) Log(request, "   this undo is not journaled: " + error.message());
-    if (found) {
-      UndoRun(request, run, journal.get());
-      return;
-    }
-    std::snprintf(request.lineBuffer, sizeof request.lineBuffer, "no journaled run %s", id.c_str());
-    if (request.sink) request.sink->setStatusText(request.lineBuffer);
-  };
 }
 
 std::string DescribeReplaceScript(const ReplaceRequest& request) {
@@ -202,7 +165,7 @@ std::string DescribeReplaceScript(const ReplaceRequest& request) {
       text = "?:";
       break;
   }
-  for (uint32_t i = 0; request.rules && i < request.ruleCount; ++i) {
+  for (size_t i = 0; i < request.rules.size(); ++i) {
     const ReplaceRule& rule = request.rules[i];
     text += i == 0 ? " " : "; ";
     if (request.mode == AddAtOffset)
@@ -211,7 +174,7 @@ std::string DescribeReplaceScript(const ReplaceRequest& request) {
       text.append(rule.word1, rule.length1);
     if (request.mode == ReplaceWords) text.append(">").append(rule.word2, rule.length2);
     if (request.mode == AddLineAfter || request.mode == AddAtOffset)
-      text.append(">").append(rule.insertText ? rule.insertText : "");
+      text.append(">").append(rule.insertText());
   }
   return text;
 }
@@ -240,8 +203,8 @@ class SizeVisitor : public platform::WalkVisitor {
     if (entry.isDirectory)
       return (rq_.options & kReplaceRecurse) && entry.name[0] != '.' ? platform::WalkStep::Continue
                                                                      : platform::WalkStep::Skip;
-    if (DoesStrMatchMask(entry.name.data(), rq_.fileMask, 1) == 0 ||
-        DoesStrMatchMask(entry.name.data(), rq_.excludeMask, 1) != 0)
+    if (DoesStrMatchMask(entry.name.data(), rq_.fileMask.c_str(), 1) == 0 ||
+        DoesStrMatchMask(entry.name.data(), rq_.excludeMask.c_str(), 1) != 0)
       return platform::WalkStep::Continue;
     paths_.emplace_back(entry.directory).append(entry.name);
     if (paths_.size() < kBatch) return platform::WalkStep::Continue;

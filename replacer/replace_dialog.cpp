@@ -1,9 +1,9 @@
 // The replace configuration dialog (dlgConfRepl) and the replace options dialog (dlgReplOpt).
 #include "replacer/replace_dialog.h"
 
-#include <atomic>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -14,10 +14,9 @@
 #include "platform/ui/adapter.h"
 #include "platform/ui/script_box.h"
 #include "replace/replace_request.h"
-#include "replace/replace_sink.h"
+#include "replace/replace_run.h"
 #include "replace/script.h"
 #include "replace/script_file.h"
-#include "replace/undo.h"
 
 namespace lyr::replace {
 
@@ -66,22 +65,16 @@ int ModeButton(uint32_t mode) {
 namespace {
 
 constexpr const char* kErrorCaption = "Replace ERROR";
-// The options dialog's "follow links" box, for the runs started after it (not stored).
-std::atomic<bool> followLinks{false};
-constexpr size_t kMaxFieldText = kBufferSize - 1;  // texts read from the two combo boxes
 
-// Shows the script check's message in a box owned by the dialog.
-class DialogMessages : public ReplaceSink {
- public:
-  explicit DialogMessages(ui::Dialog* dialog) : dialog_(dialog) {}
-  bool logLine(std::string_view) override { return true; }
-  int messageBox(std::string_view text, std::string_view caption, uint32_t style) override {
-    return dialog_->adapter().messageBox(dialog_, text, caption, style);
-  }
-
- private:
-  ui::Dialog* dialog_;
+// What the replace dialogs keep for the program's whole life but not in the settings: the options
+// dialog's "follow links" box, for the runs started after it.
+struct ReplaceDialogsPart : app::ProgramPart {
+  bool followLinks = false;
 };
+bool& FollowLinks(ui::Dialog* dialog) {
+  return app::PartOf<ReplaceDialogsPart>(app::ProgramOf(dialog)).followLinks;
+}
+constexpr size_t kMaxFieldText = kMaxDirectory;  // texts read from the two combo boxes
 
 char Separator(ui::Dialog* dialog) { return app::SettingsOf(dialog).lastReplace.wordSeparator[0]; }
 
@@ -178,64 +171,66 @@ bool StartRun(ui::Dialog* dialog, bool preview) {
   ui::ScriptBox* box = dialog->scriptBox(kScriptBoxControl);
   if (!box) return false;
   const char separator = Separator(dialog);
-  DialogMessages messages(dialog);
   const std::vector<std::string> lines = BoxLines(*box);
-  const uint32_t count = CheckReplaceScript(lines, mode, separator, messages);
-  if (count == 0) return false;
+  const Expected<uint32_t, ScriptError> checked = CheckReplaceScript(lines, mode, separator);
+  if (!checked) {
+    adapter.messageBox(dialog, checked.error().text, kErrorCaption, ui::MB_ICONERROR);
+    return false;
+  }
 
-  std::unique_ptr<ReplaceRequest> request = CreateReplaceRequest(options, count);
-  if (!request) {
+  app::Settings& settings = app::SettingsOf(dialog);
+  // The base directory with its final separator (room is kept for it), and the mask as the
+  // settings hold them.
+  std::string baseDir = FieldText(dialog, kDirCombo, kMaxDirectory - 1);
+  if (baseDir.empty() || baseDir.back() != '/') baseDir += '/';
+  const std::string mask = FieldText(dialog, kMaskCombo, kMaxFileMask);
+  RunSetup setup;
+  setup.journal =
+      DefaultJournalPlace(app::JournalLimitBytes(settings.general.journalLimit),
+                          app::ProgramOf(dialog).journalRuns);
+  setup.keepBackup = [&options = settings.generalOptions] {
+    return (options.load(std::memory_order_relaxed) & app::kKeepBackup) != 0;
+  };
+  setup.fault = app::ProgramOf(dialog).commitFault;
+  std::unique_ptr<ReplaceRun> run;
+  try {
+    ReplaceRequest request;
+    request.options = options;
+    request.mode = mode;
+    request.rules.resize(*checked);
+    ParseReplaceScript(lines, mode, separator, request.rules.data(), *checked);
+    request.fileMask = mask;
+    request.baseDir = baseDir;
+    request.excludeMask = settings.general.exMask;
+    request.followLinks = FollowLinks(dialog);
+    // A preview writes nothing and keeps no journal; the run that Apply makes keeps one.
+    if (preview) request.previewMode = PreviewMode::Preview;
+    run = std::make_unique<ReplaceRun>(std::move(request), std::move(setup));
+  } catch (const std::bad_alloc&) {
     adapter.messageBox(dialog, "not Enough memory", kErrorCaption, ui::MB_ICONWARNING);
     return false;
   }
   SaveFromBox(*box, kLastScriptFile);
-  app::SettingsOf(dialog).lastReplace.option = static_cast<int32_t>(options);
-  app::SettingsOf(dialog).lastReplace.mode = static_cast<int32_t>(mode);
-  request->mode = mode;
-  request->followLinks = followLinks.load();
-
-  platform::CopyText(request->fileMask, kFileMaskSize, FieldText(dialog, kMaskCombo, kMaxFileMask));
-  platform::CopyText(app::SettingsOf(dialog).lastReplace.mask, sizeof app::SettingsOf(dialog).lastReplace.mask, request->fileMask);
-
-  // Room is kept for the final separator.
-  std::string baseDir = FieldText(dialog, kDirCombo, kBufferSize - 2);
-  if (baseDir.empty() || baseDir.back() != '/') baseDir += '/';
-  platform::CopyText(request->baseDir, kBufferSize, baseDir);
-  platform::CopyText(app::SettingsOf(dialog).lastReplace.dir, sizeof app::SettingsOf(dialog).lastReplace.dir, baseDir);
-
-  // A failed rule array is the window's to report.
-  if (request->rules) ParseReplaceScript(lines, mode, separator, request->rules.get(), count);
-  platform::CopyText(request->excludeMask, kExcludeMaskSize, app::SettingsOf(dialog).general.exMask);
-  request->keepBackup = [&options = app::SettingsOf(dialog).generalOptions] {
-    return (options.load(std::memory_order_relaxed) & app::kKeepBackup) != 0;
-  };
+  settings.lastReplace.option = static_cast<int32_t>(options);
+  settings.lastReplace.mode = static_cast<int32_t>(mode);
+  platform::CopyText(settings.lastReplace.mask, sizeof settings.lastReplace.mask, mask);
+  platform::CopyText(settings.lastReplace.dir, sizeof settings.lastReplace.dir, baseDir);
 
   // The run is journaled unless its files take more than the journals may hold: then it runs
   // with .bak copies instead, when the user agrees.
-  const JournalPlace place =
-      DefaultJournalPlace(app::JournalLimitBytes(app::SettingsOf(dialog).general.journalLimit),
-                          app::ProgramOf(dialog).journalRuns);
-  if (EstimateRunBytes(*request, place.limit) <= place.limit) {
-    request->body = JournaledReplace(place);
-  } else {
+  if (const ReplaceRun::JournalPlan plan = run->planJournal(); !plan.fits) {
     const std::string text = "The files of this run take more than the run journals may hold (" +
-                             std::to_string(place.limit >> 20) +
+                             std::to_string(plan.limit >> 20) +
                              " MiB): it could not be undone.\n\nKeep a .bak copy of every "
                              "changed file instead?";
     if (adapter.messageBox(dialog, text, "Replace", ui::MB_YESNO | ui::MB_ICONWARNING) != ui::IDYES)
       return false;
-    request->keepBackup = [] { return true; };
-  }
-  // A preview runs without its journal (it writes nothing); the journaled body goes on to the
-  // run that Apply makes.
-  if (preview) {
-    request->previewMode = PreviewMode::Preview;
-    request->previewRecord = std::make_shared<PreviewRecord>();
+    run->keepBackupsInstead();
   }
 
   ui::MdiClient* client = app::MdiClient(dialog);
   if (!client) return false;
-  ReplaceRequest* handed = request.release();
+  ReplaceRun* handed = run.release();
   if (!client->createChild(app::kReplaceClass, reinterpret_cast<intptr_t>(handed))) {
     delete handed;  // no window took it
     return false;
@@ -283,7 +278,7 @@ intptr_t dlgReplOpt(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, intp
   if (message == ui::WM_INITDIALOG) {
     const char separator = Separator(dialog);
     dialog->setText(kSeparatorEdit, separator ? std::string(1, separator) : std::string());
-    dialog->setChecked(kFollowLinksBox, followLinks.load());
+    dialog->setChecked(kFollowLinksBox, FollowLinks(dialog));
     return 1;
   }
   if (message != ui::WM_COMMAND) return 0;
@@ -297,7 +292,7 @@ intptr_t dlgReplOpt(ui::Dialog* dialog, uint32_t message, uintptr_t wParam, intp
       }
       app::SettingsOf(dialog).lastReplace.wordSeparator[0] = text[0];
       app::SettingsOf(dialog).lastReplace.wordSeparator[1] = '\0';
-      followLinks.store(dialog->isChecked(kFollowLinksBox));
+      FollowLinks(dialog) = dialog->isChecked(kFollowLinksBox);
       dialog->end(ui::IDOK);
       return 1;
     }

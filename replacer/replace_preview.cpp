@@ -8,17 +8,9 @@
 
 #include "app/services.h"
 #include "platform/ui/controls.h"
-#include "replace/preview.h"
-#include "replace/replace_run.h"
 #include "replacer/replace_window.h"
 
 namespace lyr::replace {
-
-namespace {
-
-constexpr const char* kPreviewTitlePrefix = "preview of ";
-
-}  // namespace
 
 std::vector<ui::TextRun> DiffRuns(const std::vector<DiffLine>& lines) {
   std::vector<ui::TextRun> runs;
@@ -74,11 +66,9 @@ PreviewLayout LayoutPreview(ui::Size client, int lineHeight) {
 
 // ---- The preview run's sink (run's thread) -----------------------------------------------------
 
-bool PreviewState::Sink::logLine(std::string_view line) { return to_.logLine(line); }
-bool PreviewState::Sink::setStatusText(std::string_view text) { return to_.setStatusText(text); }
-bool PreviewState::Sink::setTitle(std::string_view text) {
-  return to_.setTitle(std::string(kPreviewTitlePrefix).append(text));
-}
+PreviewState::Sink::Sink(PreviewState& state, ReplaceWindowSink& to)
+    : RunTexts(to), state_(state) {}
+
 bool PreviewState::Sink::filePreview(std::string_view path, std::string_view oldText,
                                      std::string_view newText, uint32_t changes) {
   PreviewedFile file{std::string(path), changes, DiffLines(oldText, newText, path, path)};
@@ -118,28 +108,6 @@ void PlaceControls(ui::Window* window, ReplaceWindow& record) {
   if (p.close) p.close->move(l.close);
 }
 
-// Starts `request` on the window's worker thread (its body, the journaled run, when `body` says
-// so and it has one; else RunReplace); the window's sink hears it (through `sink` when not null),
-// and `then` runs on that thread once the run and its last texts are done.
-template <class Then>
-void StartWorker(ReplaceWindow& record, ReplaceSink* sink, bool body, Then then) {
-  ReplaceRequest* request = record.request.get();
-  request->sink = sink ? sink : &record.sink;
-  ReplaceWindowSink& windowSink = record.sink;
-  try {
-    record.thread = std::thread([request, &windowSink, body, then] {
-      if (body && request->body)
-        request->body(*request);
-      else
-        RunReplace(*request);
-      windowSink.finish();
-      then();
-    });
-  } catch (const std::system_error&) {
-    windowSink.finish();  // no worker: the window stays as a run that never began
-  }
-}
-
 // The preview run has ended: its files go into the list, the first one's diff is shown, and
 // Apply is offered when the run went to its end and something would change.
 void ShowPreview(ReplaceWindow& record) {
@@ -151,7 +119,7 @@ void ShowPreview(ReplaceWindow& record) {
   }
   char count[64];
   // Paths are shown from the base directory, which the title names.
-  const std::string_view base = record.request->baseDir;
+  const std::string_view base = record.run->request().baseDir;
   for (size_t i = 0; i < p.shown().size(); ++i) {
     const PreviewedFile& f = p.shown()[i];
     std::snprintf(count, sizeof count, "   %u word(s) to replace", f.changes);
@@ -163,7 +131,7 @@ void ShowPreview(ReplaceWindow& record) {
   }
   // A preview that was stopped, or whose directory could not be listed, saw only part of the
   // run: there is nothing exact to apply.
-  const bool whole = record.request->status.load() == ReplaceStatus::Running;
+  const bool whole = record.run->outcome().status == ReplaceStatus::Finished;
   if (p.apply) p.apply->setEnabled(whole && !p.shown().empty());
   if (const ui::TreeItem first = p.files->root(); first != ui::kNoItem) {
     p.files->select(first);
@@ -176,7 +144,7 @@ void ShowPreview(ReplaceWindow& record) {
 // Apply: the preview controls go, the window becomes the run's window, and the apply run starts.
 void Apply(ui::Window* window, ReplaceWindow& record) {
   if (record.thread.joinable()) record.thread.join();  // the preview run has ended
-  std::unique_ptr<ReplaceRequest> apply = MakeApplyRequest(*record.request);
+  std::unique_ptr<ReplaceRun> apply = record.run->applyRun();
   if (!apply) {
     if (ui::StaticText* s = record.sink.statusText()) s->setText("not Enough memory");
     return;
@@ -197,14 +165,14 @@ void Apply(ui::Window* window, ReplaceWindow& record) {
   if (log) log->move(layout.logList);
   record.sink.stop();
   record.sink.start(window, status, log);
-  record.request = std::move(apply);
-  StartWorker(record, nullptr, true, [] {});
+  record.run = std::move(apply);
+  StartReplaceWorker(record, nullptr);
 }
 
 }  // namespace
 
 bool StartPreviewWindow(ui::Window* window, ReplaceWindow& record) {
-  if (!record.request || record.request->previewMode != PreviewMode::Preview) return false;
+  if (!record.run || record.run->kind() != RunKind::Preview) return false;
   record.preview = std::make_unique<PreviewState>(record.sink);
   PreviewState& p = *record.preview;
   const PreviewLayout l = LayoutPreview(window->clientSize(), app::TextLineHeight(window));
@@ -223,8 +191,7 @@ bool StartPreviewWindow(ui::Window* window, ReplaceWindow& record) {
   if (p.apply) p.apply->setEnabled(false);  // until the preview run has ended
   PlaceControls(window, record);
   PreviewState* cookie = &p;
-  // The preview writes nothing: it runs without the journal its request may carry for Apply.
-  StartWorker(record, &p.sink(), false, [window, cookie] {
+  StartReplaceWorker(record, &p.sink(), [window, cookie] {
     window->send(kPreviewReadyMessage, 0, reinterpret_cast<intptr_t>(cookie));
   });
   return true;

@@ -10,7 +10,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/window.h"
-#include "replace/replace_sink.h"
+#include "replace/run_texts.h"
 #include "replace/unified_diff.h"
 
 namespace lyr::replace {
@@ -60,20 +60,16 @@ struct PreviewedFile {
 // closes the window, writing nothing. GUI thread, except the sink, which the run's thread calls.
 class PreviewState {
  public:
-  // The preview run's sink: title "preview of replace in DIR MASK", status text and log lines
-  // go on to the window's sink; each file that would change is kept with its diff.
-  class Sink : public ReplaceSink {
+  // The preview run's sink: its texts (title "preview of replace in DIR MASK") go to the
+  // window's sink; each file that would change is kept with its diff.
+  class Sink : public RunTexts {
    public:
-    Sink(PreviewState& state, ReplaceWindowSink& to) : state_(state), to_(to) {}
-    bool logLine(std::string_view line) override;
-    bool setTitle(std::string_view text) override;
-    bool setStatusText(std::string_view text) override;
+    Sink(PreviewState& state, ReplaceWindowSink& to);
     bool filePreview(std::string_view path, std::string_view oldText, std::string_view newText,
                      uint32_t changes) override;
 
    private:
     PreviewState& state_;
-    ReplaceWindowSink& to_;
   };
 
   explicit PreviewState(ReplaceWindowSink& to) : sink_(*this, to) {}

@@ -9,7 +9,6 @@
 #include "app/services.h"
 #include "app/settings.h"
 #include "platform/ui/controls.h"
-#include "replace/replace_run.h"
 
 namespace lyr::replace {
 
@@ -76,6 +75,26 @@ void ReplaceWindowSink::show(Batch& batch) {
   if (batch.status && statusText_) statusText_->setText(*batch.status);
 }
 
+void StartReplaceWorker(ReplaceWindow& record, ReplaceSink* sink, std::function<void()> then) {
+  ReplaceRun* run = record.run.get();
+  ReplaceWindowSink& windowSink = record.sink;
+  try {
+    record.thread = std::thread([run, sink, &windowSink, then = std::move(then)] {
+      if (sink) {
+        RunReplace(*run, *sink);
+      } else {
+        RunTexts texts(windowSink);
+        RunReplace(*run, texts);
+      }
+      windowSink.finish();
+      if (then) then();
+    });
+  } catch (const std::system_error&) {
+    // No worker: the window stays empty, like a run that never began.
+    windowSink.finish();
+  }
+}
+
 ReplaceWindow* ReplaceWindowOf(ui::Window* window) {
   if (!window || window->className() != app::kReplaceClass) return nullptr;
   return static_cast<ReplaceWindow*>(window->userData());
@@ -83,9 +102,9 @@ ReplaceWindow* ReplaceWindowOf(ui::Window* window) {
 
 namespace {
 
-void CreateReplaceWindow(ui::Window* window, ReplaceRequest* request) {
+void CreateReplaceWindow(ui::Window* window, ReplaceRun* run) {
   auto* record = new ReplaceWindow;
-  record->request.reset(request);
+  record->run.reset(run);
   window->setUserData(record);
 
   const ReplaceWindowLayout layout =
@@ -96,27 +115,15 @@ void CreateReplaceWindow(ui::Window* window, ReplaceRequest* request) {
   ReplaceWindowSink& sink = record->sink;
   sink.start(window, statusText, logList);
 
-  if (!request || !request->rules) {
+  if (!run) {
     if (statusText) statusText->setText("not Enough memory");
     sink.finish();
     return;
   }
-  if (StartPreviewWindow(window, *record)) return;
-  request->sink = &sink;
   // The files are rewritten on as many threads as a search uses (setting "SearchThreads").
-  request->threads = app::SearchThreadCount(app::SettingsOf(window).general.searchThreads);
-  try {
-    record->thread = std::thread([request, &sink] {
-      if (request->body)
-        request->body(*request);  // a journaled run, or an undo
-      else
-        RunReplace(*request);
-      sink.finish();
-    });
-  } catch (const std::system_error&) {
-    // No worker: the window stays empty, like a run that never began.
-    sink.finish();
-  }
+  run->useThreads(app::SearchThreadCount(app::SettingsOf(window).general.searchThreads));
+  if (StartPreviewWindow(window, *record)) return;
+  StartReplaceWorker(*record, nullptr);
 }
 
 void LayOut(ui::Window* window) {
@@ -136,7 +143,7 @@ void ReleaseReplaceWindow(ui::Window* window) {
   ReplaceWindow* record = ReplaceWindowOf(window);
   if (!record) return;
   window->setUserData(nullptr);
-  if (record->request) StopReplace(*record->request);
+  if (record->run) StopReplace(*record->run);
   window->markAbandoned();
   if (record->thread.joinable()) record->thread.join();
   record->sink.stop();
@@ -148,7 +155,7 @@ void ReleaseReplaceWindow(ui::Window* window) {
 intptr_t MdiReplProc(ui::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   switch (message) {
     case ui::WM_CREATE:
-      CreateReplaceWindow(window, reinterpret_cast<ReplaceRequest*>(lParam));
+      CreateReplaceWindow(window, reinterpret_cast<ReplaceRun*>(lParam));
       return 0;
     case ui::WM_SIZE:
       LayOut(window);
@@ -173,7 +180,8 @@ intptr_t MdiReplProc(ui::Window* window, uint32_t message, uintptr_t wParam, int
 }
 
 void StopReplaceWindow(ui::Window* window) {
-  if (ReplaceWindow* record = ReplaceWindowOf(window)) StopReplace(*record->request);
+  if (ReplaceWindow* record = ReplaceWindowOf(window); record && record->run)
+    StopReplace(*record->run);
 }
 
 void SetReplaceWindowFont(ui::Window* window, const ui::FontDescription* font) {

@@ -13,8 +13,8 @@
 
 #include "app/window_batcher.h"
 #include "platform/ui/window.h"
-#include "replace/replace_request.h"
-#include "replace/replace_sink.h"
+#include "replace/replace_run.h"
+#include "replace/run_texts.h"
 #include "replacer/replace_preview.h"
 
 namespace lyr::app {
@@ -37,8 +37,8 @@ struct ReplaceWindowLayout {
 };
 ReplaceWindowLayout LayoutReplaceWindow(ui::Size client, int lineHeight);
 
-// Forwards a run's title, status text and log lines to the window and its controls through a
-// batcher (app::WindowBatcher), one batch at most every interval (a run that changes thousands of
+// Shows a run's title, status text and log lines (RunTexts) on the window and its controls through
+// a batcher (app::WindowBatcher), one batch at most every interval (a run that changes thousands of
 // files would otherwise wait for the window thousands of times): lines keep their order, the
 // status text shown is the latest, the title goes at once while nothing else waits, and the run's
 // last texts are handed over as soon as it ends. Once the window is abandoned (closed while the
@@ -46,7 +46,7 @@ ReplaceWindowLayout LayoutReplaceWindow(ui::Size client, int lineHeight);
 //
 // Test seam: a window whose procedure answers app::kBatchHoldMessage with N holds the run at its
 // N-th report (title, status text or log line) until release().
-class ReplaceWindowSink : public ReplaceSink {
+class ReplaceWindowSink : public RunTextTarget {
  public:
   static constexpr std::chrono::milliseconds kDefaultInterval{20};
 
@@ -106,10 +106,10 @@ class ReplaceWindowSink : public ReplaceSink {
   std::unique_ptr<app::WindowBatcher<Batch>> batcher_;
 };
 
-// The record a replace window keeps as its user data: it owns the run's request and the worker
-// thread, which lives no longer than the record.
+// The record a replace window keeps as its user data: it owns the run and the worker thread,
+// which lives no longer than the record.
 struct ReplaceWindow {
-  std::unique_ptr<ReplaceRequest> request;
+  std::unique_ptr<ReplaceRun> run;  // null: the window shows "not Enough memory"
   ReplaceWindowSink sink;
   std::thread thread;
   std::unique_ptr<PreviewState> preview;  // the preview state (replace_preview.h); null: none
@@ -118,11 +118,17 @@ struct ReplaceWindow {
 // The replace window's record; null for another window or once the window was closed.
 ReplaceWindow* ReplaceWindowOf(ui::Window* window);
 
-// The procedure of class "MdiReplace". WM_CREATE takes the ReplaceRequest* of the creation data
-// (the window owns it from then on), makes the two controls with the replace windows' font and
-// starts RunReplace on a worker thread (its files rewritten on the threads the setting
-// "SearchThreads" gives, as for a search), or shows "not Enough memory" when the request has no rule
-// array. WM_SIZE lays the controls out again. WM_CLOSE asks a running run to stop, abandons the
+// Starts the record's run on the window's worker thread, its events going to `sink` (null: the
+// run's texts on the window, RunTexts over the window's sink), and `then` on that thread once the
+// run has ended and its last texts are shown. GUI thread; no worker may be running.
+void StartReplaceWorker(ReplaceWindow& record, ReplaceSink* sink,
+                        std::function<void()> then = {});
+
+// The procedure of class "MdiReplace". WM_CREATE takes the ReplaceRun* of the creation data (the
+// window owns it from then on: a replace run, a preview, or an undo), makes the two controls with
+// the replace windows' font and starts the run on a worker thread (its files rewritten on the
+// threads the setting "SearchThreads" gives, as for a search), or shows "not Enough memory" when
+// it was given no run. WM_SIZE lays the controls out again. WM_CLOSE asks a running run to stop, abandons the
 // window so that the worker no longer waits for it, joins the worker (which finishes the file it
 // is rewriting, so no file is left half-written), then releases the request and destroys the
 // window. WM_DESTROY without a WM_CLOSE before does the same clean-up.

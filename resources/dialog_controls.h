@@ -25,6 +25,7 @@ enum SearchDialogControl : int {
   kCtlWord2 = 112,              // combo box: word 2, from "Word 2 history"
   kCtlBinary = 113,             // push-like check box "&Binary"
   kCtlJoker = 114,              // check box "&Joker"
+  kCtlFollowLinks = 115,        // check box "&Follow links out of the directory"
   kCtlSearch = 118,             // push button "&Search", shown for a new search
   kCtlExcludeMask = 119,        // edit, disabled: the exclude list is set in the general options
   kCtlBrowse = 200,             // push button "Brows&e": the directory browser

@@ -37,6 +37,8 @@ constexpr ui::ControlTemplate kControls[] = {
     {ControlKind::CheckBox, kCtlWholeWord, "&Whole word", 261, 25, 55, 10},
     {ControlKind::CheckBox, kCtlJoker, "&Joker", 326, 25, 40, 10},
     {ControlKind::CheckBox, kCtlBinary, "&Binary", 295, 36, 40, 10, ui::kPushLike | ui::kNotify},
+    {ControlKind::CheckBox, kCtlFollowLinks, "&Follow links out of the directory", 255, 50, 115,
+     10},
     {ControlKind::PushButton, kCtlSearch, "&Search", 296, 81, 33, 22, ui::kHidden},
     {ControlKind::PushButton, kCtlDefault, "&Default", 338, 81, 33, 22, ui::kHidden},
     {ControlKind::PushButton, kCtlSetDefault, "&Set default", 296, 81, 73, 23, ui::kHidden},

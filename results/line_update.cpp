@@ -31,7 +31,8 @@ std::string BackupName(const std::string& path) { return path + ".bak"; }
 
 LineUpdateResult RewriteFileLines(const std::string& path, const std::vector<LineEdit>& edits,
                                   bool keepBackup, std::size_t* applied,
-                                  platform::CommitJournal* journal) {
+                                  platform::CommitJournal* journal,
+                                  const platform::CommitFault* fault) {
   if (applied) *applied = 0;
   InputFile in(path);
   struct stat st;
@@ -48,6 +49,7 @@ LineUpdateResult RewriteFileLines(const std::string& path, const std::vector<Lin
   platform::FileOutput out(path);
   if (!out.ok()) return kLineUpdateCantWrite;
   out.journal(journal);
+  out.inject(fault);
   // The new file takes the old one's owner (where allowed), permission bits and extended
   // attributes; it is moved in only while the file is still the one read, and with a backup the
   // old file stays as "path.bak" (a hard link to it) without ever leaving its own name.

@@ -7,6 +7,7 @@
 
 namespace lyr::platform {
 class CommitJournal;
+struct CommitFault;
 }
 
 namespace lyr::results {
@@ -35,10 +36,12 @@ enum LineUpdateResult : int {
 // no "path.bak" remains after a successful rewrite. The file is never left half-written, and on
 // failure it keeps its former content under its own name.
 // `applied` (may be null) receives the number of leading edits that were written. The commit is
-// recorded in `journal` when not null (see replace/run_journal.h).
+// recorded in `journal` when not null (see replace/run_journal.h), and meets `fault` when not
+// null (platform::CommitFault).
 LineUpdateResult RewriteFileLines(const std::string& path, const std::vector<LineEdit>& edits,
                                   bool keepBackup, std::size_t* applied,
-                                  platform::CommitJournal* journal = nullptr);
+                                  platform::CommitJournal* journal = nullptr,
+                                  const platform::CommitFault* fault = nullptr);
 
 // The ".bak" name of a file.
 std::string BackupName(const std::string& path);

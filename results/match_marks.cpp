@@ -80,9 +80,9 @@ std::vector<ui::TextSpan> FindWordSpans(const search::SearchQuery& query, std::s
   const Matcher m{line, (query.flags & search::kIgnoreCase) != 0,
                   (query.flags & search::kJoker) != 0, (query.flags & search::kWholeWordStart) != 0,
                   (query.flags & search::kWholeWordEnd) != 0};
-  m.find(std::string_view(query.word1, ::strnlen(query.word1, sizeof query.word1)), spans);
+  m.find(query.word1, spans);
   const size_t first = spans.size();
-  m.find(std::string_view(query.word2, ::strnlen(query.word2, sizeof query.word2)), spans);
+  m.find(query.word2, spans);
   if (first == 0 || first == spans.size()) return spans;
   std::sort(spans.begin(), spans.end(),
             [](const ui::TextSpan& a, const ui::TextSpan& b) { return a.begin < b.begin; });

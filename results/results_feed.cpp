@@ -158,6 +158,7 @@ void ResultsFeed::runEnded(search::RunEnd end, const search::SearchCounts& count
       e.a = counts.matchCount;
       e.b = counts.matchFileCount;
       e.c = counts.fileCount;
+      e.d = counts.skippedLinks;
       queue(e);
       break;
     }
@@ -228,7 +229,7 @@ void ResultsFeed::lineDeleted(ui::TreeItem fileItem) {
 void ResultsFeed::takeStatus(const Event& e, std::string_view text) {
   statusKind_ = e.kind;
   statusBody_.assign(text);
-  endCounts_ = {e.c, e.b, e.a};
+  endCounts_ = {e.c, e.b, e.a, e.d};
 }
 
 std::string ResultsFeed::statusText() const {

@@ -148,8 +148,8 @@ class ResultsFeed final : public search::SearchSink, public search::FailurePolic
     ItemId item = 0;    // AddRoot, SetText: the feed's id of the item
     ItemId parent = 0;  // AddChildren
     // Range (low, high), Position, Step; SetText: the count and its unit; End, Halted: the
-    // matches, the files with matches and the listed files.
-    int a = 0, b = 0, c = 0;
+    // matches, the files with matches, the listed files and the links not followed.
+    int a = 0, b = 0, c = 0, d = 0;
     uint32_t offset = 0;  // the event's text in its batch's text; AddChildren: its children
     uint32_t length = 0;
   };

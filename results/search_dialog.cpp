@@ -7,6 +7,7 @@
 
 #include "app/program.h"
 #include "platform/dir_list.h"
+#include "platform/fixed_text.h"
 #include "platform/paths.h"
 #include "platform/ui/adapter.h"
 #include "platform/ui/dialog.h"
@@ -20,6 +21,7 @@ const TabButton SearchOptionTable[] = {
     {kWholeWordEnd, kCtlWholeWord},
     {kBinary, kCtlBinary},
     {kJoker, kCtlJoker},
+    {kFollowLinks, kCtlFollowLinks},
     {0, 0},
 };
 
@@ -53,7 +55,7 @@ std::string Text(const ui::Dialog* dialog, int control, std::size_t max) {
 }
 
 void Store(char* field, std::size_t size, const std::string& text) {
-  if (field && size > 0) CopyText(field, size, text.c_str());
+  if (field && size > 0) platform::CopyText(field, size, text);
 }
 
 // The value of the first checked link button in table order; 0 when none is checked.
@@ -166,14 +168,15 @@ void StartSearch(ui::Dialog* dialog) {
   Store(host.last.word2, host.last.textSize, word2);
 
   SearchQuery query;
-  BuildSearchQuery({baseDir, mask, exclude ? exclude : "", word1, word2, flags, link}, query);
-  if (host.openResults) host.openResults(query);
+  const bool built =  // the words were measured above
+      BuildSearchQuery({baseDir, mask, exclude ? exclude : "", word1, word2, flags, link}, query);
+  if (built && host.openResults) host.openResults(query);
   dialog->end(1);
 }
 
 void Browse(ui::Dialog* dialog) {
   char buffer[kBrowseSize];
-  CopyText(buffer, sizeof buffer, Text(dialog, kCtlDir, kBrowseSize - 1).c_str());
+  platform::CopyText(buffer, sizeof buffer, Text(dialog, kCtlDir, kBrowseSize - 1));
   DirNameRequest request{dialog, buffer, static_cast<int32_t>(sizeof buffer)};
   if (GetDirName(&request) == 0) dialog->setText(kCtlDir, buffer);
 }

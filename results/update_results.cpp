@@ -54,10 +54,11 @@ int UpdateResults(ui::Window* window) {
       edited.push_back(line);
     }
     std::size_t applied = 0;
-    if (!journalTried) journal = BeginUpdateJournal(window, record->query.baseDir);  // one a run
+    if (!journalTried)
+      journal = BeginUpdateJournal(window, record->query.baseDir.c_str());  // one a run
     journalTried = true;
     if (RewriteFileLines(GetItemFileName(record, file), edits, keepBackup, &applied,
-                         journal.get()) != kLineUpdateWritten)
+                         journal.get(), app::ProgramOf(window).commitFault) != kLineUpdateWritten)
       continue;
     for (std::size_t i = 0; i < applied; ++i) {
       tree->setBold(edited[i], false);

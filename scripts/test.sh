@@ -24,7 +24,7 @@ if [ "${LYR_SKIP_SANITIZERS:-0}" != 1 ]; then
   # programs and tests those need are built.
   cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLYR_SANITIZE=thread \
     -DLYR_BUILD_GUI=OFF >/dev/null
-  cmake --build build-tsan -j"$(nproc)" --target test_search lyrgrep test_replace lyrreplace_cli 2>&1 |
+  cmake --build build-tsan -j"$(nproc)" --target test_platform test_search lyrgrep test_replace lyrreplace_cli 2>&1 |
     sed -u -E '/^\[ *[0-9]+%\] Built target /d'
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --test-dir build-tsan --output-on-failure -j"$(nproc)" -L threads

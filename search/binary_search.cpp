@@ -36,7 +36,7 @@ class Occurrences {
 // Searches one block; `pos` is where the search goes on and comes back past the last occurrence.
 bool SearchBlock(SearchState* state, const WordFinder* finder, Occurrences& found,
                  const char* block, size_t valid, uint64_t blockOffset, size_t& pos) {
-  const size_t n = std::strlen(state->query.word1);
+  const size_t n = state->query.word1.size();
   const bool fast = finder && finder->enabled();
   while (valid - pos >= n) {
     int at;
@@ -44,8 +44,8 @@ bool SearchBlock(SearchState* state, const WordFinder* finder, Occurrences& foun
       const char* hit = finder->find(block + pos, block + valid);
       at = hit ? static_cast<int>(hit - (block + pos)) : -1;
     } else {
-      at = MatchBlock(state, block + pos, state->query.word1, state->shift1, state->query.flags,
-                      valid - pos);
+      at = MatchBlock(state, block + pos, state->query.word1.c_str(), state->shift1,
+                      state->query.flags, valid - pos);
     }
     if (at < 0) break;
     if (!found.add(blockOffset + pos + static_cast<size_t>(at))) return false;
@@ -64,7 +64,7 @@ size_t CarryFrom(size_t valid, size_t pos, size_t n) {
 
 bool SearchBinaryFile(SearchState* state, int fd, const char* path, char* buffer,
                       const WordFinder* finder) {
-  const size_t n = std::strlen(state->query.word1);
+  const size_t n = state->query.word1.size();
   if (n == 0) return true;
   Occurrences found(state, path);
   uint64_t offset = 0;  // file offset of buffer[0]
@@ -90,7 +90,7 @@ bool SearchBinaryFile(SearchState* state, int fd, const char* path, char* buffer
 
 bool SearchBinaryBuffer(SearchState* state, const char* data, size_t size, const char* path,
                         size_t blockSize, const WordFinder* finder) {
-  const size_t n = std::strlen(state->query.word1);
+  const size_t n = state->query.word1.size();
   if (n == 0 || blockSize < n) return true;
   Occurrences found(state, path);
   // Blocks in place: each starts where the previous one's carried tail began.

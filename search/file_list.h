@@ -17,11 +17,16 @@ constexpr size_t kListedPathSize = kPathSize + 256;
 // not begin with '.') in the platform's listing order, depth first, and appends to the
 // state's listFile the path of every file whose name matches fileMask and not excludeMask
 // (names compared without regard to case; an empty fileMask takes every file, an empty
-// excludeMask leaves every file out). Each entry is the path followed by a NUL byte, so that
-// any byte of a file name survives the round trip. Every directory entry ("." and ".."
-// included) is told to the sink (directoryEntries); a subdirectory path that would reach 1024
-// characters is skipped and told (pathTooLong). A directory that cannot be listed adds nothing
-// (directoryFailed). Returns the number of paths written.
+// excludeMask leaves every file out) and is not a temporary of ours. Each entry is the path
+// followed by a NUL byte, so that any byte of a file name survives the round trip. The walk
+// stays inside the real path of `directory`: a link to a directory or a file outside it is not
+// followed, but told to the sink (linkSkipped) and counted in the state's skippedLinks, unless
+// the query has kFollowLinks; a link inside is followed (a linked file is listed under the link's
+// path), and a directory reached twice through links is walked once, where it is reached first.
+// Every directory entry ("." and ".." included) is told to the sink (directoryEntries); a
+// subdirectory path that would reach 1024 characters is skipped and told (pathTooLong). A
+// directory that cannot be listed adds nothing (directoryFailed). Returns the number of paths
+// written.
 int32_t BuildFileList(SearchState* state, const char* directory);
 
 // Receives the listed paths of a walk as it goes, in place of the list file.

@@ -34,9 +34,9 @@ void LongLineMatch::prepareWord(Word& w, const char* text, const uint8_t* table)
 
 void LongLineMatch::begin() {
   if (!prepared_) {
-    prepareWord(words_[0], state_->query.word1, state_->shift1);
-    if (state_->query.word2[0] != '\0') {
-      prepareWord(words_[1], state_->query.word2, state_->shift2);
+    prepareWord(words_[0], state_->query.word1.c_str(), state_->shift1);
+    if (!state_->query.word2.empty()) {
+      prepareWord(words_[1], state_->query.word2.c_str(), state_->shift2);
       wordCount_ = 2;
     }
     prepared_ = true;

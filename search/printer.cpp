@@ -88,7 +88,7 @@ const char* FormatRunEndText(const SearchQuery& query, RunEnd end, const SearchC
     case RunEnd::kCompleted:
     case RunEnd::kHalted:
       return FormatEndText(query, end == RunEnd::kHalted, counts.matchCount, counts.matchFileCount,
-                           counts.fileCount, note, out, size);
+                           counts.fileCount, note, out, size, counts.skippedLinks);
     case RunEnd::kNoMemory:
       std::snprintf(out, size, "%s", kNoMemoryText);
       break;

@@ -1,23 +1,23 @@
-// The pool of worker threads of a search run and its reorder window.
+// The pool of worker threads of a search run: the walk lists, the workers search, and the
+// ordered delivery hands their results to the run's sink in list order.
 #include "search/search_pool.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "platform/ordered_delivery.h"
 #include "search/binary_search.h"
 #include "search/file_list.h"
 #include "search/long_line.h"
@@ -29,50 +29,36 @@ namespace lyr::search {
 
 namespace {
 
-constexpr size_t kChunkSize = 64 * 1024;  // a hand-over buffer of one file's results
-constexpr size_t kFirstChunkSize = 8 * 1024;  // the first one of a file
-constexpr uint32_t kChunksPerFile = 4;    // buffers a file may fill ahead of the sink
+// A file's results are handed over in pieces of about this size as it is searched; what is left
+// at its end goes with the end.
+constexpr size_t kPieceSize = 64 * 1024;
 // The reorder window, in files per worker: wide, so that a large file at its head does not hold
-// up the workers behind it. What the files ahead of the head hold is bounded by kHeldBudget.
-constexpr int kFilesPerThread = 256;
-constexpr size_t kHeldBudget = size_t{24} << 20;  // bytes of hand-over buffers in all
-constexpr int kListers = 8;               // at most so many threads list directories ahead
+// up the workers behind it (a file in the window costs its path and a few words). What the files
+// after the head hold is bounded by kHeldBudget, what the head holds beyond that by kHeadHeld.
+constexpr size_t kFilesPerThread = 1024;
+constexpr size_t kMaxWindow = size_t{1} << 16;
+constexpr size_t kHeldBudget = size_t{24} << 20;
+constexpr size_t kHeadHeld = 4 * kPieceSize;
+// The caller's thread is woken for searched files once they weigh so much (the bytes read and
+// their results, and kFileWeight each), or sooner when anything waits for it: a wake-up for each
+// file would cost it more than a small file's search costs a worker.
+constexpr uint64_t kBatchWeight = uint64_t{2} << 20;
+constexpr uint64_t kFileWeight = 4096;
+constexpr int kListers = 8;  // at most so many threads list directories ahead
 // A large file is searched in parts by threads of its own.
-constexpr uint64_t kPartSize = uint64_t{4} << 20;    // at least so much per part
+constexpr uint64_t kPartSize = uint64_t{4} << 20;  // at least so much per part
 constexpr int kMaxParts = 16;
 constexpr size_t kPartHeld = size_t{1} << 20;  // the results a part holds ahead of the merge
-// How long the caller's thread waits before it looks at the stop token again.
-constexpr auto kPollInterval = std::chrono::milliseconds(10);
 
-// The records of a hand-over buffer: a kind byte, an 8-byte value, a 4-byte length, the bytes.
-// A kPrinted record holds matching lines as the results text prints them (its value: how many);
-// a kReadFailed record's value is the reason (PackReason).
-enum Record : uint8_t { kFound, kLine, kOffset, kEnded, kPrinted, kReadFailed };
+// The records of a file's pieces: a kind byte, an 8-byte value, a 4-byte length, the bytes.
+// A kPrinted record holds matching lines as the sink prints them (its value: how many); a
+// kFailed record (its value: an errno value) is all a file that could not be opened has; a
+// kReadFailed record's value is why a file could not be read to its end (PackReason).
+enum Record : uint8_t { kFound, kLine, kOffset, kEnded, kPrinted, kFailed, kReadFailed };
 constexpr size_t kRecordHead = 1 + 8 + 4;
 
-struct Chunk {
-  std::unique_ptr<char[]> data;
-  size_t capacity = 0;
-  size_t used = 0;
-};
-
-enum class Phase : uint8_t { kFree, kClaimed, kFailed, kDone };
-
-// One place of the window: the file at list index `index` (index % window is its place). Its
-// worker and the caller's thread meet only here, each slot under its own lock.
-struct Slot {
-  std::mutex mutex;
-  std::condition_variable changed;  // a buffer handed over or had, the file's end
-  // Guarded by mutex.
-  int32_t index = -1;
-  Phase phase = Phase::kFree;
-  int error = 0;
-  uint32_t published = 0;  // buffers handed over by the worker
-  uint32_t consumed = 0;   // buffers the sink has had
-  // Set by the claiming worker before it hands anything over.
-  const char* path = nullptr;
-  Chunk chunks[kChunksPerFile];
-};
+// The listed paths, and the records of each.
+using Delivery = platform::OrderedDelivery<std::string, std::string>;
 
 class Pool {
  public:
@@ -80,8 +66,9 @@ class Pool {
       : threads_(threads),
         state_(state),
         prepared_(*state),
-        window_(threads * kFilesPerThread),
-        slots_(new Slot[window_]) {
+        quit_(state->stop),
+        delivery_({std::min(static_cast<size_t>(threads) * kFilesPerThread, kMaxWindow),
+                   kHeldBudget, kHeadHeld, kBatchWeight}) {
     for (int i = 0; i < threads; ++i) {
       std::unique_ptr<LinePrinter> printer = state->sink->linePrinter();
       if (!printer) break;
@@ -89,98 +76,42 @@ class Pool {
     }
   }
 
-  bool run(int threads, const char* directory, bool& started);
+  bool run(const char* directory, bool& started);
 
  private:
   class WorkerSink;
   class ListFeed;
   class WalkMessages;
-  // What report() did: the file is reported, the run's search of the list ends there, or the
-  // list has ended before that file.
-  enum class Step : uint8_t { kNext, kEnd, kListEnd };
+  class Reporter;
   void work(std::unique_ptr<LinePrinter> printer);  // a worker, printing lines with `printer`
-  void searchFile(Slot& slot, int fd, bool regular, uint64_t size, SearchState& state,
-                  WorkerSink& sink, TextSearch& text, char* binaryBlock,
-                  const WordFinder& binaryFinder);
-  // Waits until list index `index` is inside the window; false when the pool quits.
-  bool awaitWindow(int32_t index);
-  // Claims the next listed file, waiting for the walk to list it: its list index, or -1 when the
-  // list has ended or the pool quits.
-  int32_t claim();
-  // The caller's side: reports what the file at list index `index` has for the sink, waiting
-  // for it (abandon_ set when the run must end at once).
-  Step report(int32_t index);
-  bool deliver(const Chunk& chunk, const char* path);
-  // A worker's: gives `chunk` a buffer of at least `size` bytes for the file at list index
-  // `index` (`first`: its first buffer), waiting while the buffers in all are at kHeldBudget
-  // unless that file is being reported; false when the pool quits or memory is short.
-  bool acquire(Chunk& chunk, size_t size, int32_t index, bool first);
-  // Takes back the buffer of a chunk (one the sink has had, on the caller's thread).
-  void release(Chunk& chunk);
-  void keep(Chunk& chunk);  // the same, under bufferMutex_
-  void quit();
+  void searchFile(const char* path, int fd, bool regular, uint64_t size, SearchState& state,
+                  TextSearch& text, char* binaryBlock, const WordFinder& binaryFinder);
 
   const int threads_;
   SearchState* state_;          // the run's: counts and sink, used on the caller's thread only
   const SearchState prepared_;  // what each worker copies: the query and its prepared tables
   std::vector<std::unique_ptr<LinePrinter>> printers_;  // one per worker, or none
-  const int window_;
-  std::unique_ptr<Slot[]> slots_;
-  // The listed paths, added by the walk while the workers search, in segments that never move:
-  // a worker reads path i without a lock once listedCount_ says it is there. Workers claim the
-  // listed files in list order (next_). Segment k holds kFirstSegment << k paths, so that a small
-  // run makes few of them and a large one few allocations.
-  void addPath(std::string_view directory, std::string_view name);
-  static constexpr int kFirstSegmentBits = 10;
-  static constexpr uint32_t kFirstSegment = uint32_t{1} << kFirstSegmentBits;
-  // Segment and place of path `index`: index + kFirstSegment has its top bit at kFirstSegmentBits
-  // + segment.
-  static std::pair<int, uint32_t> segmentOf(int32_t index) {
-    const uint32_t n = static_cast<uint32_t>(index) + kFirstSegment;
-    const int segment = std::bit_width(n) - 1 - kFirstSegmentBits;
-    return {segment, n - (kFirstSegment << segment)};
-  }
-  const std::string& listedPath(int32_t index) const {
-    const auto [segment, at] = segmentOf(index);
-    return segments_[segment][at];
-  }
-  std::unique_ptr<std::string[]> segments_[32 - kFirstSegmentBits];
-  std::atomic<int32_t> listedCount_{0};
+  // What the workers' searches honour: abandoned when the run ends, and with the run's token.
+  StopToken quit_;
+  Delivery delivery_;
+  std::atomic<int32_t> listed_{0};  // paths the walk has listed so far
   std::atomic<bool> listDone_{false};
-  std::mutex listMutex_;
-  std::condition_variable listChanged_;  // paths listed, the list's end, the pool quits
-  std::atomic<int> listWaiters_{0};
-  // The caller's thread only.
-  int32_t rangeShown_ = -1;  // the progress range last set
-  bool headShown_ = false;   // the file at `head` has had its "Processing" status
-  int position_ = 0;         // the progress position
   std::atomic<bool> abandon_{false};  // the run must end at once (the walk reads it)
-  StopToken quit_;           // what the workers' searches honour
-  std::atomic<bool> quitting_{false};
-  std::atomic<int32_t> next_{0};  // the next list index to claim
-  std::atomic<int32_t> head_{0};  // the list index being reported
-  std::mutex windowMutex_;
-  std::condition_variable windowChanged_;  // head_ moved on
-  std::atomic<int> windowWaiters_{0};      // workers waiting for it
-  std::mutex bufferMutex_;
-  std::condition_variable bufferChanged_;  // a buffer taken back, head_ moved on, the pool quits
-  std::atomic<int> bufferWaiters_{0};      // workers waiting for a buffer
-  // Guarded by bufferMutex_: buffers for another file, and the bytes of every buffer that exists
-  // (the spare ones included).
-  std::vector<std::unique_ptr<char[]>> spareFirst_, spare_;
-  size_t held_ = 0;
 };
 
-// A worker's sink: the events of its file as records in the slot's hand-over buffers.
+// A worker's sink: the events of its file as records, handed over piece by piece.
 class Pool::WorkerSink : public SearchSink {
  public:
   // `printer`: how the sink prints lines, or null when it takes them unprinted.
-  WorkerSink(Pool& pool, std::unique_ptr<LinePrinter> printer)
-      : pool_(pool), printer_(std::move(printer)) {}
-  void start(Slot& slot) {
-    slot_ = &slot;
-    slot.chunks[0].used = 0;
-    open_ = nullptr;
+  WorkerSink(Delivery& delivery, std::unique_ptr<LinePrinter> printer)
+      : delivery_(delivery), printer_(std::move(printer)) {
+    out_.reserve(kPieceSize + kRecordHead);
+  }
+  void start(Delivery::Ticket ticket, const std::string& path) {
+    ticket_ = ticket;
+    path_ = &path;
+    out_.clear();
+    open_ = kNone;
   }
   bool fileFound(std::string_view) override { return put(kFound, 0, {}); }
   bool lineMatched(int32_t number, std::string_view text) override {
@@ -190,7 +121,7 @@ class Pool::WorkerSink : public SearchSink {
   // A long line is printed a piece at a time, each its own record, and counted at its end.
   bool longLineMatched(int32_t number, const LongLine& line) override {
     if (!printer_) return SearchSink::longLineMatched(number, line);
-    return printer_->printLong(slot_->path, number, line,
+    return printer_->printLong(*path_, number, line,
                                [this](std::string_view piece) {
                                  return put(kPrinted, 0, piece);
                                }) &&
@@ -205,287 +136,133 @@ class Pool::WorkerSink : public SearchSink {
   void fileReadFailed(std::string_view, std::error_code reason) override {
     put(kReadFailed, PackReason(reason), {});
   }
+  void failed(int error) { put(kFailed, static_cast<uint64_t>(error), {}); }
+  // The file is done (`searched` bytes of it read): what is left goes with its end, and the next
+  // file is taken.
+  std::optional<Delivery::Ticket> finish(uint64_t searched) {
+    if (out_.empty()) return delivery_.finish(ticket_, searched + kFileWeight);
+    std::string last(out_);  // its own size: most files have few results
+    const size_t bytes = last.capacity();
+    return delivery_.finish(ticket_, searched + kFileWeight, &last, bytes);
+  }
 
  private:
-  // Only this worker changes its slot's `published`, so it reads it without the lock.
-  // Hands the full buffer over and waits until the next one has been had by the sink.
-  bool next() {
-    Slot& s = *slot_;
-    std::unique_lock<std::mutex> lock(s.mutex);
-    ++s.published;
-    s.changed.notify_one();
-    s.changed.wait(
-        lock, [&] { return pool_.quitting_.load() || s.published - s.consumed < kChunksPerFile; });
-    if (pool_.quitting_.load()) return false;
-    s.chunks[s.published % kChunksPerFile].used = 0;
-    return true;
-  }
+  static constexpr size_t kNone = ~size_t{0};
 
-  // Adds the line as the sink prints it to the open kPrinted record of the buffer, or to a new
-  // one.
-  bool print(int32_t number, std::string_view text) {
-    line_.clear();
-    printer_->print(slot_->path, number, text, line_);
-    const size_t size = line_.size();
-    Chunk* c = &slot_->chunks[slot_->published % kChunksPerFile];
-    if (!open_ || c->capacity - c->used < size) {
-      if (!put(kPrinted, 0, {})) return false;
-      c = &slot_->chunks[slot_->published % kChunksPerFile];
-      open_ = c->data.get() + c->used - kRecordHead;
-      if (c->capacity - c->used < size) {
-        open_ = nullptr;  // a line larger than what is left of a buffer: a record of its own
-        return put(kPrinted, 1, line_);
-      }
-    }
-    std::memcpy(c->data.get() + c->used, line_.data(), size);
-    c->used += size;
-    uint64_t count;
-    uint32_t length;
-    std::memcpy(&count, open_ + 1, 8);
-    std::memcpy(&length, open_ + 9, 4);
-    ++count;
-    length += static_cast<uint32_t>(size);
-    std::memcpy(open_ + 1, &count, 8);
-    std::memcpy(open_ + 9, &length, 4);
-    return true;
+  bool handOver() {
+    std::string piece;
+    piece.swap(out_);
+    out_.reserve(kPieceSize + kRecordHead);
+    open_ = kNone;
+    const size_t bytes = piece.capacity();
+    return delivery_.handOver(ticket_, std::move(piece), bytes);
   }
-
-  bool put(Record kind, uint64_t value, std::string_view text) {
-    open_ = nullptr;
-    const size_t size = kRecordHead + text.size();
-    Chunk* c = &slot_->chunks[slot_->published % kChunksPerFile];
-    if (c->capacity - c->used < size) {
-      if (c->used > 0) {
-        if (!next()) return false;
-        c = &slot_->chunks[slot_->published % kChunksPerFile];
-      }
-      if (c->capacity < size && !pool_.acquire(*c, size, slot_->index, slot_->published == 0))
-        return false;
-    }
-    char* at = c->data.get() + c->used;
-    const uint32_t length = static_cast<uint32_t>(text.size());
+  void head(Record kind, uint64_t value, uint32_t length) {
+    char at[kRecordHead];
     at[0] = static_cast<char>(kind);
     std::memcpy(at + 1, &value, 8);
     std::memcpy(at + 9, &length, 4);
-    if (length > 0) std::memcpy(at + kRecordHead, text.data(), length);
-    c->used += size;
-    return true;
+    out_.append(at, kRecordHead);
+  }
+  bool put(Record kind, uint64_t value, std::string_view text) {
+    open_ = kNone;
+    head(kind, value, static_cast<uint32_t>(text.size()));
+    out_.append(text);
+    return out_.size() < kPieceSize || handOver();
+  }
+  // Adds the line as the sink prints it to the open kPrinted record, or to a new one.
+  bool print(int32_t number, std::string_view text) {
+    if (open_ == kNone) {
+      open_ = out_.size();
+      head(kPrinted, 0, 0);
+    }
+    const size_t before = out_.size();
+    printer_->print(*path_, number, text, out_);
+    uint64_t count;
+    uint32_t length;
+    std::memcpy(&count, out_.data() + open_ + 1, 8);
+    std::memcpy(&length, out_.data() + open_ + 9, 4);
+    ++count;
+    length += static_cast<uint32_t>(out_.size() - before);
+    std::memcpy(out_.data() + open_ + 1, &count, 8);
+    std::memcpy(out_.data() + open_ + 9, &length, 4);
+    return out_.size() < kPieceSize || handOver();
   }
 
-  Pool& pool_;
+  Delivery& delivery_;
   const std::unique_ptr<LinePrinter> printer_;
-  std::string line_;      // a printed line
-  char* open_ = nullptr;  // the kPrinted record lines are added to, in the current buffer
-  Slot* slot_ = nullptr;
+  Delivery::Ticket ticket_ = 0;
+  const std::string* path_ = nullptr;
+  std::string out_;      // the records not handed over yet
+  size_t open_ = kNone;  // where the kPrinted record lines are added to begins in out_
 };
 
-void Pool::quit() {
-  quitting_.store(true);
-  quit_.abandon();
-  {
-    std::lock_guard<std::mutex> lock(windowMutex_);
-    windowChanged_.notify_all();
-  }
-  {
-    std::lock_guard<std::mutex> lock(bufferMutex_);
-    bufferChanged_.notify_all();
-  }
-  {
-    std::lock_guard<std::mutex> lock(listMutex_);
-    listChanged_.notify_all();
-  }
-  for (int i = 0; i < window_; ++i) {
-    std::lock_guard<std::mutex> lock(slots_[i].mutex);
-    slots_[i].changed.notify_all();
-  }
-}
-
-bool Pool::acquire(Chunk& chunk, size_t size, int32_t index, bool first) {
-  // Most files have few results: their first buffer is small. A line larger than a buffer gets
-  // a buffer of its own size.
-  const size_t capacity = std::max(size, first ? kFirstChunkSize : kChunkSize);
-  std::unique_lock<std::mutex> lock(bufferMutex_);
-  if (chunk.data) keep(chunk);  // too small for the line
-  std::vector<std::unique_ptr<char[]>>* spare =
-      capacity == kFirstChunkSize ? &spareFirst_ : capacity == kChunkSize ? &spare_ : nullptr;
-  // Counted before the test, as in awaitWindow: the caller's thread moves head_, then looks.
-  ++bufferWaiters_;
-  bufferChanged_.wait(lock, [&] {
-    if (quitting_.load() || (spare && !spare->empty())) return true;
-    // Spare buffers of the other size make room first.
-    for (auto* other : {&spareFirst_, &spare_}) {
-      const size_t size = other == &spare_ ? kChunkSize : kFirstChunkSize;
-      while (held_ + capacity > kHeldBudget && other != spare && !other->empty()) {
-        other->pop_back();
-        held_ -= size;
-      }
-    }
-    return held_ + capacity <= kHeldBudget || index == head_.load();
-  });
-  --bufferWaiters_;
-  if (quitting_.load()) return false;
-  if (spare && !spare->empty()) {
-    chunk.data = std::move(spare->back());
-    spare->pop_back();
-  } else {
-    chunk.data.reset(new (std::nothrow) char[capacity]);
-    if (!chunk.data) return false;
-    held_ += capacity;
-  }
-  chunk.capacity = capacity;
-  chunk.used = 0;
-  return true;
-}
-
-void Pool::keep(Chunk& chunk) {
-  if (chunk.capacity == kChunkSize) {
-    spare_.push_back(std::move(chunk.data));
-  } else if (chunk.capacity == kFirstChunkSize) {
-    spareFirst_.push_back(std::move(chunk.data));
-  } else {
-    held_ -= chunk.capacity;
-    chunk.data.reset();
-  }
-  chunk.capacity = 0;
-  chunk.used = 0;
-}
-
-void Pool::release(Chunk& chunk) {
-  std::lock_guard<std::mutex> lock(bufferMutex_);
-  keep(chunk);
-  if (bufferWaiters_.load() > 0) bufferChanged_.notify_all();
-}
-
-bool Pool::awaitWindow(int32_t index) {
-  if (index < head_.load() + window_) return true;
-  std::unique_lock<std::mutex> lock(windowMutex_);
-  // Counted before the test, so that the caller's thread, which moves head_ first and then
-  // looks at the count, either sees this worker waiting or is seen to have moved.
-  ++windowWaiters_;
-  windowChanged_.wait(lock, [&] { return quitting_.load() || index < head_.load() + window_; });
-  --windowWaiters_;
-  return !quitting_.load();
-}
-
-// Paths are announced to waiting workers in batches, so that the walk seldom wakes a thread.
-constexpr int32_t kListBatch = 16;
-
-void Pool::addPath(std::string_view directory, std::string_view name) {
-  const int32_t n = listedCount_.load(std::memory_order_relaxed);
-  const auto [k, at] = segmentOf(n);
-  std::unique_ptr<std::string[]>& segment = segments_[k];
-  if (!segment) segment.reset(new std::string[kFirstSegment << k]);
-  std::string& path = segment[at];
-  path.reserve(directory.size() + name.size());
-  path.append(directory).append(name);
-  listedCount_.store(n + 1, std::memory_order_release);
-  // A waiter counts itself under the lock before it looks at the count (see claim).
-  if ((n + 1) % kListBatch == 0 && listWaiters_.load() > 0) {
-    std::lock_guard<std::mutex> lock(listMutex_);
-    listChanged_.notify_one();
-  }
-}
-
-int32_t Pool::claim() {
-  for (;;) {
-    int32_t index = next_.load();
-    const int32_t listed = listedCount_.load(std::memory_order_acquire);
-    if (index < listed) {
-      if (!next_.compare_exchange_weak(index, index + 1)) continue;
-      // Files are announced a batch at a time: a worker that is woken wakes the next one while
-      // files are left, so the walk wakes one thread per batch.
-      if (index + 1 < listed && listWaiters_.load() > 0) {
-        std::lock_guard<std::mutex> lock(listMutex_);
-        listChanged_.notify_one();
-      }
-      return index;
-    }
-    if (quitting_.load()) return -1;
-    if (listDone_.load()) {
-      if (index >= listedCount_.load()) return -1;
-      continue;
-    }
-    std::unique_lock<std::mutex> lock(listMutex_);
-    ++listWaiters_;
-    listChanged_.wait(lock, [&] {
-      return quitting_.load() || listDone_.load() ||
-             next_.load() < listedCount_.load(std::memory_order_acquire);
-    });
-    --listWaiters_;
-  }
-}
-
-// The matching lines of one part of a large file (number within the part, text; a long line as
-// kLongRecord, its offset, its text's length and its head), held for the worker that merges the
-// parts: at most kPartHeld bytes of them ahead of the merge. A read that failed ends the part.
+// A part of a large file: the bytes [begin, end); `last` when it ends the file.
+struct Part {
+  uint64_t begin = 0, end = 0;
+  bool last = false;
+};
+// The parts of a file, and the records of each: a 4-byte line number within the part (from 1),
+// a 4-byte length and the line's text, or for a long line the length kLongRecord, its offset, its
+// text's length (8 bytes each), the length of its head (4) and its head; a part's last record
+// tells its end (number kPartWhole, or kPartCut when it ended early, with its number of lines as
+// the length), after a kPartFailed record (its length 8: why, PackReason) when it could not be
+// read to its end.
+using PartDelivery = platform::OrderedDelivery<Part, std::string>;
+constexpr int32_t kPartWhole = -1, kPartCut = -2, kPartFailed = -3;
 constexpr uint32_t kLongRecord = ~uint32_t{0};
+
+// The matching lines of one part, handed over as they come to the thread that merges the parts.
 class PartSink : public SearchSink {
  public:
+  PartSink(PartDelivery& delivery, PartDelivery::Ticket ticket)
+      : delivery_(delivery), ticket_(ticket) {}
   bool lineMatched(int32_t number, std::string_view text) override {
-    const uint32_t length = static_cast<uint32_t>(text.size());
-    local_.append(reinterpret_cast<const char*>(&number), 4);
-    local_.append(reinterpret_cast<const char*>(&length), 4);
+    record(number, static_cast<uint32_t>(text.size()));
     local_.append(text);
-    return local_.size() < kChunkSize || flush();
+    return handOver();
   }
   bool longLineMatched(int32_t number, const LongLine& line) override {
+    record(number, kLongRecord);
     const uint32_t head = static_cast<uint32_t>(line.head.size());
-    local_.append(reinterpret_cast<const char*>(&number), 4);
-    local_.append(reinterpret_cast<const char*>(&kLongRecord), 4);
     local_.append(reinterpret_cast<const char*>(&line.offset), 8);
     local_.append(reinterpret_cast<const char*>(&line.length), 8);
     local_.append(reinterpret_cast<const char*>(&head), 4);
     local_.append(line.head);
-    return local_.size() < kChunkSize || flush();
+    return handOver();
   }
   bool readsLongLines() const override { return true; }
   void fileReadFailed(std::string_view, std::error_code reason) override { failure_ = reason; }
-  std::error_code failure() const { return failure_; }  // after take() returned false
+  std::error_code failure() const { return failure_; }
   // The part has been searched (`whole`: to its end), with `lines` lines.
   void end(bool whole, int32_t lines) {
-    flush();
-    std::lock_guard<std::mutex> lock(mutex_);
-    whole_ = whole;
-    lines_ = lines;
-    done_ = true;
-    changed_.notify_all();
+    if (failure_) {
+      const uint64_t why = PackReason(failure_);
+      record(kPartFailed, 8);
+      local_.append(reinterpret_cast<const char*>(&why), 8);
+    }
+    record(whole && !failure_ ? kPartWhole : kPartCut, static_cast<uint32_t>(lines));
+    const size_t bytes = local_.capacity();
+    delivery_.finish(ticket_, 0, &local_, bytes, false);
   }
-  // The merge's side: waits for results or the part's end; false once the part has ended and
-  // every result has been taken. What comes is swapped into `into`.
-  bool take(std::string& into) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return done_ || !held_.empty(); });
-    into.clear();
-    into.swap(held_);
-    changed_.notify_all();
-    return !into.empty() || !done_;
-  }
-  void cancel() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    cancelled_ = true;
-    changed_.notify_all();
-  }
-  bool whole() const { return whole_; }  // after take() returned false
-  int32_t lines() const { return lines_; }
 
  private:
-  bool flush() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return cancelled_ || held_.size() < kPartHeld; });
-    if (cancelled_) return false;
-    held_.append(local_);
-    local_.clear();
-    changed_.notify_all();
-    return true;
+  bool handOver() {
+    if (local_.size() < kPieceSize) return true;
+    std::string piece;
+    piece.swap(local_);
+    const size_t bytes = piece.capacity();
+    return delivery_.handOver(ticket_, std::move(piece), bytes);
+  }
+  void record(int32_t number, uint32_t length) {
+    local_.append(reinterpret_cast<const char*>(&number), 4);
+    local_.append(reinterpret_cast<const char*>(&length), 4);
   }
 
-  std::string local_;  // the part's thread only
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::string held_;  // guarded by mutex_, as the rest
-  bool done_ = false, whole_ = false, cancelled_ = false;
-  int32_t lines_ = 0;
-  std::error_code failure_;  // the part's thread's until end()
+  PartDelivery& delivery_;
+  const PartDelivery::Ticket ticket_;
+  std::string local_;
+  std::error_code failure_;
 };
 
 // Where the line after byte `at` of the file begins (`size` when no line feed follows).
@@ -504,69 +281,86 @@ uint64_t NextLineStart(int fd, uint64_t at, uint64_t size) {
 
 }  // namespace
 
-bool SearchTextFileInParts(SearchState* state, int fd, const char* path, uint64_t size,
-                           int threads, const StopToken* stop) {
+bool SearchTextFileInParts(SearchState* state, int fd, const char* path, uint64_t size, int threads,
+                           const StopToken* stop) {
   SearchSink& sink = *state->sink;
   const int parts = static_cast<int>(std::max<uint64_t>(
       1, std::min<uint64_t>({static_cast<uint64_t>(threads), size / kPartSize, kMaxParts})));
-  // Each part read at its offsets into its own buffer.
-  std::vector<uint64_t> bounds(static_cast<size_t>(parts) + 1, size);
-  bounds[0] = 0;
-  // A line that reaches past where a part would begin makes that part begin after it (a line
-  // that runs to the end of the file leaves the later parts empty, without looking again).
-  for (int k = 1; k < parts; ++k)
-    bounds[k] = bounds[k - 1] >= size
-                    ? size
-                    : std::max(bounds[k - 1], NextLineStart(fd, size / parts * k, size));
-  std::vector<PartSink> sinks(static_cast<size_t>(parts));
+  const size_t count = static_cast<size_t>(parts);
+  // Each part read at its offsets into its own buffer, its results at most kPartHeld ahead of
+  // the merge.
+  PartDelivery delivery({count, count * kPartHeld, kPartHeld, 0});
+  uint64_t begin = 0;
+  for (int k = 0; k < parts; ++k) {
+    const bool last = k == parts - 1;
+    // A line that runs to the end of the file leaves the later parts empty, without looking
+    // for a line feed again.
+    const uint64_t end = last || begin >= size
+                             ? size
+                             : std::max(begin, NextLineStart(fd, size / parts * (k + 1), size));
+    delivery.add(Part{begin, end, last});
+    begin = end;
+  }
+  delivery.close();
   std::vector<std::thread> searchers;
-  searchers.reserve(static_cast<size_t>(parts));
+  searchers.reserve(count);
   const SearchState prepared = *state;  // what the parts copy, while the counts below change
-  const auto searchPart = [&](int k) {
-    SearchState part = prepared;
-    part.sink = &sinks[k];
-    part.stop = stop;
-    part.listFile = nullptr;
-    int32_t lines = 0;
-    bool whole = false;
+  // A searcher takes the parts one after another, so that fewer threads than parts (when no
+  // more can be had) still search them all.
+  const auto search = [&] {
     const std::error_code noMemory = std::make_error_code(std::errc::not_enough_memory);
-    try {
-      TextSearch text;
-      const bool last = k == parts - 1;
-      if (!text.prepare(&part)) sinks[k].fileReadFailed(path, noMemory);
-      whole = !sinks[k].failure() &&
-              SearchTextPart(&part, fd, bounds[k], bounds[k + 1], last, path, text, lines);
-    } catch (const std::bad_alloc&) {
-      sinks[k].fileReadFailed(path, noMemory);
+    for (std::optional<PartDelivery::Ticket> ticket; (ticket = delivery.take());) {
+      const Part& at = delivery.item(*ticket);
+      PartSink sink(delivery, *ticket);
+      SearchState part = prepared;
+      part.sink = &sink;
+      part.stop = stop;
+      part.listFile = nullptr;
+      int32_t lines = 0;
+      bool whole = false;
+      try {
+        TextSearch text;
+        if (!text.prepare(&part)) sink.fileReadFailed(path, noMemory);
+        whole = !sink.failure() &&
+                SearchTextPart(&part, fd, at.begin, at.end, at.last, path, text, lines);
+      } catch (const std::bad_alloc&) {
+        sink.fileReadFailed(path, noMemory);
+      }
+      sink.end(whole, lines);
     }
-    sinks[k].end(whole && !sinks[k].failure(), lines);
   };
   try {
-    for (int k = 0; k < parts; ++k) searchers.emplace_back(searchPart, k);
+    for (int k = 0; k < parts; ++k) searchers.emplace_back(search);
   } catch (const std::system_error&) {
-    // Fewer threads than parts can be had: the file is searched on this thread alone.
-    for (PartSink& part : sinks) part.cancel();
-    for (std::thread& searcher : searchers) searcher.join();
-    TextSearch text;
-    int32_t lines = 0;
-    if (text.prepare(state)) return SearchTextPart(state, fd, 0, size, true, path, text, lines);
-    sink.fileReadFailed(path, std::make_error_code(std::errc::not_enough_memory));
-    return true;
+    if (searchers.empty()) {
+      // Not one thread can be had: the file is searched on this one alone.
+      delivery.abandon();
+      TextSearch text;
+      int32_t lines = 0;
+      if (text.prepare(state)) return SearchTextPart(state, fd, 0, size, true, path, text, lines);
+      sink.fileReadFailed(path, std::make_error_code(std::errc::not_enough_memory));
+      return true;
+    }
   }
-  // The parts' lines in file order, numbered in the whole file, as one search of it reports them.
-  int32_t before = 0;  // the lines of the parts before
-  int32_t count = 0;
-  bool go = true;
-  std::string held;
-  for (int k = 0; k < parts && go; ++k) {
-    while (go && sinks[k].take(held)) {
-      for (size_t at = 0; go && at < held.size();) {
+  // The parts' lines in file order, numbered in the whole file, as one search of it reports
+  // them; a long line read again from the file at its offset. A part that ended early (a read
+  // error, no memory) is named and ends the file there.
+  struct Merge {
+    bool piece(PartDelivery::Ticket, const Part&, const std::string& held) {
+      for (size_t at = 0; at < held.size();) {
         int32_t number;
         uint32_t length;
         std::memcpy(&number, held.data() + at, 4);
         std::memcpy(&length, held.data() + at + 4, 4);
+        if (number == kPartFailed) {
+          uint64_t why;
+          std::memcpy(&why, held.data() + at + 8, 8);
+          at += 16;
+          sink.fileReadFailed(path, UnpackReason(why));
+          continue;
+        }
         FileLine line(fd);
-        if (length == kLongRecord) {
+        if (number >= 0 && length == kLongRecord) {
           uint32_t head;
           std::memcpy(&line.offset, held.data() + at + 8, 8);
           std::memcpy(&line.length, held.data() + at + 16, 8);
@@ -574,220 +368,77 @@ bool SearchTextFileInParts(SearchState* state, int fd, const char* path, uint64_
           line.head = std::string_view(held.data() + at + 28, head);
           at += 28 + head;
         } else {
-          line.head = std::string_view(held.data() + at + 8, length);
-          at += 8 + length;
+          line.head = std::string_view(held.data() + at + 8, number < 0 ? 0 : length);
+          at += 8 + line.head.size();
+        }
+        if (number < 0) {
+          cut = number == kPartCut;
+          before += static_cast<int32_t>(length);
+          return !cut;
         }
         if (count++ == 0) {
-          ++state->matchFileCount;
+          ++state.matchFileCount;
           go = sink.fileFound(path);
         }
-        ++state->matchCount;
+        ++state.matchCount;
         if (length != kLongRecord) {
           go = go && sink.lineMatched(before + number, line.head);
-          continue;
+        } else {
+          go = go && sink.longLineMatched(before + number, line);
+          if (line.failure()) sink.fileReadFailed(path, line.failure());
         }
-        go = go && sink.longLineMatched(before + number, line);
-        if (line.failure()) sink.fileReadFailed(path, line.failure());
+        if (!go) return false;
       }
+      return true;
     }
-    // A part that ended early (a read error, no memory) ends the file there.
-    if (sinks[k].failure()) sink.fileReadFailed(path, sinks[k].failure());
-    if (!sinks[k].whole()) break;
-    before += sinks[k].lines();
-  }
-  for (PartSink& part : sinks) part.cancel();
+    bool end(PartDelivery::Ticket, const Part&) { return true; }
+
+    SearchState& state;
+    SearchSink& sink;
+    const char* path;
+    int fd;
+    int32_t before = 0;  // the lines of the parts before
+    int32_t count = 0;
+    bool go = true, cut = false;
+  } merge{*state, sink, path, fd};
+  delivery.deliver(merge);
+  delivery.abandon();  // the parts after a cut or a stop end
   for (std::thread& searcher : searchers) searcher.join();
-  if (!go) return false;
-  return count == 0 || sink.fileEnded(path, count, MatchUnit::kLines);
+  if (!merge.go) return false;
+  return merge.count == 0 || sink.fileEnded(path, merge.count, MatchUnit::kLines);
 }
 
 namespace {
 
-void Pool::searchFile(Slot& slot, int fd, bool regular, uint64_t size, SearchState& state,
-                      WorkerSink& sink, TextSearch& text, char* binaryBlock,
-                      const WordFinder& binaryFinder) {
-  sink.start(slot);
-  // A search that ends early (the pool quits) leaves what it found; nothing reports it.
-  if (regular && (state.query.flags & kBinary) != 0)
-    SearchBinaryFile(&state, fd, slot.path, binaryBlock, &binaryFinder);
-  else if (regular && threads_ > 1 && size >= kSplitFrom)
-    SearchTextFileInParts(&state, fd, slot.path, size, threads_, &quit_);
-  else if (regular)
-    SearchTextFile(&state, fd, slot.path, text);
-}
-
-void Pool::work(std::unique_ptr<LinePrinter> printer) {
-  // The worker's own copy of the prepared state; its results go to its sink.
-  SearchState state = prepared_;
-  WorkerSink sink(*this, std::move(printer));
-  state.sink = &sink;
-  state.stop = &quit_;
-  state.listFile = nullptr;
-  const bool binary = (state.query.flags & kBinary) != 0;
-  TextSearch text;
-  WordFinder binaryFinder;
-  std::unique_ptr<char[]> binaryBlock;
-  bool ready;
-  if (binary) {
-    binaryFinder.prepareBytes(&state);
-    binaryBlock.reset(new (std::nothrow) char[kBinaryBlockSize]);
-    ready = binaryBlock != nullptr;
-  } else {
-    ready = text.prepare(&state);
-  }
-  for (;;) {
-    const int32_t index = claim();
-    if (index < 0 || !awaitWindow(index)) return;
-    const char* path = listedPath(index).c_str();
-    Slot& slot = slots_[index % window_];
-    {
-      std::lock_guard<std::mutex> lock(slot.mutex);
-      slot.index = index;
-      slot.phase = Phase::kClaimed;
-      slot.published = slot.consumed = 0;
-      slot.path = path;
-    }
-    bool regular = false;
-    uint64_t size = 0;
-    const int fd = ready ? OpenListed(slot.path, regular, &size) : -1;
-    const int error = ready ? errno : ENOMEM;
-    if (fd >= 0) {
-      searchFile(slot, fd, regular, size, state, sink, text, binaryBlock.get(), binaryFinder);
-      ::close(fd);
-    }
-    std::lock_guard<std::mutex> lock(slot.mutex);
-    if (fd < 0) {
-      slot.phase = Phase::kFailed;
-      slot.error = error;
-    } else {
-      // The last buffer and the end of the file are handed over together.
-      if (slot.chunks[slot.published % kChunksPerFile].used > 0) ++slot.published;
-      slot.phase = Phase::kDone;
-    }
-    slot.changed.notify_one();
-  }
-}
-
-bool Pool::deliver(const Chunk& chunk, const char* path) {
-  SearchSink& sink = *state_->sink;
-  const char* at = chunk.data.get();
-  const char* end = at + chunk.used;
-  while (at < end) {
-    const Record kind = static_cast<Record>(at[0]);
-    uint64_t value;
-    uint32_t length;
-    std::memcpy(&value, at + 1, 8);
-    std::memcpy(&length, at + 9, 4);
-    const std::string_view text(at + kRecordHead, length);
-    at += kRecordHead + length;
-    bool go = true;
-    switch (kind) {
-      case kFound:
-        ++state_->matchFileCount;
-        go = sink.fileFound(path);
-        break;
-      case kLine:
-        ++state_->matchCount;
-        go = sink.lineMatched(static_cast<int32_t>(value), text);
-        break;
-      case kOffset:
-        ++state_->matchCount;
-        go = sink.offsetMatched(value);
-        break;
-      case kPrinted:
-        state_->matchCount += static_cast<int32_t>(value);
-        go = sink.printedLines(text, static_cast<int32_t>(value));
-        break;
-      case kReadFailed:
-        sink.fileReadFailed(path, UnpackReason(value));
-        break;
-      case kEnded:
-        go = sink.fileEnded(path, static_cast<int32_t>(static_cast<uint32_t>(value)),
-                            (value >> 32) != 0 ? MatchUnit::kOccurrences : MatchUnit::kLines);
-        break;
-    }
-    if (!go) return false;
-  }
-  return true;
-}
-
-Pool::Step Pool::report(int32_t index) {
-  const StopToken* stop = state_->stop;
-  Slot& slot = slots_[index % window_];
-  std::unique_lock<std::mutex> lock(slot.mutex);
-  // Waits until the file has a buffer for the sink or an end, looking at the stop token now and
-  // then: kNext when it has, kEnd when abandoned, kListEnd when the list ended before it.
-  const auto await = [&] {
-    while (!(slot.index == index && (slot.consumed < slot.published || slot.phase == Phase::kDone ||
-                                     slot.phase == Phase::kFailed))) {
-      if (listDone_.load() && index >= listedCount_.load()) return Step::kListEnd;
-      if (stop && stop->abandoned()) {
-        abandon_ = true;
-        return Step::kEnd;
-      }
-      slot.changed.wait_for(lock, kPollInterval);
-    }
-    return Step::kNext;
-  };
-  if (const Step step = await(); step != Step::kNext) return step;
-  if (slot.phase == Phase::kFailed) {
-    const int error = slot.error;
-    lock.unlock();
-    if (!SkipUnopened(*state_, slot.path, error)) return Step::kEnd;
-    lock.lock();
-  } else {
-    for (;;) {
-      if (const Step step = await(); step != Step::kNext) return step;
-      const bool last = slot.consumed == slot.published;  // done, every buffer had
-      const Chunk* chunk = last ? nullptr : &slot.chunks[slot.consumed % kChunksPerFile];
-      lock.unlock();
-      if (!headShown_) state_->sink->fileStarted(slot.path, ++position_);
-      headShown_ = true;
-      const bool go = !chunk || deliver(*chunk, slot.path);
-      // The worker does not touch a buffer handed over until it sees it had.
-      if (chunk) release(slot.chunks[slot.consumed % kChunksPerFile]);
-      lock.lock();
-      if (last) break;
-      ++slot.consumed;
-      slot.changed.notify_one();
-      if (!go) {
-        abandon_ = true;
-        return Step::kEnd;
-      }
-    }
-  }
-  headShown_ = false;
-  slot.phase = Phase::kFree;
-  lock.unlock();
-  head_.store(index + 1);
-  if (windowWaiters_.load() > 0) {
-    std::lock_guard<std::mutex> window(windowMutex_);
-    windowChanged_.notify_all();
-  }
-  if (bufferWaiters_.load() > 0) {
-    std::lock_guard<std::mutex> buffers(bufferMutex_);
-    bufferChanged_.notify_all();
-  }
-  if (stop && stop->value() == kAbandon) {
-    abandon_ = true;
-    return Step::kEnd;
-  }
-  return Step::kNext;
-}
-
-// The walk's side of the pool: each listed path goes to the workers.
+// The walk's side of the pool: each listed path goes to the workers, a few at a time (at once
+// while a worker waits for one), so that the walk seldom takes the lock the workers share.
 class Pool::ListFeed : public ListedPathSink {
  public:
-  explicit ListFeed(Pool& pool) : pool_(pool) {}
+  explicit ListFeed(Pool& pool) : pool_(pool) { paths_.reserve(kBatch); }
+  // Once the search of the list has ended (the user's Stop, the policy's) the walk goes on to count
+  // the list; once the run is abandoned it ends.
   bool listed(std::string_view directory, std::string_view name) override {
-    pool_.addPath(directory, name);
-    ++listed_;
+    if (!pool_.delivery_.abandoned()) {
+      std::string& path = paths_.emplace_back();
+      path.reserve(directory.size() + name.size());
+      path.append(directory).append(name);
+      if (paths_.size() == kBatch || pool_.delivery_.hungry()) flush();
+    }
+    pool_.listed_.store(++listed_);
     return !pool_.abandon_.load();
+  }
+  // Hands over the paths gathered.
+  void flush() {
+    if (paths_.empty()) return;
+    pool_.delivery_.add(paths_);
+    paths_.clear();  // the paths the window held before
   }
   int32_t count() const { return listed_; }
 
  private:
+  static constexpr size_t kBatch = 32;
   Pool& pool_;
+  std::vector<std::string> paths_;
   int32_t listed_ = 0;
 };
 
@@ -799,6 +450,11 @@ class Pool::WalkMessages : public SearchSink {
   void directoryFailed(std::string_view path, std::error_code reason) override {
     std::lock_guard<std::mutex> lock(mutex_);
     held_.push_back({std::string(path), {}, reason});
+    waiting_.store(true);
+  }
+  void linkSkipped(std::string_view path) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_.push_back({std::string(path), {}, {}, true});
     waiting_.store(true);
   }
   void pathTooLong(std::string_view directory, std::string_view name) override {
@@ -816,7 +472,9 @@ class Pool::WalkMessages : public SearchSink {
       waiting_.store(false);
     }
     for (const Message& m : messages) {
-      if (m.name.empty())
+      if (m.link)
+        sink.linkSkipped(m.directory);
+      else if (m.name.empty())
         sink.directoryFailed(m.directory, m.reason);
       else
         sink.pathTooLong(m.directory, m.name);
@@ -825,42 +483,192 @@ class Pool::WalkMessages : public SearchSink {
 
  private:
   struct Message {
-    std::string directory, name;  // a failed directory (no name), or a path too long
+    std::string directory, name;  // a failed directory or a link (no name), or a path too long
     std::error_code reason;       // a failed directory's; none for a path too long
+    bool link = false;            // a link not followed out of the base directory (its path)
   };
   std::mutex mutex_;
   std::vector<Message> held_;
   std::atomic<bool> waiting_{false};
 };
 
-bool Pool::run(int threads, const char* directory, bool& started) {
+// The caller's side: what the workers found, told to the run's sink file after file in list
+// order, with the walk's messages between files. All the pool says to the sink is said here.
+class Pool::Reporter {
+ public:
+  Reporter(Pool& pool, WalkMessages& messages)
+      : state_(*pool.state_), sink_(*pool.state_->sink), pool_(pool), messages_(messages) {}
+
+  bool piece(Delivery::Ticket index, const std::string& path, std::string& records) {
+    if (index != current_ && !begin(index, path, &records)) return false;
+    if (!deliver(records, path)) {
+      abandon_ = true;
+      return false;
+    }
+    return true;
+  }
+  bool end(Delivery::Ticket index, const std::string& path) {
+    return index == current_ || begin(index, path, nullptr);
+  }
+  // Whether the run must end at once (abandoned, or a sink that said stop), rather than after
+  // the user's Stop or the failure policy's.
+  bool abandoned() const { return abandon_; }
+
+ private:
+  // A file's first event: the walk's messages, the list so far and the stop come first, then
+  // fileStarted(), or for a file that could not be opened the failure policy's answer.
+  bool begin(Delivery::Ticket index, const std::string& path, const std::string* records) {
+    current_ = index;
+    messages_.passOn(sink_);
+    if (const StopToken* stop = state_.stop; stop && stop->value() != kGoOn) {
+      abandon_ = stop->abandoned();
+      return false;
+    }
+    // The list grows as it is searched.
+    const int32_t listed = pool_.listed_.load();
+    if (listed > static_cast<int32_t>(index) && listed != rangeShown_ &&
+        (listed - rangeShown_ >= kListBatch || pool_.listDone_.load())) {
+      rangeShown_ = listed;
+      sink_.filesListed(listed, false);
+    }
+    if (records && !records->empty() && static_cast<Record>((*records)[0]) == kFailed) {
+      uint64_t error;
+      std::memcpy(&error, records->data() + 1, 8);
+      return SkipUnopened(state_, path.c_str(), static_cast<int>(error));
+    }
+    sink_.fileStarted(path, ++position_);
+    return true;
+  }
+  bool deliver(const std::string& records, const std::string& path) {
+    const char* at = records.data();
+    const char* end = at + records.size();
+    while (at < end) {
+      const Record kind = static_cast<Record>(at[0]);
+      uint64_t value;
+      uint32_t length;
+      std::memcpy(&value, at + 1, 8);
+      std::memcpy(&length, at + 9, 4);
+      const std::string_view text(at + kRecordHead, length);
+      at += kRecordHead + length;
+      bool go = true;
+      switch (kind) {
+        case kFound:
+          ++state_.matchFileCount;
+          go = sink_.fileFound(path);
+          break;
+        case kLine:
+          ++state_.matchCount;
+          go = sink_.lineMatched(static_cast<int32_t>(value), text);
+          break;
+        case kOffset:
+          ++state_.matchCount;
+          go = sink_.offsetMatched(value);
+          break;
+        case kPrinted:
+          state_.matchCount += static_cast<int32_t>(value);
+          go = sink_.printedLines(text, static_cast<int32_t>(value));
+          break;
+        case kEnded:
+          go = sink_.fileEnded(path, static_cast<int32_t>(static_cast<uint32_t>(value)),
+                               (value >> 32) != 0 ? MatchUnit::kOccurrences : MatchUnit::kLines);
+          break;
+        case kFailed:
+          break;  // asked about in begin()
+        case kReadFailed:
+          sink_.fileReadFailed(path, UnpackReason(value));
+          break;
+      }
+      if (!go) return false;
+    }
+    return true;
+  }
+
+  // filesListed() is told again once the list has grown by so many paths (or ended).
+  static constexpr int32_t kListBatch = 16;
+
+  SearchState& state_;
+  SearchSink& sink_;
+  Pool& pool_;
+  WalkMessages& messages_;
+  Delivery::Ticket current_ = ~Delivery::Ticket{0};  // the file being reported
+  int32_t rangeShown_ = -1;                          // the count filesListed() last told
+  int32_t position_ = 0;                             // the files started so far
+  bool abandon_ = false;
+};
+
+void Pool::searchFile(const char* path, int fd, bool regular, uint64_t size, SearchState& state,
+                      TextSearch& text, char* binaryBlock, const WordFinder& binaryFinder) {
+  // A search that ends early (the run ends) leaves what it found; nothing reports it.
+  if (regular && (state.query.flags & kBinary) != 0)
+    SearchBinaryFile(&state, fd, path, binaryBlock, &binaryFinder);
+  else if (regular && threads_ > 1 && size >= kSplitFrom)
+    SearchTextFileInParts(&state, fd, path, size, threads_, &quit_);
+  else if (regular)
+    SearchTextFile(&state, fd, path, text);
+}
+
+void Pool::work(std::unique_ptr<LinePrinter> printer) {
+  // The worker's own copy of the prepared state; its results go to its sink.
+  SearchState state = prepared_;
+  WorkerSink sink(delivery_, std::move(printer));
+  state.sink = &sink;
+  state.stop = &quit_;
+  state.listFile = nullptr;
+  const bool binary = (state.query.flags & kBinary) != 0;
+  TextSearch text;
+  WordFinder binaryFinder;
+  std::unique_ptr<char[]> binaryBlock;
+  bool ready;
+  if (binary) {
+    binaryFinder.prepareBytes(&state);
+    binaryBlock.reset(new (std::nothrow) char[kBinaryBlockSize]);
+    ready = binaryBlock != nullptr;
+  } else {
+    ready = text.prepare(&state);
+  }
+  std::optional<Delivery::Ticket> ticket = delivery_.take();
+  while (ticket) {
+    const std::string& path = delivery_.item(*ticket);
+    sink.start(*ticket, path);
+    bool regular = false;
+    uint64_t size = 0;
+    const int fd = ready ? OpenListed(path.c_str(), regular, &size) : -1;
+    if (fd < 0) {
+      sink.failed(ready ? errno : ENOMEM);
+    } else {
+      searchFile(path.c_str(), fd, regular, size, state, text, binaryBlock.get(), binaryFinder);
+      ::close(fd);
+    }
+    // The run's owner abandoned it: everything ends.
+    if (quit_.abandoned()) delivery_.abandon();
+    ticket = sink.finish(size);
+  }
+}
+
+bool Pool::run(const char* directory, bool& started) {
   std::vector<std::thread> workers;
-  workers.reserve(static_cast<size_t>(threads));
+  workers.reserve(static_cast<size_t>(threads_));
   try {
-    for (int i = 0; i < threads; ++i) {
-      std::unique_ptr<LinePrinter> printer =
-          static_cast<size_t>(i) < printers_.size() ? std::move(printers_[static_cast<size_t>(i)])
-                                                    : nullptr;
+    for (int i = 0; i < threads_; ++i) {
+      std::unique_ptr<LinePrinter> printer = static_cast<size_t>(i) < printers_.size()
+                                                 ? std::move(printers_[static_cast<size_t>(i)])
+                                                 : nullptr;
       workers.emplace_back([this, p = std::move(printer)]() mutable { work(std::move(p)); });
     }
   } catch (const std::system_error&) {
     // As many workers as threads can be had.
   }
   // The walk lists on a thread of its own (its listings read ahead by helpers), so that this
-  // thread only reports: the workers claim the paths as they come.
+  // thread only reports.
   ListFeed feed(*this);
   WalkMessages messages;
   SearchState walkState = prepared_;
   walkState.sink = &messages;
   const auto walk = [&] {
-    BuildFileList(&walkState, directory, feed, std::min(threads, kListers));
-    std::lock_guard<std::mutex> lock(listMutex_);
+    BuildFileList(&walkState, directory, feed, std::min(threads_, kListers));
+    feed.flush();
     listDone_.store(true);
-    listChanged_.notify_all();
-    // The caller's thread may wait at the place of the file after the last.
-    Slot& next = slots_[listedCount_.load() % window_];
-    std::lock_guard<std::mutex> slot(next.mutex);
-    next.changed.notify_all();
+    delivery_.close();
   };
   std::thread walker;
   try {
@@ -870,31 +678,24 @@ bool Pool::run(int threads, const char* directory, bool& started) {
   started = walker.joinable();
   if (!started) {
     // No thread to search or to walk: nothing was reported, the caller searches by itself.
-    quit();
+    quit_.abandon();
+    delivery_.abandon();
     for (std::thread& worker : workers) worker.join();
     return true;
   }
-  SearchSink& sink = *state_->sink;
-  const StopToken* stop = state_->stop;
-  for (int32_t index = 0;; ++index) {
-    messages.passOn(sink);
-    if (abandon_.load() || (stop && stop->value() != kGoOn)) break;
-    // The progress range grows with the list.
-    const int32_t listed = listedCount_.load();
-    if (listed > index && listed != rangeShown_ &&
-        (listed - rangeShown_ >= kListBatch || listDone_.load())) {
-      rangeShown_ = listed;
-      sink.filesListed(listed, false);
-    }
-    if (report(index) != Step::kNext) break;
-  }
-  // The user's Stop and Cancel wait for the list, so that the end text counts all of it; a
+  Reporter reporter(*this, messages);
+  delivery_.deliver(reporter);
+  // The user's Stop and the policy's wait for the list, so that the end counts all of it; a
   // window that closes does not. The workers are not needed any more.
-  quit();
+  if (reporter.abandoned()) abandon_ = true;
+  quit_.abandon();
+  delivery_.abandon();
   walker.join();
+  SearchSink& sink = *state_->sink;
   messages.passOn(sink);
   state_->fileCount = feed.count();
-  if (stop && stop->abandoned()) abandon_ = true;
+  state_->skippedLinks = walkState.skippedLinks;
+  if (state_->stop && state_->stop->abandoned()) abandon_ = true;
   if (!abandon_.load()) sink.filesListed(state_->fileCount, true);
   for (std::thread& worker : workers) worker.join();
   return !abandon_.load();
@@ -904,7 +705,7 @@ bool Pool::run(int threads, const char* directory, bool& started) {
 
 bool SearchTreeInPool(SearchState* state, const char* directory, int threads, bool& started) {
   Pool pool(state, threads);
-  return pool.run(threads, directory, started);
+  return pool.run(directory, started);
 }
 
 }  // namespace lyr::search

@@ -3,33 +3,34 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "search/line_match.h"
 
 namespace lyr::search {
 
-void PrepareWord(char* word, uint32_t flags) {
-  if (flags & kIgnoreCase) LowerCaseText(word);
-  if (flags & kJoker) NormalizeJokerWord(word);
+void PrepareWord(std::string& word, uint32_t flags) {
+  if (flags & kIgnoreCase) LowerCaseText(word.data());
+  if (flags & kJoker) {
+    NormalizeJokerWord(word.data());
+    word.resize(std::strlen(word.c_str()));
+  }
 }
 
 bool BuildSearchQuery(const QueryInput& input, SearchQuery& query) {
-  if (input.word1.size() > kMaxWordLength || input.word2.size() > kMaxWordLength) return false;
+  auto typed = [](std::string_view text) { return std::string(text.substr(0, text.find('\0'))); };
   SearchQuery built;
-  // A text is taken up to its first NUL byte, as a text typed into a field is.
-  auto copy = [](char* out, size_t size, std::string_view text) {
-    CopyText(out, size, text.substr(0, text.find('\0')));
-  };
-  copy(built.baseDir, sizeof built.baseDir, input.baseDir);
-  copy(built.fileMask, sizeof built.fileMask, input.fileMask);
-  copy(built.excludeMask, sizeof built.excludeMask, input.excludeMask);
-  copy(built.word1, sizeof built.word1, input.word1);
-  copy(built.word2, sizeof built.word2, input.word2);
+  built.word1 = typed(input.word1);
+  built.word2 = typed(input.word2);
+  if (built.word1.size() > kMaxWordLength || built.word2.size() > kMaxWordLength) return false;
+  built.baseDir = typed(input.baseDir);
+  built.fileMask = typed(input.fileMask);
+  built.excludeMask = typed(input.excludeMask);
   built.flags = input.flags;
   built.link = input.link;
   PrepareWord(built.word1, built.flags);
   PrepareWord(built.word2, built.flags);
-  query = built;
+  query = std::move(built);
   return true;
 }
 
@@ -39,22 +40,26 @@ const char* FormatSearchHeader(const SearchQuery& query, char* out, size_t size)
   const unsigned i = (f & kIgnoreCase) ? 1 : 0;
   const unsigned w = (f & kWholeWordStart) && !(f & kBinary) ? 1 : 0;
   const unsigned j = (f & kJoker) ? 1 : 0;
+  const char* word1 = query.word1.c_str();
+  const char* word2 = query.word2.c_str();
+  const char* dir = query.baseDir.c_str();
+  const char* mask = query.fileMask.c_str();
+  const char* exclude = query.excludeMask.c_str();
   // Texts longer than the buffer are cut on purpose.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-truncation"
   if (f & kBinary) {
     std::snprintf(out, size,
                   "SEARCH (binary mode) \"%s\" FROM %s IN %s NOT IN %s with -r%x -i%x -w%x -j%x",
-                  query.word1, query.baseDir, query.fileMask, query.excludeMask, r, i, w, j);
-  } else if (query.word2[0]) {
+                  word1, dir, mask, exclude, r, i, w, j);
+  } else if (!query.word2.empty()) {
     const char* link = query.link == kLinkOr ? "or" : query.link == kLinkXor ? "xor" : "and";
     std::snprintf(out, size,
                   "SEARCH \"%s\" %s \"%s\" FROM %s IN (%s) NOT IN (%s) WITH -r%x -i%x -w%x -j%x",
-                  query.word1, link, query.word2, query.baseDir, query.fileMask, query.excludeMask,
-                  r, i, w, j);
+                  word1, link, word2, dir, mask, exclude, r, i, w, j);
   } else {
     std::snprintf(out, size, "SEARCH \"%s\" FROM %s IN %s NOT IN %s WITH -r%x -i%x -w%x -j%x",
-                  query.word1, query.baseDir, query.fileMask, query.excludeMask, r, i, w, j);
+                  word1, dir, mask, exclude, r, i, w, j);
   }
 #pragma GCC diagnostic pop
   return out;
@@ -62,11 +67,14 @@ const char* FormatSearchHeader(const SearchQuery& query, char* out, size_t size)
 
 const char* FormatEndText(const SearchQuery& query, bool halted, int32_t matchCount,
                           int32_t matchFileCount, int32_t fileCount, const char* note, char* out,
-                          size_t size) {
-  const int n = std::snprintf(out, size, "%s, %i line(s) matching in %i \\ %i file(s)%s.",
-                              halted ? "Search halted by user" : "End of search", matchCount,
-                              matchFileCount, fileCount, note);
-  if ((query.flags & kBinary) && query.word1[0] == '\0' && n > 0 && static_cast<size_t>(n) < size)
+                          size_t size, int32_t skippedLinks) {
+  int n = std::snprintf(out, size, "%s, %i line(s) matching in %i \\ %i file(s)%s.",
+                        halted ? "Search halted by user" : "End of search", matchCount,
+                        matchFileCount, fileCount, note);
+  if (skippedLinks > 0 && n > 0 && static_cast<size_t>(n) < size)
+    n += std::snprintf(out + n, size - n, " %i link(s) out of the directory not followed.",
+                       skippedLinks);
+  if ((query.flags & kBinary) && query.word1.empty() && n > 0 && static_cast<size_t>(n) < size)
     std::snprintf(out + n, size - n, " The word is empty: no occurrence in binary mode.");
   return out;
 }

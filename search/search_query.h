@@ -4,9 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
-
-#include "platform/fixed_text.h"
 
 namespace lyr::search {
 
@@ -20,6 +19,7 @@ enum SearchFlags : uint32_t {
   kBinary = 0x10,
   kJoker = 0x20,
   kLastJokerSegment = 0x40,  // only inside line matching; never stored in a query
+  kFollowLinks = 0x80,       // links out of the base directory are followed (not in the header)
 };
 
 // WordLink: how word 1 and word 2 combine. Any other value (0 included) acts as and.
@@ -29,20 +29,23 @@ enum WordLink : uint8_t {
   kLinkAnd = 3,
 };
 
-constexpr size_t kPathSize = 1024;  // baseDir, fileMask, excludeMask, listed paths
-constexpr size_t kWordSize = 51;    // at most 50 characters and the NUL
+// The limits of what the user types (the search dialog and lyrgrep apply them): a base directory
+// or a mask list of at most kPathSize - 1 characters, a word of at most kMaxWordLength.
+constexpr size_t kPathSize = 1024;  // also the limit of a listed directory's path
+constexpr size_t kWordSize = 51;    // at most 50 characters and a NUL
 constexpr size_t kMaxWordLength = kWordSize - 1;
 constexpr size_t kTextBufferSize = 1074;  // the header and the status texts of a run
 constexpr size_t kLineSize = 1024;        // a ReadTextLine buffer for a short text: 1023 bytes
 
-// Texts are NUL-terminated byte strings; a default query has every text empty, flags and link 0.
-// The words are held as the run compares them (see PrepareWords).
+// What is searched, as plain data; a default query has every text empty, flags and link 0. The
+// texts hold no NUL byte. The words are held as the run compares them (see PrepareWord), each of
+// at most kMaxWordLength bytes: a run compares no more of a longer one.
 struct SearchQuery {
-  char baseDir[kPathSize] = {};  // always ends with the separator '/'
-  char fileMask[kPathSize] = {};
-  char excludeMask[kPathSize] = {};
-  char word1[kWordSize] = {};
-  char word2[kWordSize] = {};
+  std::string baseDir;  // always ends with the separator '/'
+  std::string fileMask;
+  std::string excludeMask;
+  std::string word1;
+  std::string word2;
   uint32_t flags = 0;
   uint8_t link = 0;
 };
@@ -58,14 +61,14 @@ struct QueryInput {
   uint8_t link = 0;
 };
 
-// Prepares a word in place as the run compares it: lower-cased with kIgnoreCase (ASCII letters
-// only), its stars normalized with kJoker (see NormalizeJokerWord).
-void PrepareWord(char* word, uint32_t flags);
+// Prepares a word as the run compares it: lower-cased with kIgnoreCase (ASCII letters only), its
+// stars normalized with kJoker (see NormalizeJokerWord).
+void PrepareWord(std::string& word, uint32_t flags);
 
-// Builds `query` from `input`: the directory and the masks copied, cut to kPathSize - 1 bytes
-// (a caller that refuses longer texts checks them first), both words prepared with PrepareWord.
-// False, with `query` unchanged, when a word has more than kMaxWordLength bytes.
-bool BuildSearchQuery(const QueryInput& input, SearchQuery& query);
+// Builds `query` from `input`: the texts taken up to a first NUL byte (as a text typed into a
+// field is), both words prepared with PrepareWord. False, with `query` unchanged, when a word has
+// more than kMaxWordLength bytes; the front ends refuse such a word where it is typed.
+[[nodiscard]] bool BuildSearchQuery(const QueryInput& input, SearchQuery& query);
 
 // Writes the header text that names the search ("SEARCH ...") into `out` (`size` bytes, at
 // least 1), cut to fit, and returns `out`. A binary search shows no whole-word bit.
@@ -73,12 +76,11 @@ const char* FormatSearchHeader(const SearchQuery& query, char* out, size_t size)
 
 // Writes the end text of a run into `out` (`size` bytes, at least 1), cut to fit, and returns
 // `out`: "End of search, M line(s) matching in F \ N file(s)NOTE." ("Search halted by user"
-// first when `halted`), and for a binary search of an empty word the note that it finds nothing.
+// first when `halted`), then " L link(s) out of the directory not followed." when the walk left
+// `skippedLinks` links (L) unfollowed, and for a binary search of an empty word the note that it
+// finds nothing.
 const char* FormatEndText(const SearchQuery& query, bool halted, int32_t matchCount,
                           int32_t matchFileCount, int32_t fileCount, const char* note, char* out,
-                          size_t size);
-
-// Copying a text into a fixed buffer of the query (platform/fixed_text.h).
-using platform::CopyText;
+                          size_t size, int32_t skippedLinks = 0);
 
 }  // namespace lyr::search

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "platform/temp_file.h"
 #include "search/binary_search.h"
@@ -23,13 +24,17 @@
 namespace lyr::search {
 
 void PrepareMatching(SearchState* state) {
+  // No more of a word is compared than the user may type (the front ends refuse more), and
+  // nothing from a NUL byte on.
+  for (std::string* word : {&state->query.word1, &state->query.word2})
+    word->resize(::strnlen(word->c_str(), kMaxWordLength));
   state->foldChar = (state->query.flags & kIgnoreCase) ? FoldLower : FoldNone;
-  BuildShiftTable(state, state->shift1, state->query.word1);
-  BuildShiftTable(state, state->shift2, state->query.word2);
+  BuildShiftTable(state, state->shift1, state->query.word1.c_str());
+  BuildShiftTable(state, state->shift2, state->query.word2.c_str());
 }
 
 bool LineMatches(const SearchState* state, bool found1, bool found2) {
-  if (state->query.word2[0] == '\0') return found1;
+  if (state->query.word2.empty()) return found1;
   if (state->query.link == kLinkOr) return found1 || found2;
   if (state->query.link == kLinkXor) return found1 != found2;
   return found1 && found2;
@@ -80,19 +85,21 @@ int TextSearch::spool(std::error_code& reason) {
 
 FileMatches::FileMatches(SearchState* state, const char* path)
     : state_(state), items_(state, path, MatchUnit::kLines), longLine_(state) {
-  length1_ = std::strlen(state->query.word1);
-  length2_ = std::strlen(state->query.word2);
+  length1_ = state->query.word1.size();
+  length2_ = state->query.word2.size();
 }
 
 bool FileMatches::test(const char* line, size_t length, int32_t number) {
   const SearchState* r = state_;
   const SearchQuery& q = r->query;
-  const bool found1 = MatchSpan(r, line, length, q.word1, length1_, r->shift1, q.flags) != -1;
+  const bool found1 =
+      MatchSpan(r, line, length, q.word1.c_str(), length1_, r->shift1, q.flags) != -1;
   bool found2 = false;
   if (length2_ > 0) {
     // Only ask for word 2 when the link still depends on it.
     const bool needed = q.link == kLinkOr ? !found1 : q.link == kLinkXor ? true : found1;
-    if (needed) found2 = MatchSpan(r, line, length, q.word2, length2_, r->shift2, q.flags) != -1;
+    if (needed)
+      found2 = MatchSpan(r, line, length, q.word2.c_str(), length2_, r->shift2, q.flags) != -1;
   }
   if (!LineMatches(r, found1, found2)) return true;
   return items_.addLine(number, std::string_view(line, length));
@@ -462,7 +469,8 @@ SearchCounts EndRun(SearchState& state, bool abandoned) {
     end = RunEnd::kAbandoned;
   else if (stop != kGoOn || state.halted)
     end = RunEnd::kHalted;
-  const SearchCounts counts{state.fileCount, state.matchFileCount, state.matchCount};
+  const SearchCounts counts{state.fileCount, state.matchFileCount, state.matchCount,
+                            state.skippedLinks};
   state.sink->runEnded(end, counts);
   return counts;
 }
@@ -507,7 +515,7 @@ SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& st
   if (threads > 1) {
     // The pool searches while the walk lists, and keeps the list in memory.
     bool started = false;
-    const bool ended = !SearchTreeInPool(&state, q.baseDir, threads, started);
+    const bool ended = !SearchTreeInPool(&state, q.baseDir.c_str(), threads, started);
     if (started) return EndRun(state, ended);
   }
   state.listFile = platform::OpenTempFile();
@@ -515,7 +523,7 @@ SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& st
     sink.runEnded(RunEnd::kNoListFile, {});
     return {};
   }
-  state.fileCount = BuildFileList(&state, q.baseDir);
+  state.fileCount = BuildFileList(&state, q.baseDir.c_str());
   if (!state.abandoned()) sink.filesListed(state.fileCount, true);
 
   bool abandoned = false;

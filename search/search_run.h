@@ -22,9 +22,10 @@ namespace lyr::search {
 // `policy` (null: skip every such file) about each listed file that cannot be opened. Honours
 // `stop` before each file (kStop: the run ends kHalted) and between blocks (kAbandon, or a sink
 // that said stop: the run ends at once, kAbandoned). A binary search ignores the whole-word bits.
-// Nothing is allocated per line or per file (a pool allocates its hand-over buffers once per
-// run); the list of files lives in a temporary file (a pool keeps its paths in memory). When that
-// file cannot be created, nothing is searched (kNoListFile).
+// Nothing is allocated per line or per file (a pool allocates a path for each listed file and a
+// hand-over for each file with results); the list of files lives in a temporary file (a pool
+// keeps the paths of its window in memory). When that file cannot be created, nothing is searched
+// (kNoListFile).
 SearchCounts RunSearch(const SearchQuery& query, SearchSink& sink, StopToken& stop, int threads = 1,
                        FailurePolicy* policy = nullptr);
 

@@ -19,11 +19,12 @@ namespace lyr::search {
 enum class MatchUnit : uint8_t { kLines, kOccurrences };
 
 // What a run counted: the listed files, the files with a match, the matches (lines, or
-// occurrences in binary mode).
+// occurrences in binary mode), and the links out of the base directory the walk did not follow.
 struct SearchCounts {
   int32_t fileCount = 0;
   int32_t matchFileCount = 0;
   int32_t matchCount = 0;
+  int32_t skippedLinks = 0;
 };
 
 // How a run ended.
@@ -89,14 +90,14 @@ class LinePrinter {
 };
 
 // Receives every event of one run, on the run's thread, in this order: runStarted; for a tree
-// listStarted, then as the walk goes directoryEntries, directoryFailed, pathTooLong and
-// filesListed (any number as the list grows, then one complete); per listed file, in list order,
-// fileFailed, or fileStarted and, when the file has matches, fileFound, its lines (or offsets)
-// in file order and fileEnded (with fileReadFailed among them when it could not be read whole);
-// last runEnded. The walk's events come before the files' on one
-// thread; a run on several threads searches while the walk lists, and passes the walk's events
-// on between files. A run whose buffers cannot be allocated reports runEnded(kNoMemory) alone;
-// an abandoned one leaves out what it had not reached.
+// listStarted, then as the walk goes directoryEntries, directoryFailed, pathTooLong,
+// linkSkipped and filesListed (any number as the list grows, then one complete); per listed file,
+// in list order, fileFailed, or fileStarted and, when the file has matches, fileFound, its lines
+// (or offsets) in file order and fileEnded (with fileReadFailed among them when it could not be
+// read whole); last runEnded. The walk's events come before the files' on one thread; a run on
+// several threads searches while the walk lists, and passes the walk's events on between files.
+// A run whose buffers cannot be allocated reports runEnded(kNoMemory) alone; an abandoned one
+// leaves out what it had not reached.
 //
 // Only lineMatched() must be written; the other operations default to doing nothing (result
 // events go on). A result event that returns false ends the run at once (kAbandoned). A sink
@@ -167,6 +168,9 @@ class SearchSink {
   // The subdirectory `name` of `directory` (ending with '/') is not entered: its path would
   // reach kPathSize characters.
   virtual void pathTooLong(std::string_view /*directory*/, std::string_view /*name*/) {}
+  // A link of the walk (its path) to a directory or a file outside the base directory, not
+  // followed since the query does not follow links out (kFollowLinks).
+  virtual void linkSkipped(std::string_view /*path*/) {}
 
   // ---- The end ----
   // The run has ended, as `end` says, with these counts.

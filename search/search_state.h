@@ -36,6 +36,7 @@ struct SearchState {
   int32_t fileCount = 0;
   int32_t matchFileCount = 0;
   int32_t matchCount = 0;           // lines, or occurrences in binary mode
+  int32_t skippedLinks = 0;         // links out of the base directory not followed
   SearchSink* sink = nullptr;       // where the parts report; never null while they run
   const StopToken* stop = nullptr;  // null: never stopped
   std::FILE* listFile = nullptr;    // the list of matching files while it is built and read
@@ -47,7 +48,8 @@ struct SearchState {
   bool abandoned() const { return stop && stop->abandoned(); }
 };
 
-// Sets foldChar and both shift tables from the query's flags and words (once per run).
+// Sets foldChar and both shift tables from the query's flags and words (once per run), each word
+// first cut to the kMaxWordLength bytes that are compared.
 void PrepareMatching(SearchState* state);
 
 }  // namespace lyr::search

@@ -17,6 +17,9 @@ enum StopValue : int32_t {
 // starts; an abandon is not.
 class StopToken {
  public:
+  StopToken() = default;
+  // A token that is also abandoned when `also` is (a run's own token beside its owner's).
+  explicit StopToken(const StopToken* also) : also_(also) {}
   // The user's Stop; has no effect once the run is abandoned.
   void stop() {
     int32_t expected = kGoOn;
@@ -29,10 +32,13 @@ class StopToken {
     value_.compare_exchange_strong(expected, kGoOn);
   }
   StopValue value() const { return static_cast<StopValue>(value_.load()); }
-  bool abandoned() const { return value_.load(std::memory_order_relaxed) == kAbandon; }
+  bool abandoned() const {
+    return value_.load(std::memory_order_relaxed) == kAbandon || (also_ && also_->abandoned());
+  }
 
  private:
   std::atomic<int32_t> value_{kGoOn};
+  const StopToken* also_ = nullptr;
 };
 
 }  // namespace lyr::search

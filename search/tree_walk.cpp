@@ -22,9 +22,6 @@ using platform::WalkEntry;
 using platform::WalkStep;
 using platform::WalkVisitor;
 
-constexpr char kDirectoryMark = 'd';
-constexpr char kFileMark = 'f';
-
 bool IsDots(std::string_view name) { return name == "." || name == ".."; }
 
 enum : int { kQueued, kTaken, kDone };
@@ -56,7 +53,7 @@ struct Listing {
     }
     platform::DirEntry entry;
     while (listing.next(entry)) {
-      names.push_back(entry.isDirectory ? kDirectoryMark : kFileMark);
+      names.push_back(platform::KindMark(entry));
       names.append(entry.name);
       names.push_back('\0');
     }
@@ -85,7 +82,7 @@ struct Listing {
   platform::DirIdentity self;
   bool ok = false;
   std::error_code error;
-  std::string names;  // per entry: its mark, its name, a NUL
+  std::string names;  // per entry: its kind (platform::KindMark), its name, a NUL
 };
 
 class Walk {
@@ -182,7 +179,9 @@ class Walk {
     for (size_t at = 0; at < names.size();) {
       const size_t length = std::strlen(names.c_str() + at + 1);
       const std::string_view name(names.c_str() + at + 1, length);
-      if (names[at] == kDirectoryMark && !IsDots(name)) {
+      WalkEntry kind;
+      platform::KindOf(names[at], kind);
+      if (kind.isDirectory && !IsDots(name)) {
         std::shared_ptr<Listing> next;
         if (guess_(path, name))
           next = std::make_shared<Listing>(std::string(path).append(name) + '/', above, alive_);
@@ -200,6 +199,10 @@ class Walk {
     if (listing.known &&
         std::find(parents_.begin(), parents_.end(), listing.self) != parents_.end())
       return WalkStep::Continue;
+    if (listing.known) {
+      const WalkStep step = visitor_.entering(path_, listing.self);
+      if (step != WalkStep::Continue) return step == WalkStep::Quit ? step : WalkStep::Continue;
+    }
     if (!listing.ok)
       return visitor_.unlistable(path_, listing.error) == WalkStep::Quit ? WalkStep::Quit
                                                                          : WalkStep::Continue;
@@ -216,7 +219,9 @@ class Walk {
     WalkStep result = WalkStep::Continue;
     size_t directory = 0;
     for (size_t at = 0; at < names.size();) {
-      const bool isDirectory = names[at] == kDirectoryMark;
+      WalkEntry entry;
+      platform::KindOf(names[at], entry);
+      const bool isDirectory = entry.isDirectory;
       const size_t length = std::strlen(names.c_str() + at + 1);
       const std::string_view name(names.c_str() + at + 1, length);
       at += length + 2;
@@ -224,7 +229,9 @@ class Walk {
       if (isDirectory && !IsDots(name)) {
         read = std::move(ahead[directory++]);
       }
-      const WalkStep step = visitor_.visit(WalkEntry{path_, name, isDirectory});
+      entry.directory = path_;
+      entry.name = name;
+      const WalkStep step = visitor_.visit(entry);
       if (step == WalkStep::Quit) {
         result = WalkStep::Quit;
         break;

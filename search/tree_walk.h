@@ -12,10 +12,10 @@ namespace lyr::search {
 // '/'). Only steers what is listed ahead: the visitor still decides.
 using EnterGuess = std::function<bool(std::string_view directory, std::string_view name)>;
 
-// Walks `directory` exactly as platform::DirWalker::walk does: the same visits in the same order on
-// the caller's thread, the same loop check by identity, the same reports of unlistable
-// directories. Meanwhile `listers` helper threads list (and identify) ahead of the walk the
-// subdirectories that `guess` says will be entered, the nearest in walk order first, and the
+// Walks `directory` exactly as platform::DirWalker::walk does: the same visits and entering() calls
+// in the same order on the caller's thread, the same loop check by identity, the same reports of
+// unlistable directories. Meanwhile `listers` helper threads list (and identify) ahead of the walk
+// the subdirectories that `guess` says will be entered, the nearest in walk order first, and the
 // subdirectories of those, until a few thousand listings are kept (then only those of the
 // directories on the walk's path); a directory reached again through a loop of links is not listed
 // below. A directory no helper has begun when the walk reaches it is listed on the caller's

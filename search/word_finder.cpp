@@ -45,13 +45,12 @@ size_t WordFinder::FixedLength(const SearchState* state, const char* word) {
 void WordFinder::prepare(const SearchState* state) {
   enabled_ = false;
   needles_ = 0;
-  const bool either = state->query.word2[0] != '\0' &&
+  const bool either = !state->query.word2.empty() &&
                       (state->query.link == kLinkOr || state->query.link == kLinkXor);
-  if (!choose(state, state->query.word1, FixedLength(state, state->query.word1), needle_[0]))
-    return;
-  if (either &&
-      !choose(state, state->query.word2, FixedLength(state, state->query.word2), needle_[1]))
-    return;
+  const char* word1 = state->query.word1.c_str();
+  const char* word2 = state->query.word2.c_str();
+  if (!choose(state, word1, FixedLength(state, word1), needle_[0])) return;
+  if (either && !choose(state, word2, FixedLength(state, word2), needle_[1])) return;
   needles_ = either ? 2 : 1;
   enabled_ = true;
 }
@@ -59,8 +58,8 @@ void WordFinder::prepare(const SearchState* state) {
 void WordFinder::prepareBytes(const SearchState* state) {
   enabled_ = false;
   needles_ = 0;
-  const size_t length = ::strnlen(state->query.word1, kMaxWordLength);
-  if (!choose(state, state->query.word1, length, needle_[0])) return;
+  const char* word = state->query.word1.c_str();
+  if (!choose(state, word, ::strnlen(word, kMaxWordLength), needle_[0])) return;
   needles_ = 1;
   enabled_ = true;
 }

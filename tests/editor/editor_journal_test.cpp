@@ -49,8 +49,9 @@ TEST(EditorJournal, ASaveIsJournaledAndCanBeUndone) {
   EXPECT_EQ(run.directory, dir.path().substr(0, dir.path().size() - 1));
   ASSERT_EQ(run.files.size(), 1u);
   EXPECT_EQ(run.files[0].path, path);
-  auto undo = replace::CreateReplaceRequest(0, 0);
-  EXPECT_EQ(replace::UndoRun(*undo, run, nullptr).putBack.size(), 1u);
+  const replace::ReplaceRequest none;
+  replace::RunState undo(none);
+  EXPECT_EQ(replace::UndoRun(undo, run).putBack.size(), 1u);
   EXPECT_EQ(ReadFile(path), "int a;\r\n");
   for (ui::Window* w : frameWindow->mdiClient()->children()) w->close();
 }

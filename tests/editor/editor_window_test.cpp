@@ -491,9 +491,10 @@ TEST_F(EditorWindowTest, ASaveThatFailsAtTheMoveLosesNothing) {
   EditorWindow* e = OpenEditorWindow(program_, path);
   ASSERT_NE(e, nullptr);
   e->richEdit->typeText("new ");
-  platform::SetCommitFault(platform::CommitStep::Move, ENOSPC);
+  const platform::CommitFault full{platform::CommitStep::Move, ENOSPC};
+  program_.commitFault = &full;
   EXPECT_FALSE(SaveEditorWindow(e));
-  platform::SetCommitFault(platform::CommitStep::Move, 0);
+  program_.commitFault = nullptr;
   EXPECT_EQ(e->statusBar->text(1), kNotUpdatedText);
   EXPECT_EQ(ReadFile(path), "old\n");
   EXPECT_EQ(ReadFile(path + ".bak"), "older\n");

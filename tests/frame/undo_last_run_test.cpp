@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "frame/frame.h"
 #include "platform/headless/headless_adapter.h"
 #include "platform/headless/headless_windows.h"
+#include "replace/replace_run.h"
 #include "replace/run_journal.h"
 #include "replace/script.h"
 #include "replace/undo.h"
@@ -47,15 +49,18 @@ class UndoLastRunTest : public ::testing::Test {
   // A journaled run of "foo>bar" over the tree in a replace window, to its end.
   void ReplaceInWindow() {
     const std::vector<std::string> lines = {"foo>bar"};
-    auto request = replace::CreateReplaceRequest(replace::kReplaceRecurse, 1);
-    request->mode = replace::ReplaceWords;
-    replace::ParseReplaceScript(lines, replace::ReplaceWords, '>', request->rules.get(), 1);
-    std::strcpy(request->baseDir, tree.path().c_str());
-    std::strcpy(request->excludeMask, "*.exe");
-    request->body = replace::JournaledReplace(replace::DefaultJournalPlace(
-        app::JournalLimitBytes(program.settings.general.journalLimit), program.journalRuns));
+    replace::ReplaceRequest request;
+    request.options = replace::kReplaceRecurse;
+    request.mode = replace::ReplaceWords;
+    request.rules = replace::ReadReplaceScript(lines, replace::ReplaceWords, '>').value();
+    request.baseDir = tree.path();
+    request.excludeMask = "*.exe";
+    replace::RunSetup setup;
+    setup.journal = replace::DefaultJournalPlace(
+        app::JournalLimitBytes(program.settings.general.journalLimit), program.journalRuns);
+    auto run = std::make_unique<replace::ReplaceRun>(std::move(request), std::move(setup));
     auto* child = static_cast<HeadlessChild*>(
-        mdi.createChild(app::kReplaceClass, reinterpret_cast<intptr_t>(request.release())));
+        mdi.createChild(app::kReplaceClass, reinterpret_cast<intptr_t>(run.release())));
     ASSERT_NE(child, nullptr);
     WaitFor(child, "End of replace");
   }

@@ -27,7 +27,7 @@ check() {
   fi
 }
 
-check "--binary --color --count --dir --exclude --files-with-matches --format --help --ignore-case --joker --link --mask --null --recurse --threads --version --word --word2 -0 -J -W -b -c -d -h -i -j -l -m -r -w -x" lyrgrep -
+check "--binary --color --count --dir --exclude --files-with-matches --follow-links --format --help --ignore-case --joker --link --mask --null --recurse --threads --version --word --word2 -0 -J -W -b -c -d -h -i -j -l -m -r -w -x" lyrgrep -
 check "--word --word2" lyrgrep --wo
 check "and or xor" lyrgrep --link ""
 check "xor" lyrgrep -i --link x

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,55 @@ TEST(DirWalker, ALinkLoopIsWalkedOnceAndASecondPathAgain) {
   EXPECT_NE(std::find(r.events.begin(), r.events.end(), "d a/b/up"), r.events.end());
   for (const auto& e : r.events) EXPECT_EQ(e.find("up/"), std::string::npos) << e;
   for (const auto& e : r.events) EXPECT_EQ(e.find("unlistable"), std::string::npos) << e;
+}
+
+// Each entry says what it is, links included; entering() hears every directory about to be
+// walked, the first one too, and its Skip leaves the directory unwalked.
+TEST(DirWalker, EntriesTellTheirKindAndEnteringMaySkipADirectory) {
+  TempDir tree;
+  tree.write("a/1.c", "");
+  tree.write("plain.txt", "");
+  ASSERT_EQ(::symlink("a", (tree.path() + "to-a").c_str()), 0);
+  ASSERT_EQ(::symlink("plain.txt", (tree.path() + "to-plain").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", (tree.path() + "dangling").c_str()), 0);
+  struct Kinds : Recorder {
+    using Recorder::Recorder;
+    WalkStep visit(const WalkEntry& entry) override {
+      if (entry.name != "." && entry.name != "..")
+        kinds[std::string(entry.name)] = std::string(entry.isDirectory ? "d" : "-") +
+                                         (entry.isRegular ? "r" : "-") + (entry.isLink ? "l" : "-");
+      return Recorder::visit(entry);
+    }
+    WalkStep entering(std::string_view directory, const DirIdentity& identity) override {
+      events.push_back("entering " + Relative(std::string(directory)));
+      if (std::find(seen.begin(), seen.end(), identity) != seen.end())
+        return WalkStep::Skip;  // "a" a second time
+      seen.push_back(identity);
+      return WalkStep::Continue;
+    }
+    std::map<std::string, std::string> kinds;
+    std::vector<DirIdentity> seen;
+  };
+  Kinds r(tree.path());
+  r.decide = [](const WalkEntry& entry, const std::string&) {
+    return entry.name == "." || entry.name == ".." ? WalkStep::Skip : WalkStep::Continue;
+  };
+  EXPECT_EQ(WalkDirectory(tree.path(), r), WalkStep::Continue);
+  EXPECT_EQ(r.kinds, (std::map<std::string, std::string>{{"1.c", "-r-"},
+                                                         {"a", "d--"},
+                                                         {"dangling", "--l"},
+                                                         {"plain.txt", "-r-"},
+                                                         {"to-a", "d-l"},
+                                                         {"to-plain", "--l"}}));
+  EXPECT_EQ(r.events.front(), "entering ");
+  // "a" and "to-a" are one directory: the one walked first is entered, the other skipped.
+  const int entered =
+      static_cast<int>(std::count(r.events.begin(), r.events.end(), "entering a/")) +
+      static_cast<int>(std::count(r.events.begin(), r.events.end(), "entering to-a/"));
+  EXPECT_EQ(entered, 2);
+  EXPECT_EQ(std::count(r.events.begin(), r.events.end(), "f a/1.c") +
+                std::count(r.events.begin(), r.events.end(), "f to-a/1.c"),
+            1);
 }
 
 TEST(DirWalker, ADirectoryThatCantBeListedIsReportedWithItsReason) {

@@ -114,7 +114,7 @@ TEST(QtManners, TabFollowsTheReadingOrderOfTheSearchAndReplaceDialogs) {
   };
   const Case cases[] = {
       // directory, Browse, mask, word 1, And Or Xor, word 2, the options, Search, Default
-      {"dlgConfig", 1, {105, 200, 101, 111, 106, 107, 108, 112, 102, 103, 104, 114, 113}},
+      {"dlgConfig", 1, {105, 200, 101, 111, 106, 107, 108, 112, 102, 103, 104, 114, 113, 115}},
       // script, load, save, replace, directory, mask, options, the four modes, Preview
       {"dlgConfRepl", 0, {100, 121, 122, 120, 105, 101, 102, 103, 104, 111, 110, 112, 113, 123}},
   };
@@ -125,7 +125,7 @@ TEST(QtManners, TabFollowsTheReadingOrderOfTheSearchAndReplaceDialogs) {
     Pump();
     std::vector<int> chain = TabChain(d->widget());
     // The search dialog's buttons depend on its mode: shown ones come last.
-    if (std::string_view(c.templ) == "dlgConfig") chain.resize(std::min<size_t>(chain.size(), 13));
+    if (std::string_view(c.templ) == "dlgConfig") chain.resize(std::min<size_t>(chain.size(), 14));
     EXPECT_EQ(chain, c.chain) << c.templ;
     d->end(2);
   }

@@ -98,7 +98,7 @@ TEST(LineReader, AReadErrorIsTold) {
   std::string_view line;
   EXPECT_FALSE(reader.next(line));
   EXPECT_TRUE(reader.failed());
-  EXPECT_EQ(reader.error(), EBADF);
+  EXPECT_EQ(reader.error(), std::error_code(EBADF, std::generic_category()));
 }
 
 }  // namespace

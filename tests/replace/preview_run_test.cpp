@@ -8,7 +8,6 @@
 #include <map>
 
 #include "replace/preview.h"
-#include "replace/replace_engine.h"
 #include "replace/replace_run.h"
 #include "replace/support/replace_fixture.h"
 
@@ -18,6 +17,7 @@ namespace {
 using testing::MakeRequest;
 using testing::ReadFile;
 using testing::RecordingSink;
+using testing::RunToEnd;
 using testing::TempDir;
 using testing::WriteFile;
 
@@ -42,14 +42,12 @@ struct PreviewFixture : ::testing::Test {
     WriteFile(dir / "b.txt", "nothing\n");
     WriteFile(dir / "c.txt", std::string("x\r\nfoo\0z", 8));
   }
-  std::unique_ptr<ReplaceRequest> request(PreviewMode mode, ReplaceSink& sink) {
+  ReplaceRequest request(PreviewMode mode) {
     auto rq = MakeRequest(ReplaceWords, 0, {"foo>bar"});
-    std::strcpy(rq->baseDir, dir.path().c_str());
-    std::strcpy(rq->excludeMask, "*.none");
-    rq->sink = &sink;
+    rq->baseDir = dir.path();
+    rq->excludeMask = "*.none";
     rq->previewMode = mode;
-    rq->previewRecord = record;
-    return rq;
+    return *rq;
   }
   // Every file's content and modification time.
   std::string State() const {
@@ -63,14 +61,13 @@ struct PreviewFixture : ::testing::Test {
     return s + dir.listing();
   }
   TempDir dir;
-  std::shared_ptr<PreviewRecord> record = std::make_shared<PreviewRecord>();
 };
 
 TEST_F(PreviewFixture, PreviewHandsOverChangesWritesNothingAndCountsAsTheRun) {
   const std::string before = State();
   PreviewSink sink;
-  auto preview = request(PreviewMode::Preview, sink);
-  RunReplace(*preview);
+  ReplaceRun preview(request(PreviewMode::Preview), {});
+  const RunOutcome previewed = preview.run(sink);
   EXPECT_EQ(State(), before);
   ASSERT_EQ(sink.previews.size(), 2u);
   const auto& a = sink.previews.at(dir / "a.txt");
@@ -79,31 +76,31 @@ TEST_F(PreviewFixture, PreviewHandsOverChangesWritesNothingAndCountsAsTheRun) {
   EXPECT_EQ(a.changes, 2u);
   EXPECT_EQ(sink.previews.at(dir / "c.txt").newText, std::string("x\r\nbar\0z", 8));
   EXPECT_EQ(sink.logs(), "");  // no log lines: nothing was replaced
-  EXPECT_EQ(record->size(), 3u);
+  ASSERT_NE(preview.previewRecord(), nullptr);
+  EXPECT_EQ(preview.previewRecord()->size(), 3u);
 
   // The real run gives the same counts and final message, and the content previewed.
   RecordingSink runSink;
-  auto run = MakeRequest(ReplaceWords, 0, {"foo>bar"});
-  std::strcpy(run->baseDir, dir.path().c_str());
-  std::strcpy(run->excludeMask, "*.none");
-  run->sink = &runSink;
-  RunReplace(*run);
-  EXPECT_STREQ(preview->lineBuffer, run->lineBuffer);
-  EXPECT_STREQ(run->lineBuffer, "End of replace. 3 word(s) processed in 3 file(s).");
+  const RunOutcome run = RunToEnd(request(PreviewMode::Off), runSink);
+  EXPECT_EQ(FinalMessage(previewed), FinalMessage(run));
+  EXPECT_EQ(FinalMessage(run), "End of replace. 3 word(s) processed in 3 file(s).");
   EXPECT_EQ(ReadFile(dir / "a.txt"), a.newText);
 }
 
 TEST_F(PreviewFixture, ApplyRewritesFilesAsPreviewedAndNamesThoseChangedSince) {
   PreviewSink previewSink;
-  RunReplace(*request(PreviewMode::Preview, previewSink));
+  ReplaceRun preview(request(PreviewMode::Preview), {});
+  preview.run(previewSink);
   // After the preview: c.txt is edited; b.txt now holds the word; a new file appears.
   WriteFile(dir / "c.txt", "foo edited\n");
   WriteFile(dir / "b.txt", "now foo\n");
   WriteFile(dir / "d.txt", "foo new\n");
 
   RecordingSink sink;
-  auto apply = request(PreviewMode::Apply, sink);
-  RunReplace(*apply);
+  std::unique_ptr<ReplaceRun> apply = preview.applyRun();
+  ASSERT_NE(apply, nullptr);
+  EXPECT_EQ(apply->kind(), RunKind::Apply);
+  const RunOutcome applied = apply->run(sink);
   EXPECT_EQ(ReadFile(dir / "a.txt"), "bar one\nbar two\n");
   EXPECT_EQ(ReadFile(dir / "b.txt"), "now foo\n");
   EXPECT_EQ(ReadFile(dir / "c.txt"), "foo edited\n");
@@ -113,18 +110,19 @@ TEST_F(PreviewFixture, ApplyRewritesFilesAsPreviewedAndNamesThoseChangedSince) {
   for (const char* name : {"b.txt", "c.txt", "d.txt"})
     EXPECT_NE(failures.find(RecordingSink::Failure("file", dir / name, changed)), std::string::npos)
         << name << " in " << failures;
-  EXPECT_STREQ(apply->lineBuffer,
-               "End of replace. 2 word(s) processed in 4 file(s). 3 file(s) not processed.");
+  EXPECT_EQ(FinalMessage(applied),
+            "End of replace. 2 word(s) processed in 4 file(s). 3 file(s) not processed.");
 }
 
 TEST_F(PreviewFixture, ApplyLeavesAFileTouchedSinceAloneThoughItsBytesAreTheSame) {
   PreviewSink previewSink;
-  RunReplace(*request(PreviewMode::Preview, previewSink));
+  ReplaceRun preview(request(PreviewMode::Preview), {});
+  preview.run(previewSink);
   const std::string content = ReadFile(dir / "a.txt");
   ::unlink((dir / "a.txt").c_str());  // a new file of the same bytes: no longer the one seen
   WriteFile(dir / "a.txt", content);
   RecordingSink sink;
-  RunReplace(*request(PreviewMode::Apply, sink));
+  preview.applyRun()->run(sink);
   EXPECT_EQ(ReadFile(dir / "a.txt"), content);
   EXPECT_EQ(ReadFile(dir / "c.txt"), std::string("x\r\nbar\0z", 8));
 }

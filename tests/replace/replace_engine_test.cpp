@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -21,6 +22,7 @@ using namespace std::string_literals;
 using testing::Exists;
 using testing::ListDir;
 using testing::MakeRequest;
+using testing::ProcessFile;
 using testing::ReadFile;
 using testing::RecordingSink;
 using testing::TempDir;
@@ -213,7 +215,9 @@ TEST(ReplaceInText, Table) {
     auto request = MakeRequest(c.mode, c.options, c.script);
     ASSERT_TRUE(request) << c.name;
     std::string output;
-    EXPECT_EQ(ReplaceInText(*request, c.input, output), c.changes) << c.name;
+    const Expected<uint32_t> changes = ReplaceInText(*request, c.input, output);
+    ASSERT_TRUE(changes) << c.name << ": " << changes.error().message();
+    EXPECT_EQ(*changes, c.changes) << c.name;
     EXPECT_EQ(output, c.output) << c.name << "\n got: " << Escaped(output)
                                 << "\nwant: " << Escaped(c.output);
   }
@@ -226,11 +230,10 @@ TEST(ReplaceInFile, TableGivesTheSameBytesAsTheText) {
     auto request = MakeRequest(c.mode, c.options, c.script);
     ASSERT_TRUE(request) << c.name;
     RecordingSink sink;
-    request->sink = &sink;
-    ReplaceInFile(*request, dir.path().c_str(), "f.txt");
+    const uint32_t changes = ProcessFile(*request, dir.path(), "f.txt", &sink);
     const std::string want = c.changes > 0 ? c.output : c.input;
     EXPECT_EQ(ReadFile(dir / "f.txt"), want) << c.name;
-    EXPECT_EQ(request->wordCount.load(), c.changes) << c.name;
+    EXPECT_EQ(changes, c.changes) << c.name;
     std::string events = "status: processing " + dir.path() + "f.txt\n";
     if (c.changes > 0)
       events += "log: " + dir.path() + "f.txt\nlog:    " + std::to_string(c.changes) +
@@ -245,13 +248,17 @@ struct FileFixture : ::testing::Test {
   FileFixture() {
     WriteFile(dir / "f.txt", "one foo\ntwo\n");
     request = MakeRequest(ReplaceWords, 0, {"foo>bar"});
-    request->sink = &sink;
   }
-  void Run(const char* name = "f.txt") { ReplaceInFile(*request, dir.path().c_str(), name); }
+  void Run(const std::string& name = "f.txt") { Run(dir.path(), name); }
+  void Run(const std::string& directory, const std::string& name) {
+    words += ProcessFile(*request, directory, name, &sink, keepBackup);
+  }
 
   TempDir dir;
   RecordingSink sink;
   std::unique_ptr<ReplaceRequest> request;
+  std::function<bool()> keepBackup;  // the run's backup choice (none: no copy)
+  uint32_t words = 0;                // the changes of the files processed
 };
 
 struct stat Stat(const std::string& path) {
@@ -271,8 +278,7 @@ TEST_F(FileFixture, AFileWithoutChangeIsNotTouched) {
   ASSERT_EQ(::utimensat(AT_FDCWD, dir.path().c_str(), old, 0), 0);
   const struct stat before = Stat(dir / "f.txt");
   request = MakeRequest(ReplaceWords, 0, {"absent>x"});
-  request->sink = &sink;
-  request->keepBackup = [] { return true; };
+  keepBackup = [] { return true; };
   Run();
   const struct stat after = Stat(dir / "f.txt");
   EXPECT_EQ(ReadFile(dir / "f.txt"), text);
@@ -287,7 +293,7 @@ TEST_F(FileFixture, AFileWithoutChangeIsNotTouched) {
 TEST_F(FileFixture, KeepBackupIsReadAtTheEndOfTheFileAndReplacesAnOlderBackup) {
   WriteFile(dir / "f.txt.bak", "older backup");
   int asked = 0;
-  request->keepBackup = [&] { return ++asked > 0; };
+  keepBackup = [&] { return ++asked > 0; };
   Run();
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(ReadFile(dir / "f.txt"), "one bar\ntwo\n");
@@ -302,7 +308,7 @@ TEST_F(FileFixture, WithoutKeepBackupNoCopyStaysAndThePermissionsAndOwnerDo) {
     ASSERT_EQ(::chown((dir / "f.txt").c_str(), 65534, 65534), 0);
   }
   const struct stat before = Stat(dir / "f.txt");
-  request->keepBackup = [] { return false; };
+  keepBackup = [] { return false; };
   Run();
   EXPECT_EQ(ReadFile(dir / "f.txt"), "one bar\ntwo\n");
   const struct stat after = Stat(dir / "f.txt");
@@ -318,7 +324,7 @@ TEST_F(FileFixture, AFileThatChangesBeforeItsBackupIsLeftAndReported) {
   // The keep-backup question comes just before the backup is made: a line added there makes the
   // file another one than the one read, so nothing is moved and the older backup stays.
   WriteFile(dir / "f.txt.bak", "older\n");
-  request->keepBackup = [&] {
+  keepBackup = [&] {
     const int fd = ::open((dir / "f.txt").c_str(), O_WRONLY | O_APPEND);
     EXPECT_EQ(::write(fd, "more\n", 5), 5);
     ::close(fd);
@@ -331,13 +337,13 @@ TEST_F(FileFixture, AFileThatChangesBeforeItsBackupIsLeftAndReported) {
   const std::error_code changed = platform::MakeError(platform::RewriteError::Changed);
   EXPECT_EQ(sink.logs(), RecordingSink::Unable(dir / "f.txt", changed));
   EXPECT_EQ(sink.failures(), RecordingSink::Failure("file", dir / "f.txt", changed) + "\n");
-  EXPECT_EQ(request->wordCount.load(), 0u);
+  EXPECT_EQ(words, 0u);
 }
 
 TEST_F(FileFixture, WhenNoNewFileCanBeMadeTheFileStaysAsItWas) {
   const std::string name(250, 'n');  // no room for the temporary file's longer name
   WriteFile(dir / name, "foo\n");
-  Run(name.c_str());
+  Run(name);
   EXPECT_EQ(ReadFile(dir / name), "foo\n");
   EXPECT_EQ(sink.logs(), RecordingSink::Unable(dir / name, ENAMETOOLONG));
   EXPECT_EQ(sink.failures(), RecordingSink::Failure("file", dir / name, ENAMETOOLONG) + "\n");
@@ -347,14 +353,14 @@ TEST_F(FileFixture, WhenNoNewFileCanBeMadeTheFileStaysAsItWas) {
 TEST_F(FileFixture, ABackupNameTakenByADirectoryIsReported) {
   testing::MakeDir(dir / "f.txt.bak");
   WriteFile(dir / "f.txt.bak/inside", "x");
-  request->keepBackup = [] { return true; };
+  keepBackup = [] { return true; };
   Run();
   EXPECT_EQ(ReadFile(dir / "f.txt"), "one foo\ntwo\n");
   EXPECT_EQ(ReadFile(dir / "f.txt.bak/inside"), "x");
   const std::error_code taken = platform::MakeError(platform::RewriteError::BackupIsDirectory);
   EXPECT_EQ(sink.logs(), RecordingSink::Unable(dir / "f.txt", taken));
   EXPECT_EQ(sink.failures(), RecordingSink::Failure("file", dir / "f.txt", taken) + "\n");
-  EXPECT_EQ(request->wordCount.load(), 0u);
+  EXPECT_EQ(words, 0u);
   EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"f.txt", "f.txt.bak"}));
 }
 
@@ -378,7 +384,7 @@ TEST_F(FileFixture, FilesThatCantBeReadAreReported) {
 
 TEST_F(FileFixture, APathTooLongForTheRunIsNamedWhole) {
   const std::string deep = dir.path() + std::string(2000, 'd') + "/";
-  ReplaceInFile(*request, deep.c_str(), std::string(2200, 'n').c_str());
+  Run(deep, std::string(2200, 'n'));
   EXPECT_EQ(sink.failures(),
             RecordingSink::Failure("file", deep + std::string(2200, 'n'), ENAMETOOLONG) + "\n");
   EXPECT_EQ(sink.logs(), RecordingSink::Unable(deep + std::string(2200, 'n'), ENAMETOOLONG));
@@ -406,10 +412,10 @@ TEST(ReplaceInFile, LinesEndingAtAndRunningOverReadBlocks) {
             std::string(99, 'y')}) {
     auto request = MakeRequest(AddLineAfter, 0, {"W>one", "X>two"});
     std::string want;
-    ASSERT_EQ(ReplaceInText(*request, input, want), 2u);
+    ASSERT_EQ(ReplaceInText(*request, input, want).value(), 2u);
     TempDir dir;
     WriteFile(dir / "f.txt", input);
-    ReplaceInFile(*request, dir.path().c_str(), "f.txt");
+    ProcessFile(*request, dir.path(), "f.txt");
     EXPECT_EQ(ReadFile(dir / "f.txt"), want);
     EXPECT_EQ(want.size(), input.size() + 8 + (input.back() == 'X' ? 1 : 0));
   }

@@ -26,6 +26,7 @@ using testing::MakeDir;
 using testing::MakeRequest;
 using testing::ReadFile;
 using testing::RecordingSink;
+using testing::RunToEnd;
 using testing::StoppingSink;
 using testing::TempDir;
 using testing::WriteFile;
@@ -53,12 +54,10 @@ void MakeTree(const std::string& root, const std::string& outside) {
 struct OneRun {
   OneRun(const std::string& root, int threads, bool keep) {
     request = MakeRequest(ReplaceWords, kReplaceRecurse, {"foo>bar"});
-    std::strcpy(request->baseDir, root.c_str());
-    std::strcpy(request->excludeMask, "*.exe");
-    request->keepBackup = [keep] { return keep; };
+    request->baseDir = root;
+    request->excludeMask = "*.exe";
     request->threads = threads;
-    request->sink = &sink;
-    status = RunReplace(*request);
+    status = RunToEnd(*request, sink, {.keepBackup = [keep] { return keep; }}).status;
   }
   std::unique_ptr<ReplaceRequest> request;
   RecordingSink sink;
@@ -117,15 +116,15 @@ TEST(ReplacePool, AStopEndsTheRunAfterTheFilesInFlightEachWholeAndReported) {
       }
     }
     auto request = MakeRequest(ReplaceWords, kReplaceRecurse, {"foo>bar"});
-    std::strcpy(request->baseDir, dir.path().c_str());
-    std::strcpy(request->excludeMask, "*.exe");
+    request->baseDir = dir.path();
+    request->excludeMask = "*.exe";
     request->threads = 8;
     StoppingSink sink;
-    request->sink = &sink;
+    ReplaceRun replace(*request, {});
     ReplaceStatus result = ReplaceStatus::NotStarted;
-    std::thread run([&] { result = RunReplace(*request); });
+    std::thread run([&] { result = replace.run(sink).status; });
     while (!sink.reached.load()) std::this_thread::yield();
-    StopReplace(*request);
+    replace.stop();
     sink.stopped.store(true);
     run.join();
     EXPECT_EQ(result, ReplaceStatus::UserStop);

@@ -1,5 +1,6 @@
 // The replace run: walking the tree, selecting files, the final message, and stopping.
 #include "replace/replace_run.h"
+#include "replace/replace_walk.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -39,15 +40,15 @@ struct RunFixture : ::testing::Test {
     MakeDir(dir / ".hidden");
     WriteFile(dir / ".hidden/d.txt", "foo\n");
   }
-  std::unique_ptr<ReplaceRequest> Request(uint32_t options, const char* mask = "",
-                                          const char* exclude = kDefaultExclude) {
+  std::unique_ptr<ReplaceRequest> Request(uint32_t options, const std::string& mask = "",
+                                          const std::string& exclude = kDefaultExclude) {
     auto request = MakeRequest(ReplaceWords, options, {"foo>bar"});
-    std::strcpy(request->baseDir, dir.path().c_str());
-    std::strcpy(request->fileMask, mask);
-    std::strcpy(request->excludeMask, exclude);
-    request->sink = &sink;
+    request->baseDir = dir.path();
+    request->fileMask = mask;
+    request->excludeMask = exclude;
     return request;
   }
+  RunOutcome Run(const ReplaceRequest& request) { return RunToEnd(request, sink); }
   // Names (relative to the directory) of the files now holding "bar".
   std::vector<std::string> Changed() {
     std::vector<std::string> changed;
@@ -62,14 +63,15 @@ struct RunFixture : ::testing::Test {
 
 TEST_F(RunFixture, RecursiveRunReportsToTheSink) {
   auto request = Request(kReplaceRecurse);
-  EXPECT_EQ(RunReplace(*request), ReplaceStatus::Running);
+  const RunOutcome outcome = Run(*request);
+  EXPECT_EQ(outcome.status, ReplaceStatus::Finished);
   EXPECT_EQ(Changed(), (std::vector<std::string>{"a.txt", "sub/c.txt"}));
   EXPECT_EQ(ReadFile(dir / "sub/c.txt"), "bar bar\n");
   ASSERT_GE(sink.events.size(), 3u);
   EXPECT_EQ(sink.events[0], "title: replace in " + dir.path());
   EXPECT_EQ(sink.events[1], "status: Replace in process");
   EXPECT_EQ(sink.events.back(), "status: End of replace. 3 word(s) processed in 3 file(s).");
-  EXPECT_STREQ(request->lineBuffer, "End of replace. 3 word(s) processed in 3 file(s).");
+  EXPECT_EQ(FinalMessage(outcome), "End of replace. 3 word(s) processed in 3 file(s).");
   // Each changed file: its path, then its count, whatever order the directory lists them in.
   const std::string logs = sink.logs();
   EXPECT_NE(logs.find("log: " + dir.path() + "a.txt\nlog:    1 word(s) replaced\n"),
@@ -87,11 +89,12 @@ TEST_F(RunFixture, RecursiveRunReportsToTheSink) {
 
 TEST_F(RunFixture, WithoutRecurseSubdirectoriesAreNotEnteredAndTheSlashIsAdded) {
   auto request = Request(0, "*.txt");
-  request->baseDir[std::strlen(request->baseDir) - 1] = '\0';  // no final separator
-  EXPECT_EQ(RunReplace(*request), ReplaceStatus::Running);
+  request->baseDir.pop_back();  // no final separator
+  const RunOutcome outcome = Run(*request);
+  EXPECT_EQ(outcome.status, ReplaceStatus::Finished);
   EXPECT_EQ(Changed(), std::vector<std::string>{"a.txt"});
   EXPECT_EQ(sink.events[0], "title: replace in " + dir.path() + "*.txt");
-  EXPECT_EQ(request->fileCount.load(), 2u);
+  EXPECT_EQ(outcome.files, 2u);
 }
 
 TEST_F(RunFixture, MasksSelectTheFiles) {
@@ -112,8 +115,9 @@ TEST_F(RunFixture, MasksSelectTheFiles) {
       WriteFile(dir / name, std::string(name) == "e.txt" ? "none\n" : "foo\n");
     WriteFile(dir / "a.txt.bak", "foo\n");
     auto request = Request(kReplaceRecurse, c.mask, c.exclude);
-    EXPECT_EQ(RunReplace(*request), ReplaceStatus::Running) << c.mask;
-    EXPECT_EQ(request->fileCount.load(), c.files) << c.mask << " / " << c.exclude;
+    const RunOutcome outcome = Run(*request);
+    EXPECT_EQ(outcome.status, ReplaceStatus::Finished) << c.mask;
+    EXPECT_EQ(outcome.files, c.files) << c.mask << " / " << c.exclude;
     EXPECT_EQ(Changed(), c.changed) << c.mask << " / " << c.exclude;
   }
   EXPECT_EQ(ReadFile(dir / "a.txt.bak"), "bar\n");  // by the last case
@@ -123,9 +127,9 @@ TEST_F(RunFixture, ALongExclusionMaskIsKeptWhole) {
   std::string exclude = "*.one";
   for (int i = 0; exclude.size() < 1010; ++i) exclude += " *.n" + std::to_string(i);
   exclude += " *.txt";  // the last mask, by byte 1016 or so
-  ASSERT_LT(exclude.size(), kExcludeMaskSize);
-  auto request = Request(kReplaceRecurse, "", exclude.c_str());
-  RunReplace(*request);
+  ASSERT_LE(exclude.size(), kMaxExcludeMask);
+  auto request = Request(kReplaceRecurse, "", exclude);
+  Run(*request);
   EXPECT_EQ(Changed(), std::vector<std::string>{"b.dat"});
 }
 
@@ -133,25 +137,24 @@ TEST_F(RunFixture, AFileMaskOfUpTo1023CharactersIsKeptWhole) {
   std::string mask = "*.one";
   for (int i = 0; mask.size() < 1010; ++i) mask += ";*.n" + std::to_string(i);
   mask += ";b.dat";  // the last mask selects the one file changed
-  ASSERT_LT(mask.size(), kFileMaskSize);
-  auto request = Request(kReplaceRecurse, mask.c_str(), "*.none");
-  RunReplace(*request);
+  ASSERT_LE(mask.size(), kMaxFileMask);
+  auto request = Request(kReplaceRecurse, mask, "*.none");
+  Run(*request);
   EXPECT_EQ(Changed(), std::vector<std::string>{"b.dat"});
 }
 
 TEST_F(RunFixture, ANameThatCantBeProcessedStillCounts) {
   ASSERT_EQ(::symlink("nowhere", (dir / "dangling.txt").c_str()), 0);
   auto request = Request(0, "*.txt");
-  RunReplace(*request);
-  EXPECT_EQ(request->fileCount.load(), 3u);
+  EXPECT_EQ(Run(*request).files, 3u);
   EXPECT_NE(sink.logs().find("log:    unable to process\n"), std::string::npos);
   EXPECT_EQ(sink.failures(), RecordingSink::Failure("file", dir / "dangling.txt", ENOENT) + "\n");
 }
 
 TEST_F(RunFixture, AFileGivenAsTheDirectoryIsNamedAndNotFound) {
   auto request = Request(kReplaceRecurse);
-  std::strcpy(request->baseDir, (dir / "a.txt").c_str());
-  EXPECT_EQ(RunReplace(*request), ReplaceStatus::DirNotFound);
+  request->baseDir = dir / "a.txt";
+  EXPECT_EQ(Run(*request).status, ReplaceStatus::DirNotFound);
   EXPECT_EQ(sink.failures(), RecordingSink::Failure("directory", dir / "a.txt/", ENOTDIR) + "\n");
   EXPECT_EQ(ReadFile(dir / "a.txt"), "foo\n");
 }
@@ -159,9 +162,9 @@ TEST_F(RunFixture, AFileGivenAsTheDirectoryIsNamedAndNotFound) {
 TEST_F(RunFixture, ADirectoryReachedAgainThroughALinkIsWalkedOnce) {
   ASSERT_EQ(::symlink("..", (dir / "sub/up").c_str()), 0);
   auto request = MakeRequest(ReplaceWords, kReplaceRecurse, {"foo>foofoo"});
-  std::strcpy(request->baseDir, dir.path().c_str());
-  std::strcpy(request->excludeMask, kDefaultExclude);
-  EXPECT_EQ(RunReplace(*request), ReplaceStatus::Running);
+  request->baseDir = dir.path();
+  request->excludeMask = kDefaultExclude;
+  EXPECT_EQ(Run(*request).status, ReplaceStatus::Finished);
   EXPECT_EQ(ReadFile(dir / "a.txt"), "foofoo\n");
   EXPECT_EQ(ReadFile(dir / "sub/c.txt"), "foofoo foofoo\n");
 }
@@ -170,20 +173,19 @@ TEST(RunReplace, EndsWithTheCodeOfABaseDirectoryThatCantBeListed) {
   TempDir dir;
   RecordingSink sink;
   auto request = MakeRequest(ReplaceWords, kReplaceRecurse, {"a>b"});
-  request->sink = &sink;
-  std::strcpy(request->baseDir, (dir / "missing/").c_str());
-  EXPECT_EQ(RunReplace(*request), ReplaceStatus::DirNotFound);
+  request->baseDir = dir / "missing/";
+  EXPECT_EQ(RunToEnd(*request, sink).status, ReplaceStatus::DirNotFound);
   EXPECT_EQ(sink.events.back(), "status: End of replace. ERROR !2!, pas forcement grave!");
   EXPECT_EQ(sink.failures(), RecordingSink::Failure("directory", dir / "missing/", ENOENT) + "\n");
 
   if (::geteuid() == 0) GTEST_SKIP() << "an unreadable directory can be read by root";
   MakeDir(dir / "closed");
   ASSERT_EQ(::chmod((dir / "closed").c_str(), 0), 0);
-  std::strcpy(request->baseDir, dir.path().c_str());
+  request->baseDir = dir.path();
   WriteFile(dir / "z.txt", "a\n");
   // A subdirectory that can't be listed is named; the run goes on with the rest of the tree.
   sink.events.clear();
-  EXPECT_EQ(RunReplace(*request), ReplaceStatus::Running);
+  EXPECT_EQ(RunToEnd(*request, sink).status, ReplaceStatus::Finished);
   EXPECT_EQ(
       sink.events.back(),
       "status: End of replace. 1 word(s) processed in 1 file(s). 1 directory(ies) not listed.");
@@ -195,9 +197,8 @@ TEST(RunReplace, ARunThatSelectsNothingEndsNormally) {
   TempDir dir;
   RecordingSink sink;
   auto request = MakeRequest(ReplaceWords, 0, {"a>b"});
-  request->sink = &sink;
-  std::strcpy(request->baseDir, dir.path().c_str());
-  EXPECT_EQ(RunReplace(*request), ReplaceStatus::Running);
+  request->baseDir = dir.path();
+  EXPECT_EQ(RunToEnd(*request, sink).status, ReplaceStatus::Finished);
   EXPECT_EQ(sink.all(), "title: replace in " + dir.path() +
                             "\nstatus: Replace in process\n"
                             "status: End of replace. 0 word(s) processed in 0 file(s).\n");
@@ -207,8 +208,8 @@ struct StopFixture : ::testing::Test {
   StopFixture() {
     for (int i = 0; i < 6; ++i) WriteFile(dir / ("f" + std::to_string(i)), "foo\n");
     request = MakeRequest(ReplaceWords, 0, {"foo>bar"});
-    std::strcpy(request->baseDir, dir.path().c_str());
-    std::strcpy(request->excludeMask, kDefaultExclude);
+    request->baseDir = dir.path();
+    request->excludeMask = kDefaultExclude;
   }
   int ChangedFiles() {
     int n = 0;
@@ -221,16 +222,16 @@ struct StopFixture : ::testing::Test {
 
 TEST_F(StopFixture, AStopFromAnotherThreadEndsTheRunAfterTheCurrentFile) {
   StoppingSink sink;
-  request->sink = &sink;
+  ReplaceRun run(*request, {});
   ReplaceStatus result = ReplaceStatus::NotStarted;
   std::atomic<bool> finished{false};
   std::thread worker([&] {
-    result = RunReplace(*request);
+    result = run.run(sink).status;
     finished.store(true);
   });
   while (!sink.reached.load() && !finished.load()) std::this_thread::yield();
   EXPECT_TRUE(sink.reached.load()) << "the run ended without logging";
-  StopReplace(*request);
+  run.stop();
   sink.stopped.store(true);
   worker.join();
   EXPECT_EQ(result, ReplaceStatus::UserStop);
@@ -238,15 +239,17 @@ TEST_F(StopFixture, AStopFromAnotherThreadEndsTheRunAfterTheCurrentFile) {
   EXPECT_EQ(sink.events.back(),
             "status: End of replace, user stop. 1 word(s) processed in 1 file(s).");
   // A stop once the run is over changes nothing.
-  StopReplace(*request);
-  EXPECT_STREQ(request->lineBuffer, "End of replace, user stop. 1 word(s) processed in 1 file(s).");
+  run.stop();
+  EXPECT_EQ(run.status(), ReplaceStatus::UserStop);
+  EXPECT_EQ(FinalMessage(run.outcome()),
+            "End of replace, user stop. 1 word(s) processed in 1 file(s).");
 }
 
 TEST_F(StopFixture, AStopBeforeTheStartIsKept) {
   RecordingSink sink;
-  request->sink = &sink;
-  StopReplace(*request);
-  EXPECT_EQ(RunReplace(*request), ReplaceStatus::UserStop);
+  ReplaceRun run(*request, {});
+  run.stop();
+  EXPECT_EQ(run.run(sink).status, ReplaceStatus::UserStop);
   EXPECT_EQ(ChangedFiles(), 0);
   EXPECT_EQ(sink.events.back(),
             "status: End of replace, user stop. 0 word(s) processed in 0 file(s).");
@@ -259,8 +262,7 @@ TEST_F(StopFixture, ASinkThatDeclinesStopsTheRunAfterTheFile) {
       return false;
     }
   } sink;
-  request->sink = &sink;
-  EXPECT_EQ(RunReplace(*request), ReplaceStatus::UserStop);
+  EXPECT_EQ(RunToEnd(*request, sink).status, ReplaceStatus::UserStop);
   EXPECT_EQ(ChangedFiles(), 1);
   EXPECT_EQ(sink.logs().size(), sink.logs().find("replaced\n") + 9);  // the file's two lines
 }
@@ -278,9 +280,10 @@ TEST(ReplaceInDirectory, OnItsOwnWalksEverySubdirectory) {
     WriteFile(dir / (std::string(sub) + "/f"), "foo\n");
   }
   auto request = MakeRequest(ReplaceWords, kReplaceRecurse, {"foo>bar"});
-  std::strcpy(request->excludeMask, kDefaultExclude);
-  EXPECT_EQ(ReplaceInDirectory(*request, dir.path()), ReplaceStatus::Running);
-  EXPECT_EQ(request->fileCount.load(), 3u);
+  request->excludeMask = kDefaultExclude;
+  RunState state(*request);
+  EXPECT_EQ(ReplaceInDirectory(state, dir.path()), ReplaceStatus::Running);
+  EXPECT_EQ(state.fileCount.load(), 3u);
   for (const char* sub : {"one", "two", "three"})
     EXPECT_EQ(ReadFile(dir / (std::string(sub) + "/f")), "bar\n") << sub;
 }

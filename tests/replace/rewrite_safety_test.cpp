@@ -34,6 +34,7 @@ using testing::MakeDir;
 using testing::MakeRequest;
 using testing::ReadFile;
 using testing::RecordingSink;
+using testing::RunToEnd;
 using testing::TempDir;
 using testing::WriteFile;
 
@@ -44,7 +45,7 @@ TEST(MakeBackup, KeepsTheOldContentOnlyOnceTheNewOneIsIn) {
   {
     platform::FileOutput out(dir / "a");
     ASSERT_TRUE(out.write("new"));
-    EXPECT_EQ(MakeBackup(out, (dir / "a.bak").c_str()), BackupResult::GoOn);
+    EXPECT_FALSE(MakeBackup(out, (dir / "a.bak").c_str()));
     EXPECT_EQ(ReadFile(dir / "a.bak"), "old");  // nothing changes before the commit
     EXPECT_EQ(ReadFile(dir / "a"), "A");
     ASSERT_TRUE(out.commit()) << out.error().message();
@@ -56,27 +57,26 @@ TEST(MakeBackup, KeepsTheOldContentOnlyOnceTheNewOneIsIn) {
   WriteFile(dir / "b", "B");
   MakeDir(dir / "b.bak");  // a directory in the way is not removed: the file is reported
   platform::FileOutput out(dir / "b");
-  std::error_code reason;
-  EXPECT_EQ(MakeBackup(out, (dir / "b.bak").c_str(), &reason), BackupResult::Report);
-  EXPECT_EQ(reason, MakeError(RewriteError::BackupIsDirectory));
+  EXPECT_EQ(MakeBackup(out, (dir / "b.bak").c_str()), MakeError(RewriteError::BackupIsDirectory));
   EXPECT_EQ(ReadFile(dir / "b"), "B");
 }
 
 // One run of foo>bar over `dir` (recursing), with or without backups.
 struct RunOf {
   RunOf(const std::string& dir, bool keep, bool followLinks = false,
-        std::vector<std::string> script = {"foo>bar"}) {
+        std::vector<std::string> script = {"foo>bar"},
+        const platform::CommitFault* fault = nullptr) {
     request = MakeRequest(ReplaceWords, kReplaceRecurse, script);
-    request->sink = &sink;
-    request->keepBackup = [keep] { return keep; };
     request->followLinks = followLinks;
-    std::strcpy(request->excludeMask, "*.exe");  // an empty one would leave every file out
-    std::strcpy(request->baseDir, dir.c_str());
-    status = RunReplace(*request);
+    request->excludeMask = "*.exe";  // an empty one would leave every file out
+    request->baseDir = dir;
+    outcome = RunToEnd(*request, sink, {.keepBackup = [keep] { return keep; }, .fault = fault});
+    status = outcome.status;
   }
   std::string end() const { return sink.events.back(); }
   std::unique_ptr<ReplaceRequest> request;
   RecordingSink sink;
+  RunOutcome outcome;
   ReplaceStatus status = ReplaceStatus::NotStarted;
 };
 
@@ -126,7 +126,7 @@ const std::vector<TreeCase>& TreeCases() {
          EXPECT_EQ(ReadFile(t / "plain.txt"), "bar\n");
          EXPECT_FALSE(Exists(t / "a.txt.bak"));
          EXPECT_FALSE(Exists(t / "c.txt.bak"));
-         EXPECT_EQ(run.request->wordCount.load(), 2u);  // each file once
+         EXPECT_EQ(run.outcome.words, 2u);  // each file once
          EXPECT_EQ(run.sink.failures(), "");
        }},
       {"a link to a file outside is named and not followed", false, false,
@@ -191,7 +191,7 @@ const std::vector<TreeCase>& TreeCases() {
        },
        [](const TempDir& t, const TempDir&, const RunOf& run) {
          EXPECT_EQ(ReadFile(t / "real/f.txt"), "foofoo\n");
-         EXPECT_EQ(run.request->wordCount.load(), 1u);
+         EXPECT_EQ(run.outcome.words, 1u);
        }},
       {"with backups on, .bak files are skipped and listed, never rewritten", true, false,
        [](const TempDir& t, const TempDir&) {
@@ -236,7 +236,7 @@ TEST(RewriteSafety, TreeCases) {
                                                 ? std::vector<std::string>{"foo>foofoo"}
                                                 : std::vector<std::string>{"foo>bar"};
     RunOf run(tree.path(), c.keep, c.followLinks, script);
-    EXPECT_EQ(run.status, ReplaceStatus::Running);
+    EXPECT_EQ(run.status, ReplaceStatus::Finished);
     c.check(tree, outside, run);
     if (held >= 0) ::close(held);
   }
@@ -286,7 +286,7 @@ TEST(RewriteSafety, ADirectoryTooDeepIsNamedAndTheRunGoesOn) {
   RunOf run(dir.path(), false);
   EXPECT_EQ(ReadFile(dir / "a/f.txt"), "bar\n");
   EXPECT_EQ(ReadFile(dir / "z.txt"), "bar\n");
-  EXPECT_EQ(run.status, ReplaceStatus::Running);
+  EXPECT_EQ(run.status, ReplaceStatus::Finished);
   EXPECT_NE(run.sink.failures().find(": " + std::generic_category().message(ENAMETOOLONG)),
             std::string::npos);
   EXPECT_NE(run.end().find(" 1 directory(ies) not listed."), std::string::npos) << run.end();
@@ -393,9 +393,8 @@ TEST(RewriteSafety, AFaultDuringTheCommitLosesNothing) {
     TempDir dir;
     WriteFile(dir / "a.txt", "foo\n");
     WriteFile(dir / "a.txt.bak", "older\n");
-    platform::SetCommitFault(step, EIO);
-    RunOf faulty(dir.path(), true);
-    platform::SetCommitFault(step, 0);
+    const platform::CommitFault fault{step, EIO};
+    RunOf faulty(dir.path(), true, false, {"foo>bar"}, &fault);
     EXPECT_EQ(ReadFile(dir / "a.txt"), "foo\n");
     EXPECT_EQ(ReadFile(dir / "a.txt.bak"), "older\n");
     EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"a.txt", "a.txt.bak"}));

@@ -75,27 +75,19 @@ class JournalTest : public ::testing::Test {
   // A journaled replace run of `rules` over the tree; returns the run's journal id.
   std::string Run(const std::vector<std::string>& rules, uint32_t mode = ReplaceWords) {
     auto request = MakeRequest(mode, kReplaceRecurse, rules);
-    std::snprintf(request->baseDir, sizeof request->baseDir, "%s", tree.path().c_str());
-    std::snprintf(request->excludeMask, sizeof request->excludeMask, "*.exe");
-    std::error_code error;
-    auto journal = RunJournal::Begin(place, tree.path(), DescribeReplaceScript(*request), error);
-    EXPECT_TRUE(journal) << error.message();
-    if (!journal) return {};
-    request->journal = journal.get();
-    RunReplace(*request);
-    journal->finish();
-    return journal->id();
+    request->baseDir = tree.path();
+    request->excludeMask = "*.exe";
+    RecordingSink sink;
+    const RunOutcome outcome = testing::RunToEnd(*request, sink, {.journal = place});
+    EXPECT_EQ(sink.logs().find("not journaled"), std::string::npos) << sink.logs();
+    return outcome.journal;
   }
   // Undoes the run `id` (empty: the last one), journaled; the outcome and the sink's log.
-  UndoOutcome Undo(std::string_view id = {}, RecordingSink* into = nullptr) {
-    RunRecord run;
-    EXPECT_TRUE(FindRun(place.runs, id, run));
-    std::error_code error;
-    auto journal = RunJournal::Begin(place, run.directory, "undo of " + run.id, error);
-    auto request = CreateReplaceRequest(0, 0);
+  RunOutcome Undo(std::string_view id = {}, RecordingSink* into = nullptr) {
     RecordingSink sink;
-    request->sink = into ? into : &sink;
-    UndoOutcome outcome = UndoRun(*request, run, journal.get());
+    std::unique_ptr<ReplaceRun> undo = ReplaceRun::Undo(std::string(id), {.journal = place});
+    const RunOutcome outcome = undo->run(into ? *into : sink);
+    EXPECT_NE(outcome.status, ReplaceStatus::NoSuchRun) << id;
     return outcome;
   }
   std::vector<std::string> Ids() {
@@ -150,10 +142,10 @@ TEST_F(JournalTest, UndoPutsBackEveryFileByteForByteWithItsMode) {
   }
 
   RecordingSink sink;
-  const UndoOutcome outcome = Undo({}, &sink);
+  const RunOutcome outcome = Undo({}, &sink);
   EXPECT_EQ(outcome.putBack.size(), 4u);
   EXPECT_TRUE(outcome.leftAlone.empty());
-  EXPECT_EQ(outcome.failed, 0u);
+  EXPECT_EQ(outcome.failedFiles, 0u);
   for (const FileCase& f : Files()) {
     EXPECT_EQ(ReadFile(tree / f.name), f.bytes) << f.name;
     EXPECT_EQ(ModeOf(tree / f.name), f.mode) << f.name;
@@ -192,13 +184,13 @@ TEST_F(JournalTest, AFileChangedAfterTheRunIsLeftAloneAndNamed) {
   WriteFile(tree / "edited", "bar\nmore\n");
   WriteFile(tree / "same size", "baz\n");  // same size, other bytes
   RecordingSink sink;
-  const UndoOutcome outcome = Undo({}, &sink);
+  const RunOutcome outcome = Undo({}, &sink);
   EXPECT_EQ(outcome.putBack, (std::vector<std::string>{tree / "kept"}));
   std::vector<std::string> left = outcome.leftAlone;
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left,
             (std::vector<std::string>{tree / "edited", tree / "removed", tree / "same size"}));
-  EXPECT_EQ(outcome.failed, 0u);
+  EXPECT_EQ(outcome.failedFiles, 0u);
   EXPECT_FALSE(testing::Exists(tree / "removed"));
   EXPECT_EQ(ReadFile(tree / "kept"), "foo\n");
   EXPECT_EQ(ReadFile(tree / "edited"), "bar\nmore\n");
@@ -228,6 +220,22 @@ TEST_F(JournalTest, AnUndoIsJournaledAndCanBeUndone) {
   EXPECT_EQ(Ids().size(), 4u);
 }
 
+// An undo of a run that is not journaled (or of the last one, when none changed a file) says so,
+// touches nothing and leaves no journal of its own.
+TEST_F(JournalTest, AnUndoWithoutItsRunSaysSoAndChangesNothing) {
+  WriteFile(tree / "a", "foo\n");
+  for (const std::string id : {"", "no-such-run"}) {
+    RecordingSink sink;
+    const RunOutcome outcome = ReplaceRun::Undo(id, {.journal = place})->run(sink);
+    EXPECT_EQ(outcome.status, ReplaceStatus::NoSuchRun) << id;
+    EXPECT_EQ(outcome.undone, id);
+    EXPECT_EQ(sink.all(), "status: " + FinalMessage(outcome) + "\n");
+    EXPECT_TRUE(outcome.journal.empty());
+  }
+  EXPECT_EQ(ReadFile(tree / "a"), "foo\n");
+  EXPECT_TRUE(Ids().empty());
+}
+
 TEST_F(JournalTest, ARunThatChangesNothingLeavesNoJournal) {
   WriteFile(tree / "a", "nothing\n");
   Run({"foo>bar"});
@@ -238,17 +246,17 @@ TEST_F(JournalTest, ARunThatChangesNothingLeavesNoJournal) {
 TEST_F(JournalTest, ACommitThatFailsDropsItsRecord) {
   WriteFile(tree / "a", "foo\n");
   WriteFile(tree / "b", "foo\n");
-  platform::SetCommitFault(platform::CommitStep::Move, EIO);
+  const platform::CommitFault fault{platform::CommitStep::Move, EIO};
   std::error_code error;
   auto journal = RunJournal::Begin(place, tree.path(), "test", error);
   ASSERT_TRUE(journal);
   {
     platform::FileOutput out(tree / "a");
     out.journal(journal.get());
+    out.inject(&fault);
     ASSERT_TRUE(out.write("new\n"));
     EXPECT_FALSE(out.commit());
   }
-  platform::SetCommitFault(platform::CommitStep::Move, 0);
   {
     platform::FileOutput out(tree / "b");
     out.journal(journal.get());
@@ -395,8 +403,8 @@ TEST_F(JournalTest, TheEstimateOfARunCountsTheSelectedFiles) {
   WriteFile(tree / "sub/c.txt", std::string(10, 'c'));
   WriteFile(tree / ".hidden/d.txt", std::string(10000, 'd'));
   auto request = MakeRequest(ReplaceWords, kReplaceRecurse, {"a>b"});
-  std::snprintf(request->baseDir, sizeof request->baseDir, "%s", tree.path().c_str());
-  std::snprintf(request->excludeMask, sizeof request->excludeMask, "*.dat");
+  request->baseDir = tree.path();
+  request->excludeMask = "*.dat";
   EXPECT_EQ(EstimateRunBytes(*request, UINT64_MAX), 110u);
   EXPECT_GT(EstimateRunBytes(*request, 50), 50u);
   request->options = 0;

@@ -87,15 +87,15 @@ TEST(SaveScriptFile, WritesTheTextUnchangedAndLoadingGivesTheLinesBack) {
 TEST(SaveScriptFile, ALineOver255BytesComesBackAsTwoAndTheSecondIsFaulty) {
   TempDir dir;
   const std::string line = std::string(128, 'a') + ">" + std::string(128, 'b');
-  testing::RecordingSink owner;
-  ASSERT_EQ(CheckReplaceScript(Lines{line}, ReplaceWords, '>', owner), 1u);
+  ASSERT_EQ(CheckReplaceScript(Lines{line}, ReplaceWords, '>').value(), 1u);
   ASSERT_TRUE(SaveScriptFile(line, kBoxLimit, dir / "s.txt"));
   const Lines again = Loaded(dir / "s.txt");
   ASSERT_EQ(again.size(), 3u);
   EXPECT_EQ(again[0], line.substr(0, 255));
   EXPECT_EQ(again[1], std::string(2, 'b'));
-  EXPECT_EQ(CheckReplaceScript(again, ReplaceWords, '>', owner), 0u);
-  EXPECT_EQ(owner.events.back(), "box: Replace ERROR: syntaxe error in line 2");
+  const auto checked = CheckReplaceScript(again, ReplaceWords, '>');
+  ASSERT_FALSE(checked);
+  EXPECT_EQ(checked.error().text, "syntaxe error in line 2");
 }
 
 TEST(SaveScriptFile, WritesAtMostTheLimitLessOneByteAndReplacesTheFile) {

@@ -11,7 +11,6 @@
 namespace lyr::replace {
 namespace {
 
-using testing::RecordingSink;
 using Lines = std::vector<std::string>;
 
 // The lines for a failure message, one per line.
@@ -78,33 +77,35 @@ TEST(CheckReplaceScript, CountsRulesOrNamesTheLastFaultyLine) {
       {{}, ReplaceWords, 0, 1},  // no lines at all
   };
   for (const auto& c : cases) {
-    RecordingSink owner;
-    EXPECT_EQ(CheckReplaceScript(c.lines, c.mode, '>', owner), c.count) << Joined(c.lines);
+    const Expected<uint32_t, ScriptError> checked = CheckReplaceScript(c.lines, c.mode, '>');
     if (c.count == 0) {
-      EXPECT_EQ(owner.all(),
-                "box: Replace ERROR: syntaxe error in line " + std::to_string(c.errorLine) + "\n")
+      ASSERT_FALSE(checked) << Joined(c.lines);
+      EXPECT_EQ(checked.error().text, "syntaxe error in line " + std::to_string(c.errorLine))
           << Joined(c.lines);
+      EXPECT_EQ(checked.error().line, c.errorLine) << Joined(c.lines);
     } else {
-      EXPECT_TRUE(owner.events.empty()) << owner.all();
+      ASSERT_TRUE(checked) << Joined(c.lines) << checked.error().text;
+      EXPECT_EQ(*checked, c.count) << Joined(c.lines);
     }
   }
 }
 
 TEST(CheckReplaceScript, RefusesAnEmptySeparatorAndAnUnknownMode) {
   const Lines lines = {"a>b"};
-  RecordingSink owner;
-  EXPECT_EQ(CheckReplaceScript(lines, ReplaceWords, '\0', owner), 0u);
-  EXPECT_EQ(CheckReplaceScript(lines, 3, '>', owner), 0u);
-  ASSERT_EQ(owner.events.size(), 2u);
-  EXPECT_EQ(owner.events[0],
-            "box: Replace ERROR: the word separator is empty: choose one in the replace options");
-  EXPECT_EQ(owner.events[1], "box: Replace ERROR: You must select a MODE !!!");
+  const auto noSeparator = CheckReplaceScript(lines, ReplaceWords, '\0');
+  const auto noMode = CheckReplaceScript(lines, 3, '>');
+  ASSERT_FALSE(noSeparator);
+  ASSERT_FALSE(noMode);
+  EXPECT_EQ(noSeparator.error().text,
+            "the word separator is empty: choose one in the replace options");
+  EXPECT_EQ(noMode.error().text, "You must select a MODE !!!");
+  EXPECT_EQ(noSeparator.error().line, 0);  // about no line of the script
+  EXPECT_EQ(noMode.error().line, 0);
 }
 
 TEST(CheckReplaceScript, ASeparatorOfTheUsersChoiceSplitsTheLines) {
   const Lines lines = {"a>b#c"};
-  RecordingSink owner;
-  ASSERT_EQ(CheckReplaceScript(lines, ReplaceWords, '#', owner), 1u);
+  ASSERT_EQ(CheckReplaceScript(lines, ReplaceWords, '#').value(), 1u);
   ReplaceRule rule;
   ParseReplaceScript(lines, ReplaceWords, '#', &rule, 1);
   EXPECT_STREQ(rule.word1, "a>b");
@@ -123,7 +124,7 @@ TEST(ParseReplaceScript, SplitsAtTheFirstSeparatorAndSkipsEmptyLines) {
   EXPECT_STREQ(rules[1].word2, " x ");
   EXPECT_EQ(rules[2].length1, 4u);
   EXPECT_EQ(rules[2].length2, 0u);
-  for (const auto& r : rules) EXPECT_EQ(r.insertText, r.word2);
+  for (const auto& r : rules) EXPECT_EQ(r.insertText(), r.word2);
 }
 
 TEST(ParseReplaceScript, OffsetsAreReadLikeNumbersAndSortedStably) {
@@ -132,7 +133,7 @@ TEST(ParseReplaceScript, OffsetsAreReadLikeNumbersAndSortedStably) {
   std::vector<ReplaceRule> rules(7);
   ParseReplaceScript(lines, AddAtOffset, '>', rules.data(), 7);
   std::vector<std::pair<int32_t, std::string>> got;
-  for (const auto& r : rules) got.emplace_back(r.offset, r.insertText);
+  for (const auto& r : rules) got.emplace_back(r.offset, r.insertText());
   // Compared as unsigned numbers: -1 comes after every other offset, INT_MIN before it.
   const std::vector<std::pair<int32_t, std::string>> want = {
       {0, "ZERO"}, {0, "FIRST"}, {2, "TWO"}, {3, "A"}, {3, "B"}, {INT32_MIN, "WRAP"}, {-1, "NEG"}};

@@ -124,11 +124,11 @@ void Compare(uint32_t seed, bool wholeWord, const std::string& wordBytes,
     auto request = MakeRequest(ReplaceWords, options, script);
     ASSERT_TRUE(request);
     std::string got;
-    ReplaceInText(*request, input, got);
+    ASSERT_TRUE(ReplaceInText(*request, input, got));
     ASSERT_EQ(got, want) << "seed " << seed << " round " << round << " options " << options
                          << " first rule " << script[0];
     WriteFile(dir / "f", input);
-    ReplaceInFile(*request, dir.path().c_str(), "f");
+    testing::ProcessFile(*request, dir.path(), "f");
     ASSERT_EQ(ReadFile(dir / "f"), want) << "seed " << seed << " round " << round;
   }
   EXPECT_GT(changed, 30) << "seed " << seed;
@@ -220,13 +220,13 @@ TEST(SedEquivalence, LongLinesLineEndsAndZeroBytesInEveryMode) {
       const std::string what = std::string(shape.name) + ", mode " + std::to_string(mode) +
                                ", options " + std::to_string(options) + ", first rule " + script[0];
       std::string got;
-      ReplaceInText(*request, input, got);
+      ASSERT_TRUE(ReplaceInText(*request, input, got)) << what;
       ASSERT_EQ(got.size(), want.size()) << what;
       ASSERT_TRUE(got == want) << what << ": the bytes differ from offset "
                                << std::mismatch(got.begin(), got.end(), want.begin()).first -
                                       got.begin();
       WriteFile(dir / "f", input);
-      ReplaceInFile(*request, dir.path().c_str(), "f");
+      testing::ProcessFile(*request, dir.path(), "f");
       ASSERT_TRUE(ReadWhole(dir / "f") == want) << what << " (file)";
     }
   }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -65,11 +66,16 @@ struct ReplaceDialogTest : ::testing::Test {
   std::vector<std::string> Entries(const app::HistoryList& list) {
     return {list.texts.begin(), list.texts.begin() + list.count()};
   }
-  ReplaceRequest* RunRequest() {
+  // The run of the one replace window.
+  ReplaceRun* WindowRun() {
     const auto children = mdi.children();
     if (children.size() != 1) return nullptr;
     ReplaceWindow* record = ReplaceWindowOf(children[0]);
-    return record ? record->request.get() : nullptr;
+    return record ? record->run.get() : nullptr;
+  }
+  const ReplaceRequest* RunRequest() {
+    ReplaceRun* run = WindowRun();
+    return run ? &run->request() : nullptr;
   }
 
   CurrentTempDir dir;
@@ -189,21 +195,22 @@ TEST_F(ReplaceDialogTest, StartMakesTheRequestAndTheWindow) {
 
   EXPECT_TRUE(adapter.messageBoxes().empty());
   EXPECT_TRUE(d->ended());
-  ReplaceRequest* request = RunRequest();
+  const ReplaceRequest* request = RunRequest();
   ASSERT_NE(request, nullptr);
   EXPECT_EQ(request->baseDir, tree + "/");
   EXPECT_EQ(request->fileMask, longMask);
-  EXPECT_STREQ(request->excludeMask, "*.skip");
+  EXPECT_EQ(request->excludeMask, "*.skip");
   EXPECT_EQ(request->options, kReplaceIgnoreCase | kReplaceRecurse);
   EXPECT_EQ(request->mode, ReplaceWords);
-  ASSERT_EQ(request->ruleCount, 2u);
+  ASSERT_EQ(request->rules.size(), 2u);
   EXPECT_STREQ(request->rules[0].word1, "foo");
   EXPECT_STREQ(request->rules[0].word2, "bar");
   EXPECT_STREQ(request->rules[1].word1, "x");
-  ASSERT_TRUE(request->keepBackup);
-  EXPECT_TRUE(request->keepBackup());
+  const std::function<bool()>& keepBackup = WindowRun()->setup().keepBackup;
+  ASSERT_TRUE(keepBackup);
+  EXPECT_TRUE(keepBackup());
   program.settings.generalOptions = 0;  // read at the end of each file, not copied
-  EXPECT_FALSE(request->keepBackup());
+  EXPECT_FALSE(keepBackup());
 
   EXPECT_EQ(ReadFile(dir / kLastScriptFile), script);
   EXPECT_EQ(program.settings.lastReplace.dir, tree + "/");
@@ -221,7 +228,7 @@ TEST_F(ReplaceDialogTest, TheMaskTakesWhatTheSettingsHold) {
   ASSERT_NE(d, nullptr);
   Fill(d, tree, mask, kReplaceWordsButton, "foo>bar");
   d->pressEnter();
-  ReplaceRequest* request = RunRequest();
+  const ReplaceRequest* request = RunRequest();
   ASSERT_NE(request, nullptr);
   EXPECT_EQ(request->fileMask, mask.substr(0, 1023));
   EXPECT_EQ(program.settings.lastReplace.mask, mask.substr(0, 1023));
@@ -322,9 +329,9 @@ TEST_F(ReplaceDialogTest, SeparatorDialogRefusesAnEmptyEntry) {
   Fill(d, tree, "", kReplaceWordsButton, "a>b#c");
   EXPECT_EQ(d->text(kHelpLine), "WORD1 will be replaced by WORD2: WORD1#WORD2");
   d->click(kStartButton);
-  ReplaceRequest* request = RunRequest();
+  const ReplaceRequest* request = RunRequest();
   ASSERT_NE(request, nullptr);
-  ASSERT_EQ(request->ruleCount, 1u);
+  ASSERT_EQ(request->rules.size(), 1u);
   EXPECT_STREQ(request->rules[0].word1, "a>b");
   EXPECT_STREQ(request->rules[0].word2, "c");
 }
@@ -347,7 +354,7 @@ TEST_F(ReplaceDialogTest, FollowLinksBoxReachesTheNextRun) {
   ASSERT_NE(d, nullptr);
   Fill(d, tree, "", kReplaceWordsButton, "a>b");
   d->click(kStartButton);
-  ReplaceRequest* request = RunRequest();
+  const ReplaceRequest* request = RunRequest();
   ASSERT_NE(request, nullptr);
   EXPECT_TRUE(request->followLinks);
 

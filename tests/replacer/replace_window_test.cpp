@@ -65,17 +65,16 @@ struct ReplaceWindowTest : ::testing::Test {
     for (ui::Window* child : mdi.children()) child->close();
   }
 
-  // A request of the rule "foo>bar" over the whole tree, every file selected.
-  std::unique_ptr<ReplaceRequest> Request(bool keepBackup, uint32_t options = kReplaceRecurse) {
+  // A run of the rule "foo>bar" over the whole tree, every file selected.
+  std::unique_ptr<ReplaceRun> Request(bool keepBackup, uint32_t options = kReplaceRecurse) {
     auto request = MakeRequest(ReplaceWords, options, {"foo>bar"});
-    std::strcpy(request->baseDir, dir.path().c_str());
-    std::strcpy(request->excludeMask, "*.exe");
-    request->keepBackup = [keepBackup] { return keepBackup; };
-    return request;
+    request->baseDir = dir.path();
+    request->excludeMask = "*.exe";
+    return std::make_unique<ReplaceRun>(*request,
+                                        RunSetup{.keepBackup = [keepBackup] { return keepBackup; }});
   }
-  HeadlessChild* Create(std::unique_ptr<ReplaceRequest> request) {
-    auto* child =
-        mdi.createChild(app::kReplaceClass, reinterpret_cast<intptr_t>(request.release()));
+  HeadlessChild* Create(std::unique_ptr<ReplaceRun> run) {
+    auto* child = mdi.createChild(app::kReplaceClass, reinterpret_cast<intptr_t>(run.release()));
     return static_cast<HeadlessChild*>(child);
   }
   static std::string Status(HeadlessChild* child) {
@@ -159,11 +158,10 @@ TEST_F(ReplaceWindowTest, ResizingPlacesTheControls) {
   }
 }
 
-TEST_F(ReplaceWindowTest, WithoutRulesShowsNotEnoughMemoryAndRunsNothing) {
+// A window given no run (its making ran out of memory).
+TEST_F(ReplaceWindowTest, WithoutARunShowsNotEnoughMemoryAndRunsNothing) {
   WriteFile(dir / "a.txt", "foo\n");
-  auto request = Request(false);
-  request->rules.reset();
-  HeadlessChild* child = Create(std::move(request));
+  HeadlessChild* child = Create(nullptr);
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(Status(child), "not Enough memory");
   EXPECT_EQ(child->caption(), "");

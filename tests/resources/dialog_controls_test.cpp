@@ -18,8 +18,8 @@ TEST(DialogControls, EveryTemplateKeepsItsControlNumbers) {
   };
   const Case cases[] = {
       {"dlgAbout", {101, 1}},
-      {"dlgConfig", {kNone, 105,   200, kNone, 101, 101, 119, kNone, 111, kNone, 106, 107,
-                     108,   kNone, 112, kNone, 102, 103, 104, 114,   113, 118,   109, 110}},
+      {"dlgConfig", {kNone, 105, 200,   kNone, 101, 101, 119, kNone, 111, kNone, 106, 107, 108,
+                     kNone, 112, kNone, 102,   103, 104, 114, 113,   115, 118,   109, 110}},
       {"dlgConfRepl",
        {106, 100, 121, 122, 120, kNone, 105, kNone, 101, kNone, 102, 103, 104, kNone, 111, 110, 112,
         113, 123}},

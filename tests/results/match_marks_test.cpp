@@ -13,8 +13,8 @@ namespace {
 
 search::SearchQuery Query(const char* word1, uint32_t flags, const char* word2 = "") {
   search::SearchQuery q;
-  search::CopyText(q.word1, sizeof q.word1, word1);
-  search::CopyText(q.word2, sizeof q.word2, word2);
+  q.word1 = word1;
+  q.word2 = word2;
   q.flags = flags;
   return q;
 }

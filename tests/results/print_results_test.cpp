@@ -31,7 +31,7 @@ struct Event {
 const search::SearchQuery& RecordedQuery() {
   static const search::SearchQuery query = [] {
     search::SearchQuery q;
-    search::BuildSearchQuery({"/d/", "*", "*.exe", "k", "", search::kRecurse, 0}, q);
+    EXPECT_TRUE(search::BuildSearchQuery({"/d/", "*", "*.exe", "k", "", search::kRecurse, 0}, q));
     return q;
   }();
   return query;

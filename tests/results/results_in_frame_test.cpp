@@ -45,10 +45,10 @@ class ResultsInFrameTest : public ::testing::Test {
   // A finished results window on `word` over the temporary directory, its first line corrected.
   ui::Window* openCorrected(const char* word, const std::string& line) {
     search::SearchQuery q;
-    search::CopyText(q.baseDir, sizeof q.baseDir, dir_.path("data/").c_str());
-    search::CopyText(q.fileMask, sizeof q.fileMask, "*");
-    search::CopyText(q.excludeMask, sizeof q.excludeMask, "*.exe");
-    search::CopyText(q.word1, sizeof q.word1, word);
+    q.baseDir = dir_.path("data/");
+    q.fileMask = "*";
+    q.excludeMask = "*.exe";
+    q.word1 = word;
     q.flags = search::kRecurse;
     ui::Window* w =
         program_.services.mdiClient->createChild("MdiGrep", reinterpret_cast<intptr_t>(&q));

@@ -77,9 +77,9 @@ TEST_F(ResultsKind, CtrlFThenPrintToFileGivesLyrgrepsText) {
   EXPECT_TRUE(desktop_->pressKey(ui::FCONTROL, 'S'));
 
   search::SearchQuery same = request("word", 0);
-  search::CopyText(same.baseDir, sizeof same.baseDir, (path("tree") + "/").c_str());
-  search::CopyText(same.fileMask, sizeof same.fileMask, "*.txt");
-  search::CopyText(same.excludeMask, sizeof same.excludeMask, "*.exe *.dll *.com *.tmp *.dat");
+  same.baseDir = (path("tree") + "/");
+  same.fileMask = "*.txt";
+  same.excludeMask = "*.exe *.dll *.com *.tmp *.dat";
   EXPECT_EQ(read("saved.txt"), lyrgrepText(same));
   // The search was stored as the last search.
   EXPECT_STREQ(program_.settings.lastSearch.dir, (path("tree") + "/").c_str());

@@ -21,6 +21,7 @@
 #include "results/results_tree.h"
 #include "results/support/results_fixture.h"
 #include "search/search_run.h"
+#include "support/temp_dir.h"
 
 namespace lyr::results {
 namespace {
@@ -157,12 +158,12 @@ TEST_F(ResultsTest, ClosingWhileRunningEndsTheWorkerWithoutEndText) {
   adapter_.unregisterClass("MdiGrep");
   ASSERT_TRUE(adapter_.registerClass({"MdiGrep", HeldResultsProc<2>, ""}));
   search::SearchQuery small = request("needle");
-  search::CopyText(small.baseDir, sizeof small.baseDir, (path("small") + "/").c_str());
+  small.baseDir = (path("small") + "/");
   ui::Window* other = open(small);
   adapter_.unregisterClass("MdiGrep");
   ASSERT_TRUE(adapter_.registerClass({"MdiGrep", HeldResultsProc<3>, ""}));
   search::SearchQuery big = request("needle");
-  search::CopyText(big.baseDir, sizeof big.baseDir, (path("big") + "/").c_str());
+  big.baseDir = (path("big") + "/");
   ui::Window* w = open(big);
   ASSERT_NE(w, nullptr);
   FeedOfWindow(other)->waitUntilHeld();
@@ -375,6 +376,26 @@ TEST_F(ResultsTest, AWindowDestroyedWithoutClosingEndsItsRun) {
   mdi_->destroyChild(w);
   EXPECT_TRUE(mdi_->children().empty());
   EXPECT_EQ(adapter_.messageBoxes().size(), before);
+}
+
+// A link out of the directory is not followed: the end text counts it, also once a Delete has
+// marked the results altered, and the printed results are lyrgrep's.
+TEST_F(ResultsTest, ALinkOutOfTheDirectoryIsCountedInTheEndText) {
+  write("a.txt", "word\nword\n");
+  lyr::testing::TempDir outside;
+  outside.write("b.txt", "word\n");
+  ASSERT_EQ(::symlink(outside.path().c_str(), path("away").c_str()), 0);
+  ui::Window* w = open(request("word"));
+  wait(w);
+  const std::string links = " 1 link(s) out of the directory not followed.";
+  EXPECT_EQ(statusOf(w), "End of search, 2 line(s) matching in 1 \\ 1 file(s)." + links);
+  expandAll(w);
+  EXPECT_EQ(Printed(w), lyrgrepText(request("word")));
+  headless::HeadlessTree* tree = treeOf(w);
+  tree->select(tree->firstChild(fileItem(w, path("a.txt"))));
+  tree->pressKey(ui::VK_DELETE);
+  EXPECT_EQ(statusOf(w),
+            "End of search, 2 line(s) matching in 1 \\ 1 file(s), results altered." + links);
 }
 
 // Regression: the note came after the end text's period ("file(s)., results altered.") and a

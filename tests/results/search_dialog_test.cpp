@@ -92,7 +92,7 @@ TEST_F(SearchDialog, NewSearchShowsTheLastSearch) {
   std::strcpy(last_.mask, "*.txt");
   std::strcpy(last_.word1, "foo");
   std::strcpy(last_.word2, "bar");
-  last_.option = kRecurse | kWholeWordEnd | kBinary;
+  last_.option = kRecurse | kWholeWordEnd | kBinary | kFollowLinks;
   last_.wordLink = kLinkXor;
   fs::current_path(dir_);
   TemplateDialog* d = Open(kNewSearch);
@@ -108,6 +108,7 @@ TEST_F(SearchDialog, NewSearchShowsTheLastSearch) {
   EXPECT_TRUE(d->isChecked(kCtlRecurse));
   EXPECT_TRUE(d->isChecked(kCtlWholeWord));  // the box shows bit 0x08
   EXPECT_FALSE(d->isChecked(kCtlIgnoreCase));
+  EXPECT_TRUE(d->isChecked(kCtlFollowLinks));
   EXPECT_TRUE(d->isChecked(kCtlXor));
   EXPECT_FALSE(d->isChecked(kCtlAnd) || d->isChecked(kCtlOr));
   // Binary applied: the locked controls are disabled.
@@ -176,6 +177,7 @@ TEST_F(SearchDialog, SearchBuildsTheRequestAndStoresTheLastSearch) {
       // The last search's link is shown and taken.
       {{kCtlWholeWord}, "a", "b", kLinkXor, "a", "b", kWholeWord, kLinkXor},
       {{kCtlAnd, kCtlBinary}, "x", "", 0, "x", "", kBinary, kLinkAnd},
+      {{kCtlRecurse, kCtlFollowLinks}, "x", "", 0, "x", "", kRecurse | kFollowLinks, kLinkAnd},
   };
   for (const Case& c : cases) {
     last_.option = 0;  // each dialog starts from the last search
@@ -187,11 +189,11 @@ TEST_F(SearchDialog, SearchBuildsTheRequestAndStoresTheLastSearch) {
     ASSERT_EQ(opened_.size(), before + 1) << c.word1;
     ASSERT_TRUE(d->ended());
     const SearchQuery& r = opened_.back();
-    EXPECT_STREQ(r.baseDir, (src() + "/").c_str());
-    EXPECT_STREQ(r.fileMask, "*.c *.h");
-    EXPECT_STREQ(r.excludeMask, "*.exe *.dll");
-    EXPECT_STREQ(r.word1, c.reqWord1.c_str());
-    EXPECT_STREQ(r.word2, c.reqWord2.c_str());
+    EXPECT_EQ(r.baseDir, src() + "/");
+    EXPECT_EQ(r.fileMask, "*.c *.h");
+    EXPECT_EQ(r.excludeMask, "*.exe *.dll");
+    EXPECT_EQ(r.word1, c.reqWord1);
+    EXPECT_EQ(r.word2, c.reqWord2);
     EXPECT_EQ(r.flags, c.flags) << c.word1;
     EXPECT_EQ(r.link, c.link) << c.word1;
     // The last search keeps the words as typed and the directory with its separator.
@@ -224,7 +226,7 @@ TEST_F(SearchDialog, WordWithByte255IsSearchedWithoutWarning) {
   EXPECT_TRUE(d->ended());
   EXPECT_TRUE(adapter_.messageBoxes().empty());
   ASSERT_EQ(opened_.size(), 1u);
-  EXPECT_STREQ(opened_[0].word1, "a\xff");
+  EXPECT_EQ(opened_[0].word1, "a\xff");
   EXPECT_STREQ(last_.word1, "a\xff");
 }
 

@@ -48,8 +48,9 @@ TEST_F(UpdateJournalTest, AnUpdateIsJournaledAndCanBeUndone) {
   EXPECT_EQ(run.script, "Update of the results window");
   EXPECT_EQ(run.files.size(), 2u);
   EXPECT_EQ(replace::ListRuns(program_.journalRuns).size(), 1u);  // one journal for the Update
-  auto undo = replace::CreateReplaceRequest(0, 0);
-  EXPECT_EQ(replace::UndoRun(*undo, run, nullptr).putBack.size(), 2u);
+  const replace::ReplaceRequest none;
+  replace::RunState undo(none);
+  EXPECT_EQ(replace::UndoRun(undo, run).putBack.size(), 2u);
   EXPECT_EQ(read("a.txt"), "one key\r\ntwo\r\n");
   EXPECT_EQ(read("b.txt"), "key\nkey");
 }

@@ -232,9 +232,10 @@ TEST_F(UpdateTest, AFaultAtTheMoveLosesNothingAndKeepsTheMark) {
   edit(w, lineItem(w, "a.txt", 0), "new");
   for (const platform::CommitStep step :
        {platform::CommitStep::Backup, platform::CommitStep::Move}) {
-    platform::SetCommitFault(step, ENOSPC);
+    const platform::CommitFault full{step, ENOSPC};
+    program_.commitFault = &full;
     EXPECT_EQ(UpdateResults(w), 0);
-    platform::SetCommitFault(step, 0);
+    program_.commitFault = nullptr;
     EXPECT_EQ(read("a.txt"), "key\n");
     EXPECT_EQ(read("a.txt.bak"), "an older copy\n");
     EXPECT_EQ(modified(w), 1);

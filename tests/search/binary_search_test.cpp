@@ -23,7 +23,7 @@ using testing::RecordingSink;
 std::unique_ptr<SearchState> Request(const char* word, uint32_t flags, RecordingSink& sink) {
   auto r = std::make_unique<SearchState>();
   r->query.flags = flags | kBinary;
-  CopyText(r->query.word1, sizeof r->query.word1, word);
+  r->query.word1 = word;
   r->sink = &sink;
   PrepareMatching(r.get());
   return r;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,8 @@ Listing List(const TempDir& tree, uint32_t flags, const char* masks, const char*
   RecordingSink sink;
   r.sink = &sink;
   r.query.flags = flags;
-  CopyText(r.query.fileMask, sizeof r.query.fileMask, masks);
-  CopyText(r.query.excludeMask, sizeof r.query.excludeMask, excluded);
+  r.query.fileMask = masks;
+  r.query.excludeMask = excluded;
   r.listFile = platform::OpenTempFile();
   Listing out;
   out.count = BuildFileList(&r, tree.path().c_str());
@@ -145,7 +146,7 @@ TEST(BuildFileList, AClosingWindowEndsTheWalkButAStopDoesNot) {
     if (stop == kStop) token.stop();
     if (stop == kAbandon) token.abandon();
     r.stop = &token;
-    CopyText(r.query.excludeMask, sizeof r.query.excludeMask, ";");
+    r.query.excludeMask = ";";
     r.listFile = platform::OpenTempFile();
     EXPECT_EQ(BuildFileList(&r, tree.path().c_str()), stop == kStop ? 2 : 0) << stop;
     std::fclose(r.listFile);
@@ -153,6 +154,8 @@ TEST(BuildFileList, AClosingWindowEndsTheWalkButAStopDoesNot) {
   }
 }
 
+// A link back up is a loop, and a second path to b: the walk takes both directories where they
+// lie, once each, whatever the order of the listing.
 TEST(BuildFileList, LinkLoopIsWalkedOnceWithoutAComplaint) {
   TempDir tree;
   tree.write("a/1.c", "");
@@ -160,9 +163,101 @@ TEST(BuildFileList, LinkLoopIsWalkedOnceWithoutAComplaint) {
   ASSERT_EQ(::symlink("..", (tree.path() + "a/b/up").c_str()), 0);  // a/b/up is a again
   ASSERT_EQ(::symlink("b", (tree.path() + "a/side").c_str()), 0);   // b once more, not a loop
   const Listing got = List(tree, kRecurse, "", ";");
-  EXPECT_EQ(Sorted(got.paths), (std::vector<std::string>{"a/1.c", "a/b/2.c", "a/side/2.c"}));
+  EXPECT_EQ(Sorted(got.paths), (std::vector<std::string>{"a/1.c", "a/b/2.c"}));
   EXPECT_EQ(got.events.find("too long"), std::string::npos) << got.events;
   EXPECT_EQ(got.events.find("failed"), std::string::npos) << got.events;
+  EXPECT_EQ(got.events.find("link skipped"), std::string::npos) << got.events;
+}
+
+// The same walk through a ListedPathSink, with helpers listing ahead.
+struct Gathered : ListedPathSink {
+  bool listed(std::string_view directory, std::string_view name) override {
+    paths.push_back(std::string(directory).append(name));
+    return true;
+  }
+  std::vector<std::string> paths;
+};
+
+// Links inside the tree are followed once, those leaving it are skipped and told unless the query
+// follows links out; on both ways of listing.
+TEST(BuildFileList, LinksInsideAreFollowedOnceAndLinksOutOnlyWhenAsked) {
+  TempDir tree, outside;
+  tree.write("real/f.c", "");
+  tree.write(".hid/h.c", "");
+  outside.write("o/o.c", "");
+  const auto link = [&](const std::string& to, const std::string& name) {
+    ASSERT_EQ(::symlink(to.c_str(), (tree.path() + name).c_str()), 0) << name;
+  };
+  link("real", "in-dir");                   // the walk comes to real itself: left to it
+  link("real/f.c", "in.c");                 // the same for a file
+  link(".hid", "hid-dir");                  // the walk does not come to .hid: followed
+  link("..", ".hid/up");                    // from hid-dir a loop back to the top
+  link(outside / "o", "out-dir");           // leaves the tree
+  link(outside / "o/o.c", "out.c");         // so does this file
+  link(tree / "real/../../", "real/back");  // one above the tree, by a path through it
+  const std::string top = tree.path().substr(0, tree.path().size() - 1);
+  const std::string above = top.substr(0, top.rfind('/'));
+  if (above.empty()) GTEST_SKIP() << "the tree is right below the root";
+  const struct {
+    uint32_t flags;
+    std::vector<std::string> listed;
+    std::vector<std::string> skipped;
+  } cases[] = {
+      {kRecurse, {"hid-dir/h.c", "real/f.c"}, {"out-dir", "out.c", "real/back"}},
+      {kRecurse | kFollowLinks, {"hid-dir/h.c", "out-dir/o.c", "out.c", "real/f.c"}, {}},
+      // Without recursion the walk does not come to real/f.c: the link to it is followed.
+      {0, {"in.c"}, {"out.c"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("flags " + std::to_string(c.flags));
+    if (c.flags & kFollowLinks) ::unlink((tree.path() + "real/back").c_str());  // not all of /tmp
+    const Listing got = List(tree, c.flags, "*.c", ";");
+    EXPECT_EQ(Sorted(got.paths), c.listed);
+    std::vector<std::string> skipped;
+    for (size_t at = got.events.find("link skipped "); at != std::string::npos;
+         at = got.events.find("link skipped ", at + 1)) {
+      const size_t from = at + std::strlen("link skipped ");
+      skipped.push_back(got.events.substr(from, got.events.find('\n', from) - from));
+    }
+    for (std::string& path : skipped) path = path.substr(tree.path().size());
+    EXPECT_EQ(Sorted(skipped), c.skipped);
+    for (const int listers : {0, 2}) {
+      SearchState r;
+      RecordingSink sink;
+      r.sink = &sink;
+      r.query.flags = c.flags;
+      r.query.fileMask = "*.c";
+      r.query.excludeMask = ";";
+      Gathered to;
+      EXPECT_EQ(BuildFileList(&r, tree.path().c_str(), to, listers),
+                static_cast<int32_t>(c.listed.size()));
+      for (std::string& path : to.paths) path = path.substr(tree.path().size());
+      EXPECT_EQ(Sorted(to.paths), c.listed) << listers;
+      EXPECT_EQ(r.skippedLinks, static_cast<int32_t>(c.skipped.size())) << listers;
+    }
+  }
+}
+
+// Two links to one directory the walk does not come to: it is walked once, through the first.
+TEST(BuildFileList, ADirectoryReachedTwiceThroughLinksIsListedOnce) {
+  TempDir tree;
+  tree.write(".hid/h.c", "");
+  ASSERT_EQ(::symlink(".hid", (tree.path() + "one").c_str()), 0);
+  ASSERT_EQ(::symlink(".hid", (tree.path() + "two").c_str()), 0);
+  const Listing got = List(tree, kRecurse, "", ";");
+  ASSERT_EQ(got.paths.size(), 1u);
+  EXPECT_TRUE(got.paths[0] == "one/h.c" || got.paths[0] == "two/h.c") << got.paths[0];
+}
+
+// Our temporaries are never searched.
+TEST(BuildFileList, OurTemporariesAreNotListed) {
+  TempDir tree;
+  tree.write("a.c", "");
+  tree.write("a.c.lyrtmpAbC123", "");
+  tree.write("a.c.bak.lyrtmp", "");
+  tree.write("a.c.bak", "");  // a backup is a file like any other to the search
+  const Listing got = List(tree, 0, "", ";");
+  EXPECT_EQ(Sorted(got.paths), (std::vector<std::string>{"a.c", "a.c.bak"}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "lyrkit/text_core.h"
+#include "platform/fixed_text.h"
 #include "search/search_query.h"
 #include "search/search_run.h"
 
@@ -21,14 +22,14 @@ constexpr uint32_t I = kIgnoreCase, W = kWholeWord, J = kJoker;
 std::unique_ptr<SearchState> Request(const std::string& word, uint32_t flags) {
   auto request = std::make_unique<SearchState>();
   request->query.flags = flags;
-  CopyText(request->query.word1, sizeof request->query.word1, word.c_str());
+  request->query.word1 = word;
   PrepareMatching(request.get());
   return request;
 }
 
 int Match(const std::string& word, const std::string& line, uint32_t flags) {
   auto r = Request(word, flags);
-  return MatchLine(r.get(), line.c_str(), r->query.word1, r->shift1, r->query.flags);
+  return MatchLine(r.get(), line.c_str(), r->query.word1.c_str(), r->shift1, r->query.flags);
 }
 
 struct Case {
@@ -210,8 +211,8 @@ TEST(MatchSpan, SameAsNaiveComparisonOnRandomBytes) {
 TEST(MatchLine, LeavesWordAndLineUnchanged) {
   auto r = Request("a*b", J | W);
   char line[] = "a x b";
-  EXPECT_GE(MatchLine(r.get(), line, r->query.word1, r->shift1, r->query.flags), 0);
-  EXPECT_STREQ(r->query.word1, "a*b");
+  EXPECT_GE(MatchLine(r.get(), line, r->query.word1.c_str(), r->shift1, r->query.flags), 0);
+  EXPECT_EQ(r->query.word1, "a*b");
   EXPECT_STREQ(line, "a x b");
 }
 
@@ -245,7 +246,7 @@ TEST(NormalizeJokerWord, Table) {
   };
   for (const auto& [in, out] : cases) {
     char text[kWordSize];
-    CopyText(text, sizeof text, in);
+    platform::CopyText(text, sizeof text, in);
     NormalizeJokerWord(text);
     EXPECT_STREQ(text, out) << "from \"" << in << "\"";
   }

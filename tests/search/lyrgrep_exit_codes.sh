@@ -31,6 +31,9 @@ expect 2 "^lyrgrep: option -d needs a value$" -d
 expect 2 "the link is and, or or xor" --link nand -d "$work" cat
 expect 2 "longer than 50 characters" -d "$work" "$(printf 'w%.0s' {1..51})"
 expect 2 "longer than 50 characters" -W "$(printf 'w%.0s' {1..51})" -d "$work" cat
+# The masks and the directory as the dialog limits them: 1023 characters.
+expect 2 "^lyrgrep: a mask list is longer than 1023 characters$" -m "$(printf 'm%.0s' {1..1024})" -d "$work" cat
+expect 2 "^lyrgrep: a mask list is longer than 1023 characters$" -x "$(printf 'm%.0s' {1..1024})" -d "$work" cat
 expect 2 "^lyrgrep: $work/missing: No such file or directory$" -d "$work/missing" cat
 expect 2 "^lyrgrep: $work/missing: No such file or directory$" cat "$work/missing"
 expect 2 "^lyrgrep: -l (--files-with-matches) goes with --format=grep$" -l cat "$work"
@@ -63,11 +66,24 @@ if [ -r /proc/self/mem ]; then
   expect 2 "^lyrgrep: /proc/self/mem: Input/output error$" --format=grep cat /proc/self/mem
   expect 2 "^lyrgrep: /proc/self/mem: Input/output error$" -b cat /proc/self/mem
 fi
+# A link out of the directory is named and not followed, which is no error; --follow-links
+# follows it.
+mkdir -p "$work/elsewhere/far" "$work/tree" && printf 'far cat\n' >"$work/elsewhere/far/g.txt"
+cp "$work/f.txt" "$work/tree/" && ln -s "$work/elsewhere/far" "$work/tree/away"
+expect 0 "^lyrgrep: $work/tree/away: a link out of the directory, not followed (--follow-links follows it)$" -r -d "$work/tree" cat
+grep -q "g.txt" "$work/out" && { echo "a link out was followed"; fail=1; }
+grep -q " 1 link(s) out of the directory not followed.$" "$work/out" || { echo "no note of the link:"; cat "$work/out"; fail=1; }
+expect 0 "" -r --follow-links -d "$work/tree" cat
+[ ! -s "$work/err" ] && grep -q "^$work/tree/away/g.txt, 1 ligne(s).$" "$work/out" ||
+  { echo "--follow-links did not follow the link:"; cat "$work/out" "$work/err"; fail=1; }
+rm -r "$work/tree" "$work/elsewhere"
 # A subdirectory whose path would reach 1024 characters is named and not entered.
 deep="$work/deep"
 while [ $((${#deep} + 200)) -lt 1023 ]; do deep="$deep/$(printf 'd%.0s' {1..199})"; done
 long="$deep/$(printf 'x%.0s' $(seq 1 $((1023 - ${#deep} - 1))))"
 mkdir -p "$long" && printf 'a cat\n' >"$long/f.txt"
+mkdir "$long/z"
+expect 2 "^lyrgrep: $long/z: the directory is longer than 1023 characters$" -d "$long/z" cat
 expect 2 "^lyrgrep: $long: file name too long$" -r -d "$work" cat
 grep -q "f.txt, 1 ligne(s)." "$work/out" || { echo "the other files were not searched"; fail=1; }
 grep -q "$long" "$work/out" && { echo "the directory too long was entered"; fail=1; }

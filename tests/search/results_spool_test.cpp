@@ -6,7 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
-
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -76,7 +76,7 @@ TEST(SpoolSink, FileOrderIsTheTreesForEveryOrderOfReports) {
     auto events = [&](SearchSink& sink) {
       std::mt19937 counts(static_cast<uint32_t>(seed));
       SearchQuery q;
-      CopyText(q.word1, sizeof q.word1, "cat");
+      q.word1 = "cat";
       sink.runStarted(q);
       SearchCounts total;
       for (const std::string& path : paths) {
@@ -121,7 +121,7 @@ TEST(SpoolSink, WholeRunPrintsWhatTheModelPrints) {
       for (const char* name : {"A", "a b", "a, 1 ligne(s).x", "a!", "d/F", "d/f"})
         tree.write(name, std::string(std::strlen(name), '\n') + "cat\n");
     SearchQuery q;
-    BuildSearchQuery({tree.path(), "", ";", "cat", "", kRecurse, 0}, q);
+    ASSERT_TRUE(BuildSearchQuery({tree.path(), "", ";", "cat", "", kRecurse, 0}, q));
     auto events = [&](SearchSink& sink) {
       StopToken stop;
       RunSearch(q, sink, stop, 4);

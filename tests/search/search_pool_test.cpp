@@ -58,7 +58,7 @@ void FillTree(const TempDir& tree) {
 SearchQuery Query(const TempDir& tree, const char* word1, const char* word2, uint32_t flags,
                   uint8_t link, const char* masks = "", const char* exclude = ";") {
   SearchQuery q;
-  BuildSearchQuery({tree.path(), masks, exclude, word1, word2, flags, link}, q);
+  EXPECT_TRUE(BuildSearchQuery({tree.path(), masks, exclude, word1, word2, flags, link}, q));
   return q;
 }
 
@@ -296,7 +296,7 @@ TEST(SearchPool, APartWithoutMemoryIsNamed) {
   const std::string path = tree.write("big.txt", std::string(17u << 20, 'y') + "\ncat\n");
   WholeLines sink;
   SearchState state;
-  CopyText(state.query.word1, sizeof state.query.word1, "cat");
+  state.query.word1 = "cat";
   state.sink = &sink;
   state.allocator = &refuse;
   PrepareMatching(&state);

@@ -31,11 +31,11 @@ TEST(FormatSearchHeader, ThreeFormats) {
   };
   for (const Case& c : cases) {
     SearchQuery r;
-    CopyText(r.baseDir, sizeof r.baseDir, "/b/");
-    CopyText(r.fileMask, sizeof r.fileMask, "*.c");
-    CopyText(r.excludeMask, sizeof r.excludeMask, "*.o");
-    CopyText(r.word1, sizeof r.word1, "w1");
-    CopyText(r.word2, sizeof r.word2, c.word2);
+    r.baseDir = "/b/";
+    r.fileMask = "*.c";
+    r.excludeMask = "*.o";
+    r.word1 = "w1";
+    r.word2 = c.word2;
     r.flags = c.flags;
     r.link = c.link;
     char header[kTextBufferSize];
@@ -46,8 +46,8 @@ TEST(FormatSearchHeader, ThreeFormats) {
 TEST(FormatSearchHeader, LongMasksAreCutToTheBuffer) {
   SearchQuery r;
   const std::string masks(kPathSize - 1, 'm');
-  CopyText(r.fileMask, sizeof r.fileMask, masks.c_str());
-  CopyText(r.excludeMask, sizeof r.excludeMask, masks.c_str());
+  r.fileMask = masks;
+  r.excludeMask = masks;
   char buffer[kTextBufferSize];
   const std::string header = FormatSearchHeader(r, buffer, sizeof buffer);
   EXPECT_EQ(header.size(), kTextBufferSize - 1);
@@ -72,22 +72,22 @@ TEST(BuildSearchQuery, PreparesTheWordsOnceAndRefusesLongOnes) {
   for (const Case& c : cases) {
     SearchQuery q;
     ASSERT_TRUE(BuildSearchQuery({"/b/", "*.c", "*.o", c.word1, c.word2, c.flags, kLinkOr}, q));
-    EXPECT_STREQ(q.word1, c.prepared1) << c.word1;
-    EXPECT_STREQ(q.word2, c.prepared2) << c.word2;
-    EXPECT_STREQ(q.baseDir, "/b/");
-    EXPECT_STREQ(q.fileMask, "*.c");
-    EXPECT_STREQ(q.excludeMask, "*.o");
+    EXPECT_EQ(q.word1, c.prepared1) << c.word1;
+    EXPECT_EQ(q.word2, c.prepared2) << c.word2;
+    EXPECT_EQ(q.baseDir, "/b/");
+    EXPECT_EQ(q.fileMask, "*.c");
+    EXPECT_EQ(q.excludeMask, "*.o");
     EXPECT_EQ(q.flags, c.flags);
     EXPECT_EQ(q.link, kLinkOr);
   }
   SearchQuery kept;
-  CopyText(kept.word1, sizeof kept.word1, "old");
+  kept.word1 = "old";
   const std::string tooLong(kMaxWordLength + 1, 'w');
   EXPECT_FALSE(BuildSearchQuery({"/b/", "", "", "w", tooLong, 0, 0}, kept));
-  EXPECT_STREQ(kept.word1, "old");
+  EXPECT_EQ(kept.word1, "old");
   EXPECT_TRUE(BuildSearchQuery({"/b/", "", "", std::string(kMaxWordLength, 'w'), "", 0, 0}, kept));
   ASSERT_TRUE(BuildSearchQuery({"/b/", "", "", "a", "b\xff", 0, 0}, kept));
-  EXPECT_STREQ(kept.word2, "b\xff");  // a byte like any other
+  EXPECT_EQ(kept.word2, "b\xff");  // a byte like any other
 }
 
 }  // namespace

@@ -24,9 +24,9 @@ using testing::RecordingSink;
 
 SearchQuery Query(const TempDir& tree, const char* word, uint32_t flags) {
   SearchQuery q;
-  CopyText(q.baseDir, sizeof q.baseDir, tree.path().c_str());
-  CopyText(q.excludeMask, sizeof q.excludeMask, "*.exe *.dll *.com *.tmp *.dat");
-  CopyText(q.word1, sizeof q.word1, word);
+  q.baseDir = tree.path();
+  q.excludeMask = "*.exe *.dll *.com *.tmp *.dat";
+  q.word1 = word;
   q.flags = flags;
   return q;
 }
@@ -92,7 +92,7 @@ TEST(RunSearch, NoFileMatchesTheMasks) {
   tree.write("a.txt", "cat\n");
   RecordingSink sink;
   SearchQuery q = Query(tree, "cat", 0);
-  CopyText(q.fileMask, sizeof q.fileMask, "*.c");
+  q.fileMask = "*.c";
   RunQuery(q, sink);
   EXPECT_EQ(sink.status, "End of search, 0 line(s) matching in 0 \\ 0 file(s).");
   EXPECT_EQ(sink.items(), "");
@@ -281,7 +281,7 @@ TEST(RunSearch, EventsComeInTheirOrderOnOneThreadAndSeveral) {
   ::chmod((tree.path() + "closed").c_str(), 0);
   const bool closed = ::geteuid() != 0;
   SearchQuery q = Query(tree, "cat", kRecurse);
-  CopyText(q.excludeMask, sizeof q.excludeMask, ";");
+  q.excludeMask = ";";
   for (int threads : {1, 4}) {
     RecordingSink sink;
     StopToken stop;
@@ -316,6 +316,22 @@ TEST(RunSearch, BinaryModeAndItsEmptyWord) {
   EXPECT_EQ(empty.status,
             "End of search, 0 line(s) matching in 0 \\ 1 file(s). The word is empty: no "
             "occurrence in binary mode.");
+}
+
+// A query is plain data: a word set longer than anyone may type it is compared by its first
+// kMaxWordLength bytes, in text and in binary mode, and the caption shows what was compared.
+TEST(RunSearch, AWordLongerThanTheLimitIsComparedByItsFirstBytes) {
+  TempDir tree;
+  const std::string limit(kMaxWordLength, 'x');
+  tree.write("a.txt", limit + "\n" + limit.substr(1) + "\n");
+  for (const uint32_t flags : {0u, uint32_t{kBinary}}) {
+    SearchQuery q = Query(tree, "", flags);
+    q.word1 = limit + "tail";
+    RecordingSink sink;
+    const SearchCounts counts = RunQuery(q, sink);
+    EXPECT_EQ(counts.matchCount, 1) << flags;
+    EXPECT_NE(sink.text().find("\"" + limit + "\" FROM"), std::string::npos) << sink.text();
+  }
 }
 
 TEST(RunSearch, RefusedItemEndsTheRunWithoutEndText) {
@@ -382,7 +398,7 @@ TEST(RunSearch, AbandonedOnItsThreadEndsAfterTheFileItIsInWithoutEndText) {
   HoldingSink sink;
   sink.recordStatus = false;
   SearchQuery q = Query(tree, "cat", 0);
-  CopyText(q.excludeMask, sizeof q.excludeMask, ";");
+  q.excludeMask = ";";
   StopToken stop;
   SearchCounts counts;
   std::thread run([&] { counts = RunSearch(q, sink, stop); });

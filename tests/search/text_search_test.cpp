@@ -42,8 +42,8 @@ std::unique_ptr<SearchState> Request(const Query& q, RecordingSink& sink) {
   auto r = std::make_unique<SearchState>();
   r->query.flags = q.flags;
   r->query.link = q.link;
-  CopyText(r->query.word1, sizeof r->query.word1, q.word1);
-  CopyText(r->query.word2, sizeof r->query.word2, q.word2);
+  r->query.word1 = q.word1;
+  r->query.word2 = q.word2;
   r->sink = &sink;
   PrepareMatching(r.get());
   return r;
@@ -561,7 +561,7 @@ TEST(TextSearch, LinesOfAPipeAsTheyCome) {
     std::promise<void> found;
   } sink;
   SearchState state;
-  CopyText(state.query.word1, sizeof state.query.word1, "needle");
+  state.query.word1 = "needle";
   state.sink = &sink;
   PrepareMatching(&state);
   TextSearch text;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/dir_walk.h"
 #include "support/temp_dir.h"
@@ -16,12 +18,14 @@ using lyr::testing::TempDir;
 using platform::WalkEntry;
 using platform::WalkStep;
 
-// Records every visit and unlistable directory; skips directories whose name begins with `skip`
-// and quits at visit number `quitAt`.
+// Records every visit (with the entry's kind), entering and unlistable directory; skips directories
+// whose name begins with `skip`, with `once` those whose identity was entered before, and quits at
+// visit number `quitAt`.
 class Recorder : public platform::WalkVisitor {
  public:
   WalkStep visit(const WalkEntry& e) override {
-    log += std::string(e.directory) + std::string(e.name) + (e.isDirectory ? "/\n" : "\n");
+    log += std::string(e.directory) + std::string(e.name) + (e.isDirectory ? "/" : "") +
+           (e.isRegular ? " regular" : "") + (e.isLink ? " link" : "") + "\n";
     if (++visits == quitAt) return WalkStep::Quit;
     if (e.isDirectory && !skip.empty() && e.name.substr(0, skip.size()) == skip)
       return WalkStep::Skip;
@@ -31,8 +35,17 @@ class Recorder : public platform::WalkVisitor {
     log += "unlistable " + std::string(directory) + " " + std::to_string(reason.value()) + "\n";
     return WalkStep::Continue;
   }
+  WalkStep entering(std::string_view directory, const platform::DirIdentity& identity) override {
+    log += "entering " + std::string(directory) + "\n";
+    if (once && std::find(entered.begin(), entered.end(), identity) != entered.end())
+      return WalkStep::Skip;
+    entered.push_back(identity);
+    return WalkStep::Continue;
+  }
   std::string log;
   std::string skip;
+  bool once = false;
+  std::vector<platform::DirIdentity> entered;
   int visits = 0;
   int quitAt = -1;
 };
@@ -54,12 +67,14 @@ TEST(TreeWalk, SameVisitsAsThePlatformWalk) {
     const char* skip;
     int quitAt;
     bool guessAll;
-  } cases[] = {
-      {"", -1, true}, {"skip", -1, true}, {"", 25, true}, {"d", -1, false}, {"e", 40, true}};
+    bool once;
+  } cases[] = {{"", -1, true, false},   {"skip", -1, true, false}, {"", 25, true, false},
+               {"d", -1, false, false}, {"e", 40, true, false},    {"", -1, true, true}};
   for (const auto& c : cases) {
     Recorder expected;
     expected.skip = c.skip;
     expected.quitAt = c.quitAt;
+    expected.once = c.once;
     const WalkStep step = platform::WalkDirectory(tree.path(), expected);
     for (int listers : {0, 1, 4}) {
       SCOPED_TRACE(std::string("skip ") + c.skip + " quit " + std::to_string(c.quitAt) +
@@ -67,6 +82,7 @@ TEST(TreeWalk, SameVisitsAsThePlatformWalk) {
       Recorder got;
       got.skip = c.skip;
       got.quitAt = c.quitAt;
+      got.once = c.once;
       // A guess that is wrong for some directories only costs listings.
       const EnterGuess guess = [&](std::string_view, std::string_view name) {
         return c.guessAll || name[0] != 'e';
@@ -78,6 +94,18 @@ TEST(TreeWalk, SameVisitsAsThePlatformWalk) {
   Recorder unlistable;
   EXPECT_EQ(WalkListedAhead(tree.path() + "none/", unlistable, {}, 2), WalkStep::Continue);
   EXPECT_EQ(unlistable.log, "unlistable " + tree.path() + "none/ 2\n");
+  // Skipping the directories entered before leaves d2 to one of its two paths.
+  Recorder once;
+  once.once = true;
+  WalkListedAhead(
+      tree.path(), once, [](std::string_view, std::string_view) { return true; }, 2);
+  const auto count = [&](const std::string& text) {
+    size_t n = 0;
+    for (size_t at = once.log.find(text); at != std::string::npos; at = once.log.find(text, at + 1))
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(count("/e0/f0 regular\n"), 6u) << once.log;  // d0 .. d5, d2's once
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ std::unique_ptr<SearchState> Request(const char* word1, const char* word2, uint8
   auto r = std::make_unique<SearchState>();
   r->query.flags = flags;
   r->query.link = link;
-  CopyText(r->query.word1, sizeof r->query.word1, word1);
-  CopyText(r->query.word2, sizeof r->query.word2, word2);
+  r->query.word1 = word1;
+  r->query.word2 = word2;
   PrepareMatching(r.get());
   return r;
 }
@@ -59,8 +59,8 @@ TEST(WordFinder, SameOccurrencesAsMatchBlock) {
       ASSERT_TRUE(finder.enabled()) << w.word;
       const size_t n = std::strlen(w.word);
       for (size_t from = 0; from + n <= data.size(); from += 1 + random() % 40) {
-        const int expected = MatchBlock(r.get(), data.data() + from, r->query.word1, r->shift1,
-                                        r->query.flags, data.size() - from);
+        const int expected = MatchBlock(r.get(), data.data() + from, r->query.word1.c_str(),
+                                        r->shift1, r->query.flags, data.size() - from);
         for (const bool wide : {true, false}) {
           AllowWideVectors(wide);
           const char* hit = finder.find(data.data() + from, data.data() + data.size());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "replace/replace_walk.h"
 #include "replace/script.h"
 
 namespace lyr::replace::testing {
@@ -27,18 +28,18 @@ bool RecordingSink::setStatusText(std::string_view text) {
   events.push_back("status: " + std::string(text));
   return true;
 }
-int RecordingSink::messageBox(std::string_view text, std::string_view caption, uint32_t) {
-  events.push_back("box: " + std::string(caption) + ": " + std::string(text));
-  return kIdOk;
-}
 
 bool RecordingSink::fileFailed(std::string_view path, std::error_code reason) {
   events.push_back(Failure("file", path, reason));
-  return true;
+  return RunTexts::fileFailed(path, reason);
 }
 bool RecordingSink::directoryFailed(std::string_view directory, std::error_code reason) {
   events.push_back(Failure("directory", directory, reason));
-  return true;
+  return RunTexts::directoryFailed(directory, reason);
+}
+void RecordingSink::runEnded(const RunOutcome& outcome) {
+  if (outcome.reason) events.push_back(Failure("directory", outcome.directory, outcome.reason));
+  RunTexts::runEnded(outcome);
 }
 
 std::string RecordingSink::Failure(std::string_view what, std::string_view path, int error) {
@@ -81,16 +82,30 @@ std::string RecordingSink::failures() const {
 
 std::unique_ptr<ReplaceRequest> MakeRequest(uint32_t mode, uint32_t options,
                                             const std::vector<std::string>& lines, char separator) {
-  RecordingSink sink;
-  const uint32_t count = CheckReplaceScript(lines, mode, separator, sink);
-  if (count == 0) {
-    ADD_FAILURE() << "script refused: " << sink.all();
+  Expected<std::vector<ReplaceRule>, ScriptError> rules = ReadReplaceScript(lines, mode, separator);
+  if (!rules) {
+    ADD_FAILURE() << "script refused: " << rules.error().text;
     return nullptr;
   }
-  auto request = CreateReplaceRequest(options, count);
+  auto request = std::make_unique<ReplaceRequest>();
+  request->options = options;
   request->mode = mode;
-  ParseReplaceScript(lines, mode, separator, request->rules.get(), count);
+  request->rules = std::move(*rules);
   return request;
+}
+
+RunOutcome RunToEnd(const ReplaceRequest& request, ReplaceSink& sink, RunSetup setup) {
+  ReplaceRun run(request, std::move(setup));
+  return run.run(sink);
+}
+
+uint32_t ProcessFile(const ReplaceRequest& request, std::string_view directory,
+                     std::string_view name, ReplaceSink* sink, std::function<bool()> keepBackup) {
+  RunState state(request);
+  state.sink = sink;
+  state.keepBackup = std::move(keepBackup);
+  ReplaceInFile(state, directory, name);
+  return state.wordCount.load();
 }
 
 }  // namespace lyr::replace::testing

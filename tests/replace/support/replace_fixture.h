@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,7 +12,8 @@
 #include <vector>
 
 #include "replace/replace_request.h"
-#include "replace/replace_sink.h"
+#include "replace/replace_run.h"
+#include "replace/run_texts.h"
 #include "support/temp_dir.h"
 
 namespace lyr::replace::testing {
@@ -28,16 +30,20 @@ bool Exists(const std::string& path);
 // Makes one directory (mode 0755); the test fails when it can't.
 void MakeDir(const std::string& path);
 
-// Turns every event into one line: "title: T", "status: S", "log: L", "box: CAPTION: TEXT",
-// "file failed: PATH: REASON", "directory failed: PATH: REASON" (REASON the reason's message).
-class RecordingSink : public ReplaceSink {
+// The texts of a run as its window shows them (RunTexts), each turned into one line: "title: T",
+// "status: S", "log: L"; and before the texts of each failure, "file failed: PATH: REASON" or
+// "directory failed: PATH: REASON" (REASON the reason's message; the base directory of a run
+// that could not list it comes so too).
+class RecordingSink : public RunTextTarget, public RunTexts {
  public:
+  RecordingSink() : RunTexts(static_cast<RunTextTarget&>(*this)) {}
+
   bool logLine(std::string_view line) override;
   bool setTitle(std::string_view text) override;
   bool setStatusText(std::string_view text) override;
-  int messageBox(std::string_view text, std::string_view caption, uint32_t style) override;
   bool fileFailed(std::string_view path, std::error_code reason) override;
   bool directoryFailed(std::string_view directory, std::error_code reason) override;
+  void runEnded(const RunOutcome& outcome) override;
 
   // Every event, one per line, each followed by '\n'.
   std::string all() const;
@@ -72,5 +78,14 @@ class StoppingSink : public RecordingSink {
 std::unique_ptr<ReplaceRequest> MakeRequest(uint32_t mode, uint32_t options,
                                             const std::vector<std::string>& lines,
                                             char separator = '>');
+
+// A run of (a copy of) `request` to its end on this thread, reporting to `sink`.
+RunOutcome RunToEnd(const ReplaceRequest& request, ReplaceSink& sink, RunSetup setup = {});
+
+// One file processed as a run on this thread processes it (ReplaceInFile), reporting to `sink`
+// (null: nowhere), with backups as `keepBackup` says; the changes it made.
+uint32_t ProcessFile(const ReplaceRequest& request, std::string_view directory,
+                     std::string_view name, ReplaceSink* sink = nullptr,
+                     std::function<bool()> keepBackup = {});
 
 }  // namespace lyr::replace::testing

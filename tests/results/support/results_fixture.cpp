@@ -71,11 +71,11 @@ std::string ResultsTest::read(const std::string& name) const {
 search::SearchQuery ResultsTest::request(const char* word1, uint32_t flags, const char* word2,
                                          uint8_t link) {
   search::SearchQuery q;
-  search::CopyText(q.baseDir, sizeof q.baseDir, (dir_.string() + "/").c_str());
-  search::CopyText(q.fileMask, sizeof q.fileMask, "*");
-  search::CopyText(q.excludeMask, sizeof q.excludeMask, "*.exe");  // empty would exclude all
-  search::CopyText(q.word1, sizeof q.word1, word1);
-  search::CopyText(q.word2, sizeof q.word2, word2);
+  q.baseDir = (dir_.string() + "/");
+  q.fileMask = "*";
+  q.excludeMask = "*.exe";  // empty would exclude all
+  q.word1 = word1;
+  q.word2 = word2;
   q.flags = flags;
   q.link = link;
   return q;

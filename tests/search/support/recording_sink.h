@@ -20,7 +20,8 @@ namespace lyr::search::testing {
 // end "status End of search ..." (or the text of how else it ended) and "focus", nothing when
 // abandoned. A file that cannot be opened is "failed PATH: reason" and, as the failure policy
 // answers `answer`, "ask PATH"; a directory "failed PATH: reason" too, a path too long
-// "too long PATH". Each end is also kept in `ends`, and the walk's entries are counted in `steps`.
+// "too long PATH", a link not followed out of the tree "link skipped PATH". Each end is also kept
+// in `ends`, and the walk's entries are counted in `steps`.
 class RecordingSink : public SearchSink, public FailurePolicy {
  public:
   void runStarted(const SearchQuery& q) override {
@@ -76,6 +77,7 @@ class RecordingSink : public SearchSink, public FailurePolicy {
     log("ask " + std::string(path));
     return answer;
   }
+  void linkSkipped(std::string_view path) override { log("link skipped " + std::string(path)); }
 
   std::string text() const {
     std::string all;
