@@ -108,7 +108,8 @@ ReplaceRun::~ReplaceRun() = default;
 ReplaceRun::JournalPlan ReplaceRun::planJournal() const {
   if (kind_ == RunKind::Undo || !setup_.journal) return {};
   const uint64_t limit = setup_.journal->limit;
-  return {EstimateRunBytes(request_, limit) <= limit, limit};
+  const bool backups = setup_.keepBackup && setup_.keepBackup();
+  return {EstimateRunBytes(request_, backups, limit) <= limit, limit};
 }
 
 void ReplaceRun::keepBackupsInstead() {

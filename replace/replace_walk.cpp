@@ -2,40 +2,24 @@
 #include "replace/replace_walk.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <climits>
-#include <cstdlib>
-#include <set>
 #include <string>
-#include <utility>
 
-#include "lyrkit/lyrkit.h"
 #include "platform/dir_walk.h"
 #include "platform/file_output.h"
 #include "platform/paths.h"
 #include "replace/file_step.h"
 #include "replace/run_events.h"
+#include "select/selection.h"
 
 namespace lyr::replace {
 
 namespace {
 
-constexpr std::string_view kBackupSuffix = ".bak";
-
 // Stores a walk's result in `status` unless a stop (or another end) came first.
 void StoreResult(RunState& state, ReplaceStatus result) {
   ReplaceStatus expected = ReplaceStatus::Running;
   state.status.compare_exchange_strong(expected, result);
-}
-
-bool IsSelected(const ReplaceRequest& request, const char* name) {
-  return DoesStrMatchMask(name, request.fileMask.c_str(), 1) != 0 &&
-         DoesStrMatchMask(name, request.excludeMask.c_str(), 1) == 0;
-}
-
-bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
 ReplaceStatus ListingFailure(std::error_code reason) {
@@ -45,52 +29,33 @@ ReplaceStatus ListingFailure(std::error_code reason) {
   return ReplaceStatus::DirError;
 }
 
-// The real path of `path` (no final separator but for the root); false when it has none.
-bool RealPath(const std::string& path, std::string& real) {
-  char buffer[PATH_MAX];
-  if (!::realpath(path.c_str(), buffer)) return false;
-  real.assign(buffer);
-  return true;
-}
-
-// Whether the real path `real` is `base` (a real path too) or lies below it.
-bool Inside(std::string_view base, std::string_view real) {
-  if (base == "/") return !real.empty() && real[0] == '/';
-  return real.size() >= base.size() && real.compare(0, base.size(), base) == 0 &&
-         (real.size() == base.size() || real[base.size()] == '/');
-}
-
-// The run's part of the walk: which directories are entered, which files are rewritten, what is
-// skipped or reported, and the base directory that ends the run because it can't be listed.
+// The run's part of the walk, on the run's selection: the stop, what is rewritten, skipped or
+// reported, the leftovers tidied, the hard-link check, and the base directory that ends the run
+// because it can't be listed.
 class ReplaceVisitor : public platform::WalkVisitor {
  public:
   ReplaceVisitor(RunState& state, std::string_view directory, RunSteps& steps)
-      : state_(state), request_(state.request), steps_(steps) {
-    std::string base(directory);
-    if (base.empty() || base.back() != '/') base += '/';
-    haveRealBase_ = RealPath(base, realBase_);
-    struct stat st;
-    if (::stat(base.c_str(), &st) == 0) walked_.insert({st.st_dev, st.st_ino});
-  }
+      : state_(state),
+        request_(state.request),
+        steps_(steps),
+        selection_(directory, RunSelection(state.request, state.keepsBackups())) {}
 
   platform::WalkStep visit(const platform::WalkEntry& entry) override {
     listed_ = true;
     if (state_.stopped()) return platform::WalkStep::Quit;
     if (entry.isDirectory)
-      return recurse_ && entry.name[0] != '.' && enter(entry) ? platform::WalkStep::Continue
-                                                              : platform::WalkStep::Skip;
+      return selection_.directory(entry) == select::DirectoryChoice::kEnter
+                 ? platform::WalkStep::Continue
+                 : platform::WalkStep::Skip;
+    selection_.setBackups(state_.keepsBackups());  // the option may change during a run
     path_.assign(entry.directory).append(entry.name);
-    if (platform::IsTemporaryName(entry.name)) {  // never an input; a leftover goes
-      if (tidy_) platform::RemoveLeftover(path_);
-      return platform::WalkStep::Continue;
-    }
-    if (!IsSelected(request_, entry.name.data())) return platform::WalkStep::Continue;
-    if (isBackup(entry.name)) {
-      steps_.skippedBackup(path_);
-      return platform::WalkStep::Continue;
-    }
-    processFile(entry);
+    take(entry, selection_.file(entry, target_));
     return platform::WalkStep::Continue;
+  }
+
+  platform::WalkStep entering(std::string_view, const platform::DirIdentity& identity) override {
+    return selection_.firstVisit(identity) ? platform::WalkStep::Continue
+                                           : platform::WalkStep::Skip;
   }
 
   platform::WalkStep unlistable(std::string_view directory, std::error_code reason) override {
@@ -107,94 +72,81 @@ class ReplaceVisitor : public platform::WalkVisitor {
   ReplaceStatus failure() const { return failure_; }
 
  private:
-  // With backups on, NAME.bak files are backups, not inputs.
-  bool isBackup(std::string_view name) const {
-    return EndsWith(name, kBackupSuffix) && state_.keepsBackups();
-  }
-
-  // A directory is walked once, and only inside the real path of the base directory.
-  bool enter(const platform::WalkEntry& entry) {
-    std::string full(entry.directory);
-    full.append(entry.name);
-    struct stat st;
-    if (::stat(full.c_str(), &st) != 0) return true;  // the walk reports why it can't be listed
-    if (::lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && haveRealBase_) {
-      std::string real;
-      if (!RealPath(full, real) || !Inside(realBase_, real)) return false;
+  void take(const platform::WalkEntry& entry, select::FileChoice choice) {
+    switch (choice) {
+      case select::FileChoice::kTemporary:  // never an input; a leftover goes
+        if (tidy_) platform::RemoveLeftover(path_);
+        return;
+      case select::FileChoice::kNotSelected:
+      case select::FileChoice::kLinkToTaken:    // rewritten where the walk finds it
+      case select::FileChoice::kReachedBefore:  // rewritten under the path that came first
+        return;
+      case select::FileChoice::kBackup:
+        steps_.skippedBackup(path_);
+        return;
+      case select::FileChoice::kTake:
+        processFile(entry);
+        return;
+      case select::FileChoice::kLinkInside:
+      case select::FileChoice::kLinkOut:
+      case select::FileChoice::kLinkLeaves:
+        processLink(entry, choice);
+        return;
     }
-    ::stat(full.c_str(), &st);
-    return walked_.insert({st.st_dev, st.st_ino}).second;
   }
 
   void processFile(const platform::WalkEntry& entry) {
     // A regular file: its links are counted where it is read (RewriteFile).
-    if (entry.isRegular) {
+    if (entry.isRegular || entry.isLink) {  // a link that leads to no file says why when read
       steps_.rewrite(entry.directory, entry.name);
       return;
     }
     struct stat st;
-    if (::lstat(path_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-      processLink(entry);
+    const bool known = ::lstat(path_.c_str(), &st) == 0;
+    if (known && S_ISLNK(st.st_mode)) {
+      // It became a link after its directory was listed: it is taken as the link it is now.
+      platform::WalkEntry link = entry;
+      link.isLink = true;
+      take(link, selection_.file(link, target_));
       return;
     }
-    if (S_ISREG(st.st_mode) && HasOtherLinks(request_, path_, st)) {
+    if (known && S_ISREG(st.st_mode) && HasOtherLinks(request_, path_, st)) {
       steps_.failed(path_, platform::MakeError(platform::RewriteError::HardLinked));
       return;
     }
     steps_.rewrite(entry.directory, entry.name);
   }
 
-  // A link to a file: the file it points to is rewritten (once), the link stays.
-  void processLink(const platform::WalkEntry& entry) {
-    std::string real;
-    struct stat st;
-    if (!RealPath(path_, real) || ::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-      steps_.rewrite(entry.directory, entry.name);  // says why not
-      return;
-    }
-    const bool inside = haveRealBase_ && Inside(realBase_, real);
-    if (inside && walkReaches(real)) return;        // rewritten where the walk finds it
-    if (!linkTargets_.insert(real).second) return;  // rewritten through another link
-    if (!inside && !request_.followLinks) {
+  // A link to a file (its real path in target_): the file it points to is rewritten, the link
+  // stays.
+  void processLink(const platform::WalkEntry& entry, select::FileChoice choice) {
+    if (choice == select::FileChoice::kLinkLeaves) {
       steps_.failed(path_, platform::MakeError(platform::RewriteError::LinkLeavesTree));
       return;
     }
-    if (HasOtherLinks(request_, real, st)) {
-      steps_.failed(real, platform::MakeError(platform::RewriteError::HardLinked));
+    struct stat st;
+    if (::stat(target_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      steps_.rewrite(entry.directory, entry.name);  // says why
       return;
     }
-    const size_t slash = real.rfind('/');
-    steps_.rewrite(std::string_view(real).substr(0, slash + 1),
-                   std::string_view(real).substr(slash + 1));
-  }
-
-  // Whether the walk comes to the file at the real path `real` (inside the base) by itself.
-  bool walkReaches(const std::string& real) const {
-    const std::string_view rest =
-        std::string_view(real).substr(realBase_ == "/" ? 1 : realBase_.size() + 1);
-    const size_t slash = rest.rfind('/');
-    if (slash != std::string_view::npos) {
-      if (!recurse_) return false;
-      for (size_t at = 0; at <= slash; at = rest.find('/', at) + 1)
-        if (rest[at] == '.') return false;
+    if (HasOtherLinks(request_, target_, st)) {
+      steps_.failed(target_, platform::MakeError(platform::RewriteError::HardLinked));
+      return;
     }
-    const std::string name(rest.substr(slash == std::string_view::npos ? 0 : slash + 1));
-    return IsSelected(request_, name.c_str()) && !isBackup(name) &&
-           !platform::IsTemporaryName(name);
+    const size_t slash = target_.rfind('/');
+    steps_.rewrite(std::string_view(target_).substr(0, slash + 1),
+                   std::string_view(target_).substr(slash + 1));
   }
 
   RunState& state_;
   const ReplaceRequest& request_;
   RunSteps& steps_;
-  const bool recurse_ = (request_.options & kReplaceRecurse) != 0;
+  select::Selection selection_;
   const bool tidy_ = request_.previewMode != PreviewMode::Preview;  // a preview removes nothing
   ReplaceStatus failure_ = ReplaceStatus::Running;
   bool listed_ = false;  // the base directory was listed
-  bool haveRealBase_ = false;
-  std::string realBase_;
-  std::string path_;  // the entry's path
-  std::set<std::pair<dev_t, ino_t>> walked_;
-  std::set<std::string> linkTargets_;  // files rewritten through links
+  std::string path_;     // the entry's path
+  std::string target_;   // the real path of a link's file
 };
 
 // The steps of a run on its own thread: each file rewritten and reported at once.
@@ -216,6 +168,18 @@ class InlineSteps : public RunSteps {
 };
 
 }  // namespace
+
+select::SelectionRules RunSelection(const ReplaceRequest& request, bool backups) {
+  select::SelectionRules rules;
+  rules.fileMask = request.fileMask;
+  rules.excludeMask = request.excludeMask;
+  rules.recurse = (request.options & kReplaceRecurse) != 0;
+  rules.takeLinksOut = request.followLinks;
+  rules.backups = backups;
+  rules.enterLinksToWalked = true;
+  rules.takeOnce = true;
+  return rules;
+}
 
 ReplaceStatus WalkForReplace(RunState& state, std::string_view directory, RunSteps& steps) {
   ReplaceStatus unstarted = ReplaceStatus::NotStarted;  // a walk called on its own is running

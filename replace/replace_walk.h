@@ -5,8 +5,10 @@
 #include <string_view>
 #include <system_error>
 
+#include "replace/replace_request.h"
 #include "replace/run_outcome.h"
 #include "replace/run_state.h"
+#include "select/selection.h"
 
 namespace lyr::replace {
 
@@ -24,20 +26,28 @@ class RunSteps {
   virtual void failed(std::string_view path, std::error_code reason) = 0;
 };
 
+// The selection of a run of `request` (select/selection.h), shared by its walk and the estimate
+// of its files: its masks and recursion, NAME.bak files as backups when `backups`, links to files
+// outside taken when request.followLinks; links to directories outside are never entered, a link
+// to a directory the walk also enters where it lies is entered where the walk comes first, and a
+// file is taken once, under the first path that comes to it.
+select::SelectionRules RunSelection(const ReplaceRequest& request, bool backups);
+
 // Walks `directory` (and, with kReplaceRecurse, its subdirectories whose names don't begin with
 // ".", depth first, each listed whole before its files are processed), handing `steps` every
 // file that matches fileMask and not excludeMask (case ignored). Checks the stop value before
 // every entry. The walk stays inside the real path of `directory`: a link to a directory outside
-// it is not followed, and a directory reached twice (through links) is walked once. Of the
-// selected files: temporaries a killed run left behind are removed (never inputs; not in a
-// preview); with backups on, "*.bak" files are skipped (skippedBackup); a link to a file in the
-// tree has the file it points to rewritten once (where the walk reaches that file itself, it is
-// left to the walk); a link to a file outside is reported (LinkLeavesTree) unless
-// request.followLinks; a file with other hard links than its own NAME.bak is reported
-// (HardLinked). When `directory` itself can't be listed the walk ends with DirNotFound, NoMemory
-// or DirError, stored in `status` (unless a stop came first) with the reason in
-// state.listingFailure; a subdirectory that can't be listed is handed to steps.failed and the
-// walk goes on. Returns the status it ended with (Running when it went to its end).
+// it is not followed, and a directory reached twice (through links) is walked once, under the
+// path that came first. Of the selected files: temporaries a killed run left behind are removed
+// (never inputs; not in a preview); with backups on (state.keepsBackups(), read at each file),
+// "*.bak" files are skipped (skippedBackup); a link to a file in the tree has the file it points
+// to rewritten (where the walk reaches that file itself, it is left to the walk); a link to a
+// file outside is reported (LinkLeavesTree) unless request.followLinks; each file is rewritten
+// (or reported) once, whatever links lead to it; a file with other hard links than its own
+// NAME.bak is reported (HardLinked). When `directory` itself can't be listed the walk ends with
+// DirNotFound, NoMemory or DirError, stored in `status` (unless a stop came first) with the
+// reason in state.listingFailure; a subdirectory that can't be listed is handed to steps.failed
+// and the walk goes on. Returns the status it ended with (Running when it went to its end).
 ReplaceStatus WalkForReplace(RunState& state, std::string_view directory, RunSteps& steps);
 // The walk of `directory` with each file processed at once on this thread (ReplaceInFile).
 ReplaceStatus ReplaceInDirectory(RunState& state, std::string_view directory);

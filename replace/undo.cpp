@@ -16,12 +16,13 @@
 #include <thread>
 #include <vector>
 
-#include "lyrkit/lyrkit.h"
 #include "platform/dir_walk.h"
 #include "platform/file_output.h"
 #include "replace/replace_pool.h"
 #include "replace/replace_sink.h"
+#include "replace/replace_walk.h"
 #include "replace/run_events.h"
+#include "select/selection.h"
 
 namespace lyr::replace {
 
@@ -194,22 +195,35 @@ std::string DescribeRun(const RunRecord& run) {
 
 namespace {
 
-// The sizes of the selected files, looked up by several threads a batch of paths at a time (a
-// lookup costs far more than the listing of its entry).
+// The sizes of the files a run of the request takes, on the run's selection, looked up by several
+// threads a batch of paths at a time (a lookup costs far more than the listing of its entry).
 class SizeVisitor : public platform::WalkVisitor {
  public:
-  SizeVisitor(const ReplaceRequest& request, uint64_t stopAt) : rq_(request), stopAt_(stopAt) {}
+  SizeVisitor(const ReplaceRequest& request, bool backups, uint64_t stopAt)
+      : selection_(request.baseDir, RunSelection(request, backups)), stopAt_(stopAt) {}
   platform::WalkStep visit(const platform::WalkEntry& entry) override {
     if (entry.isDirectory)
-      return (rq_.options & kReplaceRecurse) && entry.name[0] != '.' ? platform::WalkStep::Continue
-                                                                     : platform::WalkStep::Skip;
-    if (DoesStrMatchMask(entry.name.data(), rq_.fileMask.c_str(), 1) == 0 ||
-        DoesStrMatchMask(entry.name.data(), rq_.excludeMask.c_str(), 1) != 0)
-      return platform::WalkStep::Continue;
-    paths_.emplace_back(entry.directory).append(entry.name);
+      return selection_.directory(entry) == select::DirectoryChoice::kEnter
+                 ? platform::WalkStep::Continue
+                 : platform::WalkStep::Skip;
+    switch (selection_.file(entry, target_)) {
+      case select::FileChoice::kTake:
+        paths_.emplace_back(entry.directory).append(entry.name);
+        break;
+      case select::FileChoice::kLinkInside:
+      case select::FileChoice::kLinkOut:
+        paths_.push_back(target_);
+        break;
+      default:
+        return platform::WalkStep::Continue;
+    }
     if (paths_.size() < kBatch) return platform::WalkStep::Continue;
     addSizes();
     return total > stopAt_ ? platform::WalkStep::Quit : platform::WalkStep::Continue;
+  }
+  platform::WalkStep entering(std::string_view, const platform::DirIdentity& identity) override {
+    return selection_.firstVisit(identity) ? platform::WalkStep::Continue
+                                           : platform::WalkStep::Skip;
   }
   // Adds the sizes of the paths not looked up yet.
   void addSizes() {
@@ -237,15 +251,16 @@ class SizeVisitor : public platform::WalkVisitor {
  private:
   static constexpr size_t kBatch = 4096;
   static constexpr size_t kMaxLookupThreads = 16;
-  const ReplaceRequest& rq_;
+  select::Selection selection_;
   uint64_t stopAt_;
   std::vector<std::string> paths_;
+  std::string target_;  // the real path of a link's file
 };
 
 }  // namespace
 
-uint64_t EstimateRunBytes(const ReplaceRequest& request, uint64_t stopAt) {
-  SizeVisitor visitor(request, stopAt);
+uint64_t EstimateRunBytes(const ReplaceRequest& request, bool backups, uint64_t stopAt) {
+  SizeVisitor visitor(request, backups, stopAt);
   platform::DirWalker walker;
   if (walker.walk(request.baseDir, visitor) != platform::WalkStep::Quit) visitor.addSizes();
   return visitor.total;

@@ -30,9 +30,9 @@ std::string DescribeReplaceScript(const ReplaceRequest& request);
 // One line of the list of runs: "ID  YYYY-MM-DD HH:MM:SS  N file(s)  DIR  SCRIPT" (local time;
 // a script longer than 60 bytes is cut and ends with "...").
 std::string DescribeRun(const RunRecord& run);
-// The bytes of the files the run of `request` may change: every selected file of its tree (its
-// masks, recursion and the walk's rules of entering directories), counted until `stopAt` is
+// The bytes of the files the run of `request` may change: every file its walk takes, on the run's
+// selection (RunSelection, with backups on or off as `backups` says), counted until `stopAt` is
 // passed. For the journal limit, before a run starts.
-uint64_t EstimateRunBytes(const ReplaceRequest& request, uint64_t stopAt);
+uint64_t EstimateRunBytes(const ReplaceRequest& request, bool backups, uint64_t stopAt);
 
 }  // namespace lyr::replace

@@ -25,15 +25,23 @@ bool Selection::mayEnter(std::string_view name) const {
   return rules_.recurse && !name.empty() && name[0] != '.';
 }
 
-DirectoryChoice Selection::directory(const platform::WalkEntry& entry) const {
+DirectoryChoice Selection::directory(const platform::WalkEntry& entry) {
   if (!mayEnter(entry.name)) return DirectoryChoice::kPassOver;
   // Without the base's real path nothing can be told to leave it.
   if (!entry.isLink || realBase_.empty()) return DirectoryChoice::kEnter;
   // A link whose real path can't be told may lead anywhere.
   std::string real;
-  if (!platform::RealPath(std::string(entry.directory).append(entry.name), real) || !inside(real))
-    return rules_.enterLinksOut ? DirectoryChoice::kEnter : DirectoryChoice::kLinkLeaves;
-  return reachesDirectory(real) ? DirectoryChoice::kLinkToWalked : DirectoryChoice::kEnter;
+  const bool in =
+      platform::RealPath(std::string(entry.directory).append(entry.name), real) && inside(real);
+  if (!in && !rules_.enterLinksOut) return DirectoryChoice::kLinkLeaves;
+  const bool walked = in && reachesDirectory(real);
+  if (walked && !rules_.enterLinksToWalked) return DirectoryChoice::kLinkToWalked;
+  // The files of a directory the walk enters only through links may be reached by links to
+  // files too; the outermost such directory is noted while the walk is in it.
+  if (rules_.takeOnce && !walked &&
+      (linkedDir_.empty() || !entry.directory.starts_with(linkedDir_)))
+    linkedDir_.assign(entry.directory).append(entry.name).push_back('/');
+  return DirectoryChoice::kEnter;
 }
 
 bool Selection::firstVisit(const platform::DirIdentity& identity) {
@@ -54,20 +62,45 @@ bool Selection::takesName(std::string_view name) const {
   return nameChoice(std::string(name)) == FileChoice::kTake;
 }
 
-FileChoice Selection::file(const platform::WalkEntry& entry, std::string& target) const {
+std::string Selection::realBelowLink(const platform::WalkEntry& entry) {
+  if (linkedDir_.empty()) return {};
+  if (!entry.directory.starts_with(linkedDir_)) {  // the walk has left it
+    linkedDir_.clear();
+    return {};
+  }
+  if (entry.directory != listedDir_) {
+    listedDir_.assign(entry.directory);
+    if (!platform::RealPath(listedDir_, realListedDir_)) realListedDir_.clear();
+  }
+  if (realListedDir_.empty()) return {};
+  std::string real = realListedDir_;
+  if (real != "/") real += '/';
+  return real.append(entry.name);
+}
+
+FileChoice Selection::file(const platform::WalkEntry& entry, std::string& target) {
   const FileChoice byName = nameChoice(entry.name);
-  if (byName != FileChoice::kTake || !entry.isLink) return byName;
+  if (byName != FileChoice::kTake) return byName;
+  if (!entry.isLink) {
+    if (!rules_.takeOnce) return byName;
+    std::string real = realBelowLink(entry);
+    if (real.empty() || !cameBefore(real)) return byName;
+    target = std::move(real);
+    return FileChoice::kReachedBefore;
+  }
   std::string real;
   if (!platform::RealPath(std::string(entry.directory).append(entry.name), real) ||
       !platform::IsRegularFile(real))
     return FileChoice::kTake;
-  if (inside(real)) {
-    const bool walked = reaches(real);
-    target = std::move(real);
-    return walked ? FileChoice::kLinkToTaken : FileChoice::kLinkInside;
-  }
+  FileChoice choice;
+  if (inside(real))
+    choice = reaches(real) ? FileChoice::kLinkToTaken : FileChoice::kLinkInside;
+  else
+    choice = rules_.takeLinksOut ? FileChoice::kLinkOut : FileChoice::kLinkLeaves;
+  if (rules_.takeOnce && choice != FileChoice::kLinkToTaken && cameBefore(real))
+    choice = FileChoice::kReachedBefore;
   target = std::move(real);
-  return rules_.takeLinksOut ? FileChoice::kLinkOut : FileChoice::kLinkLeaves;
+  return choice;
 }
 
 bool Selection::inside(std::string_view real) const {

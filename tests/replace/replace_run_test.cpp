@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dir_list.h"
 #include "replace/support/replace_fixture.h"
 
 namespace lyr::replace {
@@ -167,6 +168,22 @@ TEST_F(RunFixture, ADirectoryReachedAgainThroughALinkIsWalkedOnce) {
   EXPECT_EQ(Run(*request).status, ReplaceStatus::Finished);
   EXPECT_EQ(ReadFile(dir / "a.txt"), "foofoo\n");
   EXPECT_EQ(ReadFile(dir / "sub/c.txt"), "foofoo foofoo\n");
+}
+
+TEST_F(RunFixture, ADirectoryReachedByLinksIsWalkedOnceUnderThePathThatComesFirst) {
+  // Links listed before the directory and after it, whatever order the platform lists them in.
+  for (int i = 0; i < 16; ++i)
+    ASSERT_EQ(::symlink("sub", (dir / ("l" + std::to_string(i))).c_str()), 0);
+  std::string first;
+  platform::DirListing listing(dir.path());
+  for (platform::DirEntry e; first.empty() && listing.next(e);)
+    if (e.name == "sub" || e.name[0] == 'l') first = e.name;
+  auto request = Request(kReplaceRecurse);
+  EXPECT_EQ(Run(*request).files, 3u);  // a.txt, e.txt, c.txt
+  EXPECT_EQ(ReadFile(dir / "sub/c.txt"), "bar bar\n");
+  EXPECT_NE(sink.logs().find("log: " + dir.path() + first + "/c.txt\nlog:    2 word(s) replaced\n"),
+            std::string::npos)
+      << sink.logs();
 }
 
 TEST(RunReplace, EndsWithTheCodeOfABaseDirectoryThatCantBeListed) {

@@ -193,6 +193,18 @@ const std::vector<TreeCase>& TreeCases() {
          EXPECT_EQ(ReadFile(t / "real/f.txt"), "foofoo\n");
          EXPECT_EQ(run.outcome.words, 1u);
        }},
+      {"a file reached twice, through a link to it and one to its directory, is rewritten once",
+       false, false,
+       [](const TempDir& t, const TempDir&) {
+         t.write(".hidden/h.txt", "foo\n");
+         ASSERT_EQ(::symlink(".hidden", (t / "dir-link").c_str()), 0);
+         ASSERT_EQ(::symlink(".hidden/h.txt", (t / "file-link.txt").c_str()), 0);
+       },
+       [](const TempDir& t, const TempDir&, const RunOf& run) {
+         EXPECT_EQ(ReadFile(t / ".hidden/h.txt"), "foofoo\n");
+         EXPECT_EQ(run.outcome.words, 1u);
+         EXPECT_EQ(run.outcome.files, 1u);
+       }},
       {"with backups on, .bak files are skipped and listed, never rewritten", true, false,
        [](const TempDir& t, const TempDir&) {
          WriteFile(t / "notes.bak", "foo\n");

@@ -405,10 +405,52 @@ TEST_F(JournalTest, TheEstimateOfARunCountsTheSelectedFiles) {
   auto request = MakeRequest(ReplaceWords, kReplaceRecurse, {"a>b"});
   request->baseDir = tree.path();
   request->excludeMask = "*.dat";
-  EXPECT_EQ(EstimateRunBytes(*request, UINT64_MAX), 110u);
-  EXPECT_GT(EstimateRunBytes(*request, 50), 50u);
+  EXPECT_EQ(EstimateRunBytes(*request, false, UINT64_MAX), 110u);
+  EXPECT_GT(EstimateRunBytes(*request, false, 50), 50u);
   request->options = 0;
-  EXPECT_EQ(EstimateRunBytes(*request, UINT64_MAX), 100u);
+  EXPECT_EQ(EstimateRunBytes(*request, false, UINT64_MAX), 100u);
+}
+
+TEST_F(JournalTest, TheEstimateCountsWhatTheRunTakes) {
+  // Sizes of distinct bits: the sum tells which files were counted.
+  TempDir outside;
+  WriteFile(tree / "a.txt", std::string(1, 'a'));
+  MakeDir(tree / "sub");
+  WriteFile(tree / "sub/b.txt", std::string(2, 'b'));
+  MakeDir(tree / ".hidden");
+  WriteFile(tree / ".hidden/h.txt", std::string(4, 'h'));
+  WriteFile(outside / "o.txt", std::string(8, 'o'));
+  WriteFile(tree / "old.bak", std::string(16, 'k'));
+  WriteFile(tree / "a.txt.lyrtmpAbC123", std::string(32, 't'));
+  outside.write("deep/d.txt", std::string(64, 'd'));
+  for (const auto& [target, name] : std::vector<std::pair<std::string, std::string>>{
+           {".hidden/h.txt", "h1.txt"},  // the file of two links, counted once
+           {"../.hidden/h.txt", "sub/h2.txt"},
+           {outside / "o.txt", "o.txt"},     // only when links out are followed
+           {outside / "deep", "deep"},       // never entered
+           {"sub", "sub-again"},             // walked once
+           {"..", "sub/up"},                 // a loop
+           {".hidden", "hid-dir"},           // h.txt again, counted once
+           {"../a.txt", "sub/a-again.txt"},  // counted where it lies
+       })
+    ASSERT_EQ(::symlink(target.c_str(), (tree / name).c_str()), 0) << name;
+  auto request = MakeRequest(ReplaceWords, kReplaceRecurse, {"a>b"});
+  request->baseDir = tree.path();
+  request->excludeMask = ";";
+  EXPECT_EQ(EstimateRunBytes(*request, false, UINT64_MAX), 1u + 2 + 4 + 16);
+  EXPECT_EQ(EstimateRunBytes(*request, true, UINT64_MAX), 1u + 2 + 4);
+  request->followLinks = true;
+  EXPECT_EQ(EstimateRunBytes(*request, false, UINT64_MAX), 1u + 2 + 4 + 8 + 16);
+
+  // The files a preview of the run reads are those counted.
+  request->previewMode = PreviewMode::Preview;
+  RecordingSink sink;
+  EXPECT_EQ(testing::RunToEnd(*request, sink).files, 5u);
+  std::vector<std::string> read;
+  for (const std::string& event : sink.events)
+    if (event.rfind("status: processing ", 0) == 0) read.push_back(event.substr(event.rfind('/')));
+  std::sort(read.begin(), read.end());
+  EXPECT_EQ(read, (std::vector<std::string>{"/a.txt", "/b.txt", "/h.txt", "/o.txt", "/old.bak"}));
 }
 
 }  // namespace

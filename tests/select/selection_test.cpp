@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/dir_list.h"
 #include "support/temp_dir.h"
@@ -33,6 +34,8 @@ const char* Name(FileChoice c) {
       return "link out";
     case FileChoice::kLinkLeaves:
       return "link leaves";
+    case FileChoice::kReachedBefore:
+      return "reached before";
   }
   return "?";
 }
@@ -147,6 +150,8 @@ TEST_F(SelectionTree, DirectoriesByNameAndLinksByWhereTheyLead) {
   flat.recurse = false;
   SelectionRules out = kPlain;
   out.enterLinksOut = true;
+  SelectionRules firstComes = kPlain;  // the walk's identity check ends a loop
+  firstComes.enterLinksToWalked = true;
   const struct {
     const char* rel;
     const SelectionRules& rules;
@@ -163,6 +168,9 @@ TEST_F(SelectionTree, DirectoriesByNameAndLinksByWhereTheyLead) {
       {"sub/out-deep", kPlain, DirectoryChoice::kLinkLeaves},
       {"out-dir", out, DirectoryChoice::kEnter},
       {"out-dir", flat, DirectoryChoice::kPassOver},
+      {"in-dir", firstComes, DirectoryChoice::kEnter},
+      {"sub/up", firstComes, DirectoryChoice::kEnter},
+      {"out-dir", firstComes, DirectoryChoice::kLinkLeaves},
   };
   for (const auto& c : cases) {
     Selection s(tree.path(), c.rules);
@@ -182,6 +190,48 @@ TEST_F(SelectionTree, ABaseGivenThroughALinkKeepsItsLinksInside) {
   platform::WalkEntry away = Entry("out-dir");
   away.directory = dir;
   EXPECT_STREQ(Name(s.directory(away)), Name(DirectoryChoice::kLinkLeaves));
+}
+
+TEST_F(SelectionTree, TakenOnceAFileComesOnceWhateverLinksLeadToIt) {
+  Link(".hidden/h.c", "hid-too.c");
+  Link(outside / "o.c", "out-too.c");
+  SelectionRules once = kPlain;
+  once.takeOnce = true;
+  SelectionRules firstComes = once;
+  firstComes.enterLinksToWalked = true;
+  // The walk's order: link first, or the directory's link first.
+  const struct {
+    std::vector<const char*> rels;
+    const SelectionRules& rules;
+    std::vector<FileChoice> expected;
+  } cases[] = {
+      {{"hid.c", "hid-dir", "hid-dir/h.c", "hid-too.c"},
+       once,
+       {FileChoice::kLinkInside, FileChoice::kReachedBefore, FileChoice::kReachedBefore}},
+      {{"hid-dir", "hid-dir/h.c", "hid.c"}, once, {FileChoice::kTake, FileChoice::kReachedBefore}},
+      {{"out.c", "out-too.c"}, once, {FileChoice::kLinkLeaves, FileChoice::kReachedBefore}},
+      // A directory entered where it lies and through a link that came first: its files are
+      // reached through links to them where they lie.
+      {{"in-dir", "in-dir/s.c", "in.c"}, firstComes, {FileChoice::kTake, FileChoice::kLinkToTaken}},
+      {{"hid.c", "hid-dir", "hid-dir/h.c", "hid-too.c"},
+       kPlain,
+       {FileChoice::kLinkInside, FileChoice::kTake, FileChoice::kLinkInside}},
+  };
+  for (const auto& c : cases) {
+    Selection s(tree.path(), c.rules);
+    std::vector<FileChoice> got;
+    std::string target;
+    for (const char* rel : c.rels) {
+      const platform::WalkEntry entry = Entry(rel);
+      if (entry.isDirectory)
+        EXPECT_STREQ(Name(s.directory(entry)), Name(DirectoryChoice::kEnter)) << rel;
+      else
+        got.push_back(s.file(entry, target));
+    }
+    ASSERT_EQ(got.size(), c.expected.size()) << c.rels[0];
+    for (size_t i = 0; i < got.size(); ++i)
+      EXPECT_STREQ(Name(got[i]), Name(c.expected[i])) << c.rels[0] << " #" << i;
+  }
 }
 
 TEST(Selection, ADirectoryIsWalkedOnceByItsIdentity) {
