@@ -101,16 +101,16 @@ constexpr lyr::cli::Tool kTool = {
     kOptions,
     "exit status: 0 every selected file processed, 2 bad arguments or script (nothing\n"
     "changed) or a file or directory that could not be processed (each named on stderr),\n"
-    "130 interrupted by Ctrl+C (143 by SIGTERM) after the current file. --undo: 0 every\n"
-    "file put back, 1 some left alone as they changed after the run or their old content\n"
-    "in the journal failed its check, or faults in the journal (each named on stderr), 2 no\n"
-    "such run or a file that could not be put back. -n: 0 something would change, 1 nothing\n"
-    "would, 2 as above.\n",
+    "130 interrupted by Ctrl+C (143 by SIGTERM; a file stopped midway keeps its old\n"
+    "content). --undo: 0 every file put back, 1 some left alone as they changed after the\n"
+    "run or their old content in the journal failed its check, or faults in the journal\n"
+    "(each named on stderr), 2 no such run or a file that could not be put back. -n: 0\n"
+    "something would change, 1 nothing would, 2 as above.\n",
 };
 
-// A user's interrupt (or SIGTERM) stops the run after the current file, like the Stop command;
-// the tool then ends by that signal. A second one ends it at once (a file being rewritten keeps
-// its old content: see the rewrite's promise).
+// A user's interrupt (or SIGTERM) stops the run within the files it is rewriting (each keeps its
+// old content), like the Stop command; the tool then ends by that signal. A second one ends it at
+// once (a file being rewritten keeps its old content: see the rewrite's promise).
 ReplaceRun* g_run = nullptr;
 volatile std::sig_atomic_t g_signal = 0;
 extern "C" void OnSignal(int signal) {

@@ -177,6 +177,18 @@ printf '[general options]\nJournalLimit=2\n' > "$work/config/lyrshell/Lyrgrep.in
 (cd "$work/cwd" && XDG_CONFIG_HOME="$work/config" "$bin" -M replace -s "$work/s.txt" "$work/t" > /dev/null 2>&1); rc=$?
 check "journal limit from the settings: within it" "0 1" "$rc $(grep -c bar "$work/t/big.txt")"
 
+# A script whose new content would grow without bound (40 rules a>aa double a line 40 times):
+# the file is left untouched and named, exit status 2, under a 2 GB address-space cap too, in a
+# run and in a preview alike.
+fresh
+printf 'aa\n' > "$work/t/grow.txt"
+for i in $(seq 40); do echo 'a>aa'; done > "$work/grow.s"
+for flag in -k -n; do
+  err="$(prlimit --as=2147483648 "$bin" -M replace -s "$work/grow.s" -m grow.txt $flag "$work/t" 2>&1 >/dev/null)"; rc=$?
+  check "growth without bound ($flag): status and message" "2 lyrreplace: $work/t/grow.txt: the new content would be larger than 16 times the old one plus 1 MiB" "$rc $err"
+  check "growth without bound ($flag): the file untouched" "aa a.txt grow.txt sub" "$(cat "$work/t/grow.txt") $(ls "$work/t" | xargs)"
+done
+
 # --undo puts back only what it can prove, names the rest on stderr and ends with 1: a directory
 # of the run moved out and a link to it put in its place, an old content cut short in the
 # journal, a record that can't be read. Journals of their own, so that "the last run" is theirs.
