@@ -285,7 +285,9 @@ void ReplaceWindowTest::CloseInTheMiddle(int threads) {
   if (threads == 1) {
     ASSERT_FALSE(processing.empty());
     for (const std::string& name : bigs) {
-      if (name != processing) EXPECT_FALSE(Exists(dir / (name + ".bak"))) << name;
+      if (name != processing) {
+        EXPECT_FALSE(Exists(dir / (name + ".bak"))) << name;
+      }
     }
   }
 }
