@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
 
 namespace lyr::platform {
 
@@ -105,6 +107,21 @@ void FillUnique(char* at) {
     at[i] = kChars[v % 62];
     v /= 62;
   }
+}
+
+// The names a commit makes beside its target (its temporary's, its backup's stage) stand from
+// their making to the move; commits into one directory take turns for that stretch, so that none
+// waits with its names made while the calls of others hold the directory, and a kill finds at
+// most one such stretch a directory. Directories share turns by a hash of their identity.
+std::mutex& DirectoryTurn(int dir, std::string_view target) {
+  static std::mutex turns[64];
+  size_t key = 0;
+  struct stat st;
+  if (dir != AT_FDCWD && ::fstat(dir, &st) == 0)
+    key = std::hash<ino_t>()(st.st_ino);
+  else
+    key = std::hash<std::string_view>()(target.substr(0, target.rfind('/') + 1));
+  return turns[key % 64];
 }
 
 bool SameTime(const timespec& a, const timespec& b) {
@@ -402,7 +419,14 @@ bool FileOutput::commit(CommitSync sync) {
   flush();
   if (!failed_ && sync == CommitSync::Own && ::fsync(fd_) != 0) fail(errno);
   if (!failed_ && expecting_ && !stillExpected()) fail(MakeError(RewriteError::Changed));
+  // The journal's record is durable before the move (a caller that synced the content synced the
+  // record it made), and before any name is made for it; a commit that fails drops it.
+  if (!failed_ && journal_ && !(recorded_ && sync == CommitSync::Synced) &&
+      (recorded_ || recordInJournal()))
+    if (const std::error_code e = journal_->syncRecords()) fail(e);
 
+  std::unique_lock<std::mutex> turn(DirectoryTurn(dir_, target_), std::defer_lock);
+  if (!failed_) turn.lock();
   // The backup: the target's content under BACKUP.lyrtmp (a link, or a copy), then swapped with
   // an older backup so that the older one can be put back while the target is not yet replaced.
   bool exchanged = false;   // stage_ holds the older backup
@@ -442,15 +466,12 @@ bool FileOutput::commit(CommitSync sync) {
       }
     }
   }
-  if (!failed_ && unnamed_) nameTemporary();
-  // The journal's record is durable before the move (a caller that synced the content synced the
-  // record it made); a commit that fails drops it.
-  if (!failed_ && journal_ && !(recorded_ && sync == CommitSync::Synced) &&
-      (recorded_ || recordInJournal()))
-    if (const std::error_code e = journal_->syncRecords()) fail(e);
   // Checked again just before the move: a file that changed since stays as it is now.
   if (!failed_ && expecting_ && !stillExpected()) fail(MakeError(RewriteError::Changed));
   if (!failed_ && faultAt(CommitStep::Move) != 0) fail(faultAt(CommitStep::Move));
+  // The temporary is named for the move alone: a kill leaves its name only between these two
+  // calls.
+  if (!failed_ && unnamed_) nameTemporary();
   if (!failed_ && ::renameat(dir_, temp_, dir_, target_) != 0) fail(errno);
   if (recorded_) journal_->committed(journalEntry_, !failed_);
   recorded_ = false;
@@ -465,6 +486,7 @@ bool FileOutput::commit(CommitSync sync) {
   } else if (exchanged) {
     ::unlinkat(dir_, stage_, 0);  // the older backup
   }
+  if (turn.owns_lock()) turn.unlock();
   const bool moved = !failed_;
   close();  // after the move: until then the lock shows that the temporary is in use
   done_ = true;

@@ -117,8 +117,10 @@ class CommitJournal {
 // Allocates nothing unless a stream is asked for (or it is opened by its directory): a replace
 // run makes one for every file.
 // The temporary has no name where the file system allows it (a kill leaves nothing behind); it
-// gets one only for the moment of the move. Elsewhere it is named TARGET.lyrtmpXXXXXX and locked
-// while it exists, so that RemoveLeftover can tell a leftover from a temporary in use.
+// gets one only for the move itself, once the journal's record is durable, the backup is in place
+// and the target is checked, so that a kill leaves it only in that instant. Elsewhere it is named
+// TARGET.lyrtmpXXXXXX and locked while it exists, so that RemoveLeftover can tell a leftover from
+// a temporary in use.
 class FileOutput {
  public:
   static constexpr std::size_t kMaxPath = 4096;  // the longest target, with its NUL
@@ -193,7 +195,6 @@ class FileOutput {
   void fail(std::error_code reason);
   bool nameTemporary();
   bool stillExpected();
-  bool stageBackup();
   int faultAt(CommitStep step) const;  // the errno value of the fault injected there, or 0
   int dir_ = AT_FDCWD;                 // target_, temp_, backup_ and stage_ are names in it
   bool follow_ = true;                 // a link at target_ stands for its target
