@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,9 @@ class GrepFormat : public search::LinePrinter {
   // PATH:LINE:TEXT and a line feed.
   void print(std::string_view path, int32_t number, std::string_view text,
              std::string& out) override;
+  // The same for a long line, its text read and printed (its matches marked) a block at a time.
+  bool printLong(std::string_view path, int32_t number, const search::LongLine& line,
+                 const std::function<bool(std::string_view)>& piece) override;
   // The path and what follows it: ':' (or a zero byte), or the line end with Show::kFiles.
   void path(std::string_view path, std::string& out) const;
   // A decimal number, with the ':' after it when `separator`.
@@ -46,12 +50,19 @@ class GrepFormat : public search::LinePrinter {
     size_t begin, end;
   };
   void colored(std::string_view color, std::string_view text, std::string& out) const;
+  // printLong()'s text with its matches marked, as text() marks them, read by blocks into
+  // block_; false when `piece` said stop.
+  bool markLong(const search::LongLine& line, std::string& out,
+                const std::function<bool(std::string_view)>& piece);
+
+  static constexpr size_t kBlockSize = 32 * 1024;  // what printLong() reads and prints at once
 
   GrepStyle style_;
   search::SearchState matching_;  // the words prepared for marking their matches
   size_t length1_ = 0, length2_ = 0;
   bool mark1_ = false, mark2_ = false;
   std::vector<Span> spans_;  // the matches of the line being marked
+  std::vector<char> block_;  // a block of a long line, and the bytes kept before it
 };
 
 // A search sink that writes each result to `out` as it comes, in the run's order, without
@@ -67,6 +78,9 @@ class GrepPrinter : public search::SearchSink {
 
   bool fileFound(std::string_view path) override;
   bool lineMatched(int32_t number, std::string_view text) override;
+  // A long line is copied from its input to the output a block at a time.
+  bool longLineMatched(int32_t number, const search::LongLine& line) override;
+  bool readsLongLines() const override { return style_.show == GrepStyle::Show::kLines; }
   std::unique_ptr<search::LinePrinter> linePrinter() const override;
   bool printedLines(std::string_view text, int32_t count) override;
   bool offsetMatched(uint64_t offset) override;
@@ -78,6 +92,8 @@ class GrepPrinter : public search::SearchSink {
  private:
   // Writes out what text_ holds; false when the write failed (then and ever after).
   bool write();
+  // Writes `text` out as it is; the same.
+  bool writeText(std::string_view text);
 
   std::FILE* out_;
   const GrepStyle style_;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -298,7 +299,9 @@ void CatchSignals() {
 }
 
 // The failures of a run: each named on stderr as "lyrgrep: PATH: reason", and each counts as
-// trouble. The run is given no failure policy, so a file that cannot be opened is skipped.
+// trouble. The run is given no failure policy, so a file that cannot be opened is skipped. A run
+// without memory for its buffers (or without its temporary list of files) is trouble too; the
+// caller names its input.
 template <class Base>
 class CliSink : public Base {
  public:
@@ -306,6 +309,15 @@ class CliSink : public Base {
   void fileFailed(std::string_view path, std::error_code reason) override {
     cli::Complain(kTool, path, reason.message());
     trouble = true;
+  }
+  void fileReadFailed(std::string_view path, std::error_code reason) override {
+    cli::Complain(kTool, path, reason.message());
+    trouble = true;
+  }
+  void runEnded(search::RunEnd end, const search::SearchCounts& counts) override {
+    ended = end;
+    if (end == search::RunEnd::kNoMemory || end == search::RunEnd::kNoListFile) trouble = true;
+    Base::runEnded(end, counts);
   }
   void directoryFailed(std::string_view path, std::error_code reason) override {
     if (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
@@ -318,7 +330,17 @@ class CliSink : public Base {
     trouble = true;
   }
   bool trouble = false;
+  search::RunEnd ended = search::RunEnd::kCompleted;
 };
+
+// Names `in` when its run could not search it: no memory for the buffers, or no temporary list.
+template <class Sink>
+void NameUnsearched(const Sink& sink, const std::string& path) {
+  if (sink.ended == search::RunEnd::kNoMemory)
+    cli::Complain(kTool, path, std::strerror(ENOMEM));
+  else if (sink.ended == search::RunEnd::kNoListFile)
+    cli::Complain(kTool, path, search::kNoListFileText);
+}
 
 // One place to search: a directory (searched by RunSearch), or one file or standard input
 // (searched by SearchInput, open at `fd`).
@@ -359,6 +381,7 @@ Outcome PrintResults(const Input& in, search::SearchQuery& query, int threads) {
     const bool regular = ::fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode);
     CliSink<search::SpoolSink> sink(stdout, spool, !regular);
     counts = Search(in, query, sink, threads);
+    NameUnsearched(sink, in.path);
     written = (g_signal != 0 || sink.finish()) && std::fflush(stdout) == 0;
     outcome.trouble = sink.trouble;
     const int error = errno;
@@ -368,6 +391,7 @@ Outcome PrintResults(const Input& in, search::SearchQuery& query, int threads) {
     search::ResultsModel model;
     CliSink<search::ModelSink> sink(model);
     counts = Search(in, query, sink, threads);
+    NameUnsearched(sink, in.path);
     written = (g_signal != 0 || search::WriteModelText(stdout, sink)) && std::fflush(stdout) == 0;
     outcome.trouble = sink.trouble;
   }
@@ -382,6 +406,7 @@ Outcome PrintGrepResults(const Input& in, search::SearchQuery& query, int thread
   Outcome outcome;
   CliSink<cli::GrepPrinter> sink(stdout, query, style);
   const search::SearchCounts counts = Search(in, query, sink, threads);
+  NameUnsearched(sink, in.path);
   outcome.trouble = sink.trouble;
   outcome.matched = counts.matchCount > 0;
   if (sink.failed()) {
@@ -443,9 +468,7 @@ bool StdinIsPipe() {
   return ::fstat(STDIN_FILENO, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   RawFlags raw;
   if (const int code = Parse(argc, argv, raw); code >= 0) return code;
@@ -510,4 +533,18 @@ int main(int argc, char** argv) {
   }
   if (trouble) return kTrouble;
   return matched ? kMatched : kNoMatch;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The search holds no more of a line than its window, so memory runs short only where a
+  // process can hardly run at all: said, never a silent end.
+  try {
+    return Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fflush(stdout);
+    cli::Complain(kTool, std::strerror(ENOMEM));
+    return kTrouble;
+  }
 }

@@ -93,7 +93,8 @@ bool ResultsFeed::fileFound(std::string_view path) {
 
 bool ResultsFeed::lineMatched(int32_t number, std::string_view text) {
   if (abandoned()) return false;
-  queueChild(number, text, false);
+  // More than an item shows, so that a line cut is known as one (it cannot be edited).
+  queueChild(number, text.substr(0, search::ItemTexts::kLineItemSize), false);
   return true;
 }
 
@@ -197,6 +198,12 @@ search::FailureAnswer ResultsFeed::unopened(std::string_view path, std::error_co
 
 void ResultsFeed::pathTooLong(std::string_view, std::string_view) {
   ask(ui::IDOK, search::kTooLongText, search::kTooLongCaption, ui::MB_OK | ui::MB_ICONERROR);
+}
+
+void ResultsFeed::fileReadFailed(std::string_view path, std::error_code reason) {
+  char text[search::kTextBufferSize];
+  ask(ui::IDOK, search::FormatReadFailedText(path, reason, text, sizeof text),
+      search::kUnopenedCaption, ui::MB_OK | ui::MB_ICONERROR);
 }
 
 ui::TreeItem ResultsFeed::treeItem(ItemId item) const {

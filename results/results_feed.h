@@ -45,7 +45,8 @@ constexpr uint32_t kFeedMessage = app::kBatchMessage;
 // As the run's failure policy the feed asks whether to skip a file that cannot be opened, with
 // three answers (ui::MB_OKSKIPALLCANCEL): OK skips it, "Skip all" skips it and every later one
 // without asking again, Cancel halts the search as Stop does. A subdirectory whose path is too
-// long is told in a box of its own ("file name too long").
+// long is told in a box of its own ("file name too long"), and so is a file that could not be read
+// to its end. Of a line, the feed keeps what its item can show.
 //
 // Test seam: a window whose procedure answers app::kBatchHoldMessage with N holds the run before
 // its N-th result item (the item with id N) until release().
@@ -77,6 +78,9 @@ class ResultsFeed final : public search::SearchSink, public search::FailurePolic
   void filesListed(int32_t count, bool complete) override;
   void fileStarted(std::string_view path, int32_t started) override;
   void pathTooLong(std::string_view directory, std::string_view name) override;
+  // A file that could not be read to its end is told in a box of its own (search::
+  // FormatReadFailedText).
+  void fileReadFailed(std::string_view path, std::error_code reason) override;
   // The end text and the focus on the tree (none when abandoned); a run searched to its end
   // leaves the progress bar full.
   void runEnded(search::RunEnd end, const search::SearchCounts& counts) override;

@@ -6,7 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev fonts-dejavu-core
   xvfb xauth xdotool imagemagick x11-apps x11-utils desktop-file-utils
-  ripgrep hyperfine perl sed grep
+  ripgrep ugrep hyperfine perl sed grep
   python3 groff-base man-db gzip file dpkg-dev lintian xdg-utils
 )
 missing=()

@@ -74,6 +74,8 @@ bool SearchBinaryFile(SearchState* state, int fd, const char* path, char* buffer
     if (state->abandoned()) return false;
     const ssize_t got = ::read(fd, buffer + kept, kBinaryBlockSize - kept);
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && !state->abandoned())
+      state->sink->fileReadFailed(path, {errno, std::generic_category()});
     if (got <= 0) break;
     const size_t valid = kept + static_cast<size_t>(got);
     size_t pos = 0;

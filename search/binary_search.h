@@ -23,7 +23,8 @@ int MatchBlock(const SearchState* state, const char* data, const char* word, con
 // overlap by the word's length less one, so an occurrence across a block boundary is found; the
 // occurrences never overlap. The first occurrence reports the file (`path`), each one its
 // offset, and the end of the file its count of occurrences. Updates matchFileCount and
-// matchCount. An empty word finds nothing. `finder`, when given and enabled
+// matchCount. A read error ends the file there and is reported (fileReadFailed). An empty word
+// finds nothing. `finder`, when given and enabled
 // (WordFinder::prepareBytes), finds the same occurrences as MatchBlock, faster. Returns false
 // when the sink said stop or the run was abandoned (the run stops).
 bool SearchBinaryFile(SearchState* state, int fd, const char* path, char* buffer,

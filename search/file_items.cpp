@@ -16,6 +16,14 @@ bool FileItems::addLine(int32_t number, std::string_view text) {
   return begin() && state_->sink->lineMatched(number, text);
 }
 
+bool FileItems::addLongLine(int32_t number, const LongLine& line) {
+  if (line.length <= line.head.size()) return addLine(number, line.head.substr(0, line.length));
+  if (!begin()) return false;
+  const bool go = state_->sink->longLineMatched(number, line);
+  if (line.failure()) state_->sink->fileReadFailed(path_, line.failure());
+  return go;
+}
+
 bool FileItems::addOffset(uint64_t offset) {
   return begin() && state_->sink->offsetMatched(offset);
 }

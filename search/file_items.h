@@ -18,6 +18,10 @@ class FileItems {
   // the line (or offset) of the match (counting it in matchCount). False when the sink said
   // stop: the run must end at once.
   bool addLine(int32_t number, std::string_view text);
+  // A line too long to be held: as addLine() with its head when its text is no longer than
+  // kLongLineHead bytes, else longLineMatched(); a read of it that failed is then named
+  // (fileReadFailed).
+  bool addLongLine(int32_t number, const LongLine& line);
   bool addOffset(uint64_t offset);
   // After the file's last match: reports its end with its count. Nothing when the file had no
   // match. False when the sink said stop.

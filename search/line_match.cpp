@@ -33,9 +33,11 @@ void BuildShiftTable(const SearchState* state, uint8_t* table, const char* word)
 
 namespace {
 
-// The empty word: the first index where the whole-word bits in force hold.
-ptrdiff_t MatchEmpty(const unsigned char* line, size_t length, uint32_t options) {
-  for (size_t s = 0; s <= length; ++s) {
+// The empty word: the first index in [from, limit] where the whole-word bits in force hold, in
+// a line of `length` bytes.
+ptrdiff_t MatchEmpty(const unsigned char* line, size_t length, size_t from, size_t limit,
+                     uint32_t options) {
+  for (size_t s = from; s <= limit; ++s) {
     if ((options & kWholeWordStart) && s > 0 && kit::IsWordChar(line[s - 1])) continue;
     if ((options & kWholeWordEnd) && s < length && kit::IsWordChar(line[s])) continue;
     return static_cast<ptrdiff_t>(s);
@@ -43,17 +45,21 @@ ptrdiff_t MatchEmpty(const unsigned char* line, size_t length, uint32_t options)
   return -1;
 }
 
-// The comparison loop with whole-word checks; kFold selects lower-casing of the line bytes.
+// The comparison loop with whole-word checks, for the candidates that end at `limit` or before
+// (limit <= length: the bytes up to `length` are read for the whole-word end check); with
+// `before`, the byte before index 0 is read for the start check of a candidate there, else index
+// 0 counts as a line's start. kFold selects lower-casing of the line bytes.
 template <int kFold>
-ptrdiff_t Search(const SearchState* state, const unsigned char* line, size_t length,
-                 const unsigned char* word, size_t n, const uint8_t* table, uint32_t options) {
+[[gnu::always_inline]] inline ptrdiff_t Search(const SearchState* state, const unsigned char* line, size_t length, size_t limit,
+                 bool before, const unsigned char* word, size_t n, const uint8_t* table,
+                 uint32_t options) {
   const bool joker = (options & kJoker) != 0;
   auto fold = [state](unsigned char c) {
     if constexpr (kFold == 1) return FoldLower(c);
     if constexpr (kFold == 0) return c;
     return state->foldChar(c);
   };
-  const ptrdiff_t last = static_cast<ptrdiff_t>(length);
+  const ptrdiff_t last = static_cast<ptrdiff_t>(limit);
   const ptrdiff_t wn = static_cast<ptrdiff_t>(n);
   ptrdiff_t d = wn - 1;
   for (;;) {
@@ -64,9 +70,10 @@ ptrdiff_t Search(const SearchState* state, const unsigned char* line, size_t len
     }
     if (e < 0) {
       const ptrdiff_t s = d + 1;
-      const bool badStart = (options & kWholeWordStart) && s > 0 && kit::IsWordChar(line[s - 1]);
-      const bool badEnd =
-          (options & kWholeWordEnd) && s + wn < last && kit::IsWordChar(line[s + wn]);
+      const bool badStart =
+          (options & kWholeWordStart) && (s > 0 || before) && kit::IsWordChar(line[s - 1]);
+      const bool badEnd = (options & kWholeWordEnd) &&
+                          s + wn < static_cast<ptrdiff_t>(length) && kit::IsWordChar(line[s + wn]);
       if (!badStart && !badEnd) return s;
       d = s + wn;
       if (d >= last) return -1;
@@ -76,6 +83,25 @@ ptrdiff_t Search(const SearchState* state, const unsigned char* line, size_t len
     d += skip > wn - e ? skip : wn - e;
     if (d >= last) return -1;
   }
+}
+
+// A star-free word in [from, limit] of a line of `length` bytes, as FindSegment says. Inlined:
+// it is on the path of every line tested.
+[[gnu::always_inline]] inline ptrdiff_t FindStarFree(const SearchState* state, const unsigned char* line, size_t length,
+                       size_t from, size_t limit, const unsigned char* word, size_t n,
+                       const uint8_t* table, uint32_t options) {
+  if (n > limit || from > limit - n) return -1;
+  if (n == 0) return MatchEmpty(line, length, from, limit, options);
+  // Searched from `from` on: index 0 of what is searched is `from` of the line.
+  const unsigned char* at = line + from;
+  ptrdiff_t found;
+  if (state->foldChar == nullptr || state->foldChar == FoldNone)
+    found = Search<0>(state, at, length - from, limit - from, from > 0, word, n, table, options);
+  else if (state->foldChar == FoldLower)
+    found = Search<1>(state, at, length - from, limit - from, from > 0, word, n, table, options);
+  else
+    found = Search<2>(state, at, length - from, limit - from, from > 0, word, n, table, options);
+  return found < 0 ? found : found + static_cast<ptrdiff_t>(from);
 }
 
 ptrdiff_t MatchSegment(const SearchState* state, const unsigned char* line, size_t length,
@@ -97,12 +123,7 @@ ptrdiff_t MatchSegment(const SearchState* state, const unsigned char* line, size
   }
   if ((options & kLastJokerSegment) && (state->query.flags & kWholeWordEnd))
     options |= kWholeWordEnd;
-  if (n > length) return -1;
-  if (n == 0) return MatchEmpty(line, length, options);
-  if (state->foldChar == nullptr || state->foldChar == FoldNone)
-    return Search<0>(state, line, length, word, n, table, options);
-  if (state->foldChar == FoldLower) return Search<1>(state, line, length, word, n, table, options);
-  return Search<2>(state, line, length, word, n, table, options);
+  return FindStarFree(state, line, length, 0, length, word, n, table, options);
 }
 
 // An index as the interface gives it: at most INT_MAX (a line may be longer).
@@ -123,11 +144,14 @@ int FindWordBytes(const SearchState* state, const char* data, size_t count, cons
   const auto* line = reinterpret_cast<const unsigned char*>(data);
   const auto* w = reinterpret_cast<const unsigned char*>(word);
   options &= ~uint32_t{kWholeWord};
-  if (state->foldChar == nullptr || state->foldChar == FoldNone)
-    return Index(Search<0>(state, line, count, w, n, table, options));
-  if (state->foldChar == FoldLower)
-    return Index(Search<1>(state, line, count, w, n, table, options));
-  return Index(Search<2>(state, line, count, w, n, table, options));
+  return Index(FindStarFree(state, line, count, 0, count, w, n, table, options));
+}
+
+ptrdiff_t FindSegment(const SearchState* state, const char* text, size_t size, size_t from,
+                      size_t limit, const char* word, size_t n, const uint8_t* table,
+                      uint32_t options) {
+  return FindStarFree(state, reinterpret_cast<const unsigned char*>(text), size, from, limit,
+                      reinterpret_cast<const unsigned char*>(word), n, table, options);
 }
 
 int MatchLine(const SearchState* state, const char* line, const char* word, const uint8_t* table,

@@ -40,6 +40,15 @@ int MatchSpan(const SearchState* state, const char* line, size_t length, const c
 int FindWordBytes(const SearchState* state, const char* data, size_t count, const char* word,
                   size_t n, const uint8_t* table, uint32_t options);
 
+// One star-free word (or joker segment) of `n` bytes in the `size` bytes of `text`: the first
+// index s in [from, limit - n] at which it occurs ('?' matching any byte with joker) and the
+// whole-word bits of `options` hold, the byte before s read when s > 0 (index 0 counts as the
+// start of a line) and the byte at s + n when s + n < size (`size` counts as the line's end);
+// -1 when there is none. An empty word stands at the first such s. Nothing is allocated.
+ptrdiff_t FindSegment(const SearchState* state, const char* text, size_t size, size_t from,
+                      size_t limit, const char* word, size_t n, const uint8_t* table,
+                      uint32_t options);
+
 // Lower-cases the ASCII letters of `text` in place (platform::AsciiLowerInPlace).
 inline void LowerCaseText(char* text) { platform::AsciiLowerInPlace(text); }
 

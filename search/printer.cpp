@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace lyr::search {
 
@@ -97,6 +98,17 @@ const char* FormatRunEndText(const SearchQuery& query, RunEnd end, const SearchC
     case RunEnd::kAbandoned:
       break;
   }
+  return out;
+}
+
+const char* FormatReadFailedText(std::string_view path, std::error_code reason, char* out,
+                                 size_t size) {
+  const std::string why = reason.message();
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-truncation"
+  std::snprintf(out, size, "Can't read file ''%.*s'': %s", static_cast<int>(path.size()),
+                path.data(), why.c_str());
+#pragma GCC diagnostic pop
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
+#include <system_error>
 
 #include "search/search_query.h"
 #include "search/search_sink.h"
@@ -56,6 +57,11 @@ const char* FormatProcessingText(std::string_view path, std::string_view note, c
 // `size` - 1 bytes (`size` at least 1). Returns `out`.
 const char* FormatRunEndText(const SearchQuery& query, RunEnd end, const SearchCounts& counts,
                              const char* note, char* out, size_t size);
+// The message when a file could not be read to its end, or a long line of it again (the sink's
+// fileReadFailed): "Can't read file ''PATH'': REASON"; cut as FormatProcessingText is. Returns
+// `out`.
+const char* FormatReadFailedText(std::string_view path, std::error_code reason, char* out,
+                                 size_t size);
 // The question when a listed file cannot be opened: "Can't open file ''PATH'' !!!", a blank
 // line and "SKIP ?" after ten blanks; cut as FormatProcessingText is. Returns `out`.
 const char* FormatUnopenedQuestion(std::string_view path, char* out, size_t size);

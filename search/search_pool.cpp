@@ -13,12 +13,14 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "platform/ordered_delivery.h"
 #include "search/binary_search.h"
 #include "search/file_list.h"
+#include "search/long_line.h"
 #include "search/printer.h"
 #include "search/search_run.h"
 #include "search/search_sink.h"
@@ -50,8 +52,9 @@ constexpr size_t kPartHeld = size_t{1} << 20;  // the results a part holds ahead
 
 // The records of a file's pieces: a kind byte, an 8-byte value, a 4-byte length, the bytes.
 // A kPrinted record holds matching lines as the sink prints them (its value: how many); a
-// kFailed record (its value: an errno value) is all a file that could not be opened has.
-enum Record : uint8_t { kFound, kLine, kOffset, kEnded, kPrinted, kFailed };
+// kFailed record (its value: an errno value) is all a file that could not be opened has; a
+// kReadFailed record's value is why a file could not be read to its end (PackReason).
+enum Record : uint8_t { kFound, kLine, kOffset, kEnded, kPrinted, kFailed, kReadFailed };
 constexpr size_t kRecordHead = 1 + 8 + 4;
 
 // The listed paths, and the records of each.
@@ -73,7 +76,7 @@ class Pool {
     }
   }
 
-  bool run(const char* directory);
+  bool run(const char* directory, bool& started);
 
  private:
   class WorkerSink;
@@ -115,10 +118,23 @@ class Pool::WorkerSink : public SearchSink {
     if (printer_) return print(number, text);
     return put(kLine, static_cast<uint64_t>(number), text);
   }
+  // A long line is printed a piece at a time, each its own record, and counted at its end.
+  bool longLineMatched(int32_t number, const LongLine& line) override {
+    if (!printer_) return SearchSink::longLineMatched(number, line);
+    return printer_->printLong(*path_, number, line,
+                               [this](std::string_view piece) {
+                                 return put(kPrinted, 0, piece);
+                               }) &&
+           put(kPrinted, 1, {});
+  }
+  bool readsLongLines() const override { return printer_ != nullptr; }
   bool offsetMatched(uint64_t offset) override { return put(kOffset, offset, {}); }
   bool fileEnded(std::string_view, int32_t count, MatchUnit unit) override {
     const uint64_t occurrences = unit == MatchUnit::kLines ? 0 : uint64_t{1} << 32;
     return put(kEnded, occurrences | static_cast<uint32_t>(count), {});
+  }
+  void fileReadFailed(std::string_view, std::error_code reason) override {
+    put(kReadFailed, PackReason(reason), {});
   }
   void failed(int error) { put(kFailed, static_cast<uint64_t>(error), {}); }
   // The file is done (`searched` bytes of it read): what is left goes with its end, and the next
@@ -187,10 +203,14 @@ struct Part {
   bool last = false;
 };
 // The parts of a file, and the records of each: a 4-byte line number within the part (from 1),
-// a 4-byte length and the line's text; a part's last record tells its end (number kPartWhole, or
-// kPartCut when it ended early, with its number of lines as the length).
+// a 4-byte length and the line's text, or for a long line the length kLongRecord, its offset, its
+// text's length (8 bytes each), the length of its head (4) and its head; a part's last record
+// tells its end (number kPartWhole, or kPartCut when it ended early, with its number of lines as
+// the length), after a kPartFailed record (its length 8: why, PackReason) when it could not be
+// read to its end.
 using PartDelivery = platform::OrderedDelivery<Part, std::string>;
-constexpr int32_t kPartWhole = -1, kPartCut = -2;
+constexpr int32_t kPartWhole = -1, kPartCut = -2, kPartFailed = -3;
+constexpr uint32_t kLongRecord = ~uint32_t{0};
 
 // The matching lines of one part, handed over as they come to the thread that merges the parts.
 class PartSink : public SearchSink {
@@ -200,20 +220,40 @@ class PartSink : public SearchSink {
   bool lineMatched(int32_t number, std::string_view text) override {
     record(number, static_cast<uint32_t>(text.size()));
     local_.append(text);
+    return handOver();
+  }
+  bool longLineMatched(int32_t number, const LongLine& line) override {
+    record(number, kLongRecord);
+    const uint32_t head = static_cast<uint32_t>(line.head.size());
+    local_.append(reinterpret_cast<const char*>(&line.offset), 8);
+    local_.append(reinterpret_cast<const char*>(&line.length), 8);
+    local_.append(reinterpret_cast<const char*>(&head), 4);
+    local_.append(line.head);
+    return handOver();
+  }
+  bool readsLongLines() const override { return true; }
+  void fileReadFailed(std::string_view, std::error_code reason) override { failure_ = reason; }
+  std::error_code failure() const { return failure_; }
+  // The part has been searched (`whole`: to its end), with `lines` lines.
+  void end(bool whole, int32_t lines) {
+    if (failure_) {
+      const uint64_t why = PackReason(failure_);
+      record(kPartFailed, 8);
+      local_.append(reinterpret_cast<const char*>(&why), 8);
+    }
+    record(whole && !failure_ ? kPartWhole : kPartCut, static_cast<uint32_t>(lines));
+    const size_t bytes = local_.capacity();
+    delivery_.finish(ticket_, 0, &local_, bytes, false);
+  }
+
+ private:
+  bool handOver() {
     if (local_.size() < kPieceSize) return true;
     std::string piece;
     piece.swap(local_);
     const size_t bytes = piece.capacity();
     return delivery_.handOver(ticket_, std::move(piece), bytes);
   }
-  // The part has been searched (`whole`: to its end), with `lines` lines.
-  void end(bool whole, int32_t lines) {
-    record(whole ? kPartWhole : kPartCut, static_cast<uint32_t>(lines));
-    const size_t bytes = local_.capacity();
-    delivery_.finish(ticket_, 0, &local_, bytes, false);
-  }
-
- private:
   void record(int32_t number, uint32_t length) {
     local_.append(reinterpret_cast<const char*>(&number), 4);
     local_.append(reinterpret_cast<const char*>(&length), 4);
@@ -222,11 +262,12 @@ class PartSink : public SearchSink {
   PartDelivery& delivery_;
   const PartDelivery::Ticket ticket_;
   std::string local_;
+  std::error_code failure_;
 };
 
 // Where the line after byte `at` of the file begins (`size` when no line feed follows).
 uint64_t NextLineStart(int fd, uint64_t at, uint64_t size) {
-  char buffer[4096];
+  char buffer[64 * 1024];
   while (at < size) {
     const ssize_t got = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(at));
     if (got < 0 && errno == EINTR) continue;
@@ -252,8 +293,11 @@ bool SearchTextFileInParts(SearchState* state, int fd, const char* path, uint64_
   uint64_t begin = 0;
   for (int k = 0; k < parts; ++k) {
     const bool last = k == parts - 1;
-    const uint64_t end =
-        last ? size : std::max(begin, NextLineStart(fd, size / parts * (k + 1), size));
+    // A line that runs to the end of the file leaves the later parts empty, without looking
+    // for a line feed again.
+    const uint64_t end = last || begin >= size
+                             ? size
+                             : std::max(begin, NextLineStart(fd, size / parts * (k + 1), size));
     delivery.add(Part{begin, end, last});
     begin = end;
   }
@@ -261,25 +305,46 @@ bool SearchTextFileInParts(SearchState* state, int fd, const char* path, uint64_
   std::vector<std::thread> searchers;
   searchers.reserve(count);
   const SearchState prepared = *state;  // what the parts copy, while the counts below change
-  for (int k = 0; k < parts; ++k) {
-    searchers.emplace_back([&] {
-      const std::optional<PartDelivery::Ticket> ticket = delivery.take();
-      if (!ticket) return;
+  // A searcher takes the parts one after another, so that fewer threads than parts (when no
+  // more can be had) still search them all.
+  const auto search = [&] {
+    const std::error_code noMemory = std::make_error_code(std::errc::not_enough_memory);
+    for (std::optional<PartDelivery::Ticket> ticket; (ticket = delivery.take());) {
       const Part& at = delivery.item(*ticket);
       PartSink sink(delivery, *ticket);
       SearchState part = prepared;
       part.sink = &sink;
       part.stop = stop;
       part.listFile = nullptr;
+      int32_t lines = 0;
+      bool whole = false;
+      try {
+        TextSearch text;
+        if (!text.prepare(&part)) sink.fileReadFailed(path, noMemory);
+        whole = !sink.failure() &&
+                SearchTextPart(&part, fd, at.begin, at.end, at.last, path, text, lines);
+      } catch (const std::bad_alloc&) {
+        sink.fileReadFailed(path, noMemory);
+      }
+      sink.end(whole, lines);
+    }
+  };
+  try {
+    for (int k = 0; k < parts; ++k) searchers.emplace_back(search);
+  } catch (const std::system_error&) {
+    if (searchers.empty()) {
+      // Not one thread can be had: the file is searched on this one alone.
+      delivery.abandon();
       TextSearch text;
       int32_t lines = 0;
-      const bool whole = text.prepare(&part) &&
-                         SearchTextPart(&part, fd, at.begin, at.end, at.last, path, text, lines);
-      sink.end(whole, lines);
-    });
+      if (text.prepare(state)) return SearchTextPart(state, fd, 0, size, true, path, text, lines);
+      sink.fileReadFailed(path, std::make_error_code(std::errc::not_enough_memory));
+      return true;
+    }
   }
   // The parts' lines in file order, numbered in the whole file, as one search of it reports
-  // them. A part that ended early (a read error) ends the file there.
+  // them; a long line read again from the file at its offset. A part that ended early (a read
+  // error, no memory) is named and ends the file there.
   struct Merge {
     bool piece(PartDelivery::Ticket, const Part&, const std::string& held) {
       for (size_t at = 0; at < held.size();) {
@@ -287,8 +352,25 @@ bool SearchTextFileInParts(SearchState* state, int fd, const char* path, uint64_
         uint32_t length;
         std::memcpy(&number, held.data() + at, 4);
         std::memcpy(&length, held.data() + at + 4, 4);
-        const std::string_view text(held.data() + at + 8, number < 0 ? 0 : length);
-        at += 8 + text.size();
+        if (number == kPartFailed) {
+          uint64_t why;
+          std::memcpy(&why, held.data() + at + 8, 8);
+          at += 16;
+          sink.fileReadFailed(path, UnpackReason(why));
+          continue;
+        }
+        FileLine line(fd);
+        if (number >= 0 && length == kLongRecord) {
+          uint32_t head;
+          std::memcpy(&line.offset, held.data() + at + 8, 8);
+          std::memcpy(&line.length, held.data() + at + 16, 8);
+          std::memcpy(&head, held.data() + at + 24, 4);
+          line.head = std::string_view(held.data() + at + 28, head);
+          at += 28 + head;
+        } else {
+          line.head = std::string_view(held.data() + at + 8, number < 0 ? 0 : length);
+          at += 8 + line.head.size();
+        }
         if (number < 0) {
           cut = number == kPartCut;
           before += static_cast<int32_t>(length);
@@ -299,7 +381,12 @@ bool SearchTextFileInParts(SearchState* state, int fd, const char* path, uint64_
           go = sink.fileFound(path);
         }
         ++state.matchCount;
-        go = go && sink.lineMatched(before + number, text);
+        if (length != kLongRecord) {
+          go = go && sink.lineMatched(before + number, line.head);
+        } else {
+          go = go && sink.longLineMatched(before + number, line);
+          if (line.failure()) sink.fileReadFailed(path, line.failure());
+        }
         if (!go) return false;
       }
       return true;
@@ -309,10 +396,11 @@ bool SearchTextFileInParts(SearchState* state, int fd, const char* path, uint64_
     SearchState& state;
     SearchSink& sink;
     const char* path;
+    int fd;
     int32_t before = 0;  // the lines of the parts before
     int32_t count = 0;
     bool go = true, cut = false;
-  } merge{*state, sink, path};
+  } merge{*state, sink, path, fd};
   delivery.deliver(merge);
   delivery.abandon();  // the parts after a cut or a stop end
   for (std::thread& searcher : searchers) searcher.join();
@@ -486,6 +574,9 @@ class Pool::Reporter {
           break;
         case kFailed:
           break;  // asked about in begin()
+        case kReadFailed:
+          sink_.fileReadFailed(path, UnpackReason(value));
+          break;
       }
       if (!go) return false;
     }
@@ -554,14 +645,18 @@ void Pool::work(std::unique_ptr<LinePrinter> printer) {
   }
 }
 
-bool Pool::run(const char* directory) {
+bool Pool::run(const char* directory, bool& started) {
   std::vector<std::thread> workers;
   workers.reserve(static_cast<size_t>(threads_));
-  for (int i = 0; i < threads_; ++i) {
-    std::unique_ptr<LinePrinter> printer = static_cast<size_t>(i) < printers_.size()
-                                               ? std::move(printers_[static_cast<size_t>(i)])
-                                               : nullptr;
-    workers.emplace_back([this, p = std::move(printer)]() mutable { work(std::move(p)); });
+  try {
+    for (int i = 0; i < threads_; ++i) {
+      std::unique_ptr<LinePrinter> printer = static_cast<size_t>(i) < printers_.size()
+                                                 ? std::move(printers_[static_cast<size_t>(i)])
+                                                 : nullptr;
+      workers.emplace_back([this, p = std::move(printer)]() mutable { work(std::move(p)); });
+    }
+  } catch (const std::system_error&) {
+    // As many workers as threads can be had.
   }
   // The walk lists on a thread of its own (its listings read ahead by helpers), so that this
   // thread only reports.
@@ -569,12 +664,25 @@ bool Pool::run(const char* directory) {
   WalkMessages messages;
   SearchState walkState = prepared_;
   walkState.sink = &messages;
-  std::thread walker([&] {
+  const auto walk = [&] {
     BuildFileList(&walkState, directory, feed, std::min(threads_, kListers));
     feed.flush();
     listDone_.store(true);
     delivery_.close();
-  });
+  };
+  std::thread walker;
+  try {
+    if (!workers.empty()) walker = std::thread(walk);
+  } catch (const std::system_error&) {
+  }
+  started = walker.joinable();
+  if (!started) {
+    // No thread to search or to walk: nothing was reported, the caller searches by itself.
+    quit_.abandon();
+    delivery_.abandon();
+    for (std::thread& worker : workers) worker.join();
+    return true;
+  }
   Reporter reporter(*this, messages);
   delivery_.deliver(reporter);
   // The user's Stop and the policy's wait for the list, so that the end counts all of it; a
@@ -595,9 +703,9 @@ bool Pool::run(const char* directory) {
 
 }  // namespace
 
-bool SearchTreeInPool(SearchState* state, const char* directory, int threads) {
+bool SearchTreeInPool(SearchState* state, const char* directory, int threads, bool& started) {
   Pool pool(state, threads);
-  return pool.run(directory);
+  return pool.run(directory, started);
 }
 
 }  // namespace lyr::search

@@ -28,15 +28,19 @@ namespace lyr::search {
 // walk. A large file (kSplitFrom or more, in text mode) is searched by SearchTextFileInParts.
 // Adds the reported files and matches to matchFileCount and matchCount, and the walk's links not
 // followed to skippedLinks. Returns false when the run must end at once (abandoned, or a sink
-// that said stop).
-bool SearchTreeInPool(SearchState* state, const char* directory, int threads);
+// that said stop). With fewer threads to be had than asked for, it searches with those; when not
+// a single worker or the walk's thread can be started, it reports nothing and `started` comes
+// back false.
+bool SearchTreeInPool(SearchState* state, const char* directory, int threads, bool& started);
 
 // Searches the regular text file of `size` bytes open at `fd` (named `path`) as SearchTextFile
 // does, in parts split at line feeds (at least 4 MB each, at most `threads` of them), each searched
-// on a thread of its own: their lines are reported to state->sink on the calling thread in file
-// order, numbered in the whole file, and counted in matchFileCount and matchCount. The parts'
-// threads honour `stop` (abandoned: they end within a block). Returns false when the run must
-// stop at once.
+// on a thread of its own (fewer when no more can be had; on the calling thread when none can):
+// their lines are reported to state->sink on the calling thread in file order, numbered in the
+// whole file, a long line read again from the file, and counted in matchFileCount and
+// matchCount. The parts' threads honour `stop` (abandoned: they end within a block). A part that
+// cannot be read to its end, or has no memory for its buffers, is named (fileReadFailed) and ends
+// the file there. Returns false when the run must stop at once.
 bool SearchTextFileInParts(SearchState* state, int fd, const char* path, uint64_t size,
                            int threads, const StopToken* stop);
 // The size from which a run on several threads searches a text file in parts.

@@ -3,7 +3,9 @@
 // answers a file that cannot be opened. What the user reads is formed by the front end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +36,38 @@ enum class RunEnd : uint8_t {
   kNoListFile,  // the temporary list of files could not be made: nothing was searched
 };
 
+// How much of a long line's text a run holds for its sink (LongLine::head): more than any item
+// of a results tree shows.
+constexpr size_t kLongLineHead = 4096;
+
+// A matching line that the run did not hold whole (longer than its window) and whose text is
+// longer than kLongLineHead bytes: its first bytes, where it starts in the input, the length of
+// its text, and a way to read any of its text again while the event that gives it lasts.
+class LongLine {
+ public:
+  std::string_view head;  // the first kLongLineHead bytes of its text
+  uint64_t offset = 0;    // where the line starts in the input
+  uint64_t length = 0;    // the length of its text (without its trailing bytes below 32)
+
+  // Reads the `size` bytes of its text that begin at byte `at` (at + size <= length) into `to`.
+  // False when they cannot be had (a read error, an input that changed or shrank since, text
+  // that could not be kept for a pipe) and ever after for this line: the run then names the file
+  // (SearchSink::fileReadFailed) when the event is over.
+  bool read(uint64_t at, char* to, size_t size) const {
+    if (!failure_) failure_ = readAt(at, to, size);
+    return !failure_;
+  }
+  // Why a read failed; none when every read succeeded.
+  std::error_code failure() const { return failure_; }
+
+ protected:
+  ~LongLine() = default;
+  virtual std::error_code readAt(uint64_t at, char* to, size_t size) const = 0;
+
+ private:
+  mutable std::error_code failure_;
+};
+
 // Prints matching lines as a sink would print them, on a thread of its own: each thread that
 // prints has its own printer.
 class LinePrinter {
@@ -43,16 +77,27 @@ class LinePrinter {
   // of the file at `path`.
   virtual void print(std::string_view path, int32_t number, std::string_view text,
                      std::string& out) = 0;
+  // The printed text of a long matching line (as longLineMatched() has it), given to `piece` in
+  // parts, in order, each of a bounded size; false as soon as `piece` returns false. A line that
+  // cannot be read to its end is printed as far as it could be read, and its printed text ends
+  // as a line's does. By default the text printed is print()'s of the line's head.
+  virtual bool printLong(std::string_view path, int32_t number, const LongLine& line,
+                         const std::function<bool(std::string_view)>& piece) {
+    std::string out;
+    print(path, number, line.head, out);
+    return piece(out);
+  }
 };
 
 // Receives every event of one run, on the run's thread, in this order: runStarted; for a tree
 // listStarted, then as the walk goes directoryEntries, directoryFailed, pathTooLong,
 // linkSkipped and filesListed (any number as the list grows, then one complete); per listed file,
 // in list order, fileFailed, or fileStarted and, when the file has matches, fileFound, its lines
-// (or offsets) in file order and fileEnded; last runEnded. The walk's events come before the files'
-// on one thread; a run on several threads searches while the walk lists, and passes the walk's
-// events on between files. A run whose buffers cannot be allocated reports runEnded(kNoMemory)
-// alone; an abandoned one leaves out what it had not reached.
+// (or offsets) in file order and fileEnded (with fileReadFailed among them when it could not be
+// read whole); last runEnded. The walk's events come before the files' on one thread; a run on
+// several threads searches while the walk lists, and passes the walk's events on between files.
+// A run whose buffers cannot be allocated reports runEnded(kNoMemory) alone; an abandoned one
+// leaves out what it had not reached.
 //
 // Only lineMatched() must be written; the other operations default to doing nothing (result
 // events go on). A result event that returns false ends the run at once (kAbandoned). A sink
@@ -81,8 +126,19 @@ class SearchSink {
   // The first match of a file: its path as listed.
   virtual bool fileFound(std::string_view /*path*/) { return true; }
   // A matching line of that file: its number (from 1, as `grep -n` counts lines) and its whole
-  // text, of any length, without its trailing bytes below 32 (zero bytes inside it stay).
+  // text, without its trailing bytes below 32 (zero bytes inside it stay). A line longer than
+  // what the run holds at once comes as longLineMatched() instead, unless its text has at most
+  // kLongLineHead bytes.
   virtual bool lineMatched(int32_t number, std::string_view text) = 0;
+  // A matching line too long to be held (see LongLine); by default lineMatched() with its head,
+  // which is all that a sink showing a line cut to less than kLongLineHead bytes needs.
+  virtual bool longLineMatched(int32_t number, const LongLine& line) {
+    return lineMatched(number, line.head);
+  }
+  // Whether the sink reads long lines beyond their heads (LongLine::read). Only for such a sink
+  // does a run keep the long lines of an input it cannot read again (a pipe) in a temporary file
+  // while it searches them.
+  virtual bool readsLongLines() const { return false; }
   // A printer of matching lines as this sink prints them, for a thread of the run that is not
   // the run's own; null (the default) when the sink prints none. Given one, a run may give the
   // sink printedLines() in place of lineMatched(). Asked on the run's thread, once for each
@@ -101,6 +157,11 @@ class SearchSink {
   // A listed file that could not be opened, and why; the run then asks its failure policy
   // (unless it answered kSkipAll before).
   virtual void fileFailed(std::string_view /*path*/, std::error_code /*reason*/) {}
+  // The file being searched could not be read to its end (a read error, or memory that could
+  // not be had for it: its results so far stand, the rest was not searched), or a long line of
+  // it could not be read again for its printer (LongLine::read); and why. Comes after the
+  // results reported before it, before the file's end.
+  virtual void fileReadFailed(std::string_view /*path*/, std::error_code /*reason*/) {}
   // A directory of the walk that could not be listed (its path ends with '/'), and why; the walk
   // goes on without it.
   virtual void directoryFailed(std::string_view /*path*/, std::error_code /*reason*/) {}

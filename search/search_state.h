@@ -18,6 +18,15 @@ constexpr size_t kShiftTableSize = 256;  // one entry per byte value 0 to 255
 
 using FoldFunction = unsigned char (*)(unsigned char);
 
+// Where a text search's buffers come from when not from `new (std::nothrow) char[size]`: a
+// test's, that refuses some, to show what a run does without memory. What it gives is freed with
+// delete[]; null when it refuses.
+class BufferAllocator {
+ public:
+  virtual ~BufferAllocator() = default;
+  virtual char* allocate(size_t size) = 0;
+};
+
 // Made by the run (RunSearch) or by a test of its parts; never shared between threads.
 struct SearchState {
   SearchQuery query;  // in binary mode without the whole-word bits
@@ -34,6 +43,7 @@ struct SearchState {
   FailurePolicy* policy = nullptr;  // asked about files that cannot be opened; null: skip them
   bool skipAll = false;             // the policy answered kSkipAll
   bool halted = false;              // the policy answered kStop
+  BufferAllocator* allocator = nullptr;  // null: the heap
 
   bool abandoned() const { return stop && stop->abandoned(); }
 };

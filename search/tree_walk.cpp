@@ -90,7 +90,11 @@ class Walk {
   Walk(WalkVisitor& visitor, const EnterGuess& guess, int listers)
       : visitor_(visitor), guess_(guess) {
     helpers_.reserve(static_cast<size_t>(listers));
-    for (int i = 0; i < listers; ++i) helpers_.emplace_back([this] { help(); });
+    try {
+      for (int i = 0; i < listers; ++i) helpers_.emplace_back([this] { help(); });
+    } catch (const std::system_error&) {
+      // As many helpers as threads can be had (none: the walk lists by itself).
+    }
   }
   ~Walk() {
     {

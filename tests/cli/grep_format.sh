@@ -110,6 +110,68 @@ same "- for standard input"
 (cd "$tree" && "$lyrgrep" --format=grep -x ';' -r cat </dev/null | sort >"$work/ours")
 (cd "$tree" && grep -rnaF cat | sort >"$work/theirs")
 same "the current directory"
+# Lines longer than the search holds at once (1 MiB): printed whole, the matches marked, from a
+# file, from a pipe (kept in a temporary file meanwhile), on one thread and on several (the file
+# is large enough to be searched in parts).
+mkdir -p "$work/long"
+perl -e '
+  srand(23);
+  my @words = ("cat", "Cat.", "CAT", "concat", "cat_x", " cat ", "dog");
+  for my $n (1 .. 9) {
+    my $line = "";
+    while (length($line) < 1000000 + $n * 200000) {
+      $line .= ("y" x (1 + int(rand(30000)))) . $words[int(rand(@words))];
+    }
+    print $line, "\n", "a cat $n\n";
+  }
+' >"$work/long/long.txt"
+# Whole words decided by the bytes on both sides of wherever a block ends: no "cat" of "catx" or
+# "xcat" is a match.
+perl -e 'print " catx" x 240000, " cat ", "xcat " x 240000, "\n"' >>"$work/long/long.txt"
+for opts in "" "-i" "-w" "-i -w"; do
+  flags="${opts//-/}"; flags="${flags// /}"
+  for threads in 1 4; do
+    "$lyrgrep" -J$threads --format=grep $opts cat "$work/long/long.txt" >"$work/ours"
+    grep -HnaF ${flags:+-$flags} cat "$work/long/long.txt" >"$work/theirs"
+    same "long lines $opts, $threads thread(s)"
+  done
+  "$lyrgrep" --format=grep --color=always $opts cat "$work/long/long.txt" >"$work/ours"
+  grep -HnaF ${flags:+-$flags} --color=always cat "$work/long/long.txt" | sed 's/\x1b\[K//g' >"$work/theirs"
+  same "long lines $opts, colours"
+  cat "$work/long/long.txt" | "$lyrgrep" --format=grep $opts cat >"$work/ours"
+  grep -HnaF ${flags:+-$flags} --label='(standard input)' cat <"$work/long/long.txt" >"$work/theirs"
+  same "long lines $opts, a pipe"
+done
+# Matches that touch one another are marked as one run, in a long line as in a short one: the
+# long line is the short lines one after the other, between runs of 'y' that hold no match.
+perl -e '
+  srand(29);
+  my @pieces = ("cat", "Cat", "CAT", "con", "c", "at", "x", ".");
+  open my $short, ">", "$ARGV[0]/short.txt" or die;
+  open my $gaps, ">", "$ARGV[0]/gaps.txt" or die;
+  my $long = "";
+  while (length($long) < 1200000) {
+    my $piece = "cat";
+    $piece .= $pieces[int(rand(@pieces))] for 1 .. int(rand(8));
+    $piece = $pieces[int(rand(@pieces))] . $piece if rand() < 0.5;
+    my $gap = "y" x (1 + int(rand(4)));
+    print $short $piece, "\n";
+    print $gaps $gap, "\n";
+    $long .= $gap . $piece;
+  }
+  open my $o, ">", "$ARGV[0]/joined.txt" or die;
+  print $o $long, "\n";
+' "$work/long"
+for opts in "" "-i"; do
+  "$lyrgrep" --format=grep --color=always $opts cat "$work/long/joined.txt" |
+    perl -pe 's/^.*?\x1b\[32m1\x1b\[m\x1b\[36m:\x1b\[m//' >"$work/ours"
+  "$lyrgrep" --format=grep --color=always $opts cat "$work/long/short.txt" |
+    perl -pe 's/^.*?\x1b\[32m\d+\x1b\[m\x1b\[36m:\x1b\[m//' |
+    perl -e 'open my $g, "<", $ARGV[0] or die; my $all = "";
+             while (my $t = <STDIN>) { chomp $t; my $gap = <$g>; chomp $gap; $all .= $gap . $t }
+             print $all, "\n"' "$work/long/gaps.txt" >"$work/theirs"
+  same "touching matches in a long line $opts, colours"
+done
 # No header, no end text; the default output is another one.
 "$lyrgrep" --format=grep -r zebu "$tree" | grep -av "^$tree/" && { echo "a line of another kind"; fail=1; }
 "$lyrgrep" -r zebu "$tree" | head -1 | grep -q '^SEARCH "zebu" FROM' || { echo "default output changed"; fail=1; }

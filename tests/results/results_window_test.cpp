@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "app/commands.h"
@@ -539,6 +542,26 @@ TEST_F(ResultsTest, ATooLongSubdirectoryIsToldInABoxAndSkipped) {
   }
 }
 
+// A file that could not be read to its end (or a long line of it again) is told in a box, after
+// what was found before.
+TEST_F(ResultsTest, AFileThatCannotBeReadToItsEndIsToldInABox) {
+  ui::Window* w = open(request("nothing"));
+  wait(w);
+  FeedByHand hand(w);
+  ResultsFeed& feed = hand.feed;
+  feed.fileFound(path("a.txt"));
+  feed.lineMatched(1, "x");
+  const size_t before = adapter_.messageBoxes().size();
+  feed.fileReadFailed(path("a.txt"), std::make_error_code(std::errc::io_error));
+  const std::vector<headless::MessageBoxRecord> boxes = adapter_.messageBoxes();
+  ASSERT_EQ(boxes.size(), before + 1);
+  EXPECT_EQ(boxes[before].text,
+            "Can't read file ''" + path("a.txt") + "'': " + std::strerror(EIO));
+  EXPECT_EQ(boxes[before].caption, "Lyrgrep Error");
+  EXPECT_EQ(boxes[before].flags, ui::MB_OK | ui::MB_ICONERROR);
+  EXPECT_EQ(treeOf(w)->dump(), path("a.txt") + "\n  ligne    1: x\n");
+}
+
 TEST_F(ResultsTest, ModifyDialogEditsALineItemOnce) {
   write("a.txt", "old caf\xe9 line\nother\n");
   ui::Window* w = open(request("line"));
@@ -582,8 +605,9 @@ TEST_F(ResultsTest, ModifyDialogEditsALineItemOnce) {
 // numbered as grep -n numbers it and can be edited.
 TEST_F(ResultsTest, CutLinesAndLinesWithZeroBytesCannotBeEdited) {
   using namespace std::string_literals;
+  // The last line is longer than the search holds at once.
   write("a.txt", "key " + std::string(5000, 'x') + "\nkey\0zero\nkey "s + std::string(1050, 'y') +
-                     "\nlast key\n");
+                     "\nlast key\nkey " + std::string(3u << 20, 'z') + "\n");
   ui::Window* w = open(request("key"));
   wait(w);
   headless::HeadlessTree* tree = treeOf(w);
@@ -591,8 +615,8 @@ TEST_F(ResultsTest, CutLinesAndLinesWithZeroBytesCannotBeEdited) {
   tree->setExpanded(file, true);
   ui::TreeItem line = tree->firstChild(file);
   const std::string labels[] = {"ligne    1: key xxx", "ligne    2: key^@zero", "ligne    3: key y",
-                                "ligne    4: last key"};
-  for (int i = 0; i < 4; ++i, line = tree->nextSibling(line)) {
+                                "ligne    4: last key", "ligne    5: key zzz"};
+  for (int i = 0; i < 5; ++i, line = tree->nextSibling(line)) {
     ASSERT_NE(line, ui::kNoItem);
     EXPECT_EQ(tree->itemText(line).substr(0, labels[i].size()), labels[i]);
     EXPECT_EQ(GetItemLineNumber(RecordOf(w), line), i + 1);
@@ -605,7 +629,7 @@ TEST_F(ResultsTest, CutLinesAndLinesWithZeroBytesCannotBeEdited) {
     const std::size_t boxes = adapter_.messageBoxes().size();
     tree->doubleClick(line);
     EXPECT_EQ(opened, i == 3) << labels[i];
-    if (i < 3) {
+    if (i != 3) {
       ASSERT_EQ(adapter_.messageBoxes().size(), boxes + 1) << labels[i];
       EXPECT_EQ(adapter_.messageBoxes().back().text, kLineNotEditableText);
       EXPECT_FALSE(tree->isBold(line));

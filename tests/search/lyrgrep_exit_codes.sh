@@ -59,6 +59,13 @@ ln -s "$work/nowhere" "$work/dangling.txt"
 expect 2 "^lyrgrep: $work/dangling.txt: No such file or directory$" -d "$work" cat
 grep -q "f.txt, 1 ligne(s)." "$work/out" || { echo "the readable file was not searched"; fail=1; }
 rm "$work/dangling.txt"
+# A file whose reads fail (the memory of a process, read where nothing is mapped) is named with
+# the reason, in every format: no match is missed without a word.
+if [ -r /proc/self/mem ]; then
+  expect 2 "^lyrgrep: /proc/self/mem: Input/output error$" cat /proc/self/mem
+  expect 2 "^lyrgrep: /proc/self/mem: Input/output error$" --format=grep cat /proc/self/mem
+  expect 2 "^lyrgrep: /proc/self/mem: Input/output error$" -b cat /proc/self/mem
+fi
 # A link out of the directory is named and not followed, which is no error; --follow-links
 # follows it.
 mkdir -p "$work/elsewhere/far" "$work/tree" && printf 'far cat\n' >"$work/elsewhere/far/g.txt"

@@ -2,9 +2,14 @@
 // (but for the progress range, which grows with the list).
 #include "search/search_pool.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -188,6 +193,119 @@ TEST(SearchPool, StopAtAnUnopenableFileEndsWhereOneThreadEnds) {
   EXPECT_NE(one.find("\nask " + tree.path() + "d3/gone.txt\n"), std::string::npos);
   EXPECT_NE(one.find("Search halted by user"), std::string::npos);
   EXPECT_EQ(RunWith(q, 8, FailureAnswer::kStop), one);
+}
+
+// Every matching line whole as "PATH:N:TEXT", whether the run reports it or its threads print
+// it, a long line read back in pieces; a file that could not be read as "failed PATH: reason".
+class WholeLines : public SearchSink {
+ public:
+  class Printer : public LinePrinter {
+   public:
+    void print(std::string_view path, int32_t number, std::string_view text,
+               std::string& out) override {
+      out.append(path).append(":" + std::to_string(number) + ":").append(text).push_back('\n');
+    }
+    bool printLong(std::string_view path, int32_t number, const LongLine& line,
+                   const std::function<bool(std::string_view)>& piece) override {
+      std::string out(path);
+      out += ":" + std::to_string(number) + ":";
+      if (!piece(out)) return false;
+      char block[10007];
+      for (uint64_t at = 0; at < line.length; at += sizeof block) {
+        const auto size = static_cast<size_t>(std::min<uint64_t>(sizeof block, line.length - at));
+        if (!line.read(at, block, size) || !piece(std::string_view(block, size))) break;
+      }
+      return piece("\n");
+    }
+  };
+  bool fileFound(std::string_view path) override {
+    path_ = path;
+    return true;
+  }
+  bool lineMatched(int32_t number, std::string_view text) override {
+    printer_.print(path_, number, text, out);
+    return true;
+  }
+  bool longLineMatched(int32_t number, const LongLine& line) override {
+    return printer_.printLong(path_, number, line, [this](std::string_view piece) {
+      out.append(piece);
+      return true;
+    });
+  }
+  bool readsLongLines() const override { return true; }
+  std::unique_ptr<LinePrinter> linePrinter() const override {
+    return std::make_unique<Printer>();
+  }
+  bool printedLines(std::string_view text, int32_t) override {
+    out.append(text);
+    return true;
+  }
+  void fileReadFailed(std::string_view path, std::error_code reason) override {
+    out += "failed " + std::string(path) + ": " + reason.message() + "\n";
+  }
+
+  std::string out;
+
+ private:
+  std::string path_;
+  Printer printer_;
+};
+
+// Lines longer than the window (1 MiB), in a file searched whole and in one large enough to be
+// searched in parts: every one of them comes whole, read again from the file, on one thread as
+// on several, in parts as in one piece.
+TEST(SearchPool, LongLinesComeWholeOnEveryThread) {
+  TempDir tree;
+  std::mt19937 random(21);
+  std::string big, expected;
+  int number = 0;
+  while (big.size() < (20u << 20)) {
+    std::string line;
+    if (random() % 3 == 0) {
+      line = std::string(1000000 + random() % 2000000, 'y');
+      for (int k = 0; k < 3; ++k) line.replace(random() % (line.size() - 3), 3, "cat");
+    } else {
+      line = random() % 2 ? "a cat" : "a dog";
+    }
+    big += line + "\n";
+    ++number;
+    if (line.find("cat") != std::string::npos)
+      expected += tree.path() + "big.txt:" + std::to_string(number) + ":" + line + "\n";
+  }
+  tree.write("big.txt", big);
+  tree.write("long.txt", "x\n" + std::string(3000000, 'z') + " cat\n");
+  for (const int threads : {1, 3, 8}) {
+    SCOPED_TRACE(threads);
+    WholeLines sink;
+    StopToken stop;
+    RunSearch(Query(tree, "cat", "", 0, 0, "big.txt"), sink, stop, threads);
+    EXPECT_TRUE(sink.out == expected) << sink.out.size() << " bytes, " << expected.size()
+                                      << " expected";
+    WholeLines other;
+    RunSearch(Query(tree, "cat", "", 0, 0, "long.txt"), other, stop, threads);
+    EXPECT_EQ(other.out, tree.path() + "long.txt:2:" + std::string(3000000, 'z') + " cat\n");
+  }
+}
+
+// A part of a large file that cannot have its buffers is named, and ends the file there.
+TEST(SearchPool, APartWithoutMemoryIsNamed) {
+  struct Refuse : BufferAllocator {
+    char* allocate(size_t) override { return nullptr; }
+  } refuse;
+  TempDir tree;
+  const std::string path = tree.write("big.txt", std::string(17u << 20, 'y') + "\ncat\n");
+  WholeLines sink;
+  SearchState state;
+  state.query.word1 = "cat";
+  state.sink = &sink;
+  state.allocator = &refuse;
+  PrepareMatching(&state);
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(SearchTextFileInParts(&state, fd, path.c_str(), 17u << 20 | 5, 4, nullptr));
+  ::close(fd);
+  EXPECT_EQ(sink.out, "failed " + path + ": " + std::strerror(ENOMEM) + "\n");
+  EXPECT_EQ(state.matchCount, 0);
 }
 
 // Asks the run to stop (the user's Stop) once `after` files have ended, or refuses the item
