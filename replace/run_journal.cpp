@@ -147,8 +147,8 @@ const char* ReadRecord(std::string_view line, RunRecord& run) {
     if (!ParseNumber(rest, n)) return "a bad number";
     run.time = static_cast<int64_t>(n);
   } else if (key == "directory") {
-    run.directory = UnescapeJournalText(rest);
-    if (run.directory.empty() || run.directory[0] != '/' ||
+    run.directory = UnescapeJournalText(rest);  // empty in some journals of earlier versions
+    if ((!run.directory.empty() && run.directory[0] != '/') ||
         run.directory.find('\0') != std::string::npos)
       return "a bad directory";
   } else if (key == "script") {
@@ -246,9 +246,9 @@ void RemoveFolder(const std::string& folder) {
   ::rmdir(folder.c_str());
 }
 
-// `path` from the root: a relative one is taken from the current directory.
+// `path` from the root: a relative one (or none) is taken from the current directory.
 std::string Absolute(std::string_view path) {
-  if (path.empty() || path[0] == '/') return std::string(path);
+  if (!path.empty() && path[0] == '/') return std::string(path);
   return platform::WithSeparator(platform::CurrentDirectory()).append(path);
 }
 
