@@ -578,6 +578,31 @@ TEST_F(JournalTest, AnUndoWithoutItsRunSaysSoAndChangesNothing) {
   EXPECT_TRUE(Ids().empty());
 }
 
+// A save of a file named without its directory journals the current one: its undo finds no
+// fault in the journal.
+TEST_F(JournalTest, AJournalBegunWithoutADirectoryNamesTheCurrentOne) {
+  testing::CurrentTempDir here;
+  WriteFile(here / "a.txt", "old\n");
+  std::error_code error;
+  auto journal = RunJournal::Begin(place, "", "save in the editor", error);
+  ASSERT_TRUE(journal);
+  {
+    platform::FileOutput out("a.txt");
+    out.journal(journal.get());
+    ASSERT_TRUE(out.write("new\n"));
+    ASSERT_TRUE(out.commit());
+  }
+  journal->finish();
+  RunRecord run;
+  ASSERT_TRUE(FindRun(place.runs, "", run));
+  EXPECT_EQ(run.directory, here.path());
+  EXPECT_TRUE(run.faults.empty());
+  const RunOutcome outcome = Undo();
+  EXPECT_EQ(outcome.putBack, std::vector<std::string>{here / "a.txt"});
+  EXPECT_EQ(outcome.journalFaults, 0u);
+  EXPECT_EQ(ReadFile(here / "a.txt"), "old\n");
+}
+
 TEST_F(JournalTest, ARunThatChangesNothingLeavesNoJournal) {
   WriteFile(tree / "a", "nothing\n");
   Run({"foo>bar"});
