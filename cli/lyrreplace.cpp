@@ -40,6 +40,7 @@ constexpr int kExitNotAll = 2;    // the run went to its end, but some files wer
 constexpr int kExitBadInput = 2;  // bad arguments or script: nothing changed
 constexpr int kExitRunError = 2;  // DIR could not be listed: nothing done
 constexpr int kExitNothingToChange = 1;           // -n: the run would change nothing
+constexpr int kExitLeftAlone = 1;  // --undo: files left alone, or faults in the journal
 constexpr size_t kScriptLimit = size_t{1} << 24;  // a script file of up to 16 MiB is read whole
 
 enum OptionId {  // the rows of the option table
@@ -100,15 +101,16 @@ constexpr lyr::cli::Tool kTool = {
     kOptions,
     "exit status: 0 every selected file processed, 2 bad arguments or script (nothing\n"
     "changed) or a file or directory that could not be processed (each named on stderr),\n"
-    "130 interrupted by Ctrl+C (143 by SIGTERM) after the current file. --undo: 0 every\n"
-    "file put back, 1 some left alone as they changed after the run (each named on stderr),\n"
-    "2 no such run or a file that could not be put back. -n: 0 something would change, 1\n"
-    "nothing would, 2 as above.\n",
+    "130 interrupted by Ctrl+C (143 by SIGTERM; a file stopped midway keeps its old\n"
+    "content). --undo: 0 every file put back, 1 some left alone as they changed after the\n"
+    "run or their old content in the journal failed its check, or faults in the journal\n"
+    "(each named on stderr), 2 no such run or a file that could not be put back. -n: 0\n"
+    "something would change, 1 nothing would, 2 as above.\n",
 };
 
-// A user's interrupt (or SIGTERM) stops the run after the current file, like the Stop command;
-// the tool then ends by that signal. A second one ends it at once (a file being rewritten keeps
-// its old content: see the rewrite's promise).
+// A user's interrupt (or SIGTERM) stops the run within the files it is rewriting (each keeps its
+// old content), like the Stop command; the tool then ends by that signal. A second one ends it at
+// once (a file being rewritten keeps its old content: see the rewrite's promise).
 ReplaceRun* g_run = nullptr;
 volatile std::sig_atomic_t g_signal = 0;
 extern "C" void OnSignal(int signal) {
@@ -165,6 +167,14 @@ class ToolSink : public RunTexts {
     named(path, reason);
     return RunTexts::directoryFailed(path, reason);
   }
+  bool fileLeftAlone(std::string_view path, std::error_code reason) override {
+    named(path, reason);
+    return RunTexts::fileLeftAlone(path, reason);
+  }
+  bool journalFault(std::string_view journal, std::string_view fault) override {
+    lyr::cli::Complain(kTool, journal, fault);
+    return RunTexts::journalFault(journal, fault);
+  }
   bool filePreview(std::string_view path, std::string_view oldText, std::string_view newText,
                    uint32_t) override {
     return printer_.write(UnifiedDiff(oldText, newText, path, path));
@@ -209,10 +219,8 @@ int UndoJournaledRun(const std::string& id) {
     return kExitBadInput;
   }
   printer.print(FinalMessage(outcome));
-  for (const std::string& path : outcome.leftAlone)
-    lyr::cli::Complain(kTool, path, "left alone: it changed after the run");
   if (outcome.failedFiles > 0) return kExitNotAll;
-  return outcome.leftAlone.empty() ? kExitOk : 1;
+  return outcome.leftAlone.empty() && outcome.journalFaults == 0 ? kExitOk : kExitLeftAlone;
 }
 
 bool ModeFromName(std::string_view name, uint32_t& mode) {

@@ -13,13 +13,17 @@
 
 namespace lyr::frame {
 
-std::string UndoConfirmationText(const replace::RunRecord& run) {
+std::string UndoConfirmationText(const replace::UndoTarget& target) {
+  const replace::RunRecord& run = target.run;
   char when[32] = "?";
   const time_t t = static_cast<time_t>(run.time);
   tm local;
   if (::localtime_r(&t, &local)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
-  return "Undo the run of " + std::string(when) + "?\n\nIt changed " +
-         std::to_string(run.files.size()) + " file(s) in\n" + run.directory +
+  const std::string question = target.finishing
+                                   ? "Finish the undo of the run of " + std::string(when) +
+                                         "?\n\nThat undo was cut short. The run changed "
+                                   : "Undo the run of " + std::string(when) + "?\n\nIt changed ";
+  return question + std::to_string(run.files.size()) + " file(s) in\n" + run.directory +
          "\nTheir old content is put back; a file changed after the run is left alone.";
 }
 
@@ -28,13 +32,14 @@ bool UndoLastRun(app::Program& p) {
   if (!adapter) return false;
   const replace::JournalPlace place = replace::DefaultJournalPlace(
       app::JournalLimitBytes(p.settings.general.journalLimit), p.journalRuns);
-  replace::RunRecord run;
-  if (!replace::FindRun(place.runs, {}, run)) {
+  replace::UndoTarget target;
+  std::string missing;
+  if (!replace::FindUndoTarget(place.runs, {}, target, missing)) {
     adapter->messageBox(p.services.frame, kNoRunToUndoText, kUndoCaption,
                         ui::MB_OK | ui::MB_ICONINFORMATION);
     return false;
   }
-  if (adapter->messageBox(p.services.frame, UndoConfirmationText(run), kUndoCaption,
+  if (adapter->messageBox(p.services.frame, UndoConfirmationText(target), kUndoCaption,
                           ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
     return false;
   ui::MdiClient* client = p.services.mdiClient;
@@ -42,7 +47,9 @@ bool UndoLastRun(app::Program& p) {
   replace::RunSetup setup;
   setup.journal = place;
   setup.fault = p.commitFault;
-  std::unique_ptr<replace::ReplaceRun> undo = replace::ReplaceRun::Undo(run.id, std::move(setup));
+  // By the id of its run: an undo cut short that is the last run is finished by it again.
+  std::unique_ptr<replace::ReplaceRun> undo =
+      replace::ReplaceRun::Undo(target.run.id, std::move(setup));
   replace::ReplaceRun* handed = undo.release();
   if (!client->createChild(app::kReplaceClass, reinterpret_cast<intptr_t>(handed))) {
     delete handed;  // no window took it

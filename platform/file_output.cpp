@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
 
 namespace lyr::platform {
 
@@ -107,22 +109,38 @@ void FillUnique(char* at) {
   }
 }
 
+// The names a commit makes beside its target (its temporary's, its backup's stage) stand from
+// their making to the move; commits into one directory take turns for that stretch, so that none
+// waits with its names made while the calls of others hold the directory, and a kill finds at
+// most one such stretch a directory. Directories share turns by a hash of their identity.
+std::mutex& DirectoryTurn(int dir, std::string_view target) {
+  static std::mutex turns[64];
+  size_t key = 0;
+  struct stat st;
+  if (dir != AT_FDCWD && ::fstat(dir, &st) == 0)
+    key = std::hash<ino_t>()(st.st_ino);
+  else
+    key = std::hash<std::string_view>()(target.substr(0, target.rfind('/') + 1));
+  return turns[key % 64];
+}
+
 bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// Copies the file `from` to the new file `to` (which must not exist) with its permission bits,
-// owner and extended attributes, synced; 0 or the errno value of the failure (nothing left).
-int CopyFile(const char* from, const char* to) {
-  const int in = ::open(from, O_RDONLY | O_CLOEXEC);
+// Copies the file `from` to the new file `to` (which must not exist), both names in the directory
+// `dir`, with its permission bits, owner and extended attributes, synced; 0 or the errno value of
+// the failure (nothing left). `follow`: a link at `from` stands for its target.
+int CopyFile(int dir, const char* from, const char* to, bool follow) {
+  const int in = ::openat(dir, from, O_RDONLY | O_CLOEXEC | O_NONBLOCK | (follow ? 0 : O_NOFOLLOW));
   if (in < 0) return errno;
   struct stat st;
-  if (::fstat(in, &st) != 0) {
-    const int e = errno;
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int e = S_ISREG(st.st_mode) ? errno : EINVAL;
     ::close(in);
     return e;
   }
-  const int out = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const int out = ::openat(dir, to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (out < 0) {
     const int e = errno;
     ::close(in);
@@ -151,7 +169,7 @@ int CopyFile(const char* from, const char* to) {
   if (error == 0 && ::fsync(out) != 0) error = errno;
   if (::close(out) != 0 && error == 0) error = errno;
   ::close(in);
-  if (error != 0) ::unlink(to);
+  if (error != 0) ::unlinkat(dir, to, 0);
   return error;
 }
 
@@ -193,6 +211,23 @@ void FileOutput::fail(std::error_code reason) {
 
 bool FileOutput::open(std::string_view target) {
   if (fd_ >= 0 || done_) return false;
+  return openIn(target);
+}
+
+bool FileOutput::open(int directory, std::string_view name, std::string_view path) {
+  if (fd_ >= 0 || done_) return false;
+  if (directory < 0 || name.empty() || name.find('/') != std::string_view::npos) {
+    if (!error_) error_ = Reason(directory < 0 ? EBADF : EINVAL);
+    return false;
+  }
+  dir_ = directory;
+  follow_ = false;
+  path_.assign(path);
+  return openIn(name);
+}
+
+// Opens the temporary beside `target`, a name in dir_ (or a path, with AT_FDCWD).
+bool FileOutput::openIn(std::string_view target) {
   if (target.empty() || target.size() >= kMaxPath) {
     if (!error_) error_ = Reason(target.empty() ? ENOENT : ENAMETOOLONG);
     return false;
@@ -216,22 +251,25 @@ bool FileOutput::open(std::string_view target) {
     dir[length] = '\0';
   }
 #ifdef O_TMPFILE
-  fd_ = ::open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  fd_ = ::openat(dir_, dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   unnamed_ = fd_ >= 0;
 #endif
-  if (fd_ < 0) {
-    fd_ = ::mkostemp(temp_, O_CLOEXEC);
-    if (fd_ < 0) {
-      if (!error_) error_ = Reason(errno);
-      return false;
-    }
-    named_ = true;
+  for (int attempt = 0; fd_ < 0 && attempt < 64; ++attempt) {
+    FillUnique(unique);
+    fd_ = ::openat(dir_, temp_, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd_ < 0 && errno != EEXIST) break;
   }
+  if (fd_ < 0) {
+    if (!error_) error_ = Reason(errno);
+    return false;
+  }
+  named_ = !unnamed_;
   ::flock(fd_, LOCK_EX | LOCK_NB);  // tells RemoveLeftover that this temporary is in use
   // A replaced file keeps its permission bits; a new one gets those of any newly created file.
   // A caller may set others on the descriptor before the commit.
   struct stat st;
-  ::fchmod(fd_, ::stat(target_, &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CreationMask()));
+  ::fchmod(fd_, ::fstatat(dir_, target_, &st, statFlags()) == 0 ? (st.st_mode & 07777)
+                                                                : (0666 & ~CreationMask()));
   return true;
 }
 
@@ -294,9 +332,9 @@ bool FileOutput::nameTemporary() {
   char* unique = temp_ + std::strlen(target_) + kTempSuffix.size();
   for (int attempt = 0; attempt < 64; ++attempt) {
     FillUnique(unique);
-    int linked = ::linkat(AT_FDCWD, self, AT_FDCWD, temp_, AT_SYMLINK_FOLLOW);
+    int linked = ::linkat(AT_FDCWD, self, dir_, temp_, AT_SYMLINK_FOLLOW);
     if (linked != 0 && errno == ENOENT && ::access(self, F_OK) != 0)
-      linked = ::linkat(fd_, "", AT_FDCWD, temp_, AT_EMPTY_PATH);  // no /proc
+      linked = ::linkat(fd_, "", dir_, temp_, AT_EMPTY_PATH);  // no /proc
     if (linked == 0) {
       named_ = true;
       return true;
@@ -309,7 +347,7 @@ bool FileOutput::nameTemporary() {
 
 bool FileOutput::stillExpected() {
   struct stat st;
-  if (::stat(target_, &st) != 0) return false;
+  if (::fstatat(dir_, target_, &st, statFlags()) != 0) return false;
   return st.st_dev == expected_.device && st.st_ino == expected_.inode &&
          st.st_size == expected_.size && SameTime(st.st_mtim, expected_.modified);
 }
@@ -381,7 +419,14 @@ bool FileOutput::commit(CommitSync sync) {
   flush();
   if (!failed_ && sync == CommitSync::Own && ::fsync(fd_) != 0) fail(errno);
   if (!failed_ && expecting_ && !stillExpected()) fail(MakeError(RewriteError::Changed));
+  // The journal's record is durable before the move (a caller that synced the content synced the
+  // record it made), and before any name is made for it; a commit that fails drops it.
+  if (!failed_ && journal_ && !(recorded_ && sync == CommitSync::Synced) &&
+      (recorded_ || recordInJournal()))
+    if (const std::error_code e = journal_->syncRecords()) fail(e);
 
+  std::unique_lock<std::mutex> turn(DirectoryTurn(dir_, target_), std::defer_lock);
+  if (!failed_) turn.lock();
   // The backup: the target's content under BACKUP.lyrtmp (a link, or a copy), then swapped with
   // an older backup so that the older one can be put back while the target is not yet replaced.
   bool exchanged = false;   // stage_ holds the older backup
@@ -390,59 +435,58 @@ bool FileOutput::commit(CommitSync sync) {
     fail(faultAt(CommitStep::Backup));
   if (!failed_ && backup_[0] != '\0') {
     struct stat old;
-    bool had = ::lstat(backup_, &old) == 0;
+    bool had = ::fstatat(dir_, backup_, &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (had && S_ISDIR(old.st_mode)) fail(MakeError(RewriteError::BackupIsDirectory));
     if (!failed_) {
       std::snprintf(stage_, sizeof stage_, "%s%.*s", backup_, static_cast<int>(kTempSuffix.size()),
                     kTempSuffix.data());
-      ::unlink(stage_);  // left by a run that was killed
-      if (::linkat(AT_FDCWD, target_, AT_FDCWD, stage_, 0) != 0) {
+      ::unlinkat(dir_, stage_, 0);  // left by a run that was killed
+      if (::linkat(dir_, target_, dir_, stage_, 0) != 0) {
         const int e = errno;
         if (e == EPERM || e == EOPNOTSUPP || e == EMLINK || e == ENOSYS) {
-          if (const int copied = CopyFile(target_, stage_); copied != 0) fail(copied);
+          if (const int copied = CopyFile(dir_, target_, stage_, follow_); copied != 0)
+            fail(copied);
         } else {
           fail(e);
         }
       }
     }
     if (!failed_ && had) {
-      if (::renameat2(AT_FDCWD, stage_, AT_FDCWD, backup_, RENAME_EXCHANGE) == 0)
+      if (::renameat2(dir_, stage_, dir_, backup_, RENAME_EXCHANGE) == 0)
         exchanged = true;
       else if (errno == ENOENT)
         had = false;
     }
     if (!failed_ && !exchanged) {
-      if (::rename(stage_, backup_) != 0) {
+      if (::renameat(dir_, stage_, dir_, backup_) != 0) {
         fail(errno);
-        ::unlink(stage_);
+        ::unlinkat(dir_, stage_, 0);
       } else {
         madeBackup = !had;
       }
     }
   }
-  if (!failed_ && unnamed_) nameTemporary();
-  // The journal's record is durable before the move (a caller that synced the content synced the
-  // record it made); a commit that fails drops it.
-  if (!failed_ && journal_ && !(recorded_ && sync == CommitSync::Synced) &&
-      (recorded_ || recordInJournal()))
-    if (const std::error_code e = journal_->syncRecords()) fail(e);
   // Checked again just before the move: a file that changed since stays as it is now.
   if (!failed_ && expecting_ && !stillExpected()) fail(MakeError(RewriteError::Changed));
   if (!failed_ && faultAt(CommitStep::Move) != 0) fail(faultAt(CommitStep::Move));
-  if (!failed_ && ::rename(temp_, target_) != 0) fail(errno);
+  // The temporary is named for the move alone: a kill leaves its name only between these two
+  // calls.
+  if (!failed_ && unnamed_) nameTemporary();
+  if (!failed_ && ::renameat(dir_, temp_, dir_, target_) != 0) fail(errno);
   if (recorded_) journal_->committed(journalEntry_, !failed_);
   recorded_ = false;
   if (failed_) {
     if (exchanged) {
-      ::renameat2(AT_FDCWD, stage_, AT_FDCWD, backup_, RENAME_EXCHANGE);  // the older one back
-      ::unlink(stage_);
+      ::renameat2(dir_, stage_, dir_, backup_, RENAME_EXCHANGE);  // the older one back
+      ::unlinkat(dir_, stage_, 0);
     } else if (madeBackup) {
-      ::unlink(backup_);
+      ::unlinkat(dir_, backup_, 0);
     }
-    if (named_) ::unlink(temp_);
+    if (named_) ::unlinkat(dir_, temp_, 0);
   } else if (exchanged) {
-    ::unlink(stage_);  // the older backup
+    ::unlinkat(dir_, stage_, 0);  // the older backup
   }
+  if (turn.owns_lock()) turn.unlock();
   const bool moved = !failed_;
   close();  // after the move: until then the lock shows that the temporary is in use
   done_ = true;
@@ -459,7 +503,8 @@ bool FileOutput::recordInJournal() {
     fail(errno);
     return false;
   }
-  if (const std::error_code e = journal_->recordCommit(target_, fd_, journalEntry_)) {
+  const CommitTarget target{dir_, target_, this->target(), follow_};
+  if (const std::error_code e = journal_->recordCommit(target, fd_, journalEntry_)) {
     fail(e);
     return false;
   }
@@ -472,7 +517,7 @@ void FileOutput::discard() {
   recorded_ = false;
   if (done_) return;
   if (fd_ >= 0) {
-    if (named_) ::unlink(temp_);
+    if (named_) ::unlinkat(dir_, temp_, 0);
     close();
   }
   done_ = true;

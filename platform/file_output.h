@@ -2,6 +2,7 @@
 // and replaces the target only on commit(); otherwise the temporary is removed.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -75,6 +76,16 @@ bool SyncsTogether(int fd);
 std::error_code SyncFileSystem(int fd);
 std::error_code WaitWritten(int fd);
 
+// The file a commit replaces, as a journal reaches it: `name` in `directory` (AT_FDCWD: `name`
+// is a path from the current directory), and its whole path as a journal records it. A link at
+// `name` stands for the file it points to only when `followLinks` says so.
+struct CommitTarget {
+  int directory = AT_FDCWD;
+  const char* name = "";
+  const char* path = "";
+  bool followLinks = true;
+};
+
 // Hears every commit of the outputs it is given to before the move and once it is over: a record
 // of what a run replaced (see replace/run_journal.h). Outputs on several threads may share one:
 // its calls come on the committing threads.
@@ -84,7 +95,8 @@ class CommitJournal {
   // `target` (still under its name with its present content, if it exists) is to be replaced by
   // the whole content of the open file `content`. The record need not be durable yet (see
   // syncRecords). An error fails the commit (nothing is moved). `entry` names the record.
-  virtual std::error_code recordCommit(const char* target, int content, uint64_t& entry) = 0;
+  virtual std::error_code recordCommit(const CommitTarget& target, int content,
+                                       uint64_t& entry) = 0;
   // Makes every record made so far durable; records of several outputs share one sync.
   virtual std::error_code syncRecords() = 0;
   // For a caller that syncs the file system `device` whole anyway: when the journal lies on it,
@@ -102,10 +114,13 @@ class CommitJournal {
   virtual void committed(uint64_t entry, bool moved) = 0;
 };
 
-// Allocates nothing unless a stream is asked for: a replace run makes one for every file.
+// Allocates nothing unless a stream is asked for (or it is opened by its directory): a replace
+// run makes one for every file.
 // The temporary has no name where the file system allows it (a kill leaves nothing behind); it
-// gets one only for the moment of the move. Elsewhere it is named TARGET.lyrtmpXXXXXX and locked
-// while it exists, so that RemoveLeftover can tell a leftover from a temporary in use.
+// gets one only for the move itself, once the journal's record is durable, the backup is in place
+// and the target is checked, so that a kill leaves it only in that instant. Elsewhere it is named
+// TARGET.lyrtmpXXXXXX and locked while it exists, so that RemoveLeftover can tell a leftover from
+// a temporary in use.
 class FileOutput {
  public:
   static constexpr std::size_t kMaxPath = 4096;  // the longest target, with its NUL
@@ -121,6 +136,12 @@ class FileOutput {
   // the target's permission bits when it exists, else those of any new file. False when it
   // could not be created, the target name is too long, or this output was opened before.
   bool open(std::string_view target);
+  // The same for the file `name` of the open directory `directory`, which the caller reached
+  // without following links: every step of the commit goes through that descriptor (it must stay
+  // open until the output is committed or discarded), and a link found at `name` is never
+  // followed (the commit replaces the link itself only if it is still the file expected, which a
+  // link never is). `path` is the file's whole path: target() and the journal's record.
+  bool open(int directory, std::string_view name, std::string_view path);
   // Why this output failed: the reason of its first failure (the temporary could not be made, a
   // write, the flush, the sync, the close or the move failed), as an errno value of the generic
   // category, or a RewriteError; empty while nothing failed. Opening an output twice leaves it
@@ -134,7 +155,8 @@ class FileOutput {
   std::FILE* stream();
   bool write(std::string_view bytes);
   // The commit keeps the target's present content as `backup` (a hard link to it, or a copy
-  // where the file system has no hard links), made without the target ever being absent. An
+  // where the file system has no hard links), made without the target ever being absent; it is
+  // named as the target is (a path, or a name in the directory of an output opened by it). An
   // older `backup` is replaced only when the target is: a commit that fails leaves it as it was.
   // A backup name taken by a directory fails the commit (BackupIsDirectory). False when the name
   // is too long.
@@ -162,16 +184,21 @@ class FileOutput {
   // waits for no sync of its own. A discarded output drops its record. False when the record
   // failed (error() says why) or there is no journal.
   bool recordInJournal();
-  const char* target() const { return target_; }
+  // The target's whole path.
+  const char* target() const { return path_.empty() ? target_ : path_.c_str(); }
 
  private:
+  bool openIn(std::string_view target);
+  int statFlags() const { return follow_ ? 0 : AT_SYMLINK_NOFOLLOW; }
   void close();
   void fail(int error);  // records the first failure (`error` an errno value; 0: EIO)
   void fail(std::error_code reason);
   bool nameTemporary();
   bool stillExpected();
-  bool stageBackup();
   int faultAt(CommitStep step) const;  // the errno value of the fault injected there, or 0
+  int dir_ = AT_FDCWD;                 // target_, temp_, backup_ and stage_ are names in it
+  bool follow_ = true;                 // a link at target_ stands for its target
+  std::string path_;                   // the target's whole path, when target_ is only its name
   char target_[kMaxPath] = {};
   char temp_[kMaxPath + 16] = {};
   char backup_[kMaxPath] = {};

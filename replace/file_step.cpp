@@ -25,6 +25,12 @@ bool Join(char* to, size_t size, std::string_view a, std::string_view b) {
   return true;
 }
 
+// Whether `failure` is the end of a rewrite that the run's stop request cut short: the file
+// stays as it was.
+bool StoppedMidway(const RunState& state, std::error_code failure) {
+  return failure == std::errc::operation_canceled && state.stopped();
+}
+
 }  // namespace
 
 bool HasOtherLinks(const ReplaceRequest& request, const std::string& path, struct stat& st) {
@@ -67,6 +73,7 @@ std::unique_ptr<PendingRewrite> RewriteFile(const RunState& state, FileWork& wor
   report.changes = 0;
   report.failure.clear();
   report.afterCommit.clear();
+  report.stopped = false;
 
   char* path = work.path;
   char* backup = work.backupPath;
@@ -91,7 +98,7 @@ std::unique_ptr<PendingRewrite> RewriteFile(const RunState& state, FileWork& wor
   // (O_NONBLOCK stays: it changes nothing for a regular file.) A file without any rule's word
   // is left at once, unlocked: the run reads it as it is under its name at this moment, as if it
   // came before a rewrite of ours that holds it.
-  if (request.previewMode == PreviewMode::Off && !MayChange(request, work, fd)) {
+  if (request.previewMode == PreviewMode::Off && !MayChange(request, work, fd, &state)) {
     ::close(fd);
     return nullptr;
   }
@@ -104,17 +111,19 @@ std::unique_ptr<PendingRewrite> RewriteFile(const RunState& state, FileWork& wor
     PreviewResult preview = PreviewFile(state, work, path, fd, st);
     if (preview.handled) {
       ::close(fd);
-      report.preview = std::make_shared<PreviewResult>(std::move(preview));
+      report.stopped = StoppedMidway(state, preview.failure);
+      if (!report.stopped) report.preview = std::make_shared<PreviewResult>(std::move(preview));
       return nullptr;
     }
-    if (!MayChange(request, work, fd)) {
+    if (!MayChange(request, work, fd, &state)) {
       ::close(fd);  // no rule's word in it: nothing to change, nothing to read again
       return nullptr;
     }
   }
   Expected<Rewritten> rewritten = RewriteOpenFile(state, work, path, backup, fd, st);
   if (!rewritten) {
-    report.failure = rewritten.error();
+    report.stopped = StoppedMidway(state, rewritten.error());
+    if (!report.stopped) report.failure = rewritten.error();
     return nullptr;
   }
   report.changes = rewritten->changes;

@@ -24,6 +24,9 @@ struct FileReport {
   std::error_code failure;      // the file could not be processed; it keeps its name and content
   std::error_code afterCommit;  // rewritten, but its new name could not be made durable
   std::shared_ptr<PreviewResult> preview;  // a preview or apply run's own outcome (preview.h)
+  // The run's stop cut the file short: it stays untouched and is neither counted nor reported,
+  // like a file never taken.
+  bool stopped = false;
 };
 
 // The per-file step of every run, on any thread: reads the file `name` of `directory` (which ends
@@ -35,7 +38,9 @@ struct FileReport {
 // once, or after syncing it with others); null otherwise: a file that needs no change is not
 // touched at all (no temporary, dates and any older NAME.bak stay), nor is one that failed. A
 // file with other hard links than its own NAME.bak is refused (HardLinked). Reads the stop value
-// (a stop ends a wait for the lock), never calls the sink nor changes a count.
+// (a stop ends a wait for the lock, and a rewrite or preview between blocks and lines: the file
+// then stays untouched and `report` says it was stopped), never calls the sink nor changes a
+// count.
 [[nodiscard]] std::unique_ptr<PendingRewrite> RewriteFile(const RunState& state, FileWork& work,
                                                           std::string_view directory,
                                                           std::string_view name,

@@ -99,7 +99,7 @@ PreviewResult PreviewFile(const RunState& state, FileWork& work, const char* pat
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NOATIME);
   if ((result.failure = ReadWhole(fd, st, result))) return result;
   const Expected<uint32_t> changes =
-      RewriteTextIfChanged(request, work, result.oldText(), result.newText);
+      RewriteTextIfChanged(request, work, result.oldText(), result.newText, &state);
   if (!changes) {
     result.failure = changes.error();
     return result;

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "platform/ascii.h"
 #include "platform/file_output.h"
@@ -19,6 +21,21 @@
 namespace lyr::replace {
 
 namespace {
+
+std::error_code Reason(int error) { return std::error_code(error, std::generic_category()); }
+
+class EngineCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "replace engine"; }
+  std::string message(int value) const override {
+    switch (static_cast<EngineError>(value)) {
+      case EngineError::TooLarge:
+        return "the new content would be larger than " + std::to_string(kGrowthFactor) +
+               " times the old one plus " + std::to_string(kGrowthAllowance >> 20) + " MiB";
+    }
+    return "unknown replace engine error";
+  }
+};
 
 // The new file of RewriteFile, made when the first bytes are written to it: the pending rewrite
 // that holds the temporary (and, from then on, the input and its lock).
@@ -78,8 +95,14 @@ class Output {
       mirrored_ += bytes.size();
       return;
     }
+    if (failed_) return;
+    produced_ += bytes.size();
     if (text_) {
-      text_->append(bytes);
+      try {
+        text_->append(bytes);
+      } catch (const std::bad_alloc&) {
+        fail(Reason(ENOMEM));
+      }
       return;
     }
     if (used_ + bytes.size() > size_) {
@@ -98,7 +121,11 @@ class Output {
     if (!mirroring_) return;
     mirroring_ = false;
     if (text_) {
-      text_->assign(textInput_.substr(0, static_cast<size_t>(mirrored_)));
+      try {
+        text_->assign(textInput_.substr(0, static_cast<size_t>(mirrored_)));
+      } catch (const std::bad_alloc&) {
+        fail(Reason(ENOMEM));
+      }
       return;
     }
     off_t at = 0;
@@ -123,6 +150,8 @@ class Output {
   }
   // Why the rewrite could not be written; empty while nothing failed.
   std::error_code error() const { return error_; }
+  // The bytes of the new content so far.
+  uint64_t size() const { return static_cast<uint64_t>(mirrored_) + produced_; }
   // Gives up the rewrite for `reason` (nothing more is written).
   void fail(std::error_code reason) {
     failed_ = true;
@@ -142,7 +171,8 @@ class Output {
   size_t size_ = 0;
   size_t used_ = 0;
   bool mirroring_ = false;
-  off_t mirrored_ = 0;  // bytes of the input written while mirroring
+  off_t mirrored_ = 0;     // bytes of the input written while mirroring
+  uint64_t produced_ = 0;  // bytes written since
   bool failed_ = false;
   std::error_code error_;
 };
@@ -150,12 +180,17 @@ class Output {
 // The lines of one input through the request's rules: one object per text or file, on the stack.
 class Rewriter {
  public:
-  Rewriter(const ReplaceRequest& request, FileWork& work, LineReader& reader, Output& out)
+  // `limit`: the most bytes the new content may have (NewContentLimit); `state`: the run whose
+  // stop request is honoured between lines and rules (null: none).
+  Rewriter(const ReplaceRequest& request, FileWork& work, LineReader& reader, Output& out,
+           uint64_t limit, const RunState* state)
       : rq_(request),
         ruleCount_(static_cast<uint32_t>(request.rules.size())),
         work_(work),
         reader_(reader),
-        out_(out) {}
+        out_(out),
+        limit_(limit),
+        state_(state) {}
 
   // Runs the request's mode over every line; returns the number of changes.
   uint32_t run() {
@@ -177,12 +212,28 @@ class Rewriter {
     }
     return changes_;
   }
-  // True when memory for a line could not be had (the output stops short).
-  bool outOfMemory() const { return outOfMemory_; }
+  // Why the rewrite stopped short (the output then holds part of it): the run was asked to stop
+  // (ECANCELED), the new content would pass the limit (TooLarge), or memory for a line could not
+  // be had (ENOMEM). Empty when it went to its end.
+  std::error_code error() const {
+    if (stopped_) return Reason(ECANCELED);
+    if (tooLarge_) return MakeError(EngineError::TooLarge);
+    if (outOfMemory_) return Reason(ENOMEM);
+    return {};
+  }
 
  private:
   bool ignoreCase() const { return (rq_.options & kReplaceIgnoreCase) != 0; }
   bool wholeWord() const { return (rq_.options & kReplaceWholeWord) != 0; }
+  // Whether the rewrite must end now; reads the run's stop request.
+  bool halted() {
+    if (!stopped_ && state_ && state_->stopped()) stopped_ = true;
+    return stopped_ || tooLarge_ || outOfMemory_;
+  }
+  // Notes a new content that passed the limit.
+  void checkSize(uint64_t size) {
+    if (size > limit_) tooLarge_ = true;
+  }
 
   // Finds rule's word in `line` from `from`; `folded` is the line's lower-cased copy when ignoring
   // case (made by the caller), unused otherwise.
@@ -211,6 +262,7 @@ class Rewriter {
   void writeLine(std::string_view line) {
     out_.write(line);
     lastLineOpen_ = line.empty() || line.back() != '\n';
+    checkSize(out_.size());
   }
   // A text a rule writes, followed by the input's line end. After a last line that has no line
   // break, the break comes first, so that the text stands on a line of its own.
@@ -221,6 +273,7 @@ class Rewriter {
     lastLineOpen_ = false;
     out_.write(text);
     out_.write(eol_);
+    checkSize(out_.size());
   }
   // Counts a change; called before anything of it is written.
   void changed() {
@@ -229,18 +282,21 @@ class Rewriter {
 
   void replaceWords() {
     std::string_view line;
-    while (reader_.next(line)) {
+    while (!halted() && reader_.next(line)) {
       std::string_view cur = line;
       const char* folded = fold(cur);
       int area = 0;  // the line area the next rewrite goes to (cur is never in it)
-      for (uint32_t r = 0; r < ruleCount_ && !outOfMemory_; ++r) {
+      for (uint32_t r = 0; r < ruleCount_ && !halted(); ++r) {
         const ReplaceRule& rule = rq_.rules[r];
         int64_t pos = find(cur, folded, 0, rule);
         if (pos < 0) continue;
         WorkBuffer& to = work_.lineAreas[area];
         area ^= 1;
         size_t built = 0;
+        // The line as rewritten so far counts towards the new content: it never grows past it.
         auto append = [&](std::string_view bytes) {
+          checkSize(out_.size() + built + bytes.size());
+          if (tooLarge_) return;
           if (!to.reserve(built + bytes.size(), built)) {
             outOfMemory_ = true;
             return;
@@ -249,7 +305,7 @@ class Rewriter {
           built += bytes.size();
         };
         size_t start = 0;
-        while (pos >= 0) {
+        while (pos >= 0 && !tooLarge_ && !outOfMemory_) {
           changed();
           append(cur.substr(start, static_cast<size_t>(pos) - start));
           append(std::string_view(rule.word2, rule.length2));
@@ -260,14 +316,14 @@ class Rewriter {
         cur = std::string_view(to.data(), built);
         folded = fold(cur);
       }
-      if (outOfMemory_) return;
+      if (halted()) return;
       writeLine(cur);
     }
   }
 
   void removeLines() {
     std::string_view line;
-    while (reader_.next(line)) {
+    while (!halted() && reader_.next(line)) {
       const char* folded = fold(line);
       if (outOfMemory_) return;
       bool found = false;
@@ -282,11 +338,11 @@ class Rewriter {
 
   void addLinesAfter() {
     std::string_view line;
-    while (reader_.next(line)) {
+    while (!halted() && reader_.next(line)) {
       writeLine(line);
       const char* folded = fold(line);
       if (outOfMemory_) return;
-      for (uint32_t r = 0; r < ruleCount_; ++r)
+      for (uint32_t r = 0; r < ruleCount_ && !tooLarge_; ++r)
         if (foundIn(line, folded, rq_.rules[r])) writeAdded(rq_.rules[r].insertText());
     }
   }
@@ -295,14 +351,14 @@ class Rewriter {
     uint32_t n = 0;
     uint32_t k = 0;
     std::string_view line;
-    for (;;) {
-      while (k < ruleCount_ && static_cast<uint32_t>(rq_.rules[k].offset) == n)
+    while (!halted()) {
+      while (k < ruleCount_ && !tooLarge_ && static_cast<uint32_t>(rq_.rules[k].offset) == n)
         writeAdded(rq_.rules[k++].insertText());
-      if (!reader_.next(line)) break;
+      if (halted() || !reader_.next(line)) break;
       writeLine(line);
       ++n;
     }
-    while (k < ruleCount_) writeAdded(rq_.rules[k++].insertText());
+    while (k < ruleCount_ && !halted()) writeAdded(rq_.rules[k++].insertText());
   }
 
   const ReplaceRequest& rq_;
@@ -310,17 +366,29 @@ class Rewriter {
   FileWork& work_;
   LineReader& reader_;
   Output& out_;
+  const uint64_t limit_;
+  const RunState* state_;
   std::string_view eol_;  // the input's line end, looked for when a text is first added
   uint32_t changes_ = 0;
   bool outOfMemory_ = false;
+  bool tooLarge_ = false;
+  bool stopped_ = false;
   bool lastLineOpen_ = false;
 };
 
-std::error_code Reason(int error) { return std::error_code(error, std::generic_category()); }
-
 }  // namespace
 
-bool MayChange(const ReplaceRequest& request, FileWork& work, int fd) {
+uint64_t NewContentLimit(uint64_t oldSize) {
+  const uint64_t most = UINT64_MAX - kGrowthAllowance;
+  return oldSize > most / kGrowthFactor ? UINT64_MAX : oldSize * kGrowthFactor + kGrowthAllowance;
+}
+
+std::error_code MakeError(EngineError error) {
+  static const EngineCategory category;
+  return std::error_code(static_cast<int>(error), category);
+}
+
+bool MayChange(const ReplaceRequest& request, FileWork& work, int fd, const RunState* state) {
   if (request.rules.empty()) return false;
   if (request.mode == AddAtOffset) return true;  // every rule adds its line
   if (request.mode != ReplaceWords && request.mode != RemoveLine && request.mode != AddLineAfter)
@@ -338,6 +406,7 @@ bool MayChange(const ReplaceRequest& request, FileWork& work, int fd) {
   char* data = work.readArea.data();
   size_t held = 0;  // bytes of the block before kept at the start
   for (off_t at = 0;;) {
+    if (state && state->stopped()) return true;  // the rewrite ends at once, untouched
     const ssize_t n = ::pread(fd, data + held, block, at);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return true;
@@ -386,13 +455,17 @@ std::error_code MakeBackup(platform::FileOutput& output, const char* backupPath)
 }
 
 Expected<uint32_t> RewriteTextIfChanged(const ReplaceRequest& request, FileWork& work,
-                                        std::string_view input, std::string& output) {
+                                        std::string_view input, std::string& output,
+                                        const RunState* state) {
   output.clear();
   LineReader reader(input);
   Output out(output, input);
-  Rewriter rewriter(request, work, reader, out);
+  Rewriter rewriter(request, work, reader, out, NewContentLimit(input.size()), state);
   const uint32_t changes = rewriter.run();
-  if (rewriter.outOfMemory()) return Unexpected(Reason(ENOMEM));
+  if (const std::error_code error = rewriter.error() ? rewriter.error() : out.error()) {
+    output = std::string();  // what was built of it goes
+    return Unexpected(error);
+  }
   return changes;
 }
 
@@ -415,9 +488,10 @@ Expected<Rewritten> RewriteOpenFile(const RunState& state, FileWork& work, const
   NewFile newFile(path, fd, st);
   LineReader reader(fd, work.readArea, kReadBufferSize);
   Output out(newFile, fd, work.writeBuffer, sizeof work.writeBuffer);
-  Rewriter rewriter(state.request, work, reader, out);
+  Rewriter rewriter(state.request, work, reader, out,
+                    NewContentLimit(static_cast<uint64_t>(st.st_size)), &state);
   const uint32_t changes = rewriter.run();
-  if (rewriter.outOfMemory()) out.fail(std::error_code(ENOMEM, std::generic_category()));
+  if (const std::error_code error = rewriter.error()) out.fail(error);
   bool written = !out.error();
   if (changes > 0) written = out.flush() && newFile.made();  // made even when it ends up empty
   if (reader.failed() || !written) {

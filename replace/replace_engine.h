@@ -18,6 +18,18 @@
 
 namespace lyr::replace {
 
+// A rewrite makes no new content larger than NewContentLimit of the old one: kGrowthFactor times
+// its size plus kGrowthAllowance. One that would is refused whole (TooLarge) as soon as it passes
+// the limit, so that no script (40 rules a>aa double a line 40 times) makes a file, or the memory
+// that holds its lines, grow without bound.
+constexpr uint64_t kGrowthFactor = 16;
+constexpr uint64_t kGrowthAllowance = uint64_t{1} << 20;
+uint64_t NewContentLimit(uint64_t oldSize);
+// Why the engine refused a rewrite: "the new content would be larger than 16 times the old one
+// plus 1 MiB".
+enum class EngineError { TooLarge = 1 };
+std::error_code MakeError(EngineError error);
+
 // Makes the commit of `output` keep the file's present content as `backupPath` (see
 // FileOutput::keepBackup: the file is never absent, and an older backup is replaced only when the
 // file is). Empty when it will; else why not (the backup name is a directory, or too long), and
@@ -29,22 +41,27 @@ namespace lyr::replace {
 // through its line feed, whatever its length (zero bytes and carriage returns are bytes of the
 // line); no byte is cut. Texts that rules add end with the input's line end (CR LF when its first
 // line feed follows a carriage return, else LF); a last line without a break gets one before a
-// text added after it. ENOMEM when memory for a line can't be had (`output` then holds part of
-// the text). `work` keeps its areas for the next call (any thread, one work per thread).
+// text added after it. ENOMEM when memory for a line or the output can't be had, TooLarge when
+// the output would pass NewContentLimit (`output` is then empty). `work` keeps its areas for the
+// next call (any thread, one work per thread).
 Expected<uint32_t> ReplaceInText(const ReplaceRequest& request, FileWork& work,
                                  std::string_view input, std::string& output);
 // The same with working storage of its own.
 Expected<uint32_t> ReplaceInText(const ReplaceRequest& request, std::string_view input,
                                  std::string& output);
 // ReplaceInText, but `output` stays empty when nothing changed (nothing is built or copied).
+// With `state`, a stop request of its run ends the rewrite between lines and rules (ECANCELED).
 Expected<uint32_t> RewriteTextIfChanged(const ReplaceRequest& request, FileWork& work,
-                                        std::string_view input, std::string& output);
+                                        std::string_view input, std::string& output,
+                                        const RunState* state = nullptr);
 
 // Whether the rules can change anything in the open file `fd`: false only when no rule's word
 // occurs anywhere in its bytes (as found, case folded when ignoring case), so that no line holds
 // one, or the mode changes nothing. Reads with pread (the file position stays) by blocks into
-// `work`'s read area. True on a read error or when memory is short: the rewrite then says why.
-bool MayChange(const ReplaceRequest& request, FileWork& work, int fd);
+// `work`'s read area. True on a read error or when memory is short: the rewrite then says why;
+// true as well once `state`'s run is asked to stop (between blocks), so that the rewrite ends.
+bool MayChange(const ReplaceRequest& request, FileWork& work, int fd,
+               const RunState* state = nullptr);
 
 // A file whose new content is written whole beside it and not yet moved into place. It holds the
 // temporary and the open, locked input until commit() or its end (which discards the temporary:
@@ -92,8 +109,10 @@ struct Rewritten {
 // `fd`: the pending rewrite holds it (and its lock) until its commit, else it is closed. A file
 // that needs no change is not touched at all (no temporary, dates and any older NAME.bak stay).
 // Why not, when the file could not be read or its rewrite written (ENOMEM when memory for one of
-// its lines can't be had); nothing is left of the rewrite then. Memory grows with the file's
-// longest line, never with the file.
+// its lines can't be had), when its new content would pass NewContentLimit (TooLarge), or when
+// the run was asked to stop while the file was rewritten (ECANCELED: a stop is honoured between
+// lines and rules); nothing is left of the rewrite then. Memory grows with the file's longest
+// line (and its rewrite, within the limit), never with the file.
 Expected<Rewritten> RewriteOpenFile(const RunState& state, FileWork& work, const char* path,
                                     const char* backupPath, int fd, const struct stat& st);
 

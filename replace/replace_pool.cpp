@@ -178,6 +178,7 @@ void ReplacePool::reportHead(std::unique_lock<std::mutex>& lock, bool wait) {
 void ReplacePool::report(Item& item) {
   switch (item.kind) {
     case Kind::kFile:
+      if (item.report.stopped) break;  // cut short by the stop: untouched, like one never taken
       state_.fileCount.fetch_add(1);
       if (!item.started) ReportFileStarted(state_, item.directory + item.name);
       ReportFile(state_, item.report);

@@ -61,11 +61,12 @@ std::unique_ptr<RunJournal> BeginJournal(RunState& state, ReplaceSink& sink,
   return journal;
 }
 
-// Finishes the run's journal (none: nothing); the outcome names it when it holds a file.
+// Finishes the run's journal (none: nothing), as stopped when the run did not go to its end; the
+// outcome names it when it holds a file.
 void FinishJournal(RunState& state, std::unique_ptr<RunJournal> journal, RunOutcome& outcome) {
   state.journal = nullptr;
   if (!journal) return;
-  journal->finish();
+  journal->finish(state.stopped());
   if (journal->fileCount() > 0) outcome.journal = journal->id();
 }
 
@@ -157,23 +158,35 @@ void ReplaceRun::runReplace(ReplaceSink& sink) {
 
 void ReplaceRun::runUndo(ReplaceSink& sink) {
   outcome_.undone = undone_;
-  RunRecord undone;
+  UndoTarget target;
   bool found = false;
   if (setup_.journal) {
     // A journal begun tidies the journals of killed runs before the run is read; it holds
     // nothing itself.
     std::error_code error;
     std::unique_ptr<RunJournal> tidying = RunJournal::Begin(*setup_.journal, {}, {}, error);
-    found = FindRun(setup_.journal->runs, undone_, undone, tidying ? tidying->id() : "");
+    std::string missing;
+    found = FindUndoTarget(setup_.journal->runs, undone_, target, missing,
+                           tidying ? tidying->id() : "");
+    if (!found) outcome_.undone = missing;
   }
   if (!found) {
     outcome_.status = ReplaceStatus::NoSuchRun;
     return;
   }
+  const RunRecord& undone = target.run;
   Tell(*state_, sink.runStarted({RunKind::Undo, undone.directory, {}}));
-  // The undo's own journal: it can be undone in turn.
-  std::unique_ptr<RunJournal> journal =
-      BeginJournal(*state_, sink, *setup_.journal, undone.directory, "undo of " + undone.id);
+  // The undo's own journal, so that it can be undone in turn: the journal of the undo it
+  // finishes goes on (where another run holds it, a new one is begun).
+  std::unique_ptr<RunJournal> journal;
+  if (target.finishing) {
+    std::error_code error;
+    journal = RunJournal::Resume(*setup_.journal, *target.finishing, error);
+    state_->journal = journal.get();
+  }
+  if (!journal)
+    journal =
+        BeginJournal(*state_, sink, *setup_.journal, undone.directory, "undo of " + undone.id);
   outcome_ = UndoRun(*state_, undone);
   outcome_.undone = undone_;
   FinishJournal(*state_, std::move(journal), outcome_);

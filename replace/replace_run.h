@@ -43,7 +43,8 @@ class ReplaceRun {
   // A run of `request`; its previewMode says whether it writes (Off), previews (Preview) or
   // applies (Apply: see applyRun()). The base directory gets its final separator.
   ReplaceRun(ReplaceRequest request, RunSetup setup);
-  // The undo of the run `id` of setup.journal (empty: the last one that changed files).
+  // The undo of the run `id` of setup.journal (empty: the last one that changed files, or the run
+  // that one undid when it is an undo cut short: see FindUndoTarget).
   static std::unique_ptr<ReplaceRun> Undo(std::string id, RunSetup setup);
   ~ReplaceRun();
   ReplaceRun(const ReplaceRun&) = delete;
@@ -73,9 +74,10 @@ class ReplaceRun {
   // request.threads above 1 the files are rewritten by a ReplacePool, which reports exactly what
   // the run on its own thread would, in the same order; a stop then ends the run after the files
   // in flight. An undo first tidies the journals of killed runs, then finds the run (none:
-  // NoSuchRun), begins a journal of its own (so that it can be undone in turn) and puts back
+  // NoSuchRun), begins a journal of its own (so that it can be undone in turn; the undo of a run
+  // whose last undo was cut short goes on in that undo's journal, finishing it) and puts back
   // every file of the run that still holds what the run wrote (UndoRun). The journal is finished
-  // before runEnded.
+  // before runEnded (as stopped when the run was).
   RunOutcome run(ReplaceSink& sink);
   // Asks the run to stop after the files it is processing; one asked before run() is kept (the
   // run then processes nothing). Safe from any thread and from a signal handler, at any time.

@@ -20,11 +20,12 @@ struct RunStart {
 // Receives the events of one run on the run's thread, in walk order: runStarted first, then per
 // file fileStarted and its outcome (fileChanged, fileFailed, filePreview, filePutBack or
 // fileLeftAlone, or none when it needed no change), with backupSkipped and directoryFailed where
-// the walk met them, and runEnded last. Only runEnded() must be written; the others default to
-// going on. An event that returns false asks the run to stop: it ends after the files being
-// processed, like a user stop. A sink that forwards to another thread must have carried a call
-// out (or dropped it) before it returns; the texts passed live only during the call. A run
-// reports the texts of nothing: they are formed from these events (replace/run_texts.h).
+// the walk met them (an undo's journalFault before its files), and runEnded last. Only runEnded()
+// must be written; the others default to going on. An event that returns false asks the run to
+// stop: it ends after the files being processed, like a user stop. A sink that forwards to another
+// thread must have carried a call out (or dropped it) before it returns; the texts passed live only
+// during the call. A run reports the texts of nothing: they are formed from these events
+// (replace/run_texts.h).
 class ReplaceSink {
  public:
   virtual ~ReplaceSink() = default;
@@ -56,8 +57,15 @@ class ReplaceSink {
   }
   // An undo put the old content of `path` back.
   virtual bool filePutBack(std::string_view /*path*/) { return true; }
-  // An undo left `path` as it is: it changed after the run (or was removed).
-  virtual bool fileLeftAlone(std::string_view /*path*/) { return true; }
+  // An undo left `path` as it is, for `reason` (an UndoError, replace/undo.h): it changed after
+  // the run (or was removed), it or a directory on its way is now a symbolic link (`path` is
+  // then the link), or the journal's copy of its old content fails its check.
+  virtual bool fileLeftAlone(std::string_view /*path*/, std::error_code /*reason*/) { return true; }
+  // An undo met a fault of the journal `journal` (a record that can't be read, or a journal
+  // without its end), told by `fault`; what such a record said is not undone.
+  virtual bool journalFault(std::string_view /*journal*/, std::string_view /*fault*/) {
+    return true;
+  }
   // The run has ended; nothing follows.
   virtual void runEnded(const RunOutcome& outcome) = 0;
 };

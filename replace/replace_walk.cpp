@@ -154,8 +154,7 @@ class InlineSteps : public RunSteps {
  public:
   explicit InlineSteps(RunState& state) : state_(state) {}
   void rewrite(std::string_view directory, std::string_view name) override {
-    state_.fileCount.fetch_add(1);
-    ReplaceInFile(state_, directory, name);
+    if (ReplaceInFile(state_, directory, name)) state_.fileCount.fetch_add(1);
   }
   void skippedBackup(std::string_view path) override { ReportSkippedBackup(state_, path); }
   void failed(std::string_view path, std::error_code reason) override {
@@ -195,7 +194,7 @@ ReplaceStatus ReplaceInDirectory(RunState& state, std::string_view directory) {
   return WalkForReplace(state, directory, steps);
 }
 
-void ReplaceInFile(RunState& state, std::string_view directory, std::string_view name) {
+bool ReplaceInFile(RunState& state, std::string_view directory, std::string_view name) {
   FileReport report;
   report.path.assign(directory).append(name);
   ReportFileStarted(state, report.path);
@@ -205,7 +204,9 @@ void ReplaceInFile(RunState& state, std::string_view directory, std::string_view
                  RewriteFile(state, state.work, directory, name, report)) {
     if ((report.failure = pending->commit(platform::CommitSync::Own))) report.changes = 0;
   }
+  if (report.stopped) return false;
   ReportFile(state, report);
+  return true;
 }
 
 }  // namespace lyr::replace

@@ -17,7 +17,8 @@ namespace lyr::replace {
 class RunSteps {
  public:
   virtual ~RunSteps() = default;
-  // A selected file to rewrite (ReplaceInFile's step); counts a file.
+  // A selected file to rewrite (ReplaceInFile's step); counts a file (unless the stop cut it
+  // short).
   virtual void rewrite(std::string_view directory, std::string_view name) = 0;
   // A backup file the run leaves alone (ReportSkippedBackup).
   virtual void skippedBackup(std::string_view path) = 0;
@@ -66,7 +67,8 @@ ReplaceStatus ReplaceInDirectory(RunState& state, std::string_view directory);
 // are those of ReplaceInText: zero bytes and line ends (LF, CR LF, CR) are carried through
 // unchanged. Memory grows with the file's longest line, never with the file. (RewriteFile with
 // the state's own work, its commit synced on its own, then ReportFile.) Counts no file: the walk's
-// steps do.
-void ReplaceInFile(RunState& state, std::string_view directory, std::string_view name);
+// steps do, unless it returns false: the run's stop cut the file short, and it stays untouched
+// and unreported.
+bool ReplaceInFile(RunState& state, std::string_view directory, std::string_view name);
 
 }  // namespace lyr::replace

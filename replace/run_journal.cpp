@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,13 +89,30 @@ int CopyInto(int in, const std::string& to) {
   return error;
 }
 
-bool ParseUnsigned(std::string_view text, uint64_t& value, int base = 10) {
+// The value of `text` written in `base` (8, 10 or 16) with its digits alone: no sign, blank or
+// prefix; false when it is not such a number or does not fit in 64 bits.
+bool ParseNumber(std::string_view text, uint64_t& value, unsigned base = 10) {
   if (text.empty()) return false;
-  const std::string s(text);
-  char* end = nullptr;
-  errno = 0;
-  value = std::strtoull(s.c_str(), &end, base);
-  return errno == 0 && end == s.c_str() + s.size();
+  value = 0;
+  for (const char c : text) {
+    unsigned digit;
+    if (c >= '0' && c <= '9')
+      digit = static_cast<unsigned>(c - '0');
+    else if (c >= 'a' && c <= 'f')
+      digit = static_cast<unsigned>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F')
+      digit = static_cast<unsigned>(c - 'A' + 10);
+    else
+      return false;
+    if (digit >= base || value > (UINT64_MAX - digit) / base) return false;
+    value = value * base + digit;
+  }
+  return true;
+}
+
+// A hash as a journal writes it: exactly 16 hex digits.
+bool ParseHash(std::string_view text, uint64_t& value) {
+  return text.size() == 16 && ParseNumber(text, value, 16);
 }
 
 // The next blank-separated field of `line` from `at`.
@@ -103,6 +121,79 @@ std::string_view Field(std::string_view line, size_t& at) {
   const size_t start = at;
   while (at < line.size() && line[at] != ' ') ++at;
   return line.substr(start, at - start);
+}
+
+// A journal still being written holds its lock; `fd` (open for appending) takes it when free.
+bool TakeLock(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
+
+// Whether the journal FOLDER/journal is being written by a run that goes on.
+bool Locked(const std::string& folder) {
+  const int fd = ::open((folder + kJournalFile).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool locked = !TakeLock(fd);
+  ::close(fd);
+  return locked;
+}
+
+// Reads one record (a line of the journal after its first, without its line feed) into `run`;
+// null when it was read, else what is wrong with it.
+const char* ReadRecord(std::string_view line, RunRecord& run) {
+  if (line.find('\0') != std::string_view::npos) return "a zero byte";
+  size_t at = 0;
+  const std::string_view key = Field(line, at);
+  const std::string_view rest = at < line.size() ? line.substr(at + 1) : std::string_view();
+  uint64_t n = 0;
+  if (key == "time") {
+    if (!ParseNumber(rest, n)) return "a bad number";
+    run.time = static_cast<int64_t>(n);
+  } else if (key == "directory") {
+    run.directory = UnescapeJournalText(rest);  // empty in some journals of earlier versions
+    if ((!run.directory.empty() && run.directory[0] != '/') ||
+        run.directory.find('\0') != std::string::npos)
+      return "a bad directory";
+  } else if (key == "script") {
+    run.script = UnescapeJournalText(rest);
+  } else if (key == "file") {
+    JournalEntry e;
+    std::string_view f[9];
+    size_t count = 0;
+    for (std::string_view field; count < 10 && !(field = Field(line, at)).empty(); ++count)
+      if (count < 9) f[count] = field;
+    if (count < 7) return "fields missing";
+    if (count != 7 && count != 9) return "a field too many";
+    uint64_t mode = 0, owner = 0, group = 0;
+    if (!ParseNumber(f[0], e.number) || !ParseNumber(f[2], e.size) || !ParseNumber(f[3], mode, 8) ||
+        mode > 07777 || !ParseNumber(f[4], owner) || owner > UINT32_MAX ||
+        !ParseNumber(f[5], group) || group > UINT32_MAX)
+      return "a bad number";
+    if (!ParseHash(f[1], e.hash)) return "a bad hash";
+    e.path = UnescapeJournalText(f[6]);
+    if (e.path.size() < 2 || e.path[0] != '/' || e.path.back() == '/' ||
+        e.path.find('\0') != std::string::npos)
+      return "a bad path";
+    if (count == 9) {
+      if (!ParseHash(f[7], e.oldHash)) return "a bad hash";
+      if (!ParseNumber(f[8], e.oldSize)) return "a bad number";
+      e.oldKnown = true;
+    }
+    e.mode = static_cast<mode_t>(mode);
+    e.owner = static_cast<uid_t>(owner);
+    e.group = static_cast<gid_t>(group);
+    run.files.push_back(std::move(e));
+  } else if (key == "drop") {
+    if (!ParseNumber(rest, n)) return "a bad number";
+    std::erase_if(run.files, [n](const JournalEntry& e) { return e.number == n; });
+  } else if (key == "end") {
+    if (!rest.empty() && rest != "stopped" && rest != "killed") return "an unknown end";
+    run.finished = true;
+    run.cutShort = !rest.empty();
+  } else if (key == "resume") {
+    if (!ParseNumber(rest, n)) return "a bad number";
+    run.finished = false;
+  } else {
+    return "an unknown record";
+  }
+  return nullptr;
 }
 
 // Reads FOLDER/journal into `run`; false when it is not a journal.
@@ -115,10 +206,14 @@ bool ReadJournal(const std::string& folder, RunRecord& run) {
   std::fclose(f);
   run.folder = folder;
   bool magic = false;
-  size_t start = 0;
-  while (start < text.size()) {
+  size_t number = 0;
+  for (size_t start = 0; start < text.size();) {
+    ++number;
     const size_t lf = text.find('\n', start);
-    if (lf == std::string::npos) break;  // a line cut by a kill
+    if (lf == std::string::npos) {  // a journal cut short in the middle of a record
+      if (magic) run.faults.push_back({number, "cut off before its end"});
+      break;
+    }
     const std::string_view line(text.data() + start, lf - start);
     start = lf + 1;
     if (!magic) {
@@ -126,38 +221,13 @@ bool ReadJournal(const std::string& folder, RunRecord& run) {
       magic = true;
       continue;
     }
-    size_t at = 0;
-    const std::string_view key = Field(line, at);
-    const std::string_view rest = at < line.size() ? line.substr(at + 1) : std::string_view();
-    if (key == "time") {
-      uint64_t t = 0;
-      if (ParseUnsigned(rest, t)) run.time = static_cast<int64_t>(t);
-    } else if (key == "directory") {
-      run.directory = UnescapeJournalText(rest);
-    } else if (key == "script") {
-      run.script = UnescapeJournalText(rest);
-    } else if (key == "file") {
-      JournalEntry e;
-      uint64_t mode = 0, owner = 0, group = 0;
-      if (!ParseUnsigned(Field(line, at), e.number) ||
-          !ParseUnsigned(Field(line, at), e.hash, 16) || !ParseUnsigned(Field(line, at), e.size) ||
-          !ParseUnsigned(Field(line, at), mode, 8) || !ParseUnsigned(Field(line, at), owner) ||
-          !ParseUnsigned(Field(line, at), group))
-        continue;
-      e.path = UnescapeJournalText(Field(line, at));
-      e.mode = static_cast<mode_t>(mode);
-      e.owner = static_cast<uid_t>(owner);
-      e.group = static_cast<gid_t>(group);
-      run.files.push_back(std::move(e));
-    } else if (key == "drop") {
-      uint64_t n = 0;
-      if (ParseUnsigned(rest, n))
-        std::erase_if(run.files, [n](const JournalEntry& e) { return e.number == n; });
-    } else if (key == "end") {
-      run.finished = true;
-    }
+    if (const char* what = ReadRecord(line, run)) run.faults.push_back({number, what});
   }
   if (!magic) return false;
+  if (!run.finished) {
+    run.running = Locked(folder);
+    run.cutShort = !run.running;
+  }
   for (const JournalEntry& e : run.files) {
     struct stat st;
     if (::stat(run.oldContent(e).c_str(), &st) == 0) run.bytes += static_cast<uint64_t>(st.st_size);
@@ -176,50 +246,64 @@ void RemoveFolder(const std::string& folder) {
   ::rmdir(folder.c_str());
 }
 
-// `path` from the root: a relative one is taken from the current directory.
+// `path` from the root: a relative one (or none) is taken from the current directory.
 std::string Absolute(std::string_view path) {
-  if (path.empty() || path[0] == '/') return std::string(path);
+  if (!path.empty() && path[0] == '/') return std::string(path);
   return platform::WithSeparator(platform::CurrentDirectory()).append(path);
 }
 
-// A journal still being written holds its lock; `fd` (open for appending) takes it when free.
-bool TakeLock(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
+// Cuts off a last line without its line feed from the journal open as `fd`; false when it can't.
+bool CutPartialRecord(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return false;
+  char buffer[4096];
+  for (off_t end = st.st_size; end > 0;) {
+    const off_t from = std::max<off_t>(0, end - static_cast<off_t>(sizeof buffer));
+    const ssize_t n = ::pread(fd, buffer, static_cast<size_t>(end - from), from);
+    if (n != end - from) return false;
+    for (ssize_t i = n; i > 0; --i)
+      if (buffer[i - 1] == '\n') return from + i == st.st_size || ::ftruncate(fd, from + i) == 0;
+    end = from;
+  }
+  return true;  // no line feed at all: nothing to keep, and nothing is changed
+}
 
-// The journal of a killed run: records whose move never happened (the file is still the old
+// The journal of a killed run: a record cut off by the kill goes (it never took effect: a file
+// record is durable before its move, and a drop comes after a commit that failed, whose record
+// is dropped again here); records whose move never happened (the file is still the old
 // content's inode) are dropped, so that the file loses its extra link, and so is an old content
-// that no record names (the run was killed between the link and its record); then "end".
+// that no record names (the run was killed between the link and its record); then "end killed".
 // The drops are durable before their old contents go: a tidying killed midway leaves only old
 // contents that no record names, which the next tidying removes, never a record without its
 // old content.
 void TidyKilledRun(const RunRecord& run) {
-  const int fd = ::open((run.folder + kJournalFile).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  const int fd = ::open((run.folder + kJournalFile).c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
   if (fd < 0) return;
-  if (TakeLock(fd)) {
-    RunRecord now;
-    if (ReadJournal(run.folder, now) && !now.finished) {  // read again under the lock
-      std::string drops;
-      std::vector<uint64_t> named;
-      for (const JournalEntry& e : now.files) {
-        struct stat file, old;
-        if (::stat(e.path.c_str(), &file) == 0 && ::stat(now.oldContent(e).c_str(), &old) == 0 &&
-            file.st_dev == old.st_dev && file.st_ino == old.st_ino)
-          drops += "drop " + std::to_string(e.number) + "\n";
-        else
-          named.push_back(e.number);
-      }
-      std::sort(named.begin(), named.end());
-      if (drops.empty() || (WriteAll(fd, drops.data(), drops.size()) && ::fdatasync(fd) == 0)) {
-        if (DIR* d = ::opendir(now.folder.c_str())) {
-          while (const dirent* e = ::readdir(d)) {
-            uint64_t number = 0;
-            if (ParseUnsigned(e->d_name, number) &&
-                !std::binary_search(named.begin(), named.end(), number))
-              ::unlink((now.folder + e->d_name).c_str());
-          }
-          ::closedir(d);
+  RunRecord now;
+  if (TakeLock(fd) && CutPartialRecord(fd) && ReadJournal(run.folder, now) &&
+      !now.finished) {  // read again under the lock
+    std::string drops;
+    std::vector<uint64_t> named;
+    for (const JournalEntry& e : now.files) {
+      struct stat file, old;
+      if (::stat(e.path.c_str(), &file) == 0 && ::stat(now.oldContent(e).c_str(), &old) == 0 &&
+          file.st_dev == old.st_dev && file.st_ino == old.st_ino)
+        drops += "drop " + std::to_string(e.number) + "\n";
+      else
+        named.push_back(e.number);
+    }
+    std::sort(named.begin(), named.end());
+    if (drops.empty() || (WriteAll(fd, drops.data(), drops.size()) && ::fdatasync(fd) == 0)) {
+      if (DIR* d = ::opendir(now.folder.c_str())) {
+        while (const dirent* e = ::readdir(d)) {
+          uint64_t number = 0;
+          if (ParseNumber(e->d_name, number) &&
+              !std::binary_search(named.begin(), named.end(), number))
+            ::unlink((now.folder + e->d_name).c_str());
         }
-        if (WriteAll(fd, "end\n", 4)) ::fdatasync(fd);
+        ::closedir(d);
       }
+      if (WriteAll(fd, "end killed\n", 11)) ::fdatasync(fd);
     }
   }
   ::close(fd);
@@ -248,13 +332,30 @@ void TidyKilledRuns(const std::string& runs) {
 }
 
 // Whether the journal of `run` is being written by a run that goes on.
-bool InProgress(const RunRecord& run) {
-  if (run.finished) return false;
-  const int fd = ::open((run.folder + kJournalFile).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool locked = !TakeLock(fd);
-  ::close(fd);
-  return locked;
+bool InProgress(const RunRecord& run) { return !run.finished && Locked(run.folder); }
+
+// The highest number of an old content of the journal in `folder` (of its records, dropped ones
+// too, and of its files), so that a journal that goes on takes none of them again.
+uint64_t HighestNumber(const std::string& folder) {
+  uint64_t highest = 0;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (const dirent* e = ::readdir(d)) {
+      uint64_t number = 0;
+      if (ParseNumber(e->d_name, number)) highest = std::max(highest, number);
+    }
+    ::closedir(d);
+  }
+  if (std::FILE* f = std::fopen((folder + kJournalFile).c_str(), "re")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+      if (std::strncmp(line, "file ", 5) != 0 && std::strncmp(line, "drop ", 5) != 0) continue;
+      uint64_t number = 0;
+      if (ParseNumber(std::string_view(line + 5, std::strcspn(line + 5, " \n")), number))
+        highest = std::max(highest, number);
+    }
+    std::fclose(f);
+  }
+  return highest;
 }
 
 }  // namespace
@@ -339,7 +440,7 @@ std::string UnescapeJournalText(std::string_view text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     uint64_t b = 0;
-    if (text[i] == '%' && i + 2 < text.size() && ParseUnsigned(text.substr(i + 1, 2), b, 16)) {
+    if (text[i] == '%' && i + 2 < text.size() && ParseNumber(text.substr(i + 1, 2), b, 16)) {
       out += static_cast<char>(b);
       i += 2;
     } else {
@@ -349,6 +450,61 @@ std::string UnescapeJournalText(std::string_view text) {
   return out;
 }
 
+std::string JournalFault::text() const {
+  return "line " + std::to_string(line) + ": the record can't be read (" + what + ")";
+}
+
+std::string RunRecord::undoes() const {
+  constexpr std::string_view kUndoOf = "undo of ";
+  return script.rfind(kUndoOf, 0) == 0 ? script.substr(kUndoOf.size()) : std::string();
+}
+
+bool RunJournal::open(bool made, std::error_code& error) {
+  const std::string open = place_.runs + kOpenFolder;
+  openMark_ = open + id_;
+  const auto markIt = [this] {
+    const int mark = ::open(openMark_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (mark >= 0) ::close(mark);
+    return mark >= 0;
+  };
+  // A new journal is marked first, so that a run killed at once leaves a mark to tidy; one taken
+  // to go on with is marked once it is known to be free and an undo cut short.
+  int failure = made && !markIt() ? errno : 0;
+  bool marked = made && failure == 0;
+  if (failure == 0) {
+    fd_ = ::open((folder_ + kJournalFile).c_str(),
+                 O_WRONLY | O_APPEND | O_CLOEXEC | (made ? O_CREAT | O_EXCL : 0), 0600);
+    if (fd_ < 0) failure = errno;
+  }
+  if (failure == 0 && !TakeLock(fd_)) failure = EBUSY;  // another run writes it
+  if (failure == 0 && !made) {
+    RunRecord now;  // read under the lock
+    if (!ReadJournal(folder_, now) || !now.finished || !now.cutShort || now.undoes().empty())
+      failure = EINVAL;
+    else if (!(marked = markIt()))
+      failure = errno;
+  }
+  if (failure == 0) {
+    openFd_ = ::open(open.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    dirFd_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (openFd_ < 0 || dirFd_ < 0) failure = errno;
+  }
+  if (failure != 0) {
+    error = Reason(failure);
+    finished_ = true;
+    for (int* fd : {&openFd_, &fd_, &dirFd_}) {
+      if (*fd >= 0) ::close(*fd);
+      *fd = -1;
+    }
+    if (marked) ::unlink(openMark_.c_str());
+    if (made) RemoveFolder(folder_);
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd_, &st) == 0) device_ = st.st_dev;
+  return true;
+}
+
 std::unique_ptr<RunJournal> RunJournal::Begin(const JournalPlace& place, std::string_view directory,
                                               std::string_view script, std::error_code& error) {
   error.clear();
@@ -356,8 +512,7 @@ std::unique_ptr<RunJournal> RunJournal::Begin(const JournalPlace& place, std::st
     error = Reason(ENOENT);
     return nullptr;
   }
-  const std::string open = place.runs + kOpenFolder;
-  if ((error = platform::MakeDirectories(open))) return nullptr;
+  if ((error = platform::MakeDirectories(place.runs + kOpenFolder))) return nullptr;
   TidyKilledRuns(place.runs);
 
   std::unique_ptr<RunJournal> journal(new RunJournal);
@@ -380,28 +535,7 @@ std::unique_ptr<RunJournal> RunJournal::Begin(const JournalPlace& place, std::st
       return nullptr;
     }
   }
-  journal->openMark_ = open + journal->id_;
-  const int mark = ::open(journal->openMark_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  if (mark >= 0) ::close(mark);
-  journal->openFd_ = ::open(open.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  journal->fd_ = ::open((journal->folder_ + kJournalFile).c_str(),
-                        O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  journal->dirFd_ = ::open(journal->folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (mark < 0 || journal->openFd_ < 0 || journal->fd_ < 0 || journal->dirFd_ < 0) {
-    error = Reason(errno);
-    ::unlink(journal->openMark_.c_str());
-    if (journal->openFd_ >= 0) ::close(journal->openFd_);
-    journal->openFd_ = -1;
-    journal->finished_ = true;
-    if (journal->fd_ >= 0) ::close(journal->fd_);
-    if (journal->dirFd_ >= 0) ::close(journal->dirFd_);
-    journal->fd_ = journal->dirFd_ = -1;
-    RemoveFolder(journal->folder_);
-    return nullptr;
-  }
-  ::flock(journal->fd_, LOCK_EX);
-  struct stat st;
-  if (::fstat(journal->fd_, &st) == 0) journal->device_ = st.st_dev;
+  if (!journal->open(true, error)) return nullptr;
   const std::string header = std::string(kMagic) + "\ntime " + std::to_string(now.tv_sec) +
                              "\ndirectory " + EscapeJournalText(Absolute(directory)) + "\nscript " +
                              EscapeJournalText(script) + "\n";
@@ -411,6 +545,27 @@ std::unique_ptr<RunJournal> RunJournal::Begin(const JournalPlace& place, std::st
   }
   // The journals the last runs dropped go while this one works.
   journal->emptying_ = std::thread([runs = place.runs] { EmptyTrash(runs); });
+  return journal;
+}
+
+std::unique_ptr<RunJournal> RunJournal::Resume(const JournalPlace& place, const RunRecord& run,
+                                               std::error_code& error) {
+  error.clear();
+  if (place.runs.empty() || run.id.empty()) {
+    error = Reason(ENOENT);
+    return nullptr;
+  }
+  std::unique_ptr<RunJournal> journal(new RunJournal);
+  journal->place_ = place;
+  journal->id_ = run.id;
+  journal->folder_ = platform::WithSeparator(place.runs + run.id);
+  if (!journal->open(false, error)) return nullptr;
+  journal->resumed_ = true;
+  journal->next_ = HighestNumber(journal->folder_) + 1;
+  if ((error = journal->append("resume " + std::to_string(std::time(nullptr)) + "\n", nullptr))) {
+    journal->finish(true);
+    return nullptr;
+  }
   return journal;
 }
 
@@ -470,11 +625,14 @@ bool RunJournal::syncWithFileSystem(dev_t device, std::error_code& error) {
   return true;
 }
 
-std::error_code RunJournal::recordCommit(const char* target, int content, uint64_t& entry) {
+std::error_code RunJournal::recordCommit(const platform::CommitTarget& target, int content,
+                                         uint64_t& entry) {
   entry = 0;
   if (finished_) return {};
   struct stat st;
-  if (::stat(target, &st) != 0) return {};  // a new file: there is nothing to put back
+  if (::fstatat(target.directory, target.name, &st, target.followLinks ? 0 : AT_SYMLINK_NOFOLLOW) !=
+      0)
+    return {};  // a new file: there is nothing to put back
   uint64_t hash = 0, size = 0;
   if (!HashOpenFile(content, hash, size)) return Reason(errno);
   uint64_t number;
@@ -484,21 +642,36 @@ std::error_code RunJournal::recordCommit(const char* target, int content, uint64
     number = next_++;
   }
   const std::string old = folder_ + std::to_string(number);
-  if (::linkat(AT_FDCWD, target, AT_FDCWD, old.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+  if (::linkat(target.directory, target.name, AT_FDCWD, old.c_str(),
+               target.followLinks ? AT_SYMLINK_FOLLOW : 0) != 0) {
     const int e = errno;
     if (e != EXDEV && e != EPERM && e != EMLINK && e != EOPNOTSUPP && e != ENOSYS) return Reason(e);
-    const int in = ::open(target, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int in =
+        ::openat(target.directory, target.name,
+                 O_RDONLY | O_CLOEXEC | O_NONBLOCK | (target.followLinks ? 0 : O_NOFOLLOW));
     if (in < 0) return Reason(errno);
     const int copied = CopyInto(in, old);
     ::close(in);
     if (copied != 0) return Reason(copied);
   }
+  // What the old content is now, so that an undo puts back only that.
+  uint64_t oldHash = 0, oldSize = 0;
+  const int kept = ::open(old.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const bool hashed = kept >= 0 && HashOpenFile(kept, oldHash, oldSize);
+  const int hashError = errno;
+  if (kept >= 0) ::close(kept);
+  if (!hashed) {
+    ::unlink(old.c_str());
+    return Reason(hashError);
+  }
   char fields[160];
   std::snprintf(fields, sizeof fields, "file %" PRIu64 " %016" PRIx64 " %" PRIu64 " %o %u %u ",
                 number, hash, size, static_cast<unsigned>(st.st_mode & 07777),
                 static_cast<unsigned>(st.st_uid), static_cast<unsigned>(st.st_gid));
+  char oldFields[64];
+  std::snprintf(oldFields, sizeof oldFields, " %016" PRIx64 " %" PRIu64 "\n", oldHash, oldSize);
   if (const std::error_code error =
-          append(fields + EscapeJournalText(Absolute(target)) + "\n", nullptr)) {
+          append(fields + EscapeJournalText(Absolute(target.path)) + oldFields, nullptr)) {
     ::unlink(old.c_str());
     return error;
   }
@@ -527,16 +700,16 @@ void RunJournal::committed(uint64_t entry, bool moved) {
   ::unlink((folder_ + std::to_string(entry)).c_str());
 }
 
-void RunJournal::finish() {
+void RunJournal::finish(bool stopped) {
   if (finished_) return;
   finished_ = true;
   bool empty;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    empty = moved_ == 0;
+    empty = moved_ == 0 && !resumed_;
   }
   if (!empty) {
-    append("end\n", nullptr);
+    append(stopped ? "end stopped\n" : "end\n", nullptr);
     ::fdatasync(fd_);
   }
   ::close(fd_);
@@ -576,6 +749,36 @@ bool FindRun(const std::string& runs, std::string_view id, RunRecord& run, std::
     }
   }
   return false;
+}
+
+bool FindUndoTarget(const std::string& runs, std::string_view id, UndoTarget& target,
+                    std::string& missing, std::string_view skip) {
+  std::vector<RunRecord> list = ListRuns(runs);
+  const RunRecord* last = nullptr;
+  for (auto it = list.rbegin(); it != list.rend() && !last; ++it)
+    if (!it->files.empty() && it->id != skip) last = &*it;
+  // An undo cut short (killed, whether its journal was finished by a later run yet or not, or
+  // stopped; never one still going on) is finished by the undo of its run.
+  const bool lastIsUndoCutShort = last && last->cutShort && !last->undoes().empty();
+  std::string wanted(id);
+  if (wanted.empty()) {
+    if (!last) {
+      missing.clear();
+      return false;
+    }
+    wanted = lastIsUndoCutShort ? last->undoes() : last->id;
+  }
+  const auto chosen = std::find_if(list.begin(), list.end(),
+                                   [&](const RunRecord& run) { return run.id == wanted; });
+  if (chosen == list.end()) {
+    missing = wanted;
+    return false;
+  }
+  target.finishing.reset();
+  if (lastIsUndoCutShort && last != &*chosen && last->undoes() == chosen->id)
+    target.finishing = *last;
+  target.run = std::move(*chosen);
+  return true;
 }
 
 void KeepRunsWithin(const std::string& runs, uint64_t limit, std::string_view keep) {

@@ -47,9 +47,12 @@ struct RunOutcome {
   // An undo: the run asked for (its id; empty: the last one), the files put back and those left
   // alone because they changed after the run, and how many held their old content already.
   std::string undone;
+  // Left alone are the paths named as such (a link on the way of several files once).
   std::vector<std::string> putBack;
   std::vector<std::string> leftAlone;
   uint32_t alreadyOld = 0;
+  // An undo: the faults of the journal it read (records that could not be read, a missing end).
+  uint32_t journalFaults = 0;
   // The id of the run's own journal (it can be undone by it); empty: the run kept none.
   std::string journal;
 };

@@ -34,6 +34,7 @@ std::string FinalMessage(const RunOutcome& o) {
     std::string text = Format("End of undo%s. %zu file(s) put back, %zu file(s) left alone.",
                               stopped ? ", user stop" : "", o.putBack.size(), o.leftAlone.size());
     if (o.failedFiles > 0) text += Format(" %u file(s) not processed.", o.failedFiles);
+    if (o.journalFaults > 0) text += Format(" %u fault(s) in its journal.", o.journalFaults);
     return text;
   }
   if (o.status != ReplaceStatus::Finished && !stopped)
@@ -84,8 +85,12 @@ bool RunTexts::backupSkipped(std::string_view path) {
 
 bool RunTexts::filePutBack(std::string_view path) { return pair(path, "   put back"); }
 
-bool RunTexts::fileLeftAlone(std::string_view path) {
-  return pair(path, "   left alone: it changed after the run");
+bool RunTexts::fileLeftAlone(std::string_view path, std::error_code reason) {
+  return pair(path, "   " + reason.message());
+}
+
+bool RunTexts::journalFault(std::string_view journal, std::string_view fault) {
+  return pair(journal, "   " + std::string(fault));
 }
 
 void RunTexts::runEnded(const RunOutcome& outcome) {

@@ -32,7 +32,9 @@ class RunTextTarget {
 // - fileFailed, directoryFailed: the log lines "   unable to process" and "   PATH: REASON";
 // - backupSkipped: "PATH" and "   skipped: a backup file";
 // - filePutBack: "PATH" and "   put back";
-// - fileLeftAlone: "PATH" and "   left alone: it changed after the run";
+// - fileLeftAlone: "PATH" and "   REASON" (its message: "left alone: it changed after the
+//   run", "is now a symbolic link; left alone", ...);
+// - journalFault: "JOURNAL" and "   FAULT";
 // - filePreview: nothing;
 // - runEnded: the status text FinalMessage.
 // An event answers false when any of its texts did (each text is handed over all the same).
@@ -49,7 +51,8 @@ class RunTexts : public ReplaceSink {
   bool directoryFailed(std::string_view directory, std::error_code reason) override;
   bool backupSkipped(std::string_view path) override;
   bool filePutBack(std::string_view path) override;
-  bool fileLeftAlone(std::string_view path) override;
+  bool fileLeftAlone(std::string_view path, std::error_code reason) override;
+  bool journalFault(std::string_view journal, std::string_view fault) override;
   void runEnded(const RunOutcome& outcome) override;
 
  protected:
@@ -76,8 +79,9 @@ std::string RunTitle(const RunStart& start);
 // - one whose base directory could not be listed: "End of replace. ERROR !CODE!, pas forcement
 //   grave!" (CODE the status' number);
 // - an undo: "End of undo. P file(s) put back, L file(s) left alone." ("End of undo, user stop.
-//   ..." when stopped), followed by " N file(s) not processed." when it is not 0; "no journaled
-//   run ID" ("no journaled run to undo" for the last one) when there was none.
+//   ..." when stopped), followed by " N file(s) not processed." and " N fault(s) in its
+//   journal." when they are not 0; "no journaled run ID" ("no journaled run to undo" for the
+//   last one) when there was none.
 std::string FinalMessage(const RunOutcome& outcome);
 
 }  // namespace lyr::replace

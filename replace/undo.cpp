@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <set>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -18,6 +21,7 @@
 
 #include "platform/dir_walk.h"
 #include "platform/file_output.h"
+#include "platform/paths.h"
 #include "replace/replace_pool.h"
 #include "replace/replace_sink.h"
 #include "replace/replace_walk.h"
@@ -28,10 +32,41 @@ namespace lyr::replace {
 
 namespace {
 
-enum class FileUndo { PutBack, AlreadyOld, Changed, Failed };
+enum class FileUndo { PutBack, AlreadyOld, LeftAlone, Failed, Stopped };
+
+class UndoCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "undo"; }
+  std::string message(int value) const override {
+    switch (static_cast<UndoError>(value)) {
+      case UndoError::ChangedAfterRun:
+        return "left alone: it changed after the run";
+      case UndoError::NowALink:
+        return "is now a symbolic link; left alone";
+      case UndoError::OldContentChanged:
+        return "its old content in the journal is not the one the run kept; left alone";
+      case UndoError::OldContentNotAFile:
+        return "its old content in the journal is not a regular file; left alone";
+      case UndoError::OldContentMissing:
+        return "its old content is missing from the journal; left alone";
+      case UndoError::LeavesDirectory:
+        return "its path in the journal leaves the run's directory; left alone";
+    }
+    return "left alone";
+  }
+};
+
+const std::error_category& UndoCategoryOf() {
+  static const UndoCategory category;
+  return category;
+}
 
 std::error_code Reason(int error) {
   return std::error_code(error != 0 ? error : EIO, std::generic_category());
+}
+
+bool StartsWith(std::string_view text, std::string_view start) {
+  return text.size() >= start.size() && text.compare(0, start.size(), start) == 0;
 }
 
 // An event the sink declines asks the undo to stop.
@@ -39,75 +74,254 @@ void Tell(RunState& state, bool ok) {
   if (!ok) state.stop();
 }
 
-// Copies the whole open file `in` into `out`; false when a read or a write failed.
-bool CopyContent(int in, platform::FileOutput& out) {
-  char buffer[1 << 16];
-  for (off_t at = 0;;) {
-    const ssize_t n = ::pread(in, buffer, sizeof buffer, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    if (!out.write(std::string_view(buffer, static_cast<size_t>(n)))) return false;
-    at += n;
+// A descriptor closed at the end of its scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
   }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+// Whether the entry `name` of the directory `dir` is a symbolic link.
+bool IsLink(int dir, const char* name) {
+  struct stat st;
+  return ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
 }
 
-FileUndo UndoFile(const RunRecord& run, const JournalEntry& entry,
-                  platform::CommitJournal* journal, const platform::CommitFault* fault,
-                  std::error_code& reason) {
-  const int old = ::open(run.oldContent(entry).c_str(), O_RDONLY | O_CLOEXEC);
-  if (old < 0) {
+// The tree of a run as its undo reaches it: the run's directory opened as the journal names it
+// (links on the way to it followed, as the run followed them), every step below it taken
+// without following a link.
+class RunTree {
+ public:
+  explicit RunTree(const RunRecord& run)
+      : directory_(platform::WithSeparator(run.directory)),
+        base_(::open(directory_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
+        baseError_(base_.ok() ? 0 : errno),
+        root_(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)) {
+    char real[PATH_MAX];
+    if (::realpath(directory_.c_str(), real)) real_ = platform::WithSeparator(real);
+  }
+
+  // Opens the directory of the file `path` of the run and gives its `name` in it; -1 when it
+  // can't be reached, `reason` saying why: an UndoError (NowALink, `named` then the link's path;
+  // ChangedAfterRun when a directory on the way is gone) or the system's reason.
+  int openDirectory(const std::string& path, std::string& name, std::error_code& reason,
+                    std::string& named) const {
+    // A file below the run's directory, as the journal names it or by its real path (a link's
+    // target); else one a run reached outside through a link, by its real path from the root.
+    size_t at = 1;
+    int start = root_.get();
+    for (const std::string* base : {&directory_, &real_}) {
+      if (base->size() > 1 && StartsWith(path, *base)) {
+        at = base->size();
+        start = base_.get();
+        if (start < 0) {  // the run's directory is gone, or can't be reached
+          reason = baseError_ == ENOENT || baseError_ == ENOTDIR
+                       ? MakeError(UndoError::ChangedAfterRun)
+                       : Reason(baseError_);
+          return -1;
+        }
+        break;
+      }
+    }
+    int dir = ::openat(start, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (size_t slash; dir >= 0 && (slash = path.find('/', at)) != std::string::npos;
+         at = slash + 1) {
+      const std::string step = path.substr(at, slash - at);
+      if (step.empty()) continue;
+      if (step == "." || step == "..") {
+        ::close(dir);
+        reason = MakeError(UndoError::LeavesDirectory);
+        return -1;
+      }
+      const int next = ::openat(dir, step.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (next < 0) {
+        const int e = errno;
+        if (IsLink(dir, step.c_str())) {
+          reason = MakeError(UndoError::NowALink);
+          named = path.substr(0, slash);
+        } else {
+          reason = e == ENOENT || e == ENOTDIR ? MakeError(UndoError::ChangedAfterRun) : Reason(e);
+        }
+      }
+      ::close(dir);
+      dir = next;
+      if (dir < 0) return -1;
+    }
+    if (dir < 0) {
+      reason = Reason(errno);
+      return -1;
+    }
+    name = path.substr(at);
+    if (name.empty() || name == "." || name == "..") {
+      ::close(dir);
+      reason = MakeError(UndoError::LeavesDirectory);
+      return -1;
+    }
+    return dir;
+  }
+
+ private:
+  std::string directory_;  // the run's directory, ending with the separator
+  std::string real_;       // its real path now, ending with the separator
+  Descriptor base_;
+  int baseError_;
+  Descriptor root_;
+};
+
+// Copies the open old content `in` into `out`, hashing what it copies, at most `limit` bytes;
+// false when a read or a write failed or the run is asked to stop (`stopped` then tells).
+bool CopyContent(const RunState& state, int in, platform::FileOutput& out, uint64_t limit,
+                 uint64_t& hash, uint64_t& size, bool& stopped) {
+  ContentHash h;
+  char buffer[1 << 16];
+  size = 0;
+  stopped = false;
+  while (size < limit) {
+    if (state.stopped()) {
+      stopped = true;
+      return false;
+    }
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof buffer, limit - size));
+    const ssize_t n = ::pread(in, buffer, want, static_cast<off_t>(size));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    const std::string_view bytes(buffer, static_cast<size_t>(n));
+    h.update(bytes);
+    if (!out.write(bytes)) return false;
+    size += static_cast<uint64_t>(n);
+  }
+  hash = h.value();
+  return true;
+}
+
+// Puts back the file of `entry` (the old contents in the journal's folder `folder`), reached
+// through `tree`.
+// `named` is what a LeftAlone names (the file, or the link on its way).
+FileUndo UndoFile(const RunState& state, const RunTree& tree, int folder, const JournalEntry& entry,
+                  std::error_code& reason, std::string& named) {
+  named = entry.path;
+  const auto leftAlone = [&reason](UndoError why) {
+    reason = MakeError(why);
+    return FileUndo::LeftAlone;
+  };
+  std::string name;
+  const Descriptor dir(tree.openDirectory(entry.path, name, reason, named));
+  if (!dir.ok())
+    return reason.category() == UndoCategoryOf() ? FileUndo::LeftAlone : FileUndo::Failed;
+  const Descriptor now(
+      ::openat(dir.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat st;
+  if (!now.ok()) {
+    const int e = errno;
+    if (IsLink(dir.get(), name.c_str())) return leftAlone(UndoError::NowALink);
+    if (e == ENOENT) return leftAlone(UndoError::ChangedAfterRun);  // removed after the run
+    reason = Reason(e);
+    return FileUndo::Failed;
+  }
+  if (::fstat(now.get(), &st) != 0) {
     reason = Reason(errno);
     return FileUndo::Failed;
   }
-  const int now = ::open(entry.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (now < 0 && errno == ENOENT) {  // removed after the run: nothing of it is put back
-    ::close(old);
-    return FileUndo::Changed;
-  }
-  struct stat st, oldSt;
+  if (!S_ISREG(st.st_mode)) return leftAlone(UndoError::ChangedAfterRun);
   // Locked against other rewrites of ours until it is replaced, like any rewrite.
-  if (now < 0 || ::flock(now, LOCK_EX) != 0 || ::fstat(now, &st) != 0 || !S_ISREG(st.st_mode) ||
-      ::fstat(old, &oldSt) != 0) {
-    reason = now >= 0 && !S_ISREG(st.st_mode) ? Reason(ENOTSUP) : Reason(errno);
-    if (now >= 0) ::close(now);
-    ::close(old);
+  if (::flock(now.get(), LOCK_EX) != 0) {
+    reason = Reason(errno);
     return FileUndo::Failed;
   }
-  FileUndo result = FileUndo::Failed;
+
+  // The old content: a regular file of the journal, of the size the run recorded.
+  const Descriptor old(::openat(folder, std::to_string(entry.number).c_str(),
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat oldSt = {};
+  std::error_code oldFault;
+  if (!old.ok())
+    oldFault = errno == ENOENT  ? MakeError(UndoError::OldContentMissing)
+               : errno == ELOOP ? MakeError(UndoError::OldContentNotAFile)
+                                : Reason(errno);
+  else if (::fstat(old.get(), &oldSt) != 0)
+    oldFault = Reason(errno);
+  else if (!S_ISREG(oldSt.st_mode))
+    oldFault = MakeError(UndoError::OldContentNotAFile);
+  else if (entry.oldKnown && static_cast<uint64_t>(oldSt.st_size) != entry.oldSize)
+    oldFault = MakeError(UndoError::OldContentChanged);
+  if (!oldFault && st.st_dev == oldSt.st_dev && st.st_ino == oldSt.st_ino)
+    return FileUndo::AlreadyOld;  // the run was killed before it moved this file
+
   uint64_t hash = 0, size = 0;
-  if (st.st_dev == oldSt.st_dev && st.st_ino == oldSt.st_ino) {
-    result = FileUndo::AlreadyOld;  // the run was killed before it moved this file
-  } else if (!HashOpenFile(now, hash, size)) {
+  if (!HashOpenFile(now.get(), hash, size)) {
     reason = Reason(errno);
-  } else if (hash != entry.hash || size != entry.size) {
-    uint64_t oldHash = 0, oldSize = 1;
-    result = HashOpenFile(old, oldHash, oldSize) && oldSize == size && oldHash == hash
-                 ? FileUndo::AlreadyOld
-                 : FileUndo::Changed;
-  } else {
-    platform::FileOutput out(entry.path);
-    out.journal(journal);
-    out.inject(fault);
-    if (out.ok()) {
-      [[maybe_unused]] const int owned = ::fchown(out.descriptor(), entry.owner, entry.group);
-      ::fchmod(out.descriptor(), entry.mode & 07777);
-      platform::CopyExtendedAttributes(old, out.descriptor());
-      out.expect(platform::FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim});
-    }
-    if (out.ok() && CopyContent(old, out) && out.commit()) {
-      result = FileUndo::PutBack;
-    } else {
-      reason = out.error() ? out.error() : Reason(errno);
-      out.discard();
-    }
+    return FileUndo::Failed;
   }
-  ::close(now);
-  ::close(old);
-  return result;
+  if (hash != entry.hash || size != entry.size) {
+    // Not what the run wrote: either the old content already (put back before), or a change.
+    uint64_t oldHash = entry.oldHash, oldSize = entry.oldSize;
+    const bool known = entry.oldKnown || (!oldFault && HashOpenFile(old.get(), oldHash, oldSize));
+    return known && oldHash == hash && oldSize == size ? FileUndo::AlreadyOld
+                                                       : leftAlone(UndoError::ChangedAfterRun);
+  }
+  if (oldFault) {
+    reason = oldFault;
+    return oldFault.category() == UndoCategoryOf() ? FileUndo::LeftAlone : FileUndo::Failed;
+  }
+
+  platform::FileOutput out;
+  out.open(dir.get(), name, entry.path);
+  out.journal(state.journal);
+  out.inject(state.fault);
+  if (out.ok()) {
+    [[maybe_unused]] const int owned = ::fchown(out.descriptor(), entry.owner, entry.group);
+    ::fchmod(out.descriptor(), entry.mode & 07777);
+    platform::CopyExtendedAttributes(old.get(), out.descriptor());
+    out.expect(platform::FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim});
+  }
+  uint64_t copiedHash = 0, copied = 0;
+  bool stopped = false;
+  // One byte more than the record says: an old content that grew since is seen as such.
+  const uint64_t limit = entry.oldKnown ? entry.oldSize + 1 : UINT64_MAX;
+  if (!out.ok() || !CopyContent(state, old.get(), out, limit, copiedHash, copied, stopped)) {
+    reason = out.error() ? out.error() : Reason(errno);
+    out.discard();
+    return stopped ? FileUndo::Stopped : FileUndo::Failed;
+  }
+  if (entry.oldKnown && (copied != entry.oldSize || copiedHash != entry.oldHash)) {
+    out.discard();
+    return leftAlone(UndoError::OldContentChanged);
+  }
+  if (!out.commit()) {
+    reason = out.error() ? out.error() : Reason(errno);
+    return FileUndo::Failed;
+  }
+  return FileUndo::PutBack;
+}
+
+// What a journal says that can't be undone: its unreadable records, a missing end.
+void ReportJournalFaults(RunState& state, const RunRecord& run, RunOutcome& outcome) {
+  std::vector<std::string> faults;
+  for (const JournalFault& fault : run.faults) faults.push_back(fault.text());
+  if (!run.finished)
+    faults.emplace_back(run.running ? "the journal has no end: its run still goes on"
+                                    : "the journal has no end: it was cut short");
+  for (const std::string& fault : faults) {
+    ++outcome.journalFaults;
+    Tell(state, !state.sink || state.sink->journalFault(run.journal(), fault));
+  }
 }
 
 }  // namespace
+
+std::error_code MakeError(UndoError error) {
+  return std::error_code(static_cast<int>(error), UndoCategoryOf());
+}
 
 RunOutcome UndoRun(RunState& state, const RunRecord& run) {
   RunOutcome outcome;
@@ -116,13 +330,18 @@ RunOutcome UndoRun(RunState& state, const RunRecord& run) {
   while (before != ReplaceStatus::UserStop &&
          !state.status.compare_exchange_weak(before, ReplaceStatus::Running)) {
   }
+  ReportJournalFaults(state, run, outcome);
+  const RunTree tree(run);
+  const Descriptor folder(::open(run.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  std::set<std::string> links;  // links on the way of files, each named once
   // The last file first: a file a run rewrote twice gets its first old content back.
   for (auto it = run.files.rbegin(); it != run.files.rend(); ++it) {
     if (state.stopped()) break;
     const JournalEntry& entry = *it;
     ReportFileStarted(state, entry.path);
     std::error_code reason;
-    switch (UndoFile(run, entry, state.journal, state.fault, reason)) {
+    std::string named;
+    switch (UndoFile(state, tree, folder.get(), entry, reason, named)) {
       case FileUndo::PutBack:
         outcome.putBack.push_back(entry.path);
         Tell(state, !state.sink || state.sink->filePutBack(entry.path));
@@ -130,12 +349,15 @@ RunOutcome UndoRun(RunState& state, const RunRecord& run) {
       case FileUndo::AlreadyOld:
         ++outcome.alreadyOld;
         break;
-      case FileUndo::Changed:
-        outcome.leftAlone.push_back(entry.path);
-        Tell(state, !state.sink || state.sink->fileLeftAlone(entry.path));
+      case FileUndo::LeftAlone:
+        if (named != entry.path && !links.insert(named).second) break;
+        outcome.leftAlone.push_back(named);
+        Tell(state, !state.sink || state.sink->fileLeftAlone(named, reason));
         break;
       case FileUndo::Failed:
         ReportFailure(state, entry.path, reason);
+        break;
+      case FileUndo::Stopped:
         break;
     }
   }
@@ -189,8 +411,15 @@ std::string DescribeRun(const RunRecord& run) {
   for (char& c : script)
     if (static_cast<unsigned char>(c) < 0x20) c = ' ';
   if (script.size() > 60) script = script.substr(0, 57) + "...";
-  return run.id + "  " + when + "  " + std::to_string(run.files.size()) + " file(s)  " +
-         run.directory + "  " + script;
+  std::string line = run.id + "  " + when + "  " + std::to_string(run.files.size()) + " file(s)  " +
+                     run.directory + "  " + script;
+  if (run.running)
+    line += "  (running)";
+  else if (run.cutShort)
+    line += "  (cut short)";
+  if (!run.faults.empty())
+    line += "  (" + std::to_string(run.faults.size()) + " fault(s) in its journal)";
+  return line;
 }
 
 namespace {

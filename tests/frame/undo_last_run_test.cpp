@@ -124,6 +124,36 @@ TEST_F(UndoLastRunTest, PutsBackTheWindowsRunAfterAConfirmationAndShowsTheOutcom
   EXPECT_EQ(ReadFile(tree / "b.txt"), "edited after the run\n");
 }
 
+// The last run an undo that was stopped after its first file: "Undo last run" finishes it.
+TEST_F(UndoLastRunTest, AnUndoCutShortIsFinishedNotUndone) {
+  for (const char* name : {"a.txt", "b.txt"}) WriteFile(tree / name, "foo\n");
+  ReplaceInWindow();
+  struct StopAfterOne : replace::ReplaceSink {
+    bool filePutBack(std::string_view) override { return false; }
+    void runEnded(const replace::RunOutcome&) override {}
+  } stopping;
+  replace::RunSetup setup;
+  setup.journal = replace::DefaultJournalPlace(replace::kDefaultJournalLimit, program.journalRuns);
+  ASSERT_EQ(replace::ReplaceRun::Undo({}, setup)->run(stopping).putBack.size(), 1u);
+
+  adapter.answerMessageBox(ui::IDOK);
+  ASSERT_TRUE(UndoLastRun(program));
+  const auto boxes = adapter.messageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind("Finish the undo of the run of ", 0), 0u) << boxes[0].text;
+  EXPECT_NE(boxes[0].text.find("The run changed 2 file(s) in\n" + tree.path() + "\n"),
+            std::string::npos)
+      << boxes[0].text;
+  HeadlessChild* undo = nullptr;
+  for (ui::Window* child : mdi.children())
+    if (Status(static_cast<HeadlessChild*>(child)).rfind("End of replace", 0) != 0)
+      undo = static_cast<HeadlessChild*>(child);
+  ASSERT_NE(undo, nullptr);
+  WaitFor(undo, "End of undo");
+  EXPECT_EQ(Status(undo), "End of undo. 1 file(s) put back, 0 file(s) left alone.");
+  for (const char* name : {"a.txt", "b.txt"}) EXPECT_EQ(ReadFile(tree / name), "foo\n") << name;
+}
+
 TEST_F(UndoLastRunTest, CancelLeavesEveryFileAsItIs) {
   WriteFile(tree / "a.txt", "foo\n");
   ReplaceInWindow();

@@ -178,6 +178,43 @@ TEST(FileOutput, TheTemporaryHasNoNameWhileItIsWritten) {
   EXPECT_EQ(ReadFile(dir / "a.txt"), "old");
 }
 
+// The temporary is named for its move alone: while the journal's record is made durable (a sync
+// that may take long, and that a kill may interrupt), nothing but the target and its older
+// backup lies beside it; after the commit, the new file and the backup.
+TEST(FileOutput, TheTemporaryIsNamedOnlyForItsMove) {
+  const TempDir dir;
+  const int probe = ::open(dir.path().c_str(), O_TMPFILE | O_RDWR, 0600);
+  if (probe < 0) GTEST_SKIP() << "no unnamed temporary files on this file system";
+  ::close(probe);
+  struct Listing : lyr::platform::CommitJournal {
+    std::error_code recordCommit(const lyr::platform::CommitTarget&, int,
+                                 uint64_t& entry) override {
+      entry = 1;
+      return {};
+    }
+    std::error_code syncRecords() override {
+      seen = lyr::testing::ListDir(directory);
+      return {};
+    }
+    void committed(uint64_t, bool moved) override { this->moved = moved; }
+    std::string directory;
+    std::vector<std::string> seen;
+    bool moved = false;
+  } journal;
+  journal.directory = dir.path();
+  std::ofstream(dir / "a.txt") << "old";
+  std::ofstream(dir / "a.txt.bak") << "older";
+  FileOutput out(dir / "a.txt");
+  out.journal(&journal);
+  ASSERT_TRUE(out.keepBackup(dir / "a.txt.bak"));
+  ASSERT_TRUE(out.write("new"));
+  ASSERT_TRUE(out.commit()) << out.error().message();
+  EXPECT_TRUE(journal.moved);
+  EXPECT_EQ(journal.seen, (std::vector<std::string>{"a.txt", "a.txt.bak"}));
+  EXPECT_EQ(lyr::testing::ListDir(dir.path()), (std::vector<std::string>{"a.txt", "a.txt.bak"}));
+  EXPECT_EQ(ReadFile(dir / "a.txt") + " " + ReadFile(dir / "a.txt.bak"), "new old");
+}
+
 // The commit moves the new content in only while the target is still the file that was read.
 TEST(FileOutput, ATargetThatChangedSinceItWasReadIsLeftAlone) {
   struct Case {

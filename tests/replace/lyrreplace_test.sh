@@ -177,5 +177,55 @@ printf '[general options]\nJournalLimit=2\n' > "$work/config/lyrshell/Lyrgrep.in
 (cd "$work/cwd" && XDG_CONFIG_HOME="$work/config" "$bin" -M replace -s "$work/s.txt" "$work/t" > /dev/null 2>&1); rc=$?
 check "journal limit from the settings: within it" "0 1" "$rc $(grep -c bar "$work/t/big.txt")"
 
+# A script whose new content would grow without bound (40 rules a>aa double a line 40 times):
+# the file is left untouched and named, exit status 2, under a 2 GB address-space cap too, in a
+# run and in a preview alike.
+fresh
+printf 'aa\n' > "$work/t/grow.txt"
+for i in $(seq 40); do echo 'a>aa'; done > "$work/grow.s"
+for flag in -k -n; do
+  err="$(prlimit --as=2147483648 "$bin" -M replace -s "$work/grow.s" -m grow.txt $flag "$work/t" 2>&1 >/dev/null)"; rc=$?
+  check "growth without bound ($flag): status and message" "2 lyrreplace: $work/t/grow.txt: the new content would be larger than 16 times the old one plus 1 MiB" "$rc $err"
+  check "growth without bound ($flag): the file untouched" "aa a.txt grow.txt sub" "$(cat "$work/t/grow.txt") $(ls "$work/t" | xargs)"
+done
+
+# --undo puts back only what it can prove, names the rest on stderr and ends with 1: a directory
+# of the run moved out and a link to it put in its place, an old content cut short in the
+# journal, a record that can't be read. Journals of their own, so that "the last run" is theirs.
+undo_fresh() {
+  fresh
+  rm -rf "$work/state" "$work/outside" && mkdir -p "$work/outside"
+  XDG_STATE_HOME="$work/state" "$bin" -M replace -s "$work/s.txt" -r "$work/t" > /dev/null
+  journal="$(ls -d "$work/state/lyrshell/runs/"*/ | head -1)journal"
+}
+undo() { XDG_STATE_HOME="$work/state" "$bin" --undo "$@"; }
+undo_fresh
+mv "$work/t/sub" "$work/outside/sub" && ln -s "$work/outside/sub" "$work/t/sub"
+err="$(undo 2>&1 >/dev/null)"; rc=$?
+check "undo, a directory now a link: status and message" \
+  "1 lyrreplace: $work/t/sub: is now a symbolic link; left alone" "$rc $err"
+check "undo, a directory now a link: nothing written outside" "bar" "$(cat "$work/outside/sub/b.txt")"
+check "undo, a directory now a link: the rest put back" "one foo" "$(head -1 "$work/t/a.txt")"
+number_of() { grep "^file .* $1 " "$journal" | cut -d' ' -f2; }  # of the old content of $1
+undo_fresh
+truncate -s 3 "$(dirname "$journal")/$(number_of "$work/t/a.txt")"
+err="$(undo 2>&1 >/dev/null)"; rc=$?
+check "undo, an old content cut short: status and message" "1 lyrreplace: $work/t/a.txt: its old content in the journal is not the one the run kept; left alone" "$rc $err"
+check "undo, an old content cut short: the file keeps the run's content" "one bar" "$(head -1 "$work/t/a.txt")"
+undo_fresh
+line="$(grep -n "^file .* $work/t/a.txt " "$journal" | cut -d: -f1)"
+sed -i "${line}s/^\\(file [0-9]* [^ ]* \\)[0-9]*/\\18x/" "$journal"
+out="$(undo 2> "$work/err")"; rc=$?
+check "undo, a record that can't be read: status and message" "1 lyrreplace: $journal: line $line: the record can't be read (a bad number)" "$rc $(cat "$work/err")"
+check "undo, a record that can't be read: its file left as it is" "one bar" "$(head -1 "$work/t/a.txt")"
+check "undo, a record that can't be read: the final message" \
+  "End of undo. 1 file(s) put back, 0 file(s) left alone. 1 fault(s) in its journal." \
+  "$(printf '%s\n' "$out" | tail -1)"
+undo_fresh
+out="$(undo)"; rc=$?
+check "undo of a whole run" "0 foo" "$rc $(cat "$work/t/sub/b.txt")"
+check "--runs names an undo and the run it undid" "undo of $(basename "$(dirname "$journal")")" \
+  "$(XDG_STATE_HOME="$work/state" "$bin" --runs | tail -1 | sed 's/.*  //')"
+
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
 echo "all lyrreplace checks passed"

@@ -267,6 +267,50 @@ struct stat Stat(const std::string& path) {
   return st;
 }
 
+// A new content larger than 16 times the old one plus 1 MiB is refused whole, in a text and in a
+// file (which stays as it was, with nothing beside it): 40 rules a>aa would double a line 40
+// times. Growth within the limit is made as ever.
+TEST_F(FileFixture, ARewriteThatWouldPassTheGrowthLimitIsRefusedWhole) {
+  const std::vector<std::string> doublings(40, "a>aa");
+  const std::vector<std::string> hundredfold = {"a>" + std::string(100, 'b')};
+  const struct {
+    const char* name;
+    const std::vector<std::string>& script;
+    std::string input;
+    bool refused;
+  } cases[] = {
+      {"40 doublings of a 3-byte file", doublings, "aa\n", true},
+      {"a hundredfold growth of 12,000 bytes", hundredfold, std::string(12000, 'a') + "\n", false},
+      {"a hundredfold growth of 13,000 bytes", hundredfold, std::string(13000, 'a') + "\n", true},
+  };
+  const std::error_code tooLarge = MakeError(EngineError::TooLarge);
+  EXPECT_EQ(tooLarge.message(),
+            "the new content would be larger than 16 times the old one plus 1 MiB");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    request = MakeRequest(ReplaceWords, 0, c.script);
+    std::string output;
+    const Expected<uint32_t> text = ReplaceInText(*request, c.input, output);
+    EXPECT_EQ(!text, c.refused);
+    if (!text) {
+      EXPECT_EQ(text.error(), tooLarge);
+      EXPECT_TRUE(output.empty());
+    } else {
+      EXPECT_LE(output.size(), NewContentLimit(c.input.size()));
+    }
+    WriteFile(dir / "f.txt", c.input);
+    sink.events.clear();
+    Run();
+    if (c.refused) {
+      EXPECT_EQ(ReadFile(dir / "f.txt"), c.input);
+      EXPECT_EQ(sink.failures(), RecordingSink::Failure("file", dir / "f.txt", tooLarge) + "\n");
+    } else {
+      EXPECT_EQ(ReadFile(dir / "f.txt"), output);
+    }
+    EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"f.txt"});
+  }
+}
+
 TEST_F(FileFixture, AFileWithoutChangeIsNotTouched) {
   std::string text;  // larger than the write buffer
   for (int i = 0; i < 20000; ++i) text += "one foo\ntwo\n";

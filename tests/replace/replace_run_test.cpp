@@ -21,6 +21,7 @@ namespace lyr::replace {
 namespace {
 
 using testing::Exists;
+using testing::ListDir;
 using testing::MakeDir;
 using testing::MakeRequest;
 using testing::ReadFile;
@@ -270,6 +271,31 @@ TEST_F(StopFixture, AStopBeforeTheStartIsKept) {
   EXPECT_EQ(ChangedFiles(), 0);
   EXPECT_EQ(sink.events.back(),
             "status: End of replace, user stop. 0 word(s) processed in 0 file(s).");
+}
+
+// A stop asked while a file is being rewritten (or previewed) is honoured inside it: the file
+// keeps its old content, nothing is left beside it, and it is not reported.
+TEST_F(StopFixture, AStopAskedInsideAFileLeavesItUntouched) {
+  struct StopAtThird : RecordingSink {
+    bool fileStarted(std::string_view path) override {
+      RecordingSink::fileStarted(path);
+      return ++started < 3;
+    }
+    int started = 0;
+  };
+  for (const PreviewMode mode : {PreviewMode::Off, PreviewMode::Preview}) {
+    request->previewMode = mode;
+    StopAtThird sink;
+    EXPECT_EQ(RunToEnd(*request, sink).status, ReplaceStatus::UserStop);
+    EXPECT_EQ(sink.started, 3);
+    EXPECT_EQ(ChangedFiles(), mode == PreviewMode::Off ? 2 : 0);
+    EXPECT_EQ(sink.failures(), "");
+    // (A preview counts the words it would change.)
+    EXPECT_EQ(sink.events.back(),
+              "status: End of replace, user stop. 2 word(s) processed in 2 file(s).");
+    EXPECT_EQ(ListDir(dir.path()).size(), 6u);
+    for (int i = 0; i < 6; ++i) WriteFile(dir / ("f" + std::to_string(i)), "foo\n");
+  }
 }
 
 TEST_F(StopFixture, ASinkThatDeclinesStopsTheRunAfterTheFile) {

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -69,7 +71,7 @@ TEST(JournalText, EscapesBlanksControlsAndPercentAndReadsThemBack) {
 
 // A tree of files, the journals in a folder of their own, and runs over them.
 class JournalTest : public ::testing::Test {
- protected:
+ public:
   JournalTest() : place{state.path() + "runs/", kDefaultJournalLimit} {}
 
   // A journaled replace run of `rules` over the tree; returns the run's journal id.
@@ -201,6 +203,298 @@ TEST_F(JournalTest, AFileChangedAfterTheRunIsLeftAloneAndNamed) {
       << sink.all();
 }
 
+// The undo puts back only what it can prove: a table of trees and journals changed after a run
+// of foo>bar over sub/f.txt and g.txt, each with the contents the files must have after the undo,
+// what it names as left alone, the faults of the journal it names, and a line of its log.
+class TamperedUndoTest : public JournalTest {
+ public:
+  // The run's journal and the old content of `name`.
+  std::string Journal() { return place.runs + id + "/journal"; }
+  std::string OldContent(const std::string& name) {
+    RunRecord run;
+    EXPECT_TRUE(FindRun(place.runs, id, run));
+    for (const JournalEntry& e : run.files)
+      if (e.path == tree / name) return run.oldContent(e);
+    ADD_FAILURE() << "no record of " << name;
+    return {};
+  }
+  // Rewrites the journal's record of `name` by `change` (the line without its line feed).
+  void ChangeRecord(const std::string& name, const std::function<void(std::string&)>& change) {
+    std::string text = ReadFile(Journal());
+    const std::string key = " " + EscapeJournalText(tree / name) + " ";
+    const size_t at = text.find(key);
+    ASSERT_NE(at, std::string::npos) << text;
+    const size_t begin = text.rfind('\n', at) + 1, end = text.find('\n', at);
+    std::string line = text.substr(begin, end - begin);
+    change(line);
+    WriteFile(Journal(), text.replace(begin, end - begin, line));
+  }
+  // The `n`th blank-separated field of a record (from 0, the key).
+  static std::string& Field(std::string& line, size_t n, std::string& field) {
+    size_t begin = 0;
+    for (size_t i = 0; i < n; ++i) begin = line.find(' ', begin) + 1;
+    field = line.substr(begin, line.find(' ', begin) - begin);
+    return field;
+  }
+  static void SetField(std::string& line, size_t n, const std::string& value) {
+    size_t begin = 0;
+    for (size_t i = 0; i < n; ++i) begin = line.find(' ', begin) + 1;
+    line.replace(begin, line.find(' ', begin) - begin, value);
+  }
+
+  // Each case begins with an empty tree, nothing outside and no journal.
+  void TearDownTree() {
+    for (const std::string* dir : {&tree.path(), &outside.path(), &state.path()})
+      for (const auto& entry : std::filesystem::directory_iterator(*dir))
+        std::filesystem::remove_all(entry.path());
+  }
+
+  TempDir outside;
+  std::string id;
+};
+
+TEST_F(TamperedUndoTest, PutsBackOnlyWhatItCanProve) {
+  struct Case {
+    const char* name;
+    std::function<void(TamperedUndoTest&)> tamper;
+    std::string f, g;                    // sub/f.txt and g.txt after the undo
+    std::vector<std::string> leftAlone;  // relative to the tree
+    uint32_t faults;
+    std::string log;  // a part of the undo's log
+  };
+  using T = TamperedUndoTest;
+  const std::string f0 = "foo\n", g0 = "foo foo\n", f1 = "bar\n", g1 = "bar bar\n";
+  const std::vector<Case> cases = {
+      {"nothing changed", [](T&) {}, f0, g0, {}, 0, "   put back"},
+      {"a directory moved out and a link to it put in its place",
+       [](T& t) {
+         ASSERT_EQ(::rename((t.tree / "sub").c_str(), (t.outside / "sub").c_str()), 0);
+         ASSERT_EQ(::symlink((t.outside / "sub").c_str(), (t.tree / "sub").c_str()), 0);
+       },
+       f1,
+       g0,
+       {"sub"},
+       0,
+       "   is now a symbolic link; left alone"},
+      {"a link put where the file was",
+       [](T& t) {
+         WriteFile(t.outside / "x", "bar bar\n");  // what the run wrote, even
+         ASSERT_EQ(::unlink((t.tree / "g.txt").c_str()), 0);
+         ASSERT_EQ(::symlink((t.outside / "x").c_str(), (t.tree / "g.txt").c_str()), 0);
+       },
+       f0,
+       g1,
+       {"g.txt"},
+       0,
+       "   is now a symbolic link; left alone"},
+      {"the old content cut to 3 bytes",
+       [](T& t) { ASSERT_EQ(::truncate(t.OldContent("g.txt").c_str(), 3), 0); },
+       f0,
+       g1,
+       {"g.txt"},
+       0,
+       "   its old content in the journal is not the one the run kept; left alone"},
+      {"the old content grown by 1 MiB",
+       [](T& t) {
+         const std::string old = t.OldContent("g.txt");
+         WriteFile(old, ReadFile(old) + std::string(1 << 20, 'x'));
+       },
+       f0,
+       g1,
+       {"g.txt"},
+       0,
+       "   its old content in the journal is not the one the run kept"},
+      {"the old content changed, its size kept",
+       [](T& t) { WriteFile(t.OldContent("g.txt"), "fox fox\n"); },
+       f0,
+       g1,
+       {"g.txt"},
+       0,
+       "   its old content in the journal is not the one the run kept"},
+      {"the old content a link to a file outside",
+       [](T& t) {
+         WriteFile(t.outside / "secret", "secret\n");
+         const std::string old = t.OldContent("g.txt");
+         ASSERT_EQ(::unlink(old.c_str()), 0);
+         ASSERT_EQ(::symlink((t.outside / "secret").c_str(), old.c_str()), 0);
+       },
+       f0,
+       g1,
+       {"g.txt"},
+       0,
+       "   its old content in the journal is not a regular file; left alone"},
+      {"the old content a FIFO",
+       [](T& t) {
+         const std::string old = t.OldContent("g.txt");
+         ASSERT_EQ(::unlink(old.c_str()), 0);
+         ASSERT_EQ(::mkfifo(old.c_str(), 0600), 0);
+       },
+       f0,
+       g1,
+       {"g.txt"},
+       0,
+       "   its old content in the journal is not a regular file"},
+      {"the old content a link to /dev/zero",
+       [](T& t) {
+         const std::string old = t.OldContent("g.txt");
+         ASSERT_EQ(::unlink(old.c_str()), 0);
+         ASSERT_EQ(::symlink("/dev/zero", old.c_str()), 0);
+       },
+       f0,
+       g1,
+       {"g.txt"},
+       0,
+       "   its old content in the journal is not a regular file"},
+      {"the old content removed",
+       [](T& t) { ASSERT_EQ(::unlink(t.OldContent("g.txt").c_str()), 0); },
+       f0,
+       g1,
+       {"g.txt"},
+       0,
+       "   its old content is missing from the journal; left alone"},
+      {"a zero byte in a record",
+       [](T& t) { t.ChangeRecord("g.txt", [](std::string& l) { l[6] = '\0'; }); },
+       f0,
+       g1,
+       {},
+       1,
+       "the record can't be read (a zero byte)"},
+      {"a bad number in a record",
+       [](T& t) { t.ChangeRecord("g.txt", [](std::string& l) { SetField(l, 3, "8x"); }); },
+       f0,
+       g1,
+       {},
+       1,
+       "the record can't be read (a bad number)"},
+      {"a signed number in a record",
+       [](T& t) { t.ChangeRecord("g.txt", [](std::string& l) { SetField(l, 5, "-1"); }); },
+       f0,
+       g1,
+       {},
+       1,
+       "the record can't be read (a bad number)"},
+      {"a bad hash in a record",
+       [](T& t) {
+         t.ChangeRecord("g.txt", [](std::string& l) {
+           std::string hash;
+           SetField(l, 2, Field(l, 2, hash).substr(1));
+         });
+       },
+       f0,
+       g1,
+       {},
+       1,
+       "the record can't be read (a bad hash)"},
+      {"the journal without its end",
+       [](T& t) {
+         std::string text = ReadFile(t.Journal());
+         ASSERT_EQ(text.substr(text.size() - 4), "end\n");
+         WriteFile(t.Journal(), text.substr(0, text.size() - 4));
+       },
+       f0,
+       g0,
+       {},
+       1,
+       "   the journal has no end: it was cut short"},
+      {"the journal cut within its last record",
+       [](T& t) {
+         const std::string text = ReadFile(t.Journal());
+         const size_t last = text.rfind("\nfile ");
+         WriteFile(t.Journal(), text.substr(0, last + 20));
+       },
+       f0,
+       g1,
+       {},
+       2,
+       "the record can't be read (cut off before its end)"},  // g.txt's
+      // A journal of the version before: no old content's hash and size; still undone.
+      {"a journal without the old contents' hashes",
+       [](T& t) {
+         for (const char* name : {"sub/f.txt", "g.txt"})
+           t.ChangeRecord(name, [](std::string& l) { l.resize(l.rfind(' ', l.rfind(' ') - 1)); });
+       },
+       f0,
+       g0,
+       {},
+       0,
+       "   put back"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDownTree();
+    MakeDir(tree / "sub");
+    WriteFile(tree / "sub/f.txt", f0);
+    WriteFile(tree / "g.txt", g0);
+    id = Run({"foo>bar"});
+    ASSERT_FALSE(id.empty());
+    c.tamper(*this);
+    RecordingSink sink;
+    const RunOutcome outcome = Undo(id, &sink);
+    EXPECT_EQ(ReadFile(tree / "g.txt"), c.g);
+    EXPECT_EQ(ReadFile(tree / "sub/f.txt"), c.f);
+    std::vector<std::string> left;
+    for (const std::string& name : c.leftAlone) left.push_back(tree / name);
+    EXPECT_EQ(outcome.leftAlone, left);
+    EXPECT_EQ(outcome.journalFaults, c.faults);
+    EXPECT_EQ(outcome.failedFiles, 0u);
+    EXPECT_NE(sink.logs().find(c.log), std::string::npos) << sink.all();
+    if (c.faults > 0) {  // each fault names the journal, and the final message counts them
+      EXPECT_NE(sink.all().find("log: " + Journal() + "\n"), std::string::npos) << sink.all();
+    }
+    EXPECT_EQ(FinalMessage(outcome).find(" fault(s) in its journal.") != std::string::npos,
+              c.faults > 0);
+    // Whatever was refused, nothing outside the tree was written, nor was a link replaced.
+    if (testing::Exists(outside / "secret")) {
+      EXPECT_EQ(ReadFile(outside / "secret"), "secret\n");
+    }
+    if (testing::Exists(outside / "x")) {
+      EXPECT_EQ(ReadFile(outside / "x"), "bar bar\n");
+      struct stat st;
+      EXPECT_TRUE(::lstat((tree / "g.txt").c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+    }
+  }
+}
+
+// A file a run rewrote through a link is journaled by its real path: one in the tree while the
+// run named its directory through a link, and one outside that the run was told to follow. The
+// undo finds both, and the links stay links.
+TEST_F(JournalTest, AFileRewrittenThroughALinkIsPutBackByItsRealPath) {
+  TempDir outside;
+  MakeDir(tree / "sub");
+  WriteFile(tree / "sub/t.txt", "foo in\n");
+  WriteFile(outside / "o.txt", "foo out\n");
+  ASSERT_EQ(::symlink("sub/t.txt", (tree / "in.txt").c_str()), 0);
+  ASSERT_EQ(::symlink((outside / "o.txt").c_str(), (tree / "out.txt").c_str()), 0);
+  const std::string alias = state / "alias";
+  ASSERT_EQ(::symlink(tree.path().c_str(), alias.c_str()), 0);
+  auto request = MakeRequest(ReplaceWords, 0, {"foo>bar"});  // sub/ is not walked
+  request->baseDir = alias + "/";
+  request->excludeMask = "*.exe";
+  request->followLinks = true;
+  RecordingSink sink;
+  testing::RunToEnd(*request, sink, {.journal = place});
+  ASSERT_EQ(ReadFile(tree / "sub/t.txt"), "bar in\n") << sink.all();
+  ASSERT_EQ(ReadFile(outside / "o.txt"), "bar out\n");
+  RunRecord run;
+  ASSERT_TRUE(FindRun(place.runs, "", run));
+  EXPECT_EQ(run.directory, alias + "/");
+  std::vector<std::string> paths;
+  for (const JournalEntry& e : run.files) paths.push_back(e.path);
+  std::vector<std::string> want = {outside / "o.txt", tree / "sub/t.txt"};
+  std::sort(paths.begin(), paths.end());
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(paths, want);
+
+  const RunOutcome outcome = Undo();
+  EXPECT_EQ(outcome.putBack.size(), 2u);
+  EXPECT_TRUE(outcome.leftAlone.empty());
+  EXPECT_EQ(ReadFile(tree / "sub/t.txt"), "foo in\n");
+  EXPECT_EQ(ReadFile(outside / "o.txt"), "foo out\n");
+  struct stat st;
+  for (const char* link : {"in.txt", "out.txt"})
+    EXPECT_TRUE(::lstat((tree / link).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) << link;
+}
+
 TEST_F(JournalTest, AnUndoIsJournaledAndCanBeUndone) {
   WriteFile(tree / "a", "foo\n");
   WriteFile(tree / "b", "x foo y\n");
@@ -220,6 +514,54 @@ TEST_F(JournalTest, AnUndoIsJournaledAndCanBeUndone) {
   EXPECT_EQ(Ids().size(), 4u);
 }
 
+// An undo cut short (stopped after its first file, or killed there) is finished, not undone, by
+// the next plain undo, in its own journal; the undo of that journal then gives the run's content
+// back to every file.
+TEST_F(JournalTest, AnUndoCutShortIsFinishedByTheNextUndo) {
+  struct StopAfterOne : RecordingSink {
+    bool filePutBack(std::string_view path) override {
+      RecordingSink::filePutBack(path);
+      return false;
+    }
+  };
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "killed" : "stopped");
+    for (const char* name : {"a", "b", "c"}) WriteFile(tree / name, "foo\n");
+    const std::string run = Run({"foo>bar"});
+    StopAfterOne stopping;
+    const RunOutcome first = Undo({}, &stopping);
+    ASSERT_EQ(first.putBack.size(), 1u);
+    ASSERT_EQ(first.status, ReplaceStatus::UserStop);
+    const std::string cut = first.journal;
+    if (killed) {  // no end, and its open mark still stands, as a kill leaves them
+      const std::string file = place.runs + cut + "/journal";
+      const std::string text = ReadFile(file);
+      ASSERT_EQ(text.substr(text.size() - 12), "end stopped\n");
+      WriteFile(file, text.substr(0, text.size() - 12));
+      WriteFile(place.runs + ".open/" + cut, "");
+    }
+    RunRecord record;
+    ASSERT_TRUE(FindRun(place.runs, cut, record));
+    EXPECT_NE(DescribeRun(record).find("undo of " + run + "  (cut short)"), std::string::npos)
+        << DescribeRun(record);
+
+    const RunOutcome rest = Undo();
+    EXPECT_EQ(rest.putBack.size(), 2u);
+    EXPECT_EQ(rest.alreadyOld, 1u);
+    EXPECT_EQ(rest.journal, cut);  // the same journal went on
+    for (const char* name : {"a", "b", "c"}) EXPECT_EQ(ReadFile(tree / name), "foo\n") << name;
+    ASSERT_TRUE(FindRun(place.runs, "", record));
+    EXPECT_EQ(record.id, cut);
+    EXPECT_EQ(record.files.size(), 3u);
+    EXPECT_FALSE(record.cutShort);
+    EXPECT_TRUE(record.faults.empty());
+    EXPECT_EQ(DescribeRun(record).find("cut short"), std::string::npos);
+
+    EXPECT_EQ(Undo().putBack.size(), 3u);  // the undo of the whole undo
+    for (const char* name : {"a", "b", "c"}) EXPECT_EQ(ReadFile(tree / name), "bar\n") << name;
+  }
+}
+
 // An undo of a run that is not journaled (or of the last one, when none changed a file) says so,
 // touches nothing and leaves no journal of its own.
 TEST_F(JournalTest, AnUndoWithoutItsRunSaysSoAndChangesNothing) {
@@ -234,6 +576,31 @@ TEST_F(JournalTest, AnUndoWithoutItsRunSaysSoAndChangesNothing) {
   }
   EXPECT_EQ(ReadFile(tree / "a"), "foo\n");
   EXPECT_TRUE(Ids().empty());
+}
+
+// A save of a file named without its directory journals the current one: its undo finds no
+// fault in the journal.
+TEST_F(JournalTest, AJournalBegunWithoutADirectoryNamesTheCurrentOne) {
+  testing::CurrentTempDir here;
+  WriteFile(here / "a.txt", "old\n");
+  std::error_code error;
+  auto journal = RunJournal::Begin(place, "", "save in the editor", error);
+  ASSERT_TRUE(journal);
+  {
+    platform::FileOutput out("a.txt");
+    out.journal(journal.get());
+    ASSERT_TRUE(out.write("new\n"));
+    ASSERT_TRUE(out.commit());
+  }
+  journal->finish();
+  RunRecord run;
+  ASSERT_TRUE(FindRun(place.runs, "", run));
+  EXPECT_EQ(run.directory, here.path());
+  EXPECT_TRUE(run.faults.empty());
+  const RunOutcome outcome = Undo();
+  EXPECT_EQ(outcome.putBack, std::vector<std::string>{here / "a.txt"});
+  EXPECT_EQ(outcome.journalFaults, 0u);
+  EXPECT_EQ(ReadFile(here / "a.txt"), "old\n");
 }
 
 TEST_F(JournalTest, ARunThatChangesNothingLeavesNoJournal) {
@@ -304,7 +671,9 @@ TEST_F(JournalTest, ARunKilledBeforeAMoveIsTidiedAndUndone) {
     platform::FileOutput second(tree / "stayed");
     ASSERT_TRUE(second.write("bar\n"));
     uint64_t entry = 0;
-    ASSERT_FALSE(journal->recordCommit((tree / "stayed").c_str(), second.descriptor(), entry));
+    const std::string stayed = tree / "stayed";
+    ASSERT_FALSE(journal->recordCommit({AT_FDCWD, stayed.c_str(), stayed.c_str(), true},
+                                       second.descriptor(), entry));
     // What a kill leaves: no "end", no move, the lock gone with the process. Here the journal
     // is made to look so by cutting its end off after it was written.
     journal->finish();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Undo after a kill: lyrreplace is killed with SIGKILL at a random moment of its run, then
 # `lyrreplace --undo` must bring back every file byte for byte with its mode, with no link of a
-# journal left on any file; now and then the undo itself is killed midway, and an undo of the
-# same run again finishes the work.
+# journal left on any file; now and then the undo itself is killed midway (once, or twice: the
+# second time while it finishes the first), and a plain `lyrreplace --undo` then finishes the
+# undo of the run rather than undoing the undo.
 # Usage: undo_crash_test.sh PATH/TO/lyrreplace [KILLS]  (default 12)
 set -u
 bin="$(realpath "$1")"
@@ -11,6 +12,8 @@ work="$(mktemp -d)"
 trap 'kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 pid=
 failures=0
+killed_undos=0
+reached=0  # rounds whose run moved a file
 RANDOM=$$
 export XDG_STATE_HOME="$work/state"
 
@@ -49,36 +52,59 @@ killed() {
 }
 last_run() { "$bin" --runs | tail -1 | cut -d' ' -f1; }
 
+# ms COMMAND...: how long COMMAND takes, in milliseconds (at least 20); its exit status.
+ms() {
+  local start=$(date +%s%N) rc
+  "$@" > /dev/null
+  rc=$?
+  local span=$((($(date +%s%N) - start) / 1000000))
+  echo $((span > 20 ? span : 20))
+  return $rc
+}
+# The spans of a whole run on every core (its files moved in few batches), on one thread (each
+# file synced and moved on its own) and of its undo, to spread the kills over them.
 rm -rf "$work/t" && cp -a "$work/orig" "$work/t"
-start=$(date +%s%N)
-"$bin" -M replace -s "$work/s.txt" -r "$work/t" > /dev/null
-span=$((($(date +%s%N) - start) / 1000000))
-[ "$span" -gt 20 ] || span=20
-"$bin" --undo > /dev/null || { echo "FAIL: the undo of a whole run ended with $?"; failures=$((failures + 1)); }
+span_cores=$(ms "$bin" -M replace -s "$work/s.txt" -r "$work/t")
+span_undo=$(ms "$bin" --undo) || { echo "FAIL: the undo of a whole run ended with $?"; failures=$((failures + 1)); }
 same "undo of a whole run"
+span_one=$(ms "$bin" -J 1 -M replace -s "$work/s.txt" -r "$work/t")
+"$bin" --undo > /dev/null
+same "undo of a whole run on one thread"
 
 for round in $(seq 1 "$kills"); do
   rm -rf "$work/t" && cp -a "$work/orig" "$work/t"
   before="$(last_run)"
-  killed $((RANDOM % span)) -M replace -s "$work/s.txt" -r "$work/t"
+  if [ $((round % 2)) = 0 ]; then killed $((RANDOM % span_one)) -J 1 -M replace -s "$work/s.txt" -r "$work/t"
+  else killed $((RANDOM % span_cores)) -M replace -s "$work/s.txt" -r "$work/t"; fi
+  "$bin" --undo no-such-run > /dev/null 2>&1  # any journal begun tidies the killed run's
   run="$(last_run)"
-  if [ "$run" = "$before" ]; then  # killed before its first file was recorded
-    "$bin" --undo no-such-run > /dev/null 2>&1  # any journal begun tidies the killed run's
+  if [ "$run" = "$before" ]; then  # killed before its first file was moved
     same "round $round, killed before a file"
     continue
   fi
-  if [ $((round % 3)) = 0 ]; then
-    # The undo killed too: now and then in its first milliseconds, where it tidies the killed
-    # run's journal, else anywhere.
-    if [ $((round % 2)) = 0 ]; then killed $((RANDOM % 8)) --undo "$run"
-    else killed $((RANDOM % span)) --undo "$run"; fi
+  reached=$((reached + 1))
+  if [ $((reached % 2)) = 0 ]; then
+    # The undo killed too (every other time): now and then in its first milliseconds, where it
+    # tidies the killed run's journal, else anywhere; every other time killed again while it is
+    # finished.
+    if [ $((reached % 3)) = 0 ]; then killed $((RANDOM % 8)) --undo "$run"
+    else killed $((RANDOM % span_undo)) --undo "$run"; fi
+    # An undo that went to its end before its kill is a run like any other: a plain --undo
+    # would undo it. The tree is the original already.
+    undo_ended() { [[ "$("$bin" --runs | tail -1)" == *"undo of $run" ]]; }
+    if ! undo_ended && [ $((reached % 4)) = 0 ]; then killed $((RANDOM % span_undo)) --undo; fi
+    killed_undos=$((killed_undos + 1))
+    if undo_ended; then
+      same "round $round, the undo ended before its kill"
+      continue
+    fi
   fi
-  "$bin" --undo "$run" > /dev/null 2> "$work/err"
+  "$bin" --undo > /dev/null 2> "$work/err"
   rc=$?
   [ "$rc" = 0 ] || { echo "FAIL round $round: undo ended with $rc: $(head -3 "$work/err")"; failures=$((failures + 1)); }
   same "round $round"
 done
 runs=$("$bin" --runs | wc -l)
-echo "$kills kills over a run of ${span} ms; $runs journaled runs"
+echo "$kills kills over runs of ${span_cores} ms (every core) and ${span_one} ms (one thread), $reached after a file moved, $killed_undos of them followed by killed undos (an undo takes ${span_undo} ms); $runs journaled runs"
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
 echo "undo crash test passed"

@@ -214,9 +214,10 @@ TEST_F(ReplaceWindowTest, CloseWhileTheRunWaitsEndsIt) {
 }
 
 // A window closed while its run rewrites a long file: the close waits for the files in flight,
+// which stop where they are (between lines; a file already being moved into place is finished),
 // the run ends there, and every file of the tree is whole, under its own name, either as it was
 // (no backup) or rewritten (its backup holding the old content). On one thread the run goes no
-// further than the long file; on eight the files in flight are finished too.
+// further than the long file.
 TEST_F(ReplaceWindowTest, CloseInTheMiddleOfARunLeavesEveryFileWhole) {
   for (const int threads : {1, 8}) {
     SCOPED_TRACE(threads);
@@ -279,11 +280,15 @@ void ReplaceWindowTest::CloseInTheMiddle(int threads) {
   // Nothing else was left behind (no temporary file, no lone backup).
   size_t files = ListDir(dir.path()).size() - 1 + ListDir(dir / "d").size();
   EXPECT_EQ(files, names.size() + backups);
-  // The file being rewritten at the close was finished, and the run went no further.
+  // The run went no further than the file being rewritten at the close: the other long file was
+  // never begun.
   if (threads == 1) {
     ASSERT_FALSE(processing.empty());
-    for (const std::string& name : bigs)
-      EXPECT_EQ(Exists(dir / (name + ".bak")), name == processing) << name;
+    for (const std::string& name : bigs) {
+      if (name != processing) {
+        EXPECT_FALSE(Exists(dir / (name + ".bak"))) << name;
+      }
+    }
   }
 }
 
