@@ -183,8 +183,12 @@ check "journal limit from the settings: within it" "0 1" "$rc $(grep -c bar "$wo
 fresh
 printf 'aa\n' > "$work/t/grow.txt"
 for i in $(seq 40); do echo 'a>aa'; done > "$work/grow.s"
+# The cap on the address space is left off for a sanitized build, whose shadow memory alone needs
+# far more than 2 GB of it.
+cap=(prlimit --as=2147483648)
+if nm "$bin" 2>/dev/null | grep -q __asan_init; then cap=(); fi
 for flag in -k -n; do
-  err="$(prlimit --as=2147483648 "$bin" -M replace -s "$work/grow.s" -m grow.txt $flag "$work/t" 2>&1 >/dev/null)"; rc=$?
+  err="$("${cap[@]}" "$bin" -M replace -s "$work/grow.s" -m grow.txt $flag "$work/t" 2>&1 >/dev/null)"; rc=$?
   check "growth without bound ($flag): status and message" "2 lyrreplace: $work/t/grow.txt: the new content would be larger than 16 times the old one plus 1 MiB" "$rc $err"
   check "growth without bound ($flag): the file untouched" "aa a.txt grow.txt sub" "$(cat "$work/t/grow.txt") $(ls "$work/t" | xargs)"
 done
